@@ -1,0 +1,51 @@
+# Brisotane: `make run` builds and starts the program; `make test` builds and passes every test.
+SHELL := /bin/bash
+JOBS ?= $(shell nproc)
+BUILD_TEST := build/test
+BUILD_REL := build/release
+CMAKE_FLAGS := -G Ninja -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
+
+.PHONY: all setup web native native-test run test test-native test-web test-e2e test-window bench clean
+
+all: native
+
+setup:
+	@scripts/setup
+
+web: setup
+	cd web && npm run --silent build
+
+native: web
+	cmake -S native -B $(BUILD_REL) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRS_TESTS=OFF >/dev/null
+	cmake --build $(BUILD_REL) -j $(JOBS) --target brisotane
+
+native-test: web
+	cmake -S native -B $(BUILD_TEST) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DBRS_SANITIZE=ON >/dev/null
+	cmake --build $(BUILD_TEST) -j $(JOBS)
+
+run: native
+	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then $(BUILD_REL)/brisotane; \
+	else echo "No display: starting under xvfb-run"; xvfb-run -a $(BUILD_REL)/brisotane; fi
+
+test: test-native test-web test-e2e test-window
+
+test-native: native-test
+	cd $(BUILD_TEST) && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS) -LE window
+
+test-web: setup
+	cd web && npx vitest run
+
+test-e2e: native-test
+	cd web && BRS_TESTHOST=$(CURDIR)/$(BUILD_TEST)/brs_testhost npx playwright test
+
+test-window: native-test
+	cd $(BUILD_TEST) && xvfb-run -a ctest --output-on-failure -L window
+
+bench: web
+	cmake -S native -B build/bench $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	cmake --build build/bench -j $(JOBS)
+	@for b in build/bench/*_bench; do [ -x "$$b" ] && "$$b" || exit 1; done
+	@[ ! -f scripts/bench ] || scripts/bench
+
+clean:
+	rm -rf build web/dist

@@ -1,0 +1,7 @@
+#include "app/command_table.hpp"
+
+namespace brs {
+
+void add_takeoff_commands(CommandTable&) {}
+
+}  // namespace brs
