@@ -1,0 +1,40 @@
+#pragma once
+// Child processes by argument list (posix_spawn, never a shell).
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/result.hpp"
+
+namespace brs::platform {
+
+struct SpawnOptions {
+    std::optional<std::filesystem::path> cwd;
+    bool detached = false;  // own session, no inherited descriptors, not waited for
+};
+
+class Child {
+public:
+    Child() = default;
+    explicit Child(int pid) : m_pid(pid) {}
+    Child(Child&& o) noexcept : m_pid(o.m_pid) { o.m_pid = -1; }
+    Child& operator=(Child&& o) noexcept { std::swap(m_pid, o.m_pid); return *this; }
+    ~Child();
+    int pid() const { return m_pid; }
+    // Waits up to `timeout`; the exit code, "-N" style negative for a death by signal N; nullopt on time-out.
+    std::optional<int> wait_for(std::chrono::milliseconds timeout);
+    int wait();
+    void terminate();
+
+private:
+    int m_pid = -1;
+};
+
+Result<Child, std::string> spawn(const std::filesystem::path& program, const std::vector<std::string>& args,
+                                 const SpawnOptions& options = {});
+// Process ids of running programs whose executable file name is `name`.
+std::vector<int> processes_named(const std::string& name);
+
+}  // namespace brs::platform
