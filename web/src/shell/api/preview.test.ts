@@ -5,10 +5,8 @@ import { createPreviewChannel, PREVIEW_ONLY_IN_PROGRAM } from "./preview";
 
 function preview(chosen: File[] = []) {
   const ch = createPreviewChannel({ delay: () => 0, chooseFiles: async () => chosen });
-  const clock = { now: () => 0, sleep: async () => {} };
   let t = 0;
-  clock.now = () => t;
-  clock.sleep = async (ms: number) => { t += ms; };
+  const clock = { now: () => t, sleep: async (ms: number) => { t += ms; } };
   return createApi(ch, { mock: true, clock });
 }
 
