@@ -1,7 +1,7 @@
 #include "app/command_table.hpp"
 #include "app/host.hpp"
 #include "app/states.hpp"
-#include "app/text.hpp"
+#include "tender_fs/name_rules.hpp"
 #include "tender_fs/export.hpp"
 #include "tender_fs/project_folders.hpp"
 
@@ -17,8 +17,8 @@ Answer tender_write(Call& c) {
         return Answer::record(command_error_new("bad_request", "معرّف التصدير غير موجود"));
     auto rel = c.invoke.headers.find("x-rel");
     if (rel == c.invoke.headers.end()) return Answer::record(command_error_new("bad_request", "مسار الملف غير موجود"));
-    auto export_id = uri_decode_strict(exp->second);
-    auto rel_path = uri_decode_strict(rel->second);
+    auto export_id = decode_header_strict(exp->second);
+    auto rel_path = decode_header_strict(rel->second);
     if (!export_id || !rel_path) return Answer::record(command_error_new("bad_request", "مسار الملف غير صالح"));
     auto r = write_export_file(*c.states.dirs, *export_id, *rel_path, *c.invoke.body);
     return r ? Answer::success(r.release_value()) : Answer::record(r.error());

@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "app/settings.hpp"
-#include "app/text.hpp"
+#include "app/ids.hpp"
 #include "platform/folders.hpp"
 #include "platform/fsx.hpp"
 #include "tender_fs/name_rules.hpp"

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "app/text.hpp"
+
 namespace brs {
 namespace {
 
@@ -95,6 +97,14 @@ std::optional<NameProblem> check_rel_path(std::string_view rel, std::vector<std:
     if (utf16_length(rel) > path_max_chars) return NameProblem{"too_long", std::string(rel)};
     if (!allowed_export_type(segments.back())) return NameProblem{"ext", segments.back()};
     return std::nullopt;
+}
+
+std::optional<std::string> decode_header_strict(std::string_view encoded) {
+    auto decoded = uri_decode(encoded);
+    if (!decoded || !valid_utf8(*decoded)) return std::nullopt;
+    for (unsigned char c : *decoded)
+        if (c < 0x20 || c == 0x7f) return std::nullopt;
+    return decoded;
 }
 
 CommandError bad_name_error(const NameProblem& p) {

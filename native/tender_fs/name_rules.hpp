@@ -30,4 +30,7 @@ size_t utf16_length(std::string_view utf8);
 
 CommandError bad_name_error(const NameProblem& p);
 
+// Header values of an export write: percent-decoded ("+" stays "+"), valid UTF-8, no control character.
+std::optional<std::string> decode_header_strict(std::string_view encoded);
+
 }  // namespace brs

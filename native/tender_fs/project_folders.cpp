@@ -4,7 +4,7 @@
 #include <chrono>
 #include <deque>
 
-#include "app/text.hpp"
+#include "app/ids.hpp"
 #include "platform/clock.hpp"
 #include "platform/fsx.hpp"
 

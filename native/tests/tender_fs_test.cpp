@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/ids.hpp"
 #include "app/text.hpp"
 #include "platform/fsx.hpp"
 #include "tender_fs/export.hpp"
@@ -33,7 +34,8 @@ std::string reason_of(const std::optional<NameProblem>& p) { return p ? p->reaso
 }  // namespace
 
 TEST(NameRules, SegmentsFollowTheSharedTable) {
-    for (auto& c : name_cases()["segments"]) {
+    const json cases = name_cases();
+    for (auto& c : cases["segments"]) {
         std::string seg = c["segment"];
         std::string want = c["reason"].is_null() ? "" : c["reason"].get<std::string>();
         EXPECT_EQ(reason_of(check_segment(seg)), want) << seg;
@@ -41,7 +43,8 @@ TEST(NameRules, SegmentsFollowTheSharedTable) {
 }
 
 TEST(NameRules, PathsFollowTheSharedTable) {
-    for (auto& c : name_cases()["paths"]) {
+    const json cases = name_cases();
+    for (auto& c : cases["paths"]) {
         std::string path = c["path"];
         std::string want = c["reason"].is_null() ? "" : c["reason"].get<std::string>();
         std::vector<std::string> segs;
@@ -53,9 +56,9 @@ TEST(NameRules, PathsFollowTheSharedTable) {
 }
 
 TEST(HeaderDecoding, IsStrict) {
-    EXPECT_EQ(uri_decode_strict("%D8%AD%D8%B2%D9%85%D8%A9/a+b.pdf"), "حزمة/a+b.pdf");
+    EXPECT_EQ(decode_header_strict("%D8%AD%D8%B2%D9%85%D8%A9/a+b.pdf"), "حزمة/a+b.pdf");
     for (auto bad : {"%", "%4", "%zz", "%00", "a%0Ab", "%FF", "%C3", "\x01"})
-        EXPECT_FALSE(uri_decode_strict(bad).has_value()) << bad;
+        EXPECT_FALSE(decode_header_strict(bad).has_value()) << bad;
 }
 
 class Export : public ::testing::Test {
