@@ -36,6 +36,8 @@ struct Session {
 struct CloudState {
     std::filesystem::path data_dir;
     std::string origin;  // scheme and host, no trailing "/"
+    std::string terms_next;        // the site page shown after the terms are accepted (a setting)
+    std::string google_client_id;  // the Google sign-in client (a setting)
     std::shared_ptr<HttpClient> http;
     std::shared_ptr<std::atomic<bool>> sign_in_cancel = std::make_shared<std::atomic<bool>>(false);
 

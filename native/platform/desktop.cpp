@@ -1,0 +1,44 @@
+#include "platform/desktop.hpp"
+
+#include "platform/process.hpp"
+
+namespace brs::platform {
+namespace {
+
+Result<void, std::string> run_quietly(const std::string& program, const std::vector<std::string>& args) {
+    auto child = spawn(program, args);
+    if (!child) return fail(child.release_error());
+    auto code = child->wait_for(std::chrono::seconds(10));
+    if (!code) return {};  // still running: the browser or file manager took over
+    if (*code != 0) return fail(program + " exited with " + std::to_string(*code));
+    return {};
+}
+
+std::string file_uri(const std::filesystem::path& p) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out = "file://";
+    for (unsigned char c : p.string()) {
+        if (isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+Result<void, std::string> open_url(const std::string& url) { return run_quietly("xdg-open", {url}); }
+
+Result<void, std::string> reveal_file(const std::filesystem::path& path) {
+    auto shown = run_quietly("dbus-send", {"--session", "--print-reply", "--dest=org.freedesktop.FileManager1",
+                                           "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1.ShowItems",
+                                           "array:string:" + file_uri(path), "string:"});
+    if (shown) return {};
+    return run_quietly("xdg-open", {file_uri(path.parent_path())});
+}
+
+}  // namespace brs::platform
