@@ -81,7 +81,7 @@ Result<json, std::string> snapshot_read(const DataDir& dir, std::string_view nam
     // Only a name the folder listed: nothing outside "backups" can be reached.
     if (std::find(names.begin(), names.end(), name) == names.end())
         return fail(std::string("النسخة غير موجودة"));
-    auto key = TRY(load_or_create_data_key(disk, dir.base));
+    auto key = TRY(load_data_key(disk, dir.base));
     auto bytes = disk.read(backups / std::string(name));
     if (!bytes.ok()) return fail("تعذّرت قراءة النسخة: " + error_text(bytes.error()));
     auto text = TRY(decrypt_data(key, *bytes));
