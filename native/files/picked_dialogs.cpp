@@ -37,6 +37,7 @@ json pick_folder(DialogProvider& dialogs, Picked& picked) {
     FolderWalk walk = walk_folder(*folder);
     json files = json::array();
     for (const FolderFile& f : walk.files) {
+        if (!valid_utf8(f.path)) continue;  // the chosen folder's own path may not be text
         picked.add_opened(f.path);
         files.push_back({{"path", f.path}, {"rel", f.rel}});
     }

@@ -173,6 +173,15 @@ TEST_F(FilesCommands, FolderAndProjectDialogs) {
     EXPECT_FALSE(states.picked->is_opened((dir / "tender").string()));
     EXPECT_TRUE(call("pick_folder").value.is_null());  // cancelled
 
+    // A folder whose own name is not UTF-8: none of its paths could be named back by the page.
+    fs::path odd = dir / "\xff\xfe";
+    write(odd / "c.pdf", "c");
+    host.scripted.folder_answers.push_back(odd.string());
+    Answer strange = call("pick_folder");
+    ASSERT_TRUE(strange.ok) << strange.serialized;
+    EXPECT_EQ(strange.value["files"], json::array());
+    EXPECT_TRUE(strange.value["root"].is_string());
+
     host.scripted.open_answers.push_back({(dir / "p.brs").string()});
     EXPECT_EQ(call("pick_project").value, json((dir / "p.brs").string()));
     EXPECT_TRUE(call("pick_project").value.is_null());
