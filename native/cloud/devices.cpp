@@ -64,14 +64,8 @@ Result<json> auth_resume(CloudState& cloud) {
         nlohmann::ordered_json body = {
             {"grant_type", "device_manage"},
             {"manage_token", *s.manage_token},
-            {"client_id", std::string(client_id)},
-            {"device_name", device_display_name()},
-            {"device_public_key", base64_encode(key.public_key())},
-            {"fingerprint", machine_fingerprint()},
-            {"install_id", load_install_id(cloud.data_dir)},
-            {"platform", platform_name()},
-            {"app_version", std::string(context::version)},
         };
+        add_device_fields(body, key, load_install_id(cloud.data_dir));
         // The token is spent by this attempt whatever the answer.
         s.manage_token.reset();
         ServiceRequest r{"POST", std::string(api_prefix) + "/token", plain_json(body), "application/json",

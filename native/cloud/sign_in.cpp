@@ -48,6 +48,16 @@ std::string authorization_url(const CloudState& cloud, SignInPage page, const Pk
                        {"install_id", install_id}});
 }
 
+void add_device_fields(nlohmann::ordered_json& body, const SigningKey& key, const std::string& install_id) {
+    body["client_id"] = std::string(client_id);
+    body["device_name"] = device_display_name();
+    body["device_public_key"] = base64_encode(key.public_key());
+    body["fingerprint"] = machine_fingerprint();
+    body["install_id"] = install_id;
+    body["platform"] = platform_name();
+    body["app_version"] = std::string(context::version);
+}
+
 void cancel_sign_in(CloudState& cloud) { cloud.sign_in_cancel->store(true); }
 
 Result<json> sign_in(CloudState& cloud, Host& host, SignInPage page) {
@@ -64,11 +74,12 @@ Result<json> sign_in(CloudState& cloud, Host& host, SignInPage page) {
         return fail(command_error_with_message("browser", "تعذّر فتح المتصفح: " + opened.error().message));
     }
 
-    std::promise<Result<CallbackResult>> done;
-    auto waited = done.get_future();
+    // Shared, so the waiting side may go away while the listener is still returning.
+    auto done = std::make_shared<std::promise<Result<CallbackResult>>>();
+    auto waited = done->get_future();
     auto shared_listener = std::make_shared<LoopbackListener>(std::move(listener));
-    host.runtime().spawn_blocking([&done, shared_listener, cancel = cloud.sign_in_cancel, state = pkce.state]() mutable {
-        done.set_value(callback_server(std::move(*shared_listener), cancel, state));
+    host.runtime().spawn_blocking([done, shared_listener, cancel = cloud.sign_in_cancel, state = pkce.state] {
+        done->set_value(callback_server(std::move(*shared_listener), cancel, state));
     });
     auto callback = TRY(waited.get());
     // The listener already refused any other state; this keeps the rule where the code is used.
@@ -85,14 +96,8 @@ Result<json> sign_in(CloudState& cloud, Host& host, SignInPage page) {
             {"code", callback.code},
             {"code_verifier", pkce.verifier},
             {"redirect_uri", redirect_uri},
-            {"client_id", std::string(client_id)},
-            {"device_name", device_display_name()},
-            {"device_public_key", base64_encode(key.public_key())},
-            {"fingerprint", machine_fingerprint()},
-            {"install_id", install_id},
-            {"platform", platform_name()},
-            {"app_version", std::string(context::version)},
         };
+        add_device_fields(body, key, install_id);
         s.manage_token.reset();
         ServiceRequest r{"POST", std::string(api_prefix) + "/token", plain_json(body), "application/json",
                          std::nullopt, "new"};

@@ -5,6 +5,7 @@
 #include "app/host.hpp"
 #include "app/result.hpp"
 #include "cloud/cloud_state.hpp"
+#include "cloud/identity.hpp"
 
 namespace brs::cloud {
 
@@ -22,6 +23,9 @@ Pkce make_pkce();
 std::string redirect_uri_for(int port);
 std::string authorization_url(const CloudState& cloud, SignInPage page, const Pkce& pkce,
                               const std::string& redirect_uri, const std::string& install_id);
+
+// The members every token exchange ends with: the client, then what identifies this device.
+void add_device_fields(nlohmann::ordered_json& body, const SigningKey& key, const std::string& install_id);
 
 // The whole sign-in; answers the account object, or the failure.
 Result<json> sign_in(CloudState& cloud, Host& host, SignInPage page);

@@ -57,11 +57,13 @@ std::pair<std::string, std::string> fresh_signing_string(CloudState& cloud, cons
 
 bool origin_allowed(std::string_view origin) {
     if (origin.starts_with("https://") && origin.size() > 8) return true;
+    // Only the bare host with an optional port: "http://127.0.0.1:80@example.com" names another host.
     for (std::string_view loop : {"http://127.0.0.1", "http://localhost", "http://[::1]"}) {
-        if (origin.starts_with(loop)) {
-            auto rest = origin.substr(loop.size());
-            if (rest.empty() || rest.front() == ':') return true;
-        }
+        if (!origin.starts_with(loop)) continue;
+        auto rest = origin.substr(loop.size());
+        if (rest.empty()) return true;
+        if (rest.front() != ':' || rest.size() < 2 || rest.size() > 6) return false;
+        return rest.substr(1).find_first_not_of("0123456789") == std::string_view::npos;
     }
     return false;
 }
@@ -113,6 +115,7 @@ Result<json> signed_request(CloudState& cloud, ServiceRequest& r, const SigningK
     }
     auto [stamp, text] = fresh_signing_string(cloud, r);
     auto signature = base64_encode(key.sign(text));
+    r.signed_text = std::move(text);
 
     HttpRequest http;
     http.method = r.method;

@@ -19,6 +19,7 @@ struct ServiceRequest {
     std::optional<std::string> content_type;
     std::optional<std::string> bearer;  // access or device-management token
     std::string device_id;              // the stored id, or "new"
+    std::string signed_text;            // filled by signed_request: the signing string it used
 };
 
 inline constexpr std::string_view api_prefix = "/api/desktop/v1";

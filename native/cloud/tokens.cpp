@@ -121,6 +121,12 @@ Result<json> api_call(CloudState& cloud, std::string method, std::string path, s
         s.access_token.reset();
         s.access_expires.reset();
         token = TRY(refresh_session(cloud, s));
+        // The refresh came in between, so the guard would not see that the repeat signs the very text
+        // the service has just seen; a service that refuses replays would refuse it.
+        {
+            std::lock_guard g(cloud.last_signing_mutex);
+            cloud.last_signing = r.signed_text;
+        }
         return send_authorised(cloud, s, key, r, token);
     }
     return answer;

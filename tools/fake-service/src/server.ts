@@ -422,7 +422,7 @@ async function handle(req: IncomingMessage, res: ServerResponse): Promise<void> 
       return;
     }
     if (inj.status !== undefined) {
-      res.writeHead(inj.status, { "content-type": inj.text !== undefined ? "text/plain" : "application/json" });
+      res.writeHead(inj.status, { "content-type": inj.text !== undefined ? "text/plain" : "application/json", ...inj.headers });
       res.end(inj.text !== undefined ? inj.text : inj.body === undefined ? "" : JSON.stringify(inj.body));
       return;
     }

@@ -44,6 +44,7 @@ export interface Injection {
   delayMs?: number;
   drop?: boolean;
   oversize?: number;
+  headers?: Record<string, string>;
   times: number;
 }
 
