@@ -336,6 +336,9 @@ function control(ctx: Ctx): Reply {
     case "/inject":
       store.injections.push({ times: 1, ...b });
       return new Reply(200, { ok: true });
+    case "/uninject":
+      store.injections = [];
+      return new Reply(200, { ok: true });
     case "/requests":
       return new Reply(200, { count: log.length, requests: log });
     case "/clear-requests":
