@@ -89,7 +89,9 @@ TEST_F(DroppedTest, KeepsOneCopyPerContent) {
     EXPECT_FALSE(picked.is_save(*first));
 
     // The same file again: the same path, not written again, its age refreshed.
-    auto inode = fs::status(expected);
+    // Written once: a second write would put a new file (a new inode) in place through its rename.
+    struct stat before {};
+    ::stat(expected.c_str(), &before);
     age(expected, 10 * day);
     age(expected.parent_path(), 10 * day);
     auto again = keep("مخطط <1>.pdf", pdf);
@@ -97,6 +99,7 @@ TEST_F(DroppedTest, KeepsOneCopyPerContent) {
     EXPECT_EQ(*again, *first);
     struct stat st {};
     ::stat(expected.c_str(), &st);
+    EXPECT_EQ(st.st_ino, before.st_ino);
     EXPECT_LT(platform::unix_now() - static_cast<double>(st.st_mtim.tv_sec), 60);
     ::stat(expected.parent_path().c_str(), &st);
     EXPECT_LT(platform::unix_now() - static_cast<double>(st.st_mtim.tv_sec), 60);
