@@ -1,7 +1,9 @@
 import { useEffect, useState } from "react";
+import { translate, useLanguage } from "./i18n";
 import { api, errorMessage, type AppInfo } from "./shell/api";
 
 export function App({ onMounted }: { onMounted?: () => void }) {
+  useLanguage();
   const [info, setInfo] = useState<AppInfo | null>(null);
   const [error, setError] = useState<string | null>(null);
 
@@ -22,11 +24,11 @@ export function App({ onMounted }: { onMounted?: () => void }) {
 
   return (
     <main className="app">
-      <h1>بريسوتان للشركات</h1>
+      <h1>{translate("بريسوتان للشركات")}</h1>
       {info && (
         <p className="version">
-          الإصدار <span className="num" data-testid="version">{info.version}</span>
-          {api.mock && <span className="badge"> · وضع المعاينة</span>}
+          {translate("الإصدار")} <span className="num" data-testid="version">{info.version}</span>
+          {api.mock && <span className="badge"> · {translate("وضع المعاينة")}</span>}
         </p>
       )}
       {error && <p className="error" role="alert">{error}</p>}

@@ -6,6 +6,7 @@ import "./shell/base.css";
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { App } from "./App";
+import { startLanguage } from "./i18n/boot";
 
 declare global {
   interface Window {
@@ -18,6 +19,8 @@ function markReady(): void {
   window.__BRS_READY__ = true;
   document.documentElement.dataset.ready = "1";
 }
+
+startLanguage();
 
 const root = document.getElementById("root");
 if (root) createRoot(root).render(<StrictMode><App onMounted={markReady} /></StrictMode>);

@@ -1,0 +1,86 @@
+// One modal at a time: questions and messages wait in a first-in first-out queue that the dialog
+// host shows. Before the host is mounted the native (or browser) box answers instead.
+
+export interface AskOptions {
+  title?: string;
+  ok?: string;
+  cancel?: string;
+  danger?: boolean;
+}
+
+export interface DialogRequest {
+  id: number;
+  kind: "question" | "information";
+  message: string;
+  options: AskOptions;
+  answer: (yes: boolean) => void;
+}
+
+let queue: DialogRequest[] = [];
+let nextId = 1;
+let hosted = false;
+const listeners = new Set<() => void>();
+
+const notify = () => listeners.forEach((l) => l());
+
+function boxText(message: string, title?: string): string {
+  return title ? `${title}\n\n${message}` : message;
+}
+
+// The desktop program replaces window.confirm by its native box, which answers a promise.
+async function nativeQuestion(message: string, title?: string): Promise<boolean> {
+  try {
+    return (await Promise.resolve(window.confirm(boxText(message, title)))) === true;
+  } catch {
+    return false;
+  }
+}
+
+function enqueue(kind: DialogRequest["kind"], message: string, options: AskOptions): Promise<boolean> {
+  return new Promise((resolve) => {
+    queue = [...queue, { id: nextId++, kind, message, options, answer: resolve }];
+    notify();
+  });
+}
+
+export function ask(message: string, options: AskOptions = {}): Promise<boolean> {
+  if (!hosted) return nativeQuestion(message, options.title);
+  return enqueue("question", message, options);
+}
+
+export async function inform(message: string, title?: string): Promise<void> {
+  if (!hosted) {
+    try {
+      await Promise.resolve(window.alert(boxText(message, title)));
+    } catch {
+      // nothing to tell the user with
+    }
+    return;
+  }
+  await enqueue("information", message, title ? { title } : {});
+}
+
+// The dialog host calls these.
+export function attachDialogHost(): () => void {
+  hosted = true;
+  return () => {
+    hosted = false;
+  };
+}
+
+export function currentDialog(): DialogRequest | null {
+  return queue[0] ?? null;
+}
+
+export function answerDialog(id: number, yes: boolean): void {
+  const first = queue[0];
+  if (!first || first.id !== id) return;
+  queue = queue.slice(1);
+  first.answer(yes);
+  notify();
+}
+
+export function subscribeDialogs(listener: () => void): () => void {
+  listeners.add(listener);
+  return () => listeners.delete(listener);
+}
