@@ -2,7 +2,7 @@
 import { useEffect, useSyncExternalStore } from "react";
 import { translate } from "../i18n";
 import { CONFIRM_LABELS, confirmKind, isDangerous } from "./dialogLabels";
-import { answerDialog, attachDialogHost, currentDialog, subscribeDialogs } from "./dialogs";
+import { answerDialog, attachDialogHost, currentDialog, subscribeDialogs, type DialogRequest } from "./dialogs";
 import { Modal } from "./widgets/Modal";
 
 export function DialogHost() {
@@ -10,6 +10,7 @@ export function DialogHost() {
   const req = useSyncExternalStore(subscribeDialogs, currentDialog, currentDialog);
   if (!req) return null;
 
+  if (req.kind === "choice") return <ChoiceDialog req={req} />;
   const info = req.kind === "information";
   const kind = confirmKind(req.message);
   const danger = !info && (req.options.danger ?? isDangerous(kind));
@@ -44,6 +45,30 @@ export function DialogHost() {
       }
     >
       <p className="ask-message">{req.message}</p>
+    </Modal>
+  );
+}
+
+function ChoiceDialog({ req }: { req: DialogRequest }) {
+  return (
+    <Modal
+      key={req.id}
+      title={req.options.title ?? translate("تأكيد")}
+      onClose={() => answerDialog(req.id, null)}
+      className="ask"
+      footer={(req.choices ?? []).map((c, i) => (
+        <button
+          key={c.value}
+          type="button"
+          autoFocus={i === 0}
+          className={"btn" + (i === 0 ? " primary" : "") + (c.danger ? " ask-danger" : "")}
+          onClick={() => answerDialog(req.id, c.value)}
+        >
+          {c.label}
+        </button>
+      ))}
+    >
+      {req.message && <p className="ask-message">{req.message}</p>}
     </Modal>
   );
 }

@@ -8,12 +8,20 @@ export interface AskOptions {
   danger?: boolean;
 }
 
+export interface Choice {
+  label: string;
+  value: string;
+  danger?: boolean;
+}
+
 export interface DialogRequest {
   id: number;
-  kind: "question" | "information";
+  kind: "question" | "information" | "choice";
   message: string;
   options: AskOptions;
-  answer: (yes: boolean) => void;
+  choices?: Choice[];
+  // true/false for questions and messages; the chosen value (or null when dismissed) for a choice.
+  answer: (value: boolean | string | null) => void;
 }
 
 let queue: DialogRequest[] = [];
@@ -36,16 +44,23 @@ async function nativeQuestion(message: string, title?: string): Promise<boolean>
   }
 }
 
-function enqueue(kind: DialogRequest["kind"], message: string, options: AskOptions): Promise<boolean> {
+function enqueue<T>(kind: DialogRequest["kind"], message: string, options: AskOptions, choices?: Choice[]): Promise<T> {
   return new Promise((resolve) => {
-    queue = [...queue, { id: nextId++, kind, message, options, answer: resolve }];
+    queue = [...queue, { id: nextId++, kind, message, options, choices, answer: resolve as (v: unknown) => void }];
     notify();
   });
 }
 
 export function ask(message: string, options: AskOptions = {}): Promise<boolean> {
   if (!hosted) return nativeQuestion(message, options.title);
-  return enqueue("question", message, options);
+  return enqueue<boolean>("question", message, options);
+}
+
+// A question with several answers (save, don't save, cancel), in the same queue. Dismissing it
+// answers null. Without the host only the first choice and dismissal can be offered.
+export async function choose(message: string, title: string, choices: Choice[]): Promise<string | null> {
+  if (!hosted) return (await nativeQuestion(message, title)) ? choices[0]?.value ?? null : null;
+  return enqueue<string | null>("choice", message, { title }, choices);
 }
 
 export async function inform(message: string, title?: string): Promise<void> {
@@ -57,7 +72,7 @@ export async function inform(message: string, title?: string): Promise<void> {
     }
     return;
   }
-  await enqueue("information", message, title ? { title } : {});
+  await enqueue<boolean>("information", message, title ? { title } : {});
 }
 
 // The dialog host calls these.
@@ -72,7 +87,7 @@ export function currentDialog(): DialogRequest | null {
   return queue[0] ?? null;
 }
 
-export function answerDialog(id: number, yes: boolean): void {
+export function answerDialog(id: number, yes: boolean | string | null): void {
   const first = queue[0];
   if (!first || first.id !== id) return;
   queue = queue.slice(1);
