@@ -2,7 +2,9 @@
 import { Component, useEffect, useState, type ReactNode } from "react";
 import { translate } from "./i18n";
 import { api, errorMessage, type AppInfo } from "./shell/api";
+import { loadCompany } from "./shell/company";
 import { DialogHost } from "./shell/DialogHost";
+import { inform } from "./shell/dialogs";
 import { registerPage, pageFor } from "./shell/pages";
 import { noProjects, type ShellProjects } from "./shell/projects";
 import { SavedNotice } from "./shell/SavedNotice";
@@ -35,13 +37,22 @@ class MountGuard extends Component<{ children: ReactNode }, { error: unknown }> 
   }
 }
 
-export function App({ onMounted, projects = noProjects }: { onMounted?: () => void; projects?: ShellProjects }) {
+export function App({ onMounted, load = loadCompany }: { onMounted?: () => void; load?: () => Promise<ShellProjects> }) {
   const [info, setInfo] = useState<AppInfo | null>(null);
   const [error, setError] = useState<string | null>(null);
+  const [projects, setProjects] = useState<ShellProjects>(noProjects);
 
+  // Ready once the company data is in (or could not be read, which the user is told).
   useEffect(() => {
-    onMounted?.();
-  }, [onMounted]);
+    let live = true;
+    load().then(
+      (p) => { if (live) setProjects(p); },
+      (failure) => { void inform(errorMessage(failure), translate("تعذّر تحميل بيانات الشركة")); },
+    ).finally(() => { if (live) onMounted?.(); });
+    return () => {
+      live = false;
+    };
+  }, [load, onMounted]);
 
   useEffect(() => {
     let live = true;

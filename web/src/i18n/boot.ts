@@ -1,6 +1,7 @@
 // Wires the translation runtime to the page: the desktop channel, local storage and the error texts.
 import { channel, isDesktop, setErrorTranslation } from "../shell/api";
-import { getLanguage, initLanguage, lookup } from "./runtime";
+import { setLanguageSource, setTranslator } from "../data/language";
+import { getLanguage, initLanguage, lookup, translate } from "./runtime";
 
 export function startLanguage(): void {
   let storage: Storage | null = null;
@@ -17,4 +18,6 @@ export function startLanguage(): void {
     sendLang: (lang) => channel.invoke("set_lang", { lang }),
   });
   setErrorTranslation({ language: getLanguage, lookup });
+  setLanguageSource(getLanguage);
+  setTranslator(translate);
 }

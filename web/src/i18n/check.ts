@@ -2,7 +2,7 @@
 // text. Used by the translation check; kept apart so the scanner itself is tested.
 
 const ARABIC = /[\u0600-\u06FF]/;
-const CALL = /(?<![\w$])(?:translate|translateParts|translateTrimmed|textKey|t)\(\s*(?:"((?:\\.|[^"\\])*)"|'((?:\\.|[^'\\])*)')/g;
+const CALL = /(?<![\w$])(?:translate|translateParts|translateTrimmed|textKey|tr|t)\(\s*(?:"((?:\\.|[^"\\])*)"|'((?:\\.|[^'\\])*)')/g;
 // Text between a closing ">" of a tag and the next "<" or "{", on its own in JSX.
 const JSX_TEXT = /(?<=[A-Za-z0-9"'}\/]>|^\s*)([^<>{}`;=()\n]*[\u0600-\u06FF][^<>{}`;=()\n]*)(?=<|\{|$)/gm;
 

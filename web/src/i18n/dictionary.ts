@@ -1,6 +1,9 @@
 // English for every Arabic text of the interface. The Arabic text is the key, exactly as the code
 // writes it; placeholders stay as {name}.
+import { DATA_DICTIONARY } from "../data/dictionary";
+
 export const dictionary: Readonly<Record<string, string>> = {
+  ...DATA_DICTIONARY,
   "{n} بنداً": "{n} items",
   "من {n} بنداً": "of {n} items",
   "{n} غرفة": "{n} rooms",
@@ -70,4 +73,5 @@ export const dictionary: Readonly<Record<string, string>> = {
   "هذه الشاشة غير متاحة في هذا الإصدار.": "This screen is not available in this version.",
   "{s} ث": "{s} s",
   "{m}:{ss} د": "{m}:{ss} min",
+  "تعذّر تحميل بيانات الشركة": "Could not load the company data",
 };

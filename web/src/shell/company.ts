@@ -1,0 +1,28 @@
+// The company store as the shell drives it: loaded once at start, its projects behind the shell's
+// interface (open tabs, changes since opened or saved, save, discard, flush before closing).
+import * as actions from "../data/actions";
+import type { Project } from "../data/model";
+import * as store from "../data/store";
+import { companyProjects, type CompanyStoreLike, type ShellProjects } from "./projects";
+
+const companyStore: CompanyStoreLike = {
+  current: store.current,
+  subscribe: store.subscribe,
+  flush: store.flush,
+  saveProject: (p) => actions.saveProject(p as Project),
+  revertProject: (p) => actions.revertProject(p as Project),
+};
+
+// A project still measuring its quantities opens on them, the others on pricing.
+function defaultView(p: { [member: string]: unknown }): string {
+  const stage = p.qtyStage as { status?: string } | undefined;
+  return stage && stage.status !== "ready" ? "quantities" : "pricing";
+}
+
+let loading: Promise<ShellProjects> | null = null;
+
+// Loads the company database once (a second mount gets the same answer); a failure reaches the caller.
+export function loadCompany(): Promise<ShellProjects> {
+  loading ??= store.load().then(() => companyProjects(companyStore, defaultView));
+  return loading;
+}
