@@ -9,6 +9,7 @@ import { registerPage, pageFor } from "./shell/pages";
 import { noProjects, type ShellProjects } from "./shell/projects";
 import { SavedNotice } from "./shell/SavedNotice";
 import { Shell } from "./shell/Shell";
+import { TooltipLayer } from "./shell/tips/TooltipLayer";
 
 // The home screen until the projects screens register theirs.
 function Home() {
@@ -71,6 +72,7 @@ export function App({ onMounted, load = loadCompany }: { onMounted?: () => void;
       {error && <p className="error" role="alert">{error}</p>}
       <DialogHost />
       <SavedNotice />
+      <TooltipLayer />
     </MountGuard>
   );
 }
