@@ -78,6 +78,12 @@ test("the status bar shows no running jobs and the program's version", async ({ 
   await expect(page.getByTestId("version")).toHaveText("0.15.224");
 });
 
+test("the riyal sign has its own font, served from the program", async ({ page }) => {
+  const loaded = await page.evaluate(async () => (await document.fonts.load('16px "BrsRiyal"', "\u20C1")).length);
+  expect(loaded).toBe(1);
+  expect(await page.evaluate(() => document.fonts.check('16px "BrsRiyal"', "\u20C1"))).toBe(true);
+});
+
 test.describe("on a system whose first language is English", () => {
   test.use({ locale: "en-US" });
   test("the program starts in English, left to right", async ({ page }) => {
