@@ -59,8 +59,9 @@ tables.head = cat(u32(0x00010000), u32(0x00010000), u32(0), u32(0x5f0f3cf5), u16
 tables.hhea = cat(u32(0x00010000), i16(880), i16(-120), i16(0), u16(ADVANCE), i16(xMin),
   i16(ADVANCE - xMax), i16(xMax), i16(1), i16(0), i16(0), i16(0), i16(0), i16(0), i16(0), i16(0), u16(2));
 tables.hmtx = cat(u16(500), i16(0), u16(ADVANCE), i16(xMin));
+// maxp 1.0: numGlyphs, then 13 limits (points, contours, composites, zones, ..., component depth).
 tables.maxp = cat(u32(0x00010000), u16(2), u16(pts.length), u16(CONTOURS.length), u16(0), u16(0), u16(2),
-  u16(0), u16(0), u16(0), u16(0), u16(0), u16(0), u16(0));
+  u16(0), u16(0), u16(0), u16(0), u16(0), u16(0), u16(0), u16(0));
 // cmap format 4: one segment for the sign and the closing segment.
 const sub = cat(u16(4), u16(4), u16(1), u16(0), // segCountX2, searchRange, entrySelector, rangeShift
   u16(CODE), u16(0xffff), u16(0), u16(CODE), u16(0xffff), i16(1 - CODE), i16(1), u16(0), u16(0));
