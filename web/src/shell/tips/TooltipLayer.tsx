@@ -88,20 +88,14 @@ export function TooltipLayer() {
       }
       hide();
     };
-    window.addEventListener("mouseover", onOver);
-    window.addEventListener("mouseout", onOut);
-    window.addEventListener("mousedown", hide, true);
-    window.addEventListener("keydown", onKey, true);
-    window.addEventListener("scroll", hide, true);
-    window.addEventListener("blur", hide);
+    const on: Array<[string, EventListener, boolean]> = [
+      ["mouseover", onOver as EventListener, false], ["mouseout", onOut as EventListener, false],
+      ["mousedown", hide, true], ["keydown", onKey as EventListener, true], ["scroll", hide, true], ["blur", hide, false],
+    ];
+    for (const [name, fn, capture] of on) window.addEventListener(name, fn, capture);
     return () => {
       clear();
-      window.removeEventListener("mouseover", onOver);
-      window.removeEventListener("mouseout", onOut);
-      window.removeEventListener("mousedown", hide, true);
-      window.removeEventListener("keydown", onKey, true);
-      window.removeEventListener("scroll", hide, true);
-      window.removeEventListener("blur", hide);
+      for (const [name, fn, capture] of on) window.removeEventListener(name, fn, capture);
     };
   }, []);
 
