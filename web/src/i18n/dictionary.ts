@@ -1,9 +1,11 @@
 // English for every Arabic text of the interface. The Arabic text is the key, exactly as the code
 // writes it; placeholders stay as {name}.
 import { DATA_DICTIONARY } from "../data/dictionary";
+import { NATIVE_TEXTS } from "./nativeTexts";
 
 export const dictionary: Readonly<Record<string, string>> = {
   ...DATA_DICTIONARY,
+  ...NATIVE_TEXTS,
   "{n} بنداً": "{n} items",
   "من {n} بنداً": "of {n} items",
   "{n} غرفة": "{n} rooms",

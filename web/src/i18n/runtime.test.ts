@@ -147,3 +147,18 @@ describe("language", () => {
     expect(getLanguage()).toBe("ar");
   });
 });
+
+describe("failure texts in English", () => {
+  it("a native failure reads in English, the system's text after ': ' unchanged", async () => {
+    const { errorMessage, setErrorTranslation } = await import("../shell/errors");
+    const { lookup } = await import("./runtime");
+    setErrorTranslation({ language: () => "en", lookup });
+    try {
+      expect(errorMessage({ code: "write", message: "تعذّرت الكتابة: No space left on device", status: 0 }))
+        .toBe("Could not write: No space left on device");
+      expect(errorMessage("ملف البيانات ليس بصيغة البرنامج")).toBe("The data file is not in the program's format");
+    } finally {
+      setErrorTranslation(null);
+    }
+  });
+});
