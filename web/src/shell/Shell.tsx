@@ -141,6 +141,8 @@ export function Shell({ projects, version, preview }: { projects: ShellProjects;
   useEffect(() => {
     if (!isDesktop) return;
     const take = () => {
+      // Without the project-file opener the file stays pending instead of being taken and dropped.
+      if (!shellHooks.openProjectFile) return;
       channel.invoke<string | null>("take_open_file").then(
         (path) => { if (typeof path === "string" && path !== "") void openFile(entryOf(path)); },
         () => undefined,
