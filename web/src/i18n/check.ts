@@ -6,6 +6,9 @@ const CALL = /(?<![\w$])(?:translate|translateParts|translateTrimmed|textKey|tr|
 // Text between a closing ">" of a tag and the next "<" or "{", on its own in JSX.
 const JSX_TEXT = /(?<=[A-Za-z0-9"'}\/]>|^\s*)([^<>{}`;=()\n]*[\u0600-\u06FF][^<>{}`;=()\n]*)(?=<|\{|$)/gm;
 
+// Shown attributes written as plain strings in JSX: these never pass through `translate` either.
+const JSX_ATTR = /\s(?:title|aria-label|placeholder|data-tip|alt|label)="([^"]*[\u0600-\u06FF][^"]*)"/g;
+
 export interface Found {
   text: string;
   line: number;
@@ -41,6 +44,7 @@ export function interfaceTexts(source: string, jsx: boolean): Found[] {
     if (ARABIC.test(text)) found.push({ text, line: lineAt(code, m.index), kind: "call" });
   }
   if (jsx) {
+    for (const m of code.matchAll(JSX_ATTR)) found.push({ text: m[1], line: lineAt(code, m.index), kind: "jsx" });
     // Only inside JSX: lines of a return (...) block that start with markup or continue text.
     for (const m of code.matchAll(JSX_TEXT)) {
       const text = m[1].trim();
@@ -50,5 +54,5 @@ export function interfaceTexts(source: string, jsx: boolean): Found[] {
       found.push({ text, line: lineAt(code, m.index), kind: "jsx" });
     }
   }
-  return found;
+  return found.sort((a, b) => a.line - b.line);
 }

@@ -27,12 +27,14 @@ describe("the scanner", () => {
       "  <span>",
       "    سطر آخر",
       "  </span>",
+      '<input placeholder="ابحث" />',
     ].join("\n");
     expect(interfaceTexts(code, true).map((f) => [f.kind, f.text, f.line])).toEqual([
       ["call", 'احفظ "الآن"', 1],
       ["call", "افتح", 2],
       ["jsx", "نص ظاهر", 5],
       ["jsx", "سطر آخر", 7],
+      ["jsx", "ابحث", 9],
     ]);
   });
 });
