@@ -22,7 +22,13 @@ export const PRINT_EVENT = "brs-print";
 export const SAVE_PROJECT_EVENT = "brs-save-project";
 export const BACK_EVENT = "brs-back";
 const SAVED_MARK_MS = 2500;
-const STAGES = ["quantities", "pricing", "quote", "followup"] as const;
+// Ctrl+1 to Ctrl+3: the project's views (quantities, pricing, quotation); Ctrl+4: its take-off workspace.
+const STAGE_ROUTES: ReadonlyArray<(id: string) => Route> = [
+  (id) => ({ page: "project", id, view: "qty" }),
+  (id) => ({ page: "project", id, view: "price" }),
+  (id) => ({ page: "project", id, view: "quote" }),
+  (id) => ({ page: "takeoff", projectId: id }),
+];
 
 const wait = (ms: number) => new Promise<void>((r) => setTimeout(r, ms));
 const isMac = () => typeof navigator !== "undefined" && /Mac/i.test(navigator.platform ?? "");
@@ -197,7 +203,7 @@ export function Shell({ projects, version, preview }: { projects: ShellProjects;
         case "save": return void saveCurrent();
         case "home": return go({ page: "projects" });
         case "closeProject": return void (state.current && projectOf(state.route) && closeProject(state.current));
-        case "stage": return void (state.current && go({ page: "project", id: state.current, view: STAGES[action.n - 1] }));
+        case "stage": return void (state.current && go(STAGE_ROUTES[action.n - 1](state.current)));
         case "palette": return shellHooks.togglePalette?.();
         case "print": return print();
         case "back": return goBack();

@@ -90,7 +90,7 @@ export function companyProjects(store: CompanyStoreLike, defaultView: (p: Projec
     },
     defaultView: (id) => {
       const p = find(id);
-      return p ? defaultView(p) : "quantities";
+      return p ? defaultView(p) : "price";
     },
   };
 }
@@ -105,5 +105,5 @@ export const noProjects: ShellProjects = {
   save: async () => undefined,
   discard: async () => undefined,
   flush: async () => undefined,
-  defaultView: () => "quantities",
+  defaultView: () => "price",
 };
