@@ -118,3 +118,25 @@ it("back is cancelable by a page, and Alt+Left goes back otherwise", async () =>
   await key("ArrowLeft", { ctrlKey: false, altKey: true });
   expect(screen.getByText("project a pricing")).toBeTruthy();
 });
+
+it("the status bar shows the newest job with its time and the count of others; the analysis notice opens the result", async () => {
+  const { analysis, setJob, jobs } = await import("./status");
+  registerPage("analyze", () => <p>analysis page</p>);
+  const { container } = render(<Shell projects={fakeProjects(new Set())} />);
+  fireEvent.click(screen.getByText("open a"));
+  act(() => {
+    setJob("plan", "قراءة المخطط", Date.now() - 75_000);
+    setJob("ocr", "قراءة النصوص", Date.now() - 3_000);
+  });
+  const bar = container.querySelector(".statusbar")!;
+  expect(bar.textContent).toContain("قراءة النصوص");
+  expect(bar.textContent).toContain("3 ث");
+  expect(bar.textContent).toContain("+1");
+  act(() => analysis.set({ running: false, stage: 3, stages: 3, label: "", done: { error: true } }));
+  expect(screen.getByText("توقف التحليل بخطأ.")).toBeTruthy();
+  await act(async () => fireEvent.click(screen.getByText("افتح النتيجة")));
+  expect(screen.getByText("analysis page")).toBeTruthy();
+  expect(screen.queryByText("توقف التحليل بخطأ.")).toBeNull();
+  act(() => jobs.set([]));
+  expect(bar.textContent).toContain("لا أعمال جارية");
+});

@@ -7,7 +7,8 @@ import { LATE_NOTE_MS, TICK_MS, jobs, lateness, newestJob, offline, runningTime 
 export function StatusBar() {
   const list = useSyncExternalStore(jobs.subscribe, jobs.get, jobs.get);
   const isOffline = useSyncExternalStore(offline.subscribe, offline.get, offline.get);
-  const [now, setNow] = useState(() => Date.now());
+  // The tick only re-renders; times are read at render, so a job registered between ticks shows right.
+  const [, setTick] = useState(0);
   const [late, setLate] = useState<{ s: string; until: number } | null>(null);
 
   useEffect(() => {
@@ -17,11 +18,12 @@ export function StatusBar() {
       const s = lateness(expected, t);
       if (s !== null) setLate({ s, until: t + LATE_NOTE_MS });
       expected = t + TICK_MS;
-      setNow(t);
+      setTick(t);
     }, TICK_MS);
     return () => clearInterval(timer);
   }, []);
 
+  const now = Date.now();
   const job = newestJob(list);
   const time = job ? runningTime(now - job.start) : null;
   return (
