@@ -138,11 +138,6 @@ function IntroHint() {
     }, INTRO_CHECK_MS);
     return () => clearInterval(check);
   }, []);
-  useEffect(() => {
-    if (!show) return;
-    const t = window.setTimeout(() => close(), INTRO_SHOWN_MS);
-    return () => clearTimeout(t);
-  });
   const close = () => {
     try {
       window.localStorage.setItem(INTRO_KEY, "1");
@@ -151,6 +146,12 @@ function IntroHint() {
     }
     setShow(false);
   };
+  // Counted from when it appeared, not restarted by later renders.
+  useEffect(() => {
+    if (!show) return;
+    const t = window.setTimeout(close, INTRO_SHOWN_MS);
+    return () => clearTimeout(t);
+  }, [show]);
   if (!show) return null;
   return (
     <div className="tip-intro" role="status">

@@ -90,3 +90,20 @@ it("there are the 19 demos, each with steps, frames within the scene and badges"
     for (const k of d.frames) expect(k.p[0] >= 0 && k.p[0] <= 300 && k.p[1] >= 0 && k.p[1] <= 190).toBe(true);
   }
 });
+
+it("the intro hint waits for the page's frame, shows once and is remembered after 12 s", () => {
+  vi.useFakeTimers();
+  localStorage.removeItem("brs-tip-intro");
+  const { rerender } = render(<TooltipLayer />);
+  act(() => void vi.advanceTimersByTime(1600));
+  expect(screen.queryByText("قف بالماوس على أي أيقونة أو اسم لترى شرحه.")).toBeNull();
+  document.documentElement.dataset.ready = "1";
+  rerender(<><TooltipLayer /><div className="shell" /></>);
+  act(() => void vi.advanceTimersByTime(800));
+  expect(screen.getByText("قف بالماوس على أي أيقونة أو اسم لترى شرحه.")).toBeTruthy();
+  act(() => void vi.advanceTimersByTime(12_000));
+  expect(screen.queryByText("قف بالماوس على أي أيقونة أو اسم لترى شرحه.")).toBeNull();
+  expect(localStorage.getItem("brs-tip-intro")).toBe("1");
+  cleanup();
+  vi.useRealTimers();
+});
