@@ -107,14 +107,16 @@ export function TooltipLayer() {
     setPos(shown.tool && shown.side ? placeSideCard(r, w, h, win) : placeTip(r, w, h, win));
   }, [shown]);
 
-  if (!shown) return <IntroHint />;
-  const demo = shown.tool ? demoById(shown.tool) : null;
+  const demo = shown?.tool ? demoById(shown.tool) : null;
+  // One tree shape whether or not a tip shows, so the intro hint keeps its state.
   return (
     <>
-      <div ref={box} role="tooltip" className={demo ? "tip-card" : "tip"}
-        style={{ position: "fixed", top: pos?.top ?? -9999, left: pos?.left ?? -9999, zIndex: 60 }}>
-        {demo ? <DemoCard demo={demo} full={shown.full} /> : shown.text}
-      </div>
+      {shown && (
+        <div ref={box} role="tooltip" className={demo ? "tip-card" : "tip"}
+          style={{ position: "fixed", top: pos?.top ?? -9999, left: pos?.left ?? -9999, zIndex: 60 }}>
+          {demo ? <DemoCard demo={demo} full={shown.full} /> : shown.text}
+        </div>
+      )}
       <IntroHint />
     </>
   );
