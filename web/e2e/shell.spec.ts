@@ -9,6 +9,17 @@ test.beforeEach(async ({ page }) => {
   await page.waitForFunction(() => window.__BRS_READY__ === true);
 });
 
+test("a language switch tells the native side once, and it answers", async ({ page }) => {
+  const sent: Array<[string | null, number]> = [];
+  page.on("requestfinished", async (r) => {
+    if (new URL(r.url()).pathname === "/ipc/set_lang") sent.push([r.postData(), (await r.response())?.status() ?? 0]);
+  });
+  await page.getByTestId("lang-switch").click();
+  await expect(page.locator("html")).toHaveAttribute("lang", "en");
+  await expect.poll(() => sent.length).toBe(1);
+  expect(sent).toEqual([['{"lang":"en"}', 200]]);
+});
+
 test("the shell opens in Arabic and switches to English and back, keeping the choice", async ({ page }) => {
   const root = page.locator("html");
   await expect(root).toHaveAttribute("dir", "rtl");
@@ -28,7 +39,6 @@ test("the shell opens in Arabic and switches to English and back, keeping the ch
   await page.getByTestId("lang-switch").click();
   await expect(root).toHaveAttribute("dir", "rtl");
   await expect(page.getByTestId("lang-switch")).toHaveText("EN");
-  // set_lang is not in this build's command table yet: its refusal is ignored.
   expect(problems).toEqual([]);
 });
 
