@@ -109,11 +109,12 @@ export function parse(text: string): Node {
     throw new FormulaError(fill(MSG.unexpected, { v: t.t === "op" ? shownOp(t.v) : String(t.v) }), t.at);
   };
 
-  const sum = (): Node => {
-    let a = product();
-    while (isOp("+") || isOp("-")) {
-      const op = toks[p++].v as "+" | "-";
-      a = { k: "bin", op, a, b: product() };
+  // Left-associative chain of `next` joined by the given operators.
+  const chain = (next: () => Node, ops: readonly ("+" | "-" | "*" | "/")[]) => (): Node => {
+    let a = next();
+    while (ops.some(isOp)) {
+      const op = toks[p++].v as (typeof ops)[number];
+      a = { k: "bin", op, a, b: next() };
     }
     return a;
   };
@@ -121,14 +122,6 @@ export function parse(text: string): Node {
   const operand = (): Node => {
     let a = unary();
     while (a.k === "num" && (peek()?.t === "id" || isOp("("))) a = { k: "bin", op: "*", a, b: power() };
-    return a;
-  };
-  const product = (): Node => {
-    let a = operand();
-    while (isOp("*") || isOp("/")) {
-      const op = toks[p++].v as "*" | "/";
-      a = { k: "bin", op, a, b: operand() };
-    }
     return a;
   };
   const unary = (): Node => {
@@ -150,6 +143,8 @@ export function parse(text: string): Node {
     }
     return a;
   };
+  const product = chain(operand, ["*", "/"]);
+  const sum = chain(product, ["+", "-"]);
   const close = () => {
     if (!isOp(")")) throw new FormulaError(MSG.missingClose, peek()?.at ?? end);
     p++;
