@@ -14,3 +14,5 @@ export { lineRunAt, lineRunAtPoint, legendAreas, isLegendWord } from "./lineRun"
 export type { LineRun } from "./lineRun";
 export { yieldNow } from "./yieldNow";
 export type { Pt, Rect } from "./geometry";
+export { tagScheduleRegions } from "./schedules";
+export { mainDrawingArea } from "./mainArea";
