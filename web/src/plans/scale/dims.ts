@@ -108,10 +108,11 @@ function qualifies(t: DimText, l: Line): number | null {
   return d;
 }
 
-function pick(t: DimText, lines: Iterable<Line>): Line | null {
+function pick(t: DimText, lines: readonly Line[], from = 0, to = lines.length): Line | null {
   let best: Line | null = null;
   let bestD = Infinity;
-  for (const l of lines) {
+  for (let k = from; k < to; k++) {
+    const l = lines[k];
     const d = qualifies(t, l);
     if (d === null) continue;
     if (d < bestD || (d === bestD && best && l.i < best.i)) { bestD = d; best = l; }
@@ -149,17 +150,14 @@ function lowerBound(keys: Float64Array, v: number): number {
   return lo;
 }
 
-function* within(ix: { lines: Line[]; keys: Float64Array }, from: number, to: number): Generator<Line> {
-  for (let k = lowerBound(ix.keys, from); k < ix.lines.length && ix.keys[k] <= to; k++) yield ix.lines[k];
-}
-
 export function pairDims(texts: readonly DimText[], segs: readonly Segment[]): DimPair[] {
   const h = sortedLines(linesOf(segs, true)), v = sortedLines(linesOf(segs, false));
   const out: DimPair[] = [];
   for (const t of texts) {
     const reach = 2 * t.j + 0.5;
     const across = t.horizontal ? t.cy : t.cx;
-    const l = pick(t, within(t.horizontal ? h : v, across - reach, across + reach));
+    const ix = t.horizontal ? h : v;
+    const l = pick(t, ix.lines, lowerBound(ix.keys, across - reach), lowerBound(ix.keys, across + reach + 1e-9));
     if (l) out.push(pairOf(t, l));
   }
   return out;

@@ -1,7 +1,7 @@
 // Walking a PDF.js operator list into segments: transforms, dashes, colours, widths, layers and
 // fills tracked as the drawing program wrote them.
 import { yieldNow } from "./yieldNow";
-import type { LayerStats, PageVectors, Segment, StyledSegment } from "./segment";
+import type { LayerStats, PageVectors, Segment, StrokeRun } from "./segment";
 
 // PDF.js operator numbers (pdfjs-dist 4.10 OPS).
 const OP = {
@@ -61,16 +61,11 @@ const isShortDash = (d: number[]) => d.length >= 4 && Math.min(...d) < Math.max(
 
 const DIGIT = /[0-9\u0660-\u0669\u06F0-\u06F9]/;
 
-interface Pending {
-  seg: Segment;
-  // The segment as a line for picking (curves by their chord), or null when too short.
-  pick: boolean;
-}
 
 // `view` maps PDF user space to scale-1 viewport units.
 export async function extractVectors(ops: OperatorList, view: readonly number[], width: number, height: number): Promise<PageVectors> {
   const segments: Segment[] = [];
-  const styled: StyledSegment[] = [];
+  const strokes: StrokeRun[] = [];
   const stats = new Map<string, LayerStats>();
   const statOf = (oc: string) => {
     let s = stats.get(oc);
@@ -86,7 +81,7 @@ export async function extractVectors(ops: OperatorList, view: readonly number[],
     for (let i = marks.length - 1; i >= 0; i--) if (marks[i] !== null) { layer = marks[i]!; break; }
   };
   let fills = 0;
-  let pending: Pending[] = [];
+  let pending: Segment[] = [];
   // Current and start point of the last path, for the close-and-stroke forms.
   let closeFrom: [number, number, number, number] | null = null;
 
@@ -102,12 +97,13 @@ export async function extractVectors(ops: OperatorList, view: readonly number[],
         layer ?? "",
       ].join("|")
       : "";
-    for (const p of pending) {
-      if (f) p.seg.f = f;
-      segments.push(p.seg);
-      if (p.seg.oc !== undefined) statOf(p.seg.oc).segs++;
-      if (stroked && p.pick) styled.push({ x0: p.seg.x0, y0: p.seg.y0, x1: p.seg.x1, y1: p.seg.y1, key });
+    const from = segments.length;
+    for (const seg of pending) {
+      if (f) seg.f = f;
+      segments.push(seg);
+      if (seg.oc !== undefined) statOf(seg.oc).segs++;
     }
+    if (stroked) strokes.push({ from, to: segments.length, key });
     pending = [];
   };
 
@@ -131,7 +127,7 @@ export async function extractVectors(ops: OperatorList, view: readonly number[],
         seg.c = [m[0] * c[0] + m[2] * c[1] + m[4], m[1] * c[0] + m[3] * c[1] + m[5],
           m[0] * c[2] + m[2] * c[3] + m[4], m[1] * c[2] + m[3] * c[3] + m[5]];
       }
-      pending.push({ seg, pick: Math.hypot(bx - ax, by - ay) > 0.05 });
+      pending.push(seg);
     };
     let j = 0;
     for (let i = 0; i < pathOps.length; i++) {
@@ -191,8 +187,13 @@ export async function extractVectors(ops: OperatorList, view: readonly number[],
   };
 
   const n = ops.fnArray.length;
+  // Work since the last yield check, in operators and path pieces (one operator may hold thousands).
+  let work = 0;
   for (let i = 0; i < n; i++) {
-    if ((i & 4095) === 4095) await yieldNow();
+    if (++work >= 4096) {
+      work = 0;
+      await yieldNow();
+    }
     const fn = ops.fnArray[i];
     const args = ops.argsArray[i] as any;
     switch (fn) {
@@ -246,6 +247,7 @@ export async function extractVectors(ops: OperatorList, view: readonly number[],
         break;
       case OP.constructPath:
         buildPath(args[0], args[1]);
+        work += args[0].length;
         break;
       case OP.moveTo: case OP.lineTo: case OP.curveTo: case OP.curveTo2: case OP.curveTo3:
       case OP.closePath: case OP.rectangle:
@@ -281,5 +283,5 @@ export async function extractVectors(ops: OperatorList, view: readonly number[],
     }
   }
   finish(false, false);
-  return { segments, styled, stats, width, height };
+  return { segments, strokes, stats, width, height };
 }

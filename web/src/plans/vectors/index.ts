@@ -1,6 +1,6 @@
 // Vector extraction, line runs and layers.
-export type { Segment, StyledSegment, LayerStats, PageVectors } from "./segment";
-export { segLength } from "./segment";
+export type { Segment, StyledSegment, StrokeRun, LayerStats, PageVectors } from "./segment";
+export { segLength, styledOf } from "./segment";
 export { extractVectors } from "./extract";
 export {
   pageVectors, pageSegments, styledSegments, visibleSegments, setHiddenLayers, hiddenLayers, setRemovedSegments,

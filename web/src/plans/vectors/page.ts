@@ -3,7 +3,7 @@
 import type { PdfDoc } from "../pdf/document";
 import { docCache, docPromiseCache } from "../pdf/cache";
 import { extractVectors } from "./extract";
-import type { LayerStats, PageVectors, Segment, StyledSegment } from "./segment";
+import { styledOf, type LayerStats, type PageVectors, type Segment, type StyledSegment } from "./segment";
 
 const vectorsCache = docPromiseCache<number, PageVectors>();
 
@@ -20,8 +20,10 @@ export async function pageSegments(doc: PdfDoc, page: number): Promise<Segment[]
   return (await pageVectors(doc, page)).segments;
 }
 
-export async function styledSegments(doc: PdfDoc, page: number): Promise<StyledSegment[]> {
-  return (await pageVectors(doc, page)).styled;
+const styledCache = docPromiseCache<number, StyledSegment[]>();
+
+export function styledSegments(doc: PdfDoc, page: number): Promise<StyledSegment[]> {
+  return styledCache.get(doc, page, async () => styledOf(await pageVectors(doc, page)));
 }
 
 interface DocState {

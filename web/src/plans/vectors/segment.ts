@@ -25,6 +25,13 @@ export interface StyledSegment {
   key: string;
 }
 
+export interface StrokeRun {
+  from: number;
+  to: number;
+  // Width times the transform scale, dash, colour components and layer, joined by "|".
+  key: string;
+}
+
 export interface LayerStats {
   segs: number;
   glyphs: number;
@@ -33,7 +40,8 @@ export interface LayerStats {
 
 export interface PageVectors {
   segments: Segment[];
-  styled: StyledSegment[];
+  // Stroked paths as ranges of `segments` with their style key, for line picking.
+  strokes: StrokeRun[];
   stats: Map<string, LayerStats>;
   // Size of the page at scale 1.
   width: number;
@@ -41,3 +49,15 @@ export interface PageVectors {
 }
 
 export const segLength = (s: { x0: number; y0: number; x1: number; y1: number }) => Math.hypot(s.x1 - s.x0, s.y1 - s.y0);
+
+// Stroked segments for line picking: curves by their chord, very short pieces left out.
+export function styledOf(v: PageVectors): StyledSegment[] {
+  const out: StyledSegment[] = [];
+  for (const r of v.strokes) {
+    for (let i = r.from; i < r.to; i++) {
+      const s = v.segments[i];
+      if (segLength(s) > 0.05) out.push({ x0: s.x0, y0: s.y0, x1: s.x1, y1: s.y1, key: r.key });
+    }
+  }
+  return out;
+}
