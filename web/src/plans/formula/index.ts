@@ -8,6 +8,9 @@ export type { QtyTemplate, TemplateField, TemplateOutput, TemplateKind, MeasureK
 export { BUILTIN_TEMPLATES, builtinTemplate, templateForDivision, MANHOLE_TEMPLATE } from "./builtins";
 export {
   readTemplatesFile, writeTemplatesFile, mergeTemplates, importedMessage, normaliseTemplate, TemplatesFileError,
-  TEMPLATES_FILE_KIND, CUSTOM_PREFIX,
+  TEMPLATES_FILE_KIND, CUSTOM_PREFIX, templatesFileName,
 } from "./templatesFile";
 export { newCustomTemplate, copyTemplate, newField, newOutput, newTemplateId } from "./custom";
+export { replaceTemplate, removeTemplate, insertAt, insertToken, readDefault } from "./editing";
+export { TemplateEditor } from "./TemplateEditor";
+export type { TemplateEditorProps } from "./TemplateEditor";

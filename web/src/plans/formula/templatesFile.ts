@@ -99,3 +99,10 @@ export function mergeTemplates(existing: readonly QtyTemplate[], incoming: reado
 }
 
 export const importedMessage = (r: TemplatesImport) => fill("استُورد {a} وحُدِّث {u}.", { a: r.added, u: r.updated });
+
+// "<company> - قوالب الكميات - 2026-12-31.json", with characters no file name may hold replaced.
+export function templatesFileName(company: string, date: Date): string {
+  const day = date.toISOString().slice(0, 10);
+  const safe = company.replace(/[\\/:*?"<>|\u0000-\u001f]/g, "_").trim();
+  return `${safe ? safe + " - " : ""}قوالب الكميات - ${day}.json`;
+}
