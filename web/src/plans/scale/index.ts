@@ -15,3 +15,5 @@ export {
   scaleConflicts, scaleConfirmed, printedAreas, areaScaleCheck, noteText,
 } from "./resolve";
 export type { ScaleResult, ScaleLevel, ScaleSource, ScaleNote, RoomsAtScale } from "./resolve";
+export { KnownDimensionDialog } from "./KnownDimensionDialog";
+export type { KnownDimensionDialogProps } from "./KnownDimensionDialog";
