@@ -190,7 +190,7 @@ export async function extractVectors(ops: OperatorList, view: readonly number[],
   // Work since the last yield check, in operators and path pieces (one operator may hold thousands).
   let work = 0;
   for (let i = 0; i < n; i++) {
-    if (++work >= 4096) {
+    if (++work >= 1024) {
       work = 0;
       await yieldNow();
     }
