@@ -55,6 +55,11 @@ it("first render against bare PDF.js, and the longest extraction task", async ()
   const browser = await chromium.launch({ executablePath: exe, args, headless: true });
   try {
     const page = await browser.newPage();
+    const problems: string[] = [];
+    // The browser's own favicon request is the only resource failure it reports without a response event.
+    page.on("console", (m) => (m.type() === "error" || m.type() === "warning") && !m.text().startsWith("Failed to load resource") && problems.push(m.text()));
+    page.on("response", (r) => r.status() >= 400 && problems.push(`${r.status()} ${r.url()}`));
+    page.on("requestfailed", (r) => problems.push(`failed ${r.url()}`));
     const url = server.resolvedUrls!.local[0];
     await page.goto(`${url}bench/render.html`);
     await page.waitForFunction(() => (window as unknown as { benchReady?: boolean }).benchReady === true, null, { timeout: 60_000 });
@@ -65,6 +70,8 @@ it("first render against bare PDF.js, and the longest extraction task", async ()
     console.log(`longest task of vector extraction (Long Tasks API, 300,000 segments): ${shown(r.tasks.ours)} ` +
       `(goal <= 60 ms); PDF.js getOperatorList alone: ${shown(r.tasks.floor)}`);
     expect(r.ours).toBeGreaterThan(0);
+    // Character maps, fonts and the worker all came from our own server.
+    expect(problems).toEqual([]);
   } finally {
     await browser.close();
     await server.close();

@@ -16,12 +16,13 @@ export interface PdfAssets {
 }
 
 function defaultAssets(): PdfAssets {
-  const base = import.meta.env?.BASE_URL ?? "./";
+  // Absolute, because PDF.js may fetch them from its worker, whose own address is under assets/.
+  const base = new URL(import.meta.env?.BASE_URL ?? "./", document.baseURI);
   return {
     // Hashed by the build ("assets/pdf.worker.min-<hash>.mjs"); the folders are copied by vite.config.ts.
     workerSrc: workerAsset,
-    cMapUrl: `${base}pdfjs/cmaps/`,
-    standardFontDataUrl: `${base}pdfjs/standard_fonts/`,
+    cMapUrl: new URL("pdfjs/cmaps/", base).href,
+    standardFontDataUrl: new URL("pdfjs/standard_fonts/", base).href,
   };
 }
 
