@@ -2,6 +2,7 @@
 import type { PdfDoc } from "./document";
 import { pageTextData } from "./text";
 import { applyCadTitles, sheetTitle } from "./titles";
+import { yieldNow } from "../vectors/yieldNow";
 
 export interface PageInfo {
   index: number;
@@ -21,6 +22,7 @@ const mm = (pt: number) => Math.round((pt * 25.4) / 72);
 export async function pageInfos(doc: PdfDoc, options: PageInfoOptions = {}): Promise<PageInfo[]> {
   const infos: PageInfo[] = [];
   for (let index = 1; index <= doc.numPages; index++) {
+    await yieldNow();
     const { items, viewport } = await pageTextData(doc, index);
     const t = sheetTitle(items, viewport.width, viewport.height);
     infos.push({ index, title: t.title, suggested: t.suggested, widthMm: mm(viewport.width), heightMm: mm(viewport.height) });
