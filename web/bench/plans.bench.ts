@@ -4,7 +4,7 @@
 // - dimension pairing of 5,000 figures with the index against the all-pairs search.
 import { expect, it } from "vitest";
 import { PDFDocument, PDFName } from "pdf-lib";
-import { usePackagePdfjs } from "../src/plans/testing/pdfFixtures";
+import { usePackagePdfjs } from "../src/plans/testing/nodePdfjs";
 import { openPdf } from "../src/plans/pdf/document";
 import { extractVectors } from "../src/plans/vectors/extract";
 import { pageVectors } from "../src/plans/vectors/page";

@@ -35,7 +35,7 @@ it("reduces a sheet render under 2 MiB, and fails with the reduction message whe
   const tried = stubCanvas(0.5);
   expect(dataUrlBytes(reduceUploadImage(src))).toBeLessThanOrEqual(2 * 1024 * 1024);
   expect(tried[0]).toBe("2400@0.85");
-  stubCanvas(50);
+  stubCanvas(2.5);
   expect(() => reduceUploadImage(src)).toThrow(expect.objectContaining({ message: REDUCE_FAILED }));
   const large = stubCanvas(1.2);
   expect(dataUrlBytes(reduceLargeUploadImage(src))).toBeLessThanOrEqual(6 * 1024 * 1024);

@@ -1,5 +1,6 @@
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-import { makePdf, text, usePackagePdfjs } from "../testing/pdfFixtures";
+import { makePdf, text } from "../testing/pdfFixtures";
+import { usePackagePdfjs } from "../testing/nodePdfjs";
 import { openPdf } from "../pdf/document";
 import type { Segment } from "../vectors/segment";
 import { areaRatioCheck, readPrintedArea } from "./areas";

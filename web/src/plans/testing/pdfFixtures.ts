@@ -2,30 +2,10 @@
 import { PDFDocument, PDFName, PDFString, StandardFonts, type PDFRef } from "pdf-lib";
 import { dirname, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import { configurePdfAssets } from "../pdf/document";
 
 const here = dirname(fileURLToPath(import.meta.url));
 export const webRoot = resolve(here, "..", "..", "..");
 export const repoRoot = resolve(webRoot, "..");
-
-// Node 20 lacks Promise.withResolvers, which PDF.js 4 expects (browsers have it).
-const P = Promise as unknown as { withResolvers?: unknown };
-if (!P.withResolvers) {
-  P.withResolvers = function withResolvers<T>() {
-    let resolve!: (v: T) => void, reject!: (e: unknown) => void;
-    const promise = new Promise<T>((a, b) => { resolve = a; reject = b; });
-    return { promise, resolve, reject };
-  };
-}
-
-export function usePackagePdfjs(): void {
-  const pkg = resolve(webRoot, "node_modules", "pdfjs-dist");
-  configurePdfAssets({
-    workerSrc: resolve(pkg, "build", "pdf.worker.mjs"),
-    cMapUrl: resolve(pkg, "cmaps") + "/",
-    standardFontDataUrl: resolve(pkg, "standard_fonts") + "/",
-  });
-}
 
 export interface FixturePage {
   size?: [number, number];

@@ -1,5 +1,6 @@
 import { beforeAll, describe, expect, it } from "vitest";
-import { makePdf, text, usePackagePdfjs } from "../testing/pdfFixtures";
+import { makePdf, text } from "../testing/pdfFixtures";
+import { usePackagePdfjs } from "../testing/nodePdfjs";
 import { openPdf } from "../pdf/document";
 import { drawingClusters, segmentsInBox } from "./clusters";
 import { lineRunAtPoint } from "./lineRun";
