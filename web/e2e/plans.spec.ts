@@ -56,6 +56,7 @@ type Plans = {
   infos(id: number, cad?: string): Promise<{ title: string; suggested: boolean }[]>;
   layers(id: number): Promise<{ id: string; name: string; visible: boolean }[]>;
   segments(id: number): Promise<{ x0: number; y0: number; x1: number; y1: number; oc?: string }[]>;
+  textBoxes(id: number): Promise<{ x0: number; y0: number; x1: number; y1: number }[]>;
 };
 
 async function openIn(page: import("@playwright/test").Page, bytes: Uint8Array): Promise<number> {
@@ -99,4 +100,17 @@ test("renders line work, leaves out a hidden layer and the segments of a skip se
   expect(await inked(undefined, { segs: [bottom], textBoxes: [], images: [] })).toEqual([true, true, false, true]);
   const segs = await page.evaluate(([i]) => (window as unknown as { __plans: Plans }).__plans.segments(i), [id]);
   expect(segs).toHaveLength(6);
+});
+
+test("leaves the lettering out when its text boxes are skipped, and keeps the lines", async ({ page }) => {
+  const H = 842;
+  const id = await openIn(page, await makePdf([{ content: text("IIIIIIII", 100, 400, 40) + "4 w 100 200 m 500 200 l S" }]));
+  const boxes = await page.evaluate(([i]) => (window as unknown as { __plans: Plans }).__plans.textBoxes(i), [id]);
+  expect(boxes).toHaveLength(1);
+  // The first stroke of the first "I", and the line.
+  const pts: [number, number][] = [[103, H - 415], [300, H - 200]];
+  const inked = (skip?: unknown) =>
+    page.evaluate(([i, p, s]) => (window as unknown as { __plans: Plans }).__plans.inked(i as number, 1190, p as [number, number][], undefined, s), [id, pts, skip] as const);
+  expect(await inked()).toEqual([true, true]);
+  expect(await inked({ segs: [], textBoxes: boxes, images: [] })).toEqual([false, true]);
 });

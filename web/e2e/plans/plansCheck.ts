@@ -1,6 +1,6 @@
 // Loaded into the real page by plans.spec.ts: the PDF plan services driven from the test, with
 // plain data in and out.
-import { listLayers, openPdf, pageInfos, renderPage, type PdfDoc, type SkipSet } from "../../src/plans/pdf";
+import { listLayers, openPdf, pageInfos, pageTextBoxes, renderPage, type PdfDoc, type SkipSet } from "../../src/plans/pdf";
 import { pageSegments } from "../../src/plans/vectors";
 
 const docs: PdfDoc[] = [];
@@ -40,4 +40,5 @@ async function inked(id: number, size: number, points: [number, number][], hidde
   infos: (id: number, cadName?: string) => pageInfos(docs[id], { cadName }),
   layers: (id: number) => listLayers(docs[id]),
   segments: (id: number) => pageSegments(docs[id], 1),
+  textBoxes: (id: number) => pageTextBoxes(docs[id], 1),
 };
