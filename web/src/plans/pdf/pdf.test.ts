@@ -115,6 +115,7 @@ describe("text", () => {
     expect(lines.slice(0, 3)).toEqual(["DOOR SCHEDULE", "D1 900x2100", "room on"]);
     expect(lines).toContain("0 mm");
     expect(lines.join("\n")).not.toMatch(/Acme|Villa|TYP|PROJECT|call/);
+    expect(readingText(placed, { x0: 0, y0: 0.15, x1: 0.5, y1: 0.35 })).toBe("D1 900x2100\nroom on");
   });
 
   it("boxes text runs in viewport coordinates with a font key", async () => {

@@ -1,5 +1,5 @@
 // Test drawings made on the spot: raw content streams with pdf-lib, opened by the real PDF.js.
-import { PDFDocument, PDFName, PDFString, StandardFonts, type PDFRef } from "pdf-lib";
+import { degrees, PDFDocument, PDFName, PDFString, StandardFonts, type PDFRef } from "pdf-lib";
 import { dirname, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 
@@ -9,6 +9,7 @@ export const repoRoot = resolve(webRoot, "..");
 
 export interface FixturePage {
   size?: [number, number];
+  rotate?: 0 | 90 | 180 | 270;
   // Raw content stream operators; "/F1" is Helvetica, layers are "/L0", "/L1", … by index.
   content: string;
   // Form XObjects "/X0", "/X1", … with their own content and matrix.
@@ -48,6 +49,7 @@ export async function makePdf(pages: FixturePage[], opts: FixtureOptions = {}): 
     });
     page.node.set(PDFName.of("Resources"), ctx.obj({ Font: { F1: font.ref }, Properties: properties, XObject: xobjects }));
     page.node.set(PDFName.of("Contents"), ctx.register(ctx.stream(p.content)));
+    if (p.rotate) page.setRotation(degrees(p.rotate));
   }
   if (opts.keywords) doc.setKeywords([opts.keywords]);
   return doc.save({ useObjectStreams: false });

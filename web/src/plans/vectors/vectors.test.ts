@@ -23,6 +23,13 @@ describe("page segments", () => {
     expect(segs.every((s) => !s.d && !s.col && s.f === undefined)).toBe(true);
   });
 
+  it("turns the line work of a rotated sheet with the sheet", async () => {
+    const doc = await openPdf(await makePdf([{ size: [600, 400], rotate: 90, content: "10 20 m 110 20 l S" }]));
+    const [s] = await pageSegments(doc, 1);
+    // Rotated a quarter turn clockwise: user x runs down the viewport, user y runs right.
+    expect([s.x0, s.y0, s.x1, s.y1]).toEqual([20, 10, 20, 110]);
+  });
+
   it.each([
     ["[12 3 2 3] 0 d", true, true],
     ["[3 3] 0 d", true, false],
