@@ -64,6 +64,24 @@ export function isSkipped(index: Map<string, SkipSegment[]>, a: Pt, b: Pt): bool
 
 const inBox = (p: Pt, b: Box) => p[0] >= b.x0 && p[0] <= b.x1 && p[1] >= b.y0 && p[1] <= b.y1;
 
+const BOX_CELL = 32;
+
+// Text boxes by grid cell, so that testing a point looks only at the boxes near it.
+export function boxIndex(boxes: readonly Box[]): (p: Pt) => boolean {
+  const cells = new Map<string, Box[]>();
+  for (const b of boxes) {
+    for (let x = Math.floor(b.x0 / BOX_CELL); x <= Math.floor(b.x1 / BOX_CELL); x++) {
+      for (let y = Math.floor(b.y0 / BOX_CELL); y <= Math.floor(b.y1 / BOX_CELL); y++) {
+        const k = `${x},${y}`;
+        const l = cells.get(k);
+        if (l) l.push(b);
+        else cells.set(k, [b]);
+      }
+    }
+  }
+  return (p) => cells.get(`${Math.floor(p[0] / BOX_CELL)},${Math.floor(p[1] / BOX_CELL)}`)?.some((b) => inBox(p, b)) ?? false;
+}
+
 const TRANSFORMING = new Set(["setTransform", "resetTransform", "transform", "translate", "scale", "rotate", "save", "restore"]);
 
 export function skipping(ctx: CanvasRenderingContext2D, mapper: PageMapper, skip: SkipSet): CanvasRenderingContext2D {
@@ -80,7 +98,7 @@ export function skipping(ctx: CanvasRenderingContext2D, mapper: PageMapper, skip
     return [t.a * x + t.c * y + t.e, t.b * x + t.d * y + t.f];
   };
   const page = (p: Pt): Pt => mapper(p[0], p[1]);
-  const inText = (p: Pt) => texts.some((b) => inBox(p, b));
+  const inText = boxIndex(texts);
 
   const addPiece = (kind: Piece["kind"], pts: Pt[]) => {
     if (!current) {
@@ -185,24 +203,27 @@ export function skipping(ctx: CanvasRenderingContext2D, mapper: PageMapper, skip
     },
   };
 
+  // Bound once per method: a heavy sheet calls the context hundreds of thousands of times.
+  const bound = new Map<string, unknown>();
   return new Proxy(ctx, {
     get(target, prop) {
-      if (typeof prop === "string") {
-        const f = own[prop];
-        if (f) return f;
-        const v = (target as unknown as Record<string, unknown>)[prop];
-        if (typeof v === "function") {
-          if (TRANSFORMING.has(prop)) {
-            return (...args: unknown[]) => {
-              matrix = null;
-              return (v as (...a: unknown[]) => unknown).apply(target, args);
-            };
+      if (typeof prop !== "string") return Reflect.get(target, prop, target);
+      const f = own[prop];
+      if (f) return f;
+      const v = (target as unknown as Record<string, unknown>)[prop];
+      if (typeof v !== "function") return v;
+      let b = bound.get(prop);
+      if (!b) {
+        const fn = v as (...a: unknown[]) => unknown;
+        b = TRANSFORMING.has(prop)
+          ? (...args: unknown[]) => {
+            matrix = null;
+            return fn.apply(target, args);
           }
-          return (v as (...a: unknown[]) => unknown).bind(target);
-        }
-        return v;
+          : fn.bind(target);
+        bound.set(prop, b);
       }
-      return Reflect.get(target, prop, target);
+      return b;
     },
     set(target, prop, value) {
       return Reflect.set(target, prop, value, target);
