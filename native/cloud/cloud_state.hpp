@@ -61,7 +61,7 @@ struct CloudState {
     std::string last_signing;
 
     CloudClock clock = CloudClock::system();
-    std::string google_auth_url = "https://accounts.google.com/o/oauth2/v2/auth";  // a setting
+    std::string google_auth_url;   // Google's authorization endpoint (a setting)
 };
 
 }  // namespace brs
