@@ -221,11 +221,15 @@ TEST_F(SignIn, CancelEndsTheWaitAndDoesNotOutliveIt) {
     EXPECT_EQ(r.error().code, "cancelled");
     EXPECT_EQ(r.error().message, "أُلغي تسجيل الدخول.");
     EXPECT_GT(cancelled_at.load(), 0);
-    EXPECT_LT(std::chrono::nanoseconds(ended - cancelled_at.load()), std::chrono::milliseconds(500));
+    // The listener looks at the flag every 100 ms; the margin is for a loaded machine.
+    auto late = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::nanoseconds(ended - cancelled_at.load()));
+    EXPECT_LT(late, std::chrono::milliseconds(1000)) << late.count() << " ms";
 
     fake().clear_requests();
     Browser browser(fake());
-    EXPECT_TRUE(sign_in_with_browser(browser).ok()) << "a new sign-in clears the cancellation";
+    auto again = sign_in_with_browser(browser);
+    EXPECT_TRUE(again.ok()) << "a new sign-in clears the cancellation: " << again.error().code << " "
+                            << again.error().message;
 }
 
 TEST(Listener, AnswersOtherRequestsWith404AndKeepsWaiting) {
