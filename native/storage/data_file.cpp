@@ -12,12 +12,17 @@ std::string WriteError::message() const {
     return (step == Write ? "تعذّرت الكتابة: " : "تعذّر حفظ الملف: ") + error_text(err);
 }
 
-Result<void, WriteError> replace_file(Disk& disk, const fs::path& path, std::string_view bytes, IfExists mode) {
+Result<void, WriteError> stage_file(Disk& disk, const fs::path& path, std::string_view bytes) {
     auto tmp = platform::tmp_beside(path);
     // The data reaches the disk before its name does: a crash never shows a short file under `path`.
     auto wrote = disk.write(tmp, bytes);
     if (wrote.ok()) wrote = disk.sync_file(tmp);
     if (!wrote.ok()) return fail(WriteError{WriteError::Write, wrote.error()});
+    return {};
+}
+
+Result<void, WriteError> commit_file(Disk& disk, const fs::path& path, IfExists mode) {
+    auto tmp = platform::tmp_beside(path);
     auto moved = mode == IfExists::Replace ? disk.rename(tmp, path) : disk.rename_no_replace(tmp, path);
     if (!moved.ok()) {
         if (mode == IfExists::Keep) (void)disk.remove(tmp);
@@ -27,6 +32,11 @@ Result<void, WriteError> replace_file(Disk& disk, const fs::path& path, std::str
     auto synced = disk.sync_dir(parent_of(path));
     if (!synced.ok()) return fail(WriteError{WriteError::Rename, synced.error()});
     return {};
+}
+
+Result<void, WriteError> replace_file(Disk& disk, const fs::path& path, std::string_view bytes, IfExists mode) {
+    TRY_VOID(stage_file(disk, path, bytes));
+    return commit_file(disk, path, mode);
 }
 
 Result<void, std::string> write_file_atomic(Disk& disk, const fs::path& path, std::string_view bytes,
@@ -75,7 +85,7 @@ Result<std::optional<std::string>, std::string> read_data_file(Disk& disk, const
     }
     constexpr std::string_view not_text = "الملف ليس نصاً صالحاً";
     if (is_container(*bytes)) {
-        auto key = TRY(load_or_create_data_key(disk, base));
+        auto key = TRY(load_data_key(disk, base));
         auto text = TRY(decrypt_data(key, *bytes));
         if (!valid_utf8(text)) return fail(std::string(not_text));
         return std::optional<std::string>(std::move(text));

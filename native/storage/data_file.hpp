@@ -25,6 +25,10 @@ struct WriteError {
 // Writes the bytes to the temporary name beside `path` ("company.brs" -> "company.tmp"), flushes it,
 // renames it over `path` and flushes the folder. With IfExists::Keep an existing `path` is left alone
 // and the call fails. Failures: "تعذّرت الكتابة: " or "تعذّر حفظ الملف: " and the system text.
+// The two halves of replace_file, for a caller with work to do between them: the flushed temporary
+// file, then the rename and the folder flush.
+Result<void, WriteError> stage_file(Disk& disk, const fs::path& path, std::string_view bytes);
+Result<void, WriteError> commit_file(Disk& disk, const fs::path& path, IfExists mode = IfExists::Replace);
 Result<void, WriteError> replace_file(Disk& disk, const fs::path& path, std::string_view bytes,
                                       IfExists mode = IfExists::Replace);
 Result<void, std::string> write_file_atomic(Disk& disk, const fs::path& path, std::string_view bytes,

@@ -78,6 +78,15 @@ Result<std::string, std::string> dpapi_unprotect(std::string_view blob) {
     return r.release_value();
 }
 
+Result<DataKey, std::string> load_data_key(Disk& disk, const fs::path& base) {
+    auto path = base / key_file_name;
+    auto there = exists(disk, path);
+    if (!there.ok()) return fail("تعذّرت قراءة مفتاح التشفير: " + error_text(there.error()));
+    // Whatever is to be opened was sealed with a key that is gone; a new one would not open it.
+    if (!*there) return fail(std::string(key_missing));
+    return read_key(disk, path);
+}
+
 Result<DataKey, std::string> load_or_create_data_key(Disk& disk, const fs::path& base) {
     auto path = base / key_file_name;
     auto there = exists(disk, path);
@@ -87,6 +96,8 @@ Result<DataKey, std::string> load_or_create_data_key(Disk& disk, const fs::path&
     auto db = exists(disk, base / "company.brs");
     if (!db.ok() || *db || sealed_data_anywhere(disk, base)) return fail(std::string(key_missing));
 
+    auto made = make_dirs(disk, base);
+    if (!made.ok()) return fail("تعذّرت الكتابة: " + error_text(made.error()));
     std::string fresh(DataKey::size, '\0');
     if (RAND_bytes(reinterpret_cast<unsigned char*>(fresh.data()), static_cast<int>(fresh.size())) != 1)
         return fail(std::string("تعذّرت حماية مفتاح التشفير"));

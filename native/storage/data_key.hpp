@@ -24,5 +24,7 @@ Result<DataKey, std::string> load_or_create_data_key(Disk& disk, const fs::path&
 inline Result<DataKey, std::string> load_or_create_data_key(const fs::path& base) {
     return load_or_create_data_key(real_disk(), base);
 }
+// The existing key only, for reading sealed files: a missing "key.dpapi" is the "key is missing" failure.
+Result<DataKey, std::string> load_data_key(Disk& disk, const fs::path& base);
 
 }  // namespace brs::storage

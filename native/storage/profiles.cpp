@@ -83,8 +83,9 @@ Result<void> move_entries(Disk& disk, const fs::path& from, const fs::path& to) 
             if (st.error() == ENOENT) continue;
             return fail(move_error(entry, st.error()));
         }
-        auto r = st->is_dir ? move_folder(disk, src, to / entry) : disk.rename(src, to / entry);
-        if (!r.ok()) return fail(move_error(entry, r.error()));
+        auto r = st->is_dir ? move_folder(disk, src, to / entry) : disk.rename_no_replace(src, to / entry);
+        // A file the target already holds stays where it is on both sides: nothing is overwritten.
+        if (!r.ok() && r.error() != EEXIST) return fail(move_error(entry, r.error()));
     }
     auto synced = disk.sync_dir(to);
     if (synced.ok()) synced = disk.sync_dir(from);

@@ -51,16 +51,21 @@ void take_snapshot(Disk& disk, const fs::path& active, int64_t now) {
     auto backups = active / "backups";
     auto target = backups / snapshot_name(snapshot_day(now));
     auto there = exists(disk, target);
-    if (!there.ok() || *there) return;
-    if (!make_dirs(disk, backups).ok()) return;
-    if (!copy_file_atomic(disk, active / "company.brs", target).ok()) return;
+    if (!there.ok()) return;
+    if (!*there) {
+        if (!make_dirs(disk, backups).ok()) return;
+        if (!copy_file_atomic(disk, active / "company.brs", target).ok()) return;
+    }
+    // Trimmed on every save, not only after a new snapshot: a save cut short between the copy and the
+    // trim must not leave eight.
+    bool removed = false;
     auto names = snapshot_names(disk, backups);
-    for (size_t i = 0; i + snapshots_kept < names.size(); ++i) (void)disk.remove(backups / names[i]);
+    for (size_t i = 0; i + snapshots_kept < names.size(); ++i) removed |= disk.remove(backups / names[i]).ok();
     // Temporaries a crash left behind on other days.
     if (auto all = disk.list(backups); all.ok())
         for (const auto& n : *all)
-            if (n.starts_with(prefix) && n.ends_with(".tmp")) (void)disk.remove(backups / n);
-    (void)disk.sync_dir(backups);
+            if (n.starts_with(prefix) && n.ends_with(".tmp")) removed |= disk.remove(backups / n).ok();
+    if (!*there || removed) (void)disk.sync_dir(backups);
 }
 
 json snapshots_list(const DataDir& dir, Disk& disk) {
@@ -81,7 +86,7 @@ Result<json, std::string> snapshot_read(const DataDir& dir, std::string_view nam
     // Only a name the folder listed: nothing outside "backups" can be reached.
     if (std::find(names.begin(), names.end(), name) == names.end())
         return fail(std::string("النسخة غير موجودة"));
-    auto key = TRY(load_or_create_data_key(disk, dir.base));
+    auto key = TRY(load_data_key(disk, dir.base));
     auto bytes = disk.read(backups / std::string(name));
     if (!bytes.ok()) return fail("تعذّرت قراءة النسخة: " + error_text(bytes.error()));
     auto text = TRY(decrypt_data(key, *bytes));
