@@ -417,3 +417,19 @@ TEST_F(SignIn, LogoutOfflineThenSignedOutWithTheSameKeyNextTime) {
     EXPECT_EQ(seen(), std::vector<std::string>{"POST /api/desktop/v1/logout"});
     EXPECT_EQ(request_to(fake(), "/api/desktop/v1/logout")["body"], "{}");
 }
+
+TEST_F(SignIn, NoSignInPageOverPlainHttpToAnotherHost) {
+    std::vector<std::string> opened;
+    host.opener = [&](const std::string& url) {
+        opened.push_back(url);
+        return Result<void>{};
+    };
+    cloud->origin = "http://service.example";
+    EXPECT_EQ(sign_in(*cloud, host, SignInPage::Service).error().code, "internal");
+    cloud->origin = fake().origin();
+    cloud->google_auth_url = "http://accounts.example/o/oauth2/v2/auth";
+    EXPECT_EQ(sign_in(*cloud, host, SignInPage::Google).error().code, "internal");
+    EXPECT_TRUE(opened.empty()) << "no browser was opened";
+    EXPECT_TRUE(url_origin_allowed("https://accounts.google.com/o/oauth2/v2/auth"));
+    EXPECT_FALSE(url_origin_allowed("http://127.0.0.1:80@evil.example/o"));
+}
