@@ -59,6 +59,9 @@ TEST_F(Service, StatusTableAcrossEveryErrorStatus) {
         {{{"status", 503}, {"body", {{"error", "down"}}}}, false, "server_error"},
         {{{"status", 302}, {"headers", {{"location", "/api/desktop/v1/elsewhere"}}}}, false, "request_failed"},
         {{{"status", 307}, {"headers", {{"location", "http://127.0.0.2:9/steal"}}}}, false, "request_failed"},
+        // 8 MiB of white space: read to its end, and not JSON.
+        {{{"status", 200}, {"oversize", 8 << 20}}, true, nullptr},
+        {{{"status", 502}, {"oversize", 8 << 20}}, false, "server_error"},
     };
     int n = 0;
     for (const auto& c : cases) {
