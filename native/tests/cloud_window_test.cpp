@@ -55,9 +55,9 @@ constexpr const char* script = R"JS(
 
 // The system browser of this test: loads the page it is given and follows its redirect, in the background,
 // the way a browser returns at once to the program that opened it.
+// Node is there for the fake service already; its fetch follows redirects as a browser does.
 constexpr const char* browser = R"SH(#!/bin/sh
-echo "$1" >> "$(dirname "$0")/opened.txt"
-curl -s -L -o "$(dirname "$0")/page-$$.html" "$1" </dev/null >/dev/null 2>&1 &
+node -e 'fetch(process.argv[1]).then((r) => r.text(), () => "")' "$1" </dev/null >/dev/null 2>&1 &
 exit 0
 )SH";
 
