@@ -142,6 +142,8 @@ describe("sheets", () => {
     expect(sheetLabel({ page: 1, type: "structural", sub: "foundation", zone: "المبنى أ" })).toBe("المبنى أ: إنشائي: مخطط القواعد");
     expect(sheetLabel({ page: 1, type: "plan", floor: "first" })).toBe("مسقط معماري - الأول");
     expect(sheetLabel({ page: 1, type: "plan", label: " مخطط خاص " })).toBe("مخطط خاص");
+    // Stored sheets of an unknown shape fall back to the generic label.
+    expect(sheetLabel({ page: 1, type: "constructor", floor: "toString" } as unknown as Sheet)).toBe("أخرى");
   });
 
   it("chooses representative pages in page order", () => {
