@@ -37,9 +37,14 @@ function editOnDeepCopy(): void {
   p.lines[100] = { ...p.lines[100]!, qty: ++n };
 }
 
+// Side by side, so the run prints how much slower the 50 MB edit is than the 1 MB one.
+describe("edit one line by company size", () => {
+  for (const mb of [1, 10, 50]) bench(`store action (${mb} MB)`, editOneLine, { setup: () => ensure(mb), time: 1000 });
+});
+
 for (const mb of [1, 10, 50]) {
-  describe(`edit one line, ${mb} MB company`, () => {
-    bench(`store action (${mb} MB)`, editOneLine, { setup: () => ensure(mb), time: 1000 });
+  describe(`edit one line, ${mb} MB company, beside a deep copy`, () => {
+    bench(`store action (${mb} MB)`, editOneLine, { setup: () => ensure(mb), time: 500 });
     bench(`deep copy of the tree (${mb} MB, baseline)`, editOnDeepCopy, { setup: () => ensure(mb), time: 0, iterations: 3, warmupIterations: 1 });
   });
 }

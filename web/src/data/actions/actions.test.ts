@@ -31,6 +31,9 @@ import {
   stepLine,
   unskipTakeoff,
   addMarketEstimates,
+  attachBoqImages,
+  attachImagesById,
+  confirmImages,
 } from "./index";
 
 async function start(db: CompanyDb): Promise<void> {
@@ -165,6 +168,18 @@ describe("lines", () => {
     expect(Object.getPrototypeOf(map)).toBe(Object.prototype);
     expect(Object.keys(map)).toEqual(["__proto__"]);
     expect(JSON.parse(JSON.stringify(current().settings)).descMap).toEqual(JSON.parse('{"__proto__":"y"}'));
+  });
+
+  it("attaches pictures by sheet row or line id, only as PNG, JPEG or WebP data", async () => {
+    const png = "data:image/png;base64,iVBORw0KGgo=";
+    await start(emptyCompany({ projects: [project("p", [line("a", { origin: { sheet: "BOQ", row: 4 } }), line("b", { origin: { sheet: "BOQ", row: 5 } }), line("c")])] }));
+    expect(attachBoqImages("p", "BOQ", new Map([["BOQ|4", png], ["BOQ|5", "javascript:alert(1)"]]))).toBe(1);
+    expect(attachImagesById("p", { c: "data:image/svg+xml;base64,PHN2Zz4=", constructor: png })).toBe(0);
+    expect(attachImagesById("p", { c: png })).toBe(1);
+    expect(P().lines.map((l) => [l.img ?? null, l.imgGuess ?? false])).toEqual([[png, false], [null, false], [png, true]]);
+    confirmImages("p", false);
+    expect(P().lines[2]).not.toHaveProperty("img");
+    expect(P().lines[0]!.img).toBe(png);
   });
 
   it("drops custom column values whose column is gone", async () => {

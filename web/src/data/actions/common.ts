@@ -100,3 +100,10 @@ export function selected(ids: readonly string[] | undefined): (id: string) => bo
 export function round2(x: number): number {
   return Math.round(x * 100 + (x >= 0 ? 1e-7 : -1e-7)) / 100;
 }
+
+// Pictures from outside files are shown as images only in these forms.
+const DATA_IMAGE = /^data:image\/(?:png|jpeg|webp);base64,[A-Za-z0-9+/=]*$/;
+
+export function isDataImage(v: unknown): v is string {
+  return typeof v === "string" && DATA_IMAGE.test(v);
+}

@@ -2,7 +2,7 @@
 
 import { type CompanyDb, type Line, newId, type Project, type QtyStage, type Settings } from "../model";
 import { change } from "../store";
-import { editProject, hasOwn, mapLines, onProject, projectIndex, replaceProject, selected, upsert, without, withKey } from "./common";
+import { editProject, hasOwn, isDataImage, mapLines, onProject, projectIndex, replaceProject, selected, upsert, without, withKey } from "./common";
 import { acceptMarketPrices, learnAliases } from "./learning";
 
 /** Whether new projects start with a quantity stage (the quantities-first switch of the settings). */
@@ -291,7 +291,7 @@ export function attachBoqImages(projectId: string, source: string, map: TextMap)
       const { sheet, file, row } = o as { sheet?: unknown; file?: unknown; row?: unknown };
       if ((sheet !== source && file !== source) || row === undefined) return l;
       const img = lookup(map, `${source}|${String(row)}`);
-      if (!img) return l;
+      if (!isDataImage(img)) return l;
       n++;
       return { ...l, img };
     });
@@ -305,7 +305,7 @@ export function attachImagesById(projectId: string, map: TextMap): number {
     let n = 0;
     const next = mapLines(p, (l) => {
       const img = lookup(map, l.id);
-      if (!img) return l;
+      if (!isDataImage(img)) return l;
       n++;
       return { ...l, img, imgGuess: true };
     });
