@@ -189,6 +189,18 @@ describe("backends", () => {
     expect(await b.load()).toEqual({ a: 1 });
   });
 
+  it("reports a full browser storage in Arabic, keeping the browser's text", async () => {
+    const full = browserBackend(() => ({
+      getItem: () => null,
+      setItem: () => {
+        throw new Error("QuotaExceededError");
+      },
+    }));
+    await load(full);
+    expect(storageInfo().error).toBe("تعذّر الحفظ في ذاكرة المتصفح: QuotaExceededError");
+    expect(isDirty()).toBe(true);
+  });
+
   it("never seeds the sample company over a browser value it could not read", async () => {
     const s = fakeStorage({ "brisotane.company.db.v1": "{broken" });
     await expect(load(browserBackend(() => s))).rejects.toBe(UNREADABLE_MESSAGE);
