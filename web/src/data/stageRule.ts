@@ -25,9 +25,14 @@ function ready(p: Project | undefined): boolean {
   return p?.qtyStage?.status === "ready";
 }
 
+/** A hand-off happened between the two stages (a new version or hand-off time). */
+function handedOff(prev: Project, next: Project): boolean {
+  return prev.qtyStage!.version !== next.qtyStage!.version || prev.qtyStage!.handedAt !== next.qtyStage!.handedAt;
+}
+
 /**
- * The tree after an action with the rule applied. An action that set the stage
- * itself (a hand-off, an imported priced bill) keeps the stage it set.
+ * The tree after an action with the rule applied. An action that handed the
+ * quantities off itself (a hand-off, an imported priced bill) keeps its stage.
  */
 export function applyStageRule(before: CompanyDb, after: CompanyDb): CompanyDb {
   if (before.projects === after.projects) return after;
@@ -45,7 +50,7 @@ export function applyStageRule(before: CompanyDb, after: CompanyDb): CompanyDb {
     const p = list[i]!;
     if (p === before.projects[i]) continue;
     const prev = previous(p, i);
-    if (!prev || prev === p || !ready(prev) || !ready(p) || prev.qtyStage !== p.qtyStage) continue;
+    if (!prev || prev === p || !ready(prev) || !ready(p) || handedOff(prev, p)) continue;
     if (!rowsChanged(prev.lines, p.lines)) continue;
     projects ??= [...list];
     projects[i] = { ...p, qtyStage: { ...p.qtyStage!, status: "draft" } };

@@ -31,6 +31,7 @@ import {
   stepLine,
   unskipTakeoff,
   addMarketEstimates,
+  revertProject,
   attachBoqImages,
   attachImagesById,
   confirmImages,
@@ -63,6 +64,8 @@ describe("quantity stage rule", () => {
     ["a rate edited", () => saveLine("p", { ...P().lines[0]!, rates: { ...P().lines[0]!.rates, materials: 9 } }), "ready"],
     ["notes edited", () => saveProject({ ...P(), notes: "ملاحظة" }), "ready"],
     ["stepped within its division", () => stepLine("p", "a", 1), "ready"],
+    ["quantity edited on a copy of the project", () => saveProject(structuredClone({ ...P(), lines: [{ ...P().lines[0]!, qty: 8 }, ...P().lines.slice(1)] })), "draft"],
+    ["an earlier copy restored", () => revertProject(structuredClone({ ...P(), lines: P().lines.slice(1) })), "ready"],
   ];
   it.each(cases)("%s", async (_name, act, status) => {
     await start(emptyCompany({ projects: [ready()] }));
@@ -249,8 +252,10 @@ describe("library", () => {
   });
 
   it("a restored backup without resources does not keep today's resources", async () => {
-    await start(emptyCompany({ resources: [{ id: "today" }] }));
-    replaceAll({ version: 1, settings: { companyName: "أمس", designSeeded: true }, parties: [], items: [], prices: [], projects: [project("old", [])] });
+    const stage = { status: "ready" as const, version: 3 };
+    await start(emptyCompany({ resources: [{ id: "today" }], projects: [project("old", [line("a")], { qtyStage: stage })] }));
+    replaceAll({ version: 1, settings: { companyName: "أمس", designSeeded: true }, parties: [], items: [], prices: [], projects: [project("old", [], { qtyStage: stage })] });
+    expect(P().qtyStage!.status).toBe("ready"); // restored as it was
     expect(current().resources).toBeUndefined();
     expect(current().settings.companyName).toBe("أمس");
     expect(current().settings.vatPct).toBe(15); // repaired like a load

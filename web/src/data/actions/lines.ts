@@ -45,7 +45,7 @@ export function deleteProject(id: string): void {
 
 /** Puts back an earlier copy of a project. */
 export function revertProject(p: Project): void {
-  change((db) => [{ ...db, projects: upsert(db.projects, p) }, undefined]);
+  change((db) => [{ ...db, projects: upsert(db.projects, p) }, undefined], { keepStages: true });
 }
 
 export function saveLine(projectId: string, line: Line): void {
