@@ -1,9 +1,9 @@
 // English for every Arabic text of the interface. The Arabic text is the key, exactly as the code
 // writes it; placeholders stay as {name}. Each page module keeps its own texts in its folder's
-// "dictionary.ts" (every exported object of it is a table), gathered here.
+// "dictionary.ts" (every exported object of it is a table), gathered here from every folder.
 import { NATIVE_TEXTS } from "./nativeTexts";
 
-const moduleTables = import.meta.glob<Record<string, unknown>>(["../*/dictionary.ts", "!../i18n/dictionary.ts"], { eager: true });
+const moduleTables = import.meta.glob<Record<string, unknown>>(["../**/dictionary.ts", "!../i18n/dictionary.ts"], { eager: true });
 
 function gathered(): Record<string, string> {
   const out: Record<string, string> = {};
