@@ -114,6 +114,25 @@ void report(benchmark::State& st, const std::string& name, const std::vector<dou
     ratios[name] = r;
 }
 
+// Runs ours and the floor once per iteration, alternating which goes first so neither always meets a
+// warm or a cold cache, and reports the medians.
+template <typename Ours, typename Floor>
+void interleave(benchmark::State& st, const std::string& name, Ours ours_once, Floor floor_once) {
+    std::vector<double> ours, floor;
+    bool flip = false;
+    for (auto _ : st) {
+        for (int half = 0; half < 2; ++half) {
+            auto t = Clock::now();
+            bool mine = half == static_cast<int>(flip);
+            if (!(mine ? ours_once() : floor_once())) return st.SkipWithError((name + " failed").c_str());
+            (mine ? ours : floor).push_back(seconds_since(t));
+        }
+        flip = !flip;
+        st.SetIterationTime(ours.back());
+    }
+    report(st, name, ours, floor);
+}
+
 void BM_db_save(benchmark::State& st) {
     const size_t mb = static_cast<size_t>(st.range(0));
     Folder f("save");
@@ -124,26 +143,10 @@ void BM_db_save(benchmark::State& st) {
     auto key = load_or_create_data_key(f.dir.base).release_value();
     if (!write_durably(floor_folder / "company.tmp", floor_folder / "company.brs", text))
         return st.SkipWithError("floor setup failed");
-
-    std::vector<double> ours, floor;
-    bool flip = false;
-    for (auto _ : st) {
-        // Alternate which one goes first, so neither always meets a warm or a cold cache.
-        for (int half = 0; half < 2; ++half) {
-            auto t = Clock::now();
-            if (half == static_cast<int>(flip)) {
-                if (!db_save(f.dir, f.lock, text).ok()) return st.SkipWithError("db_save failed");
-                ours.push_back(seconds_since(t));
-            } else {
-                if (!save_floor(key, floor_folder, text)) return st.SkipWithError("floor failed");
-                floor.push_back(seconds_since(t));
-            }
-        }
-        flip = !flip;
-        st.SetIterationTime(ours.back());
-    }
+    interleave(
+        st, "db_save " + std::to_string(mb) + " MB", [&] { return db_save(f.dir, f.lock, text).ok(); },
+        [&] { return save_floor(key, floor_folder, text); });
     st.SetBytesProcessed(static_cast<int64_t>(st.iterations() * text.size()));
-    report(st, "db_save " + std::to_string(mb) + " MB", ours, floor);
 }
 
 void BM_db_load(benchmark::State& st) {
@@ -153,27 +156,17 @@ void BM_db_load(benchmark::State& st) {
     if (!db_save(f.dir, f.lock, text).ok()) return st.SkipWithError("db_save failed");
     auto key = load_or_create_data_key(f.dir.base).release_value();
     auto file = f.dir.base / "company.brs";
-
-    std::vector<double> ours, floor;
-    bool flip = false;
-    for (auto _ : st) {
-        for (int half = 0; half < 2; ++half) {
-            auto t = Clock::now();
-            if (half == static_cast<int>(flip)) {
-                auto r = db_load(f.dir);
-                if (!r.ok()) return st.SkipWithError("db_load failed");
-                benchmark::DoNotOptimize(r);
-                ours.push_back(seconds_since(t));
-            } else {
-                if (!load_floor(key, file)) return st.SkipWithError("floor failed");
-                floor.push_back(seconds_since(t));
-            }
-        }
-        flip = !flip;
-        st.SetIterationTime(ours.back());
-    }
-    report(st, "db_load " + std::to_string(mb) + " MB", ours, floor);
+    interleave(
+        st, "db_load " + std::to_string(mb) + " MB",
+        [&] {
+            auto r = db_load(f.dir);
+            benchmark::DoNotOptimize(r);
+            return r.ok();
+        },
+        [&] { return load_floor(key, file); });
 }
+
+}  // namespace
 
 BENCHMARK(BM_db_save)->Arg(1)->Iterations(41)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_db_save)->Arg(10)->Iterations(21)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -181,8 +174,6 @@ BENCHMARK(BM_db_save)->Arg(50)->Iterations(11)->UseManualTime()->Unit(benchmark:
 BENCHMARK(BM_db_load)->Arg(1)->Iterations(41)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_db_load)->Arg(10)->Iterations(21)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_db_load)->Arg(50)->Iterations(11)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-}  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
