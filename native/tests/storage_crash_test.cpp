@@ -15,6 +15,7 @@
 #include <random>
 
 #include "storage/company_db.hpp"
+#include "storage/container.hpp"
 #include "storage/data_key.hpp"
 #include "storage/snapshots.hpp"
 #include "storage_support.hpp"
@@ -205,6 +206,11 @@ void check_after_cut(MemDisk& disk, DataFolder& f, const std::optional<std::stri
         auto r = snapshot_read(f.dir, s["name"].get<std::string>(), disk);
         EXPECT_TRUE(r.ok()) << where << " " << s["name"] << ": " << (r.ok() ? "" : r.error());
     }
+    if (auto bak = disk.read(f.active() / "company.brs.bak"); bak.ok()) {
+        auto key = load_data_key(disk, f.base());
+        ASSERT_TRUE(key.ok()) << where;
+        EXPECT_TRUE(decrypt_data(*key, *bak).ok()) << where << ": the previous copy does not open";
+    }
     auto next = db_save(f.dir, f.lock, R"({"after":"cut"})", disk);
     ASSERT_TRUE(next.ok()) << where << ": " << next.error();
     EXPECT_EQ(load_company(disk, f.base(), f.active()).release_value().text, R"({"after":"cut"})") << where;
@@ -342,6 +348,9 @@ TEST(KilledWriter, EveryKillLeavesTheLastOrTheNextText) {
         for (auto& s : snapshots_list(f.dir)) {
             auto r = snapshot_read(f.dir, s["name"].get<std::string>());
             EXPECT_TRUE(r.ok()) << where << " " << s["name"];
+        }
+        if (auto bak = real_disk().read(f.active() / "company.brs.bak"); bak.ok()) {
+            EXPECT_TRUE(decrypt_data(load_data_key(real_disk(), f.base()).release_value(), *bak).ok()) << where;
         }
 
         // Whatever temporary file the kill left, the next save goes through, and leaves seven at most.
