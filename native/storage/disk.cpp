@@ -55,7 +55,6 @@ Result<std::string, int> PosixDisk::read(const fs::path& path) {
             // large one only to find the end.
             char more[4096];
             n = ::read(f.fd, more, sizeof more);
-            if (n > 0) out.resize(got);
             if (n > 0) out.append(more, static_cast<size_t>(n));
         }
         if (n < 0) {

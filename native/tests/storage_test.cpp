@@ -572,3 +572,21 @@ TEST(JsonCheck, AgreesWithAFullParserOnDamagedDocuments) {
     }
     EXPECT_EQ(disagreements, 0) << "of " << checked;
 }
+
+TEST(PosixDiskRead, ReadsWholeFilesOfEverySize) {
+    DataFolder f("read-sizes");
+    for (size_t size : {size_t{0}, size_t{1}, size_t{4095}, size_t{4096}, size_t{65537}, size_t{3} << 20}) {
+        std::string bytes(size, '\0');
+        for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 131 + 7);
+        spit(f.base() / "f.bin", bytes);
+        auto r = real_disk().read(f.base() / "f.bin");
+        ASSERT_TRUE(r.ok()) << size;
+        EXPECT_EQ(*r, bytes) << size;
+    }
+    // A file whose size says nothing: read to its end all the same.
+    auto proc = real_disk().read("/proc/self/status");
+    ASSERT_TRUE(proc.ok());
+    EXPECT_NE(proc->find("Name:"), std::string::npos);
+    EXPECT_EQ(real_disk().read(f.base() / "none").error(), ENOENT);
+    EXPECT_EQ(real_disk().read(f.base()).error(), EISDIR);
+}
