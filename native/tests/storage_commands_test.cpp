@@ -1,9 +1,12 @@
 // The ten data-store commands through the command table: arguments by key, states, and the two
 // failure shapes (the bare Arabic sentence for the database commands, the record for the others).
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "app/dispatcher.hpp"
 #include "app/runtime.hpp"
+#include "app/settings.hpp"
+#include "app/setup.hpp"
 #include "storage_support.hpp"
 
 using namespace brs;
@@ -118,4 +121,18 @@ TEST(StorageCommands, ProfileAndRecentCommandsFailWithTheRecord) {
     EXPECT_EQ(c.call("recent_open", {{"path", file}, {"list", "brs"}}).value["code"], "bad_path");
     ASSERT_TRUE(c.call("recent_remove", {{"path", file}, {"list", "other"}}).ok);
     EXPECT_EQ(c.call("recent_list").value, json::array());
+}
+
+TEST(StorageCommands, TheBaseDataFolderIsPrivateToTheUser) {
+    DataFolder f("setup");
+    ::setenv("XDG_DATA_HOME", (f.root / "xdg").c_str(), 1);
+    Settings settings{.app_id = "com.brisotane.test", .service_origin = "https://example.test"};
+    States states;
+    ASSERT_TRUE(setup(states, settings, {"brisotane"}));
+    for (auto p : {f.root / "xdg", states.dir->base}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(p.c_str(), &st), 0) << p;
+        EXPECT_EQ(st.st_mode & 0777, 0700u) << p;
+    }
+    ::unsetenv("XDG_DATA_HOME");
 }
