@@ -91,14 +91,14 @@ bool save_floor(const DataKey& key, const fs::path& folder, std::string_view tex
     return write_durably(folder / "company.tmp", db, *sealed) && sync_folder(folder);
 }
 
-// The least a load must do: read the file and open it.
+// The least a load must do: read the file and open it where it lies.
 bool load_floor(const DataKey& key, const fs::path& file) {
     int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     std::string bytes(static_cast<size_t>(fs::file_size(file)), '\0');
     bool ok = ::read(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
     ::close(fd);
-    auto text = decrypt_data(key, bytes);
+    auto text = open_container(key, std::move(bytes));
     benchmark::DoNotOptimize(text);
     return ok && text.ok();
 }

@@ -75,14 +75,14 @@ Result<LoadedDb, std::string> load_company(Disk& disk, const fs::path& base, con
     }
     auto key = TRY(load_data_key(disk, base));
     LoadedDb out;
-    auto text = decrypt_data(key, *bytes);
+    auto text = open_container(key, bytes.release_value());
     if (!text.ok()) {
         auto bak = active / "company.brs.bak";
         auto bak_there = exists(disk, bak);
         if (bak_there.ok() && !*bak_there) return fail(text.release_error());
         auto bak_bytes = disk.read(bak);
         if (!bak_bytes.ok()) return fail(error_text(bak_bytes.error()));
-        text = decrypt_data(key, *bak_bytes);
+        text = open_container(key, bak_bytes.release_value());
         if (!text.ok()) return fail(text.release_error());
         out.from_backup = true;
     }
