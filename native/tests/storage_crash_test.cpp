@@ -246,17 +246,21 @@ TEST(CrashPoints, EveryStepOfASaveLeavesTheOldOrTheNewDatabase) {
         {R"({"save":2})", 0},       // the previous copy
         {R"({"save":3})", 1},       // a new day's snapshot
         {R"({"save":4})", 2},
+        {"[\"" + std::string(size_t{3} << 19, 'x') + "\"]", 2},  // large: checked beside the seal
     };
     std::optional<std::string> before;
     size_t points = 0;
+    int index = 0;
     for (const auto& s : saves) {
+        ++index;
         disk.clock = 1'700'000'000 + s.day_offset * 86400;
         std::vector<std::unique_ptr<MemDisk>> cuts;
         disk.on_change = [&] { cuts.push_back(disk.after_power_cut()); };
         ASSERT_TRUE(db_save(f.dir, f.lock, s.text, disk).ok());
         disk.on_change = nullptr;
         for (size_t i = 0; i < cuts.size(); ++i)
-            check_after_cut(*cuts[i], f, before, s.text, s.text + " step " + std::to_string(i));
+            check_after_cut(*cuts[i], f, before, s.text,
+                            "save " + std::to_string(index) + " step " + std::to_string(i));
         points += cuts.size();
         // Once the save has returned, a power cut keeps it.
         auto kept = disk.after_power_cut();
