@@ -18,6 +18,7 @@ import { analysis } from "./status";
 import { UpdateBanner, UpdatePill } from "../update/UpdateNotice";
 import { WhatsNew } from "../update/WhatsNew";
 import { StatusBar } from "./StatusBar";
+import { offerToTests } from "./testSeam";
 import { DropMenu } from "./widgets";
 
 export const PRINT_EVENT = "brs-print";
@@ -80,6 +81,8 @@ export function Shell({ projects, version, preview }: { projects: ShellProjects;
     show(navigate(state, target), returning);
   }, [projects, show]);
 
+  useEffect(() => offerToTests({ go }), [go]);
+
   const goBack = useCallback(() => {
     const e = new Event(BACK_EVENT, { cancelable: true });
     if (!window.dispatchEvent(e)) return;
@@ -98,6 +101,12 @@ export function Shell({ projects, version, preview }: { projects: ShellProjects;
     const t = setTimeout(() => { if (main.current && main.current.scrollTop !== r.top) put(); }, 150);
     return () => { cancelAnimationFrame(f1); cancelAnimationFrame(f2); clearTimeout(t); };
   }, [nav.route]);
+
+  // A tab opened before the company store was in (the file handed over at start) counts its changes
+  // from the moment the store arrives; `opened` keeps the copy of a tab that already has one.
+  useEffect(() => {
+    for (const id of nav.tabs) projects.opened(id);
+  }, [projects, nav.tabs]);
 
   // A tab whose project was deleted closes by itself.
   useEffect(() => {

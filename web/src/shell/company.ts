@@ -4,6 +4,7 @@ import * as actions from "../data/actions";
 import type { Project } from "../data/model";
 import * as store from "../data/store";
 import { companyProjects, type CompanyStoreLike, type ShellProjects } from "./projects";
+import { offerToTests } from "./testSeam";
 
 const companyStore: CompanyStoreLike = {
   current: store.current,
@@ -39,6 +40,9 @@ let loading: Promise<ShellProjects> | null = null;
 
 // Loads the company database once (a second mount gets the same answer); a failure reaches the caller.
 export function loadCompany(): Promise<ShellProjects> {
-  loading ??= store.load().then(() => companyProjects(companyStore, (p) => defaultView(p)));
+  loading ??= store.load().then(() => {
+    offerToTests({ projects: () => store.current().projects, saveProject: actions.saveProject });
+    return companyProjects(companyStore, (p) => defaultView(p));
+  });
   return loading;
 }
