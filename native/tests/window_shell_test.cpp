@@ -26,8 +26,10 @@ const until = async (what, fn) => {
     await new Promise((r) => setTimeout(r, 20));
   }
 };
+// The shell has the company's projects (its navigation then takes a tab's copy at once).
 const shell = ready.then(() => until('the shell with the company', () =>
-  window.__BRS_READY__ && seam.go && seam.projects && document.querySelector('.tab.home')));
+  window.__BRS_READY__ && seam.companyProjects && seam.shellProjects &&
+  seam.shellProjects.name(seam.companyProjects()[0].id) !== null && document.querySelector('.tab.home')));
 const dialog = () => document.querySelector('[role=dialog]');
 const dialogFacts = (d) => ({
   title: d.querySelector('h3').textContent,
@@ -36,7 +38,7 @@ const dialogFacts = (d) => ({
 });
 const press = (d, label) => [...d.querySelectorAll('button')].find((b) => b.textContent === label).click();
 const openFirstProject = async () => {
-  const p = seam.projects()[0];
+  const p = seam.companyProjects()[0];
   seam.go({ page: 'project', id: p.id });
   await until('the project tab', () => document.querySelector('.tab.on'));
   return p;
@@ -213,7 +215,7 @@ const kept = async (id) => {
   await t('geometry');
   const tab = document.querySelector('.tab.on');
   return { tab: tab.querySelector('.tab-name').firstChild.textContent, dirty: !!tab.querySelector('.dirty'),
-           name: seam.projects().find((x) => x.id === id).name };
+           name: seam.companyProjects().find((x) => x.id === id).name };
 };
 shell.then(async () => {
   const p = await openFirstProject();

@@ -81,7 +81,8 @@ export function Shell({ projects, version, preview }: { projects: ShellProjects;
     show(navigate(state, target), returning);
   }, [projects, show]);
 
-  useEffect(() => offerToTests({ go }), [go]);
+  // With the projects the shell uses, so that a test opens a tab only once the company is in.
+  useEffect(() => offerToTests({ go, shellProjects: projects }), [go, projects]);
 
   const goBack = useCallback(() => {
     const e = new Event(BACK_EVENT, { cancelable: true });

@@ -41,7 +41,7 @@ let loading: Promise<ShellProjects> | null = null;
 // Loads the company database once (a second mount gets the same answer); a failure reaches the caller.
 export function loadCompany(): Promise<ShellProjects> {
   loading ??= store.load().then(() => {
-    offerToTests({ projects: () => store.current().projects, saveProject: actions.saveProject });
+    offerToTests({ companyProjects: () => store.current().projects, saveProject: actions.saveProject });
     return companyProjects(companyStore, (p) => defaultView(p));
   });
   return loading;
