@@ -128,3 +128,22 @@ describe("the per-project migration", () => {
     expect(await legacyOffer(deps, "p1", DRAW_A)).toBeNull();
   });
 });
+
+describe("the shared migration promise", () => {
+  afterEach(() => resetForTests());
+
+  it("runs again when another company without the flag was loaded since", async () => {
+    const disk: Disk = { files: new Map(), lists: new Map(), opened: [], added: [] };
+    const t = memoryTakeoffs({ [DRAW_A]: doc(1) });
+    await start(emptyCompany({ projects: [project("p1", [], { drawings: [{ key: DRAW_A, path: "", name: "a" }] })] }));
+    await startTakeoffMigration(depsOver(t, disk));
+    expect(t.docs.has(takeoffKey("p1", DRAW_A))).toBe(true);
+    expect(startTakeoffMigration(depsOver(t, disk))).toBe(startTakeoffMigration(depsOver(t, disk)));
+    // Another account's company: loaded without resetting the shared promise.
+    resetForTests();
+    await load(memoryBackend(emptyCompany({ projects: [project("p2", [], { drawings: [{ key: DRAW_A, path: "", name: "a" }] })] })));
+    await startTakeoffMigration(depsOver(t, disk));
+    expect(t.docs.has(takeoffKey("p2", DRAW_A))).toBe(true);
+    expect(current().settings.takeoffsPerProject).toBe(true);
+  });
+});

@@ -167,11 +167,28 @@ export async function adoptOrphans(deps: MigrationDeps, known: ReadonlySet<strin
 const ADOPTED_NOTE = textKey("أُنشئ من حصر سابق للمخطط «{f}».");
 
 let running: Promise<void> | null = null;
+let settled = false;
 
-/** Starts the migration once (after the company is loaded); everything that must wait shares the promise. */
+function flagged(deps: MigrationDeps): boolean {
+  try {
+    return deps.db().settings.takeoffsPerProject === true;
+  } catch {
+    return true; // nothing loaded: nothing to migrate
+  }
+}
+
+/**
+ * Starts the migration (after the company is loaded); everything that must wait shares the promise.
+ * A finished run whose company still lacks the flag (it failed, or another account's company was
+ * loaded since) starts again.
+ */
 export function startTakeoffMigration(deps: MigrationDeps = companyMigrationDeps()): Promise<void> {
-  // A failure must not keep the waiters from their work; the flag stays unset and the next start retries.
-  running ??= migrateTakeoffs(deps).catch(() => undefined);
+  if (running && !(settled && !flagged(deps))) return running;
+  settled = false;
+  // A failure must not keep the waiters from their work.
+  running = migrateTakeoffs(deps).catch(() => undefined).finally(() => {
+    settled = true;
+  });
   return running;
 }
 
@@ -182,6 +199,7 @@ export function takeoffMigration(): Promise<void> {
 
 export function resetMigrationForTests(): void {
   running = null;
+  settled = false;
 }
 
 export interface LegacyOffer {
