@@ -79,6 +79,7 @@ export async function stripDrawings(bytes: Uint8Array): Promise<Uint8Array> {
     if (f.dir) continue;
     if (/^xl\/drawings\//i.test(name)) {
       zip.remove(name);
+      continue;
     } else if (/^xl\/worksheets\/_rels\/[^/]+\.rels$/i.test(name)) {
       const text = await f.async('string');
       zip.file(name, text.replace(/<Relationship\b[^>]*\bType\s*=\s*["'][^"']*\/drawing["'][^>]*?(?:\/>|>\s*<\/Relationship>)/g, ''));
@@ -87,5 +88,6 @@ export async function stripDrawings(bytes: Uint8Array): Promise<Uint8Array> {
       zip.file(name, text.replace(/<(?:[\w.-]+:)?drawing\b[^>]*?(?:\/>|>[\s\S]*?<\/(?:[\w.-]+:)?drawing>)/g, ''));
     }
   }
+  for (const name of Object.keys(zip.files)) if (/^xl\/drawings\//i.test(name)) zip.remove(name);
   return pack(zip);
 }

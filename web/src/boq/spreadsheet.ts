@@ -149,7 +149,9 @@ async function readLegacy(bytes: Uint8Array): Promise<SheetTable[]> {
     if (meta[i]?.Hidden) return;
     const ws = wb.Sheets[name];
     if (!ws) return;
-    const raw = X.utils.sheet_to_json<unknown[]>(ws, { header: 1, raw: true, defval: '', blankrows: false });
+    // Blank rows are kept here and dropped below: this SheetJS gives no row numbers in the dense
+    // form, so a row's place in the list is its sheet row only while no row is left out.
+    const raw = X.utils.sheet_to_json<unknown[]>(ws, { header: 1, raw: true, defval: '', blankrows: true });
     const first = ws['!ref'] ? X.utils.decode_range(ws['!ref']).s.r + 1 : 1;
     const rows: string[][] = [];
     const rowNums: number[] = [];
