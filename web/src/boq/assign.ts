@@ -212,6 +212,9 @@ export function applyLearned(map: LearnedMap, changes: readonly LearnedChange[],
 export interface AssignOptions {
   trades: readonly Trade[];
   learned?: LearnedMap;
+  /** The last pass's assignments; with `only`, rows outside it keep theirs. */
+  previous?: ReadonlyMap<string, TradeAssignment>;
+  only?: (row: BoqRow) => boolean;
 }
 
 export interface AssignResult {
@@ -272,11 +275,17 @@ export function assignTrades(tender: BoqTender, options: AssignOptions): AssignR
       assign.set(row.id, prev);
       continue;
     }
+    const kept = options.only && options.previous?.get(row.id);
+    if (kept && !options.only!(row)) {
+      assign.set(row.id, kept);
+      continue;
+    }
     const parents = (row.parents ?? []).map((id) => tender.byId.get(id)).filter((h): h is BoqRow => !!h);
     const a = autoAssign(row, parents);
     const merged = withScope(a, scopeOfRow(row, tender, scopeCache));
-    const record = sameAssign(prev, merged) ? prev! : merged;
-    if ((prev?.trade ?? null) !== record.trade) changed++;
+    const last = options.previous?.get(row.id) ?? prev;
+    const record = sameAssign(last, merged) ? last! : merged;
+    if ((last?.trade ?? null) !== record.trade) changed++;
     assign.set(row.id, record);
   }
   return { assign, changed };
@@ -377,4 +386,15 @@ export function assignTrades(tender: BoqTender, options: AssignOptions): AssignR
     if (own.top.length) return finish({ trade: null, src: 'rule', conf: CONF_AMBIGUOUS }, own.top);
     return { trade: null, src: 'rule', conf: CONF_NONE };
   }
+}
+
+/** After a learned-map change only the rows carrying a changed key can change. */
+export function reassignLearned(
+  tender: BoqTender,
+  previous: ReadonlyMap<string, TradeAssignment>,
+  options: AssignOptions,
+  changes: readonly LearnedChange[],
+): AssignResult {
+  const keys = new Set(changes.map((c) => c.key));
+  return assignTrades(tender, { ...options, previous, only: (row) => keys.has(learnedKey(row.text)) });
 }

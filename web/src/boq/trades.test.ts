@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { applyLearned, assignTrades, detectNumbering, learnedKey, learnedUpdates, meaningfulKey, type LearnedChange } from './assign';
+import { applyLearned, assignTrades, reassignLearned, detectNumbering, learnedKey, learnedUpdates, meaningfulKey, type LearnedChange } from './assign';
 import { tenderOf, type BoqRow, type TradeAssignment } from './model';
 import { classifyRow, tradeIndex } from './tradeIndex';
 import { rawTokens, tokenize } from './tokens';
@@ -123,6 +123,23 @@ describe('the learned map', () => {
     expect(applyLearned(map, changes)).toBeNull();
     const again = assignTrades(tenderOf([{ id: 'z', text: 'Widget frames, with brackets 40 mm' }]), { trades, learned: map });
     expect(again.assign.get('z')).toMatchObject({ trade: 'steel', rule: 'learn' });
+  });
+
+  it('re-assigns only the rows of a changed key, as a full pass would', () => {
+    const rows: BoqRow[] = [
+      { id: 'a', text: 'Widget frames with brackets' },
+      { id: 'b', text: 'حفر الأساسات' },
+      { id: 'c', text: 'Gizmo rails, painted' },
+    ];
+    const t = tenderOf(rows);
+    const first = assignTrades(t, { trades }).assign;
+    const changes: LearnedChange[] = [{ key: learnedKey('Widget frames with brackets'), trade: 'steel' }];
+    const learned = applyLearned(new Map(), changes)!;
+    const inc = reassignLearned(t, first, { trades, learned }, changes);
+    const full = assignTrades(t, { trades, learned });
+    expect(inc.assign).toEqual(full.assign);
+    expect(inc.assign.get('b')).toBe(first.get('b'));
+    expect(inc.changed).toBe(1);
   });
 
   it('the 5001st key pushes out the oldest', () => {

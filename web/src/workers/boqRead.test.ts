@@ -1,0 +1,13 @@
+import { describe, expect, it } from 'vitest';
+import { handleBoqRead } from './boqRead';
+
+describe('bill-reading worker', () => {
+  it('answers rows for a file and the failure record for a bad one', async () => {
+    const ok = await handleBoqRead({ id: 3, name: 'b.csv', bytes: new TextEncoder().encode('الوصف,الكمية\nحفر,5\n') });
+    expect(ok).toEqual({ id: 3, ok: true, sheets: [{ name: 'b.csv', rows: [['الوصف', 'الكمية'], ['حفر', '5']] }] });
+    const bad = await handleBoqRead({ id: 4, name: 'b.doc', bytes: new Uint8Array(1) });
+    expect(bad).toMatchObject({ id: 4, ok: false, error: { code: 'bad_format' } });
+    const junk = await handleBoqRead({ id: 5 } as never);
+    expect(junk).toMatchObject({ id: 5, ok: false, error: { code: 'xlsx_unreadable' } });
+  });
+});
