@@ -118,7 +118,20 @@ const UNIT_WORDS = new Set(['mm', 'cm', 'm', 'm2', 'm3', 'mm2', 'm²', 'm³', 's
 const STOP = new Set(['ditto', 'do', 'as', 'above', 'previous', 'but', 'or', 'a', 'an', 'of', 'to', 'in', 'on', 'with', 'only', 'test', 'work', 'sizes', 'miscellaneous', 'كما', 'في', 'بند', 'سابق', 'و', 'من', 'الى', 'مع', 'فقط', 'تشغيل', 'اعمال', 'عمل', 'كافه', 'نوع', 'the', 'and'].map((w) => normalise(w)));
 const KEY_PREFIX = ['وال', 'بال', 'فال', 'كال', 'لل', 'ال'];
 
+// Keys are asked for every row on every pass; a bill's texts repeat pass after pass.
+const keyCache = new Map<string, string>();
+const KEY_CACHE_LIMIT = 100_000;
+
 export function learnedKey(text: string): string {
+  let key = keyCache.get(text);
+  if (key === undefined) {
+    if (keyCache.size >= KEY_CACHE_LIMIT) keyCache.clear();
+    keyCache.set(text, (key = learnedKeyRaw(text)));
+  }
+  return key;
+}
+
+function learnedKeyRaw(text: string): string {
   const words: string[] = [];
   for (let w of normalise(text).split(' ')) {
     if (!w || /\d/.test(w) || UNIT_WORDS.has(w)) continue;
