@@ -1,0 +1,99 @@
+// Group-code/value pairs of an ASCII DXF read by index over the whole text: no line array, and values are
+// compared and parsed in place so that a file of hundreds of megabytes makes no string per line.
+
+const POW10 = [1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22];
+
+export class Pairs {
+  code = 0;
+  vs = 0; // value start and end (trimmed) in text
+  ve = 0;
+  private pos = 0;
+  constructor(readonly text: string) {}
+
+  next(): boolean {
+    const t = this.text;
+    const n = t.length;
+    let p = this.pos;
+    if (p >= n) return false;
+    let e = t.indexOf("\n", p);
+    if (e < 0) e = n;
+    let i = p;
+    let c = t.charCodeAt(i);
+    while (i < e && c <= 32) c = t.charCodeAt(++i);
+    let neg = false;
+    if (c === 45) {
+      neg = true;
+      c = t.charCodeAt(++i);
+    }
+    let v = 0;
+    let digits = 0;
+    while (i < e && c >= 48 && c <= 57) {
+      v = v * 10 + c - 48;
+      digits++;
+      c = t.charCodeAt(++i);
+    }
+    this.code = digits ? (neg ? -v : v) : -99999;
+    p = e + 1;
+    if (p > n) {
+      this.vs = this.ve = n;
+      this.pos = n;
+      return true;
+    }
+    let e2 = t.indexOf("\n", p);
+    if (e2 < 0) e2 = n;
+    let a = p;
+    let b = e2;
+    while (a < b && t.charCodeAt(a) <= 32) a++;
+    while (b > a && t.charCodeAt(b - 1) <= 32) b--;
+    this.vs = a;
+    this.ve = b;
+    this.pos = e2 + 1;
+    return true;
+  }
+
+  value(): string {
+    return this.text.substring(this.vs, this.ve);
+  }
+
+  is(s: string): boolean {
+    return this.ve - this.vs === s.length && this.text.startsWith(s, this.vs);
+  }
+
+  // The number in the value, NaN when unreadable. Exact (as Number()) for up to 15 digits and 22 decimals.
+  num(): number {
+    const t = this.text;
+    let i = this.vs;
+    const e = this.ve;
+    if (i >= e) return NaN;
+    let c = t.charCodeAt(i);
+    let sign = 1;
+    if (c === 45 || c === 43) {
+      if (c === 45) sign = -1;
+      c = t.charCodeAt(++i);
+    }
+    let m = 0;
+    let nd = 0;
+    let frac = 0;
+    while (i < e && c >= 48 && c <= 57) {
+      m = m * 10 + c - 48;
+      nd++;
+      c = t.charCodeAt(++i);
+    }
+    if (i < e && c === 46) {
+      c = t.charCodeAt(++i);
+      while (i < e && c >= 48 && c <= 57) {
+        m = m * 10 + c - 48;
+        nd++;
+        frac++;
+        c = t.charCodeAt(++i);
+      }
+    }
+    if (nd === 0) return NaN;
+    if (i < e) {
+      if (c !== 101 && c !== 69) return NaN;
+      return Number(t.substring(this.vs, e));
+    }
+    if (nd > 15 || frac > 22) return Number(t.substring(this.vs, e));
+    return (sign * m) / POW10[frac];
+  }
+}
