@@ -7,7 +7,10 @@ import { fileURLToPath } from "node:url";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const repoRoot = path.resolve(here, "..", "..", "..", "..");
-export const sharedFixtures = path.resolve(repoRoot, "..", "shared", "fixtures");
+// The shared sample files sit beside the repository; a worktree one folder further down finds them one level up.
+export const sharedFixtures =
+  [path.resolve(repoRoot, "..", "shared", "fixtures"), path.resolve(repoRoot, "..", "..", "shared", "fixtures")].find((p) => existsSync(p)) ??
+  path.resolve(repoRoot, "..", "shared", "fixtures");
 
 // The Debian python carries python3-ezdxf; a user's own python3 first on PATH may not.
 export const python = existsSync("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
