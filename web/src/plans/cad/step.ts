@@ -15,6 +15,18 @@ export interface StepIndex {
 
 const MAX_DENSE_ID = 1 << 26;
 
+// Index of the quote that ends a string starting at `i` (a doubled quote is one quote inside it).
+function closingQuote(text: string, i: number): number {
+  const n = text.length;
+  while (i < n) {
+    if (text.charCodeAt(i) === 39) {
+      if (text.charCodeAt(i + 1) === 39) i += 2;
+      else return i;
+    } else i++;
+  }
+  return n;
+}
+
 export function indexStep(text: string): StepIndex {
   const n = text.length;
   let cap = Math.max(1024, Math.ceil(n / 60));
@@ -44,15 +56,8 @@ export function indexStep(text: string): StepIndex {
       }
       while (i < n) {
         c = text.charCodeAt(i);
-        if (c === 39) {
-          i++;
-          while (i < n) {
-            if (text.charCodeAt(i) === 39) {
-              if (text.charCodeAt(i + 1) === 39) i += 2;
-              else break;
-            } else i++;
-          }
-        } else if (c === 59) break;
+        if (c === 39) i = closingQuote(text, i + 1);
+        else if (c === 59) break;
         i++;
       }
       i++;
@@ -91,15 +96,8 @@ export function indexStep(text: string): StepIndex {
     i++;
     while (i < n && depth > 0) {
       c = text.charCodeAt(i);
-      if (c === 39) {
-        i++;
-        while (i < n) {
-          if (text.charCodeAt(i) === 39) {
-            if (text.charCodeAt(i + 1) === 39) i += 2;
-            else break;
-          } else i++;
-        }
-      } else if (c === 40) depth++;
+      if (c === 39) i = closingQuote(text, i + 1);
+      else if (c === 40) depth++;
       else if (c === 41) depth--;
       i++;
     }
@@ -143,15 +141,8 @@ export function splitArgs(s: string): string[] {
   let start = 0;
   for (let i = 0; i < s.length; i++) {
     const c = s.charCodeAt(i);
-    if (c === 39) {
-      i++;
-      while (i < s.length) {
-        if (s.charCodeAt(i) === 39) {
-          if (s.charCodeAt(i + 1) === 39) i += 2;
-          else break;
-        } else i++;
-      }
-    } else if (c === 40) depth++;
+    if (c === 39) i = closingQuote(s, i + 1);
+    else if (c === 40) depth++;
     else if (c === 41) depth--;
     else if (c === 44 && depth === 0) {
       out.push(s.substring(start, i).trim());
