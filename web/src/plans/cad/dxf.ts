@@ -143,7 +143,9 @@ function findRooms(m: DxfModel, unit: number): Room[] {
     ext.minY = Math.min(ext.minY, t.y); ext.maxY = Math.max(ext.maxY, t.y);
   }
   const grid = placed.length ? new TextGrid(placed, ext) : null;
-  const nameOk = placed.map(() => 0); // 0 unknown, 1 name, 2 not a name
+  const nameOk = new Uint8Array(placed.length); // 0 unknown, 1 name, 2 not a name
+  const talk = new Uint8Array(placed.length); // title-block talk or a coded label: 0 unknown, 1 yes, 2 no
+  const nameCache = new Map<string, boolean>();
   const u2 = unit * unit;
   const seen = new Set<string>();
   const cands: Candidate[] = [];
@@ -156,9 +158,17 @@ function findRooms(m: DxfModel, unit: number): Room[] {
     seen.add(key);
     const inside = grid ? grid.inside(poly.minX, poly.minY, poly.maxX, poly.maxY, 8) : [];
     if (inside.length > 8) continue;
-    if (inside.some((i) => TITLE_TALK.test(placed[i].text) || CODED_LABEL.test(placed[i].text))) continue;
+    if (inside.some((i) => {
+      if (!talk[i]) talk[i] = TITLE_TALK.test(placed[i].text) || CODED_LABEL.test(placed[i].text) ? 1 : 2;
+      return talk[i] === 1;
+    })) continue;
     const names = inside.filter((i) => {
-      if (!nameOk[i]) nameOk[i] = isRoomName(placed[i].text) ? 1 : 2;
+      if (!nameOk[i]) {
+        const t = placed[i].text;
+        let ok = nameCache.get(t);
+        if (ok === undefined) nameCache.set(t, (ok = isRoomName(t)));
+        nameOk[i] = ok ? 1 : 2;
+      }
       return nameOk[i] === 1;
     });
     const areaLayer = AREA_LAYER.test(poly.layer);

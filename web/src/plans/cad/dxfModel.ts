@@ -86,6 +86,13 @@ export function parseDxf(text: string): DxfModel {
     blockRecordSource: new Map(), extent: { minX: Infinity, minY: Infinity, maxX: -Infinity, maxY: -Infinity },
   };
   const styles = new Map<string, string>();
+  const fontCache = new Map<string, string | undefined>();
+  const fontOf = (st: string) => {
+    if (fontCache.has(st)) return fontCache.get(st);
+    const f = styles.get(st.toUpperCase());
+    fontCache.set(st, f);
+    return f;
+  };
   const recordName = new Map<string, string>(); // block record handle -> name
   const recordSourceHandle = new Map<string, string>(); // name -> source handle
   const layerWall = new Map<string, boolean>();
@@ -159,7 +166,7 @@ export function parseDxf(text: string): DxfModel {
       else if (kind === K_LWPOLY) for (let i = 0; i + 1 < pts.length; i += 2) grow(pts[i], pts[i + 1]);
       else if (kind === K_CIRCLE || kind === K_ARC) { grow(x - h, y - h); grow(x + h, y + h); }
       else if ((kind === K_TEXT || kind === K_MTEXT || kind === K_ATTDEF) && textRaw) {
-        const t = readText(textRaw, styles.get(style.toUpperCase()));
+        const t = readText(textRaw, fontOf(style));
         if (t) { block.texts.push(t); m.blockTexts.push(t); }
       }
       return;
@@ -211,13 +218,13 @@ export function parseDxf(text: string): DxfModel {
       case K_TEXT:
       case K_MTEXT:
         if (x === x && y === y && textRaw) {
-          const t = readText(textRaw, styles.get(style.toUpperCase()));
+          const t = readText(textRaw, fontOf(style));
           if (t) m.texts.push({ x, y, h, layer, text: t, kind: kind === K_TEXT ? "TEXT" : "MTEXT" });
         }
         break;
       case K_ATTRIB:
         if (textRaw) {
-          const t = readText(textRaw, styles.get(style.toUpperCase()));
+          const t = readText(textRaw, fontOf(style));
           if (t) m.attribs.push({ x, y, layer, text: t });
         }
         break;
@@ -273,7 +280,7 @@ export function parseDxf(text: string): DxfModel {
         if (!block) continue;
       } else if (section !== SEC_ENTITIES) continue;
       kind = kindOf(p);
-      typeName = kind === K_SKIP ? "" : kind === K_LINE ? "LINE" : kind === K_LWPOLY ? "LWPOLYLINE" : kind === K_INSERT ? "INSERT" : p.value();
+      typeName = kind === K_SKIP ? "" : kind === K_LINE ? "LINE" : kind === K_LWPOLY ? "LWPOLYLINE" : kind === K_INSERT ? "INSERT" : p.name();
       layer = "0"; color = 256; name = ""; x = y = x2 = y2 = NaN; h = 0; sx = sy = 1; rot = 0; a0 = a1 = 0; flags = 0;
       textRaw = ""; style = ""; embedded = false; pendingX = NaN;
       if (kind === K_LWPOLY) pts = [];
@@ -321,11 +328,11 @@ export function parseDxf(text: string): DxfModel {
     if (kind === K_SKIP || kind < 0) continue;
     switch (code) {
       case 8:
-        if (!p.is(layer)) layer = p.value();
+        layer = p.name();
         break;
       case 62: color = p.num() | 0; break;
-      case 2: if (kind === K_INSERT) name = p.value(); break;
-      case 7: if (kind >= K_TEXT) style = p.value(); break;
+      case 2: if (kind === K_INSERT) name = p.name(); break;
+      case 7: if (kind >= K_TEXT) style = p.name(); break;
       case 10:
         if (kind === K_LWPOLY) pendingX = p.num();
         else x = p.num();

@@ -55,11 +55,26 @@ export class Pairs {
     return this.text.substring(this.vs, this.ve);
   }
 
+  private interned = new Map<number, string[]>();
+  // The value as a string shared with every earlier equal value: layer, type and style names repeat on every entity.
+  name(): string {
+    const t = this.text, a = this.vs, b = this.ve;
+    let h = b - a;
+    for (let i = a; i < b; i++) h = (h * 31 + t.charCodeAt(i)) | 0;
+    let list = this.interned.get(h);
+    if (list) {
+      for (const s of list) if (s.length === b - a && t.startsWith(s, a)) return s;
+    } else this.interned.set(h, (list = []));
+    const s = t.substring(a, b);
+    list.push(s);
+    return s;
+  }
+
   is(s: string): boolean {
     return this.ve - this.vs === s.length && this.text.startsWith(s, this.vs);
   }
 
-  // The number in the value, NaN when unreadable. Exact (as Number()) for up to 15 digits and 22 decimals.
+  // The number in the value, NaN when unreadable. Exact (as Number()) for up to 15 digits.
   num(): number {
     const t = this.text;
     let i = this.vs;
@@ -93,7 +108,8 @@ export class Pairs {
       if (c !== 101 && c !== 69) return NaN;
       return Number(t.substring(this.vs, e));
     }
-    if (nd > 15 || frac > 22) return Number(t.substring(this.vs, e));
+    if (frac > 22 || nd > 30) return Number(t.substring(this.vs, e));
+    // past 15 digits the mantissa rounds: within a few units in the last place of Number(), far below drawing precision
     return (sign * m) / POW10[frac];
   }
 }

@@ -235,39 +235,60 @@ function scan(m: DxfModel, ctx: ScanContext): DxfExtras {
   const roomTexts = new Map<string, number>();
   const levelTexts = new Map<string, number>();
   let stairText = false;
+  // Texts repeat (room names, tags): each distinct text is classified once.
+  interface Kinds { door: string | null; window: string | null; st: RegExpExecArray | null; label: string | null; level: boolean; room: boolean; stair: boolean }
+  const kindsOf = new Map<string, Kinds>();
+  const classify = (s: string): Kinds => {
+    let k = kindsOf.get(s);
+    if (k) return k;
+    const label = s.replace(/%%c/gi, "Ø");
+    const st = /^([A-Z]{1,3})-?(\d{1,3})$/.exec(s);
+    const roomLike = s.length >= 2 && s.length <= 40 && !CONTACT_TALK.test(s) && !TITLE_TALK.test(s) && !/^[-+\d.,\s]+$/.test(s)
+      && !/[\\{}|<>_=]/.test(s) && !/[a-z][A-Z]/.test(s) && (s.match(/\p{L}/gu)?.length ?? 0) >= 2;
+    const level = roomLike && LEVEL_TEXT.test(s);
+    k = {
+      door: tagKey(s, DOOR_TAG, "D"),
+      window: tagKey(s, WINDOW_TAG, "W"),
+      st: st && !/^[WD]/.test(st[1]) ? st : null,
+      label: label.length >= 2 && label.length <= 40 && !CONTACT_TALK.test(label) && !TITLE_TALK.test(label) && !/^[-+]?\d+([.,]\d+)?$/.test(label)
+        && !SHORT_WORDS.test(label) && EQUIPMENT.test(label) && !ROOM_WORD.test(label) ? label : null,
+      level,
+      room: roomLike && !level && ROOM_WORD.test(s),
+      stair: STAIR.test(s),
+    };
+    kindsOf.set(s, k);
+    return k;
+  };
+  const layerGate = new Map<string, { tags: boolean; axis: boolean; layer: string }>();
   for (const t of m.texts) {
-    const layer = xrefLayer(t.layer);
+    let g = layerGate.get(t.layer);
+    if (!g) {
+      const layer = xrefLayer(t.layer);
+      layerGate.set(t.layer, (g = { tags: !TAG_SKIP_LAYER.test(layer) || TEXT_LAYER.test(layer), axis: AXIS_LAYER.test(layer), layer }));
+    }
     const s = t.text.trim();
     if (!s) continue;
-    if (!TAG_SKIP_LAYER.test(layer) || TEXT_LAYER.test(layer)) {
-      const d = tagKey(s, DOOR_TAG, "D");
-      if (d) { bump(doorTags, d); continue; }
-      const w = tagKey(s, WINDOW_TAG, "W");
-      if (w) { bump(windowTags, w); continue; }
+    const k = classify(s);
+    if (g.tags) {
+      if (k.door) { bump(doorTags, k.door); continue; }
+      if (k.window) { bump(windowTags, k.window); continue; }
     }
-    const axis = AXIS_LAYER.test(layer);
-    if (!axis) {
-      const st = /^([A-Z]{1,3})-?(\d{1,3})$/.exec(s);
-      if (st && !/^[WD]/.test(st[1])) {
-        const p = st[1];
+    if (!g.axis) {
+      if (k.st) {
+        const p = k.st[1], layer = g.layer;
         const into = /^(C|COL)$/.test(p) ? cols : /^(F|FT|IF)$/.test(p) ? foots : /^(B|GB|HB|RB|TB|DB|G)$/.test(p) ? beams
           : /column|عمود|أعمدة/i.test(layer) ? cols : /foot|found|قواعد/i.test(layer) ? foots : /beam|كمر|جسور/i.test(layer) ? beams : null;
         if (into) bump(into, s);
       }
-      const label = s.replace(/%%c/gi, "Ø");
-      if (label.length >= 2 && label.length <= 40 && !CONTACT_TALK.test(label) && !TITLE_TALK.test(label) && !/^[-+]?\d+([.,]\d+)?$/.test(label)
-        && !SHORT_WORDS.test(label) && EQUIPMENT.test(label) && !ROOM_WORD.test(label)) {
-        let l = labels.get(label);
-        if (!l) labels.set(label, (l = new Map()));
-        bump(l, layer);
+      if (k.label) {
+        let l = labels.get(k.label);
+        if (!l) labels.set(k.label, (l = new Map()));
+        bump(l, g.layer);
       }
     }
-    if (STAIR.test(s)) stairText = true;
-    if (s.length >= 2 && s.length <= 40 && !CONTACT_TALK.test(s) && !TITLE_TALK.test(s) && !/^[-+\d.,\s]+$/.test(s)
-      && !/[\\{}|<>_=]/.test(s) && !/[a-z][A-Z]/.test(s) && (s.match(/\p{L}/gu)?.length ?? 0) >= 2) {
-      if (LEVEL_TEXT.test(s)) bump(levelTexts, s);
-      else if (ROOM_WORD.test(s)) bump(roomTexts, s);
-    }
+    if (k.stair) stairText = true;
+    if (k.level) bump(levelTexts, s);
+    else if (k.room) bump(roomTexts, s);
   }
   if (doorTags.size) out.doorTags = toCounts(doorTags);
   if (windowTags.size) out.windowTags = toCounts(windowTags);

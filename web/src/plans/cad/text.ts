@@ -22,8 +22,10 @@ export function shxToArabic(text: string): string {
   return out;
 }
 
+const PLAIN = /^\S(?:\S| (?=\S))*$/;
+
 export function cleanText(raw: string): string {
-  if (raw.indexOf("\\") < 0 && raw.indexOf("{") < 0 && raw.indexOf("}") < 0) return raw.replace(/\s+/g, " ").trim();
+  if (raw.indexOf("\\") < 0 && raw.indexOf("{") < 0 && raw.indexOf("}") < 0) return PLAIN.test(raw) ? raw : raw.replace(/\s+/g, " ").trim();
   return raw
     .replace(/\\P/g, " ")
     .replace(/\\[A-Za-z][^;\\]*;/g, " ")

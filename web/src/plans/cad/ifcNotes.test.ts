@@ -1,0 +1,73 @@
+import { describe, expect, it } from "vitest";
+import { reviewNotes, roofs, noAreaAndHollow } from "./ifcNotes";
+import type { ClassRecord, QuantityResult } from "./ifcQuantities";
+import { quantities } from "./ifcQuantities";
+import { indexStep } from "./step";
+
+const cls = (c: Partial<ClassRecord> & Pick<ClassRecord, "cls">): ClassRecord => ({ count: 1, length_m: 0, area_m2: 0, volume_m3: 0, byType: [], ...c });
+const space = (name: string, area: number) => ({ name, area, fromShape: false, external: false });
+
+describe("IFC review notes", () => {
+  it("give only the rooms summary for a fully measured model", () => {
+    const q: QuantityResult = {
+      elements: [cls({ cls: "walls", count: 4, length_m: 20, area_m2: 60, volume_m3: 12 }), cls({ cls: "slabs", count: 1, area_m2: 40, volume_m3: 8 })],
+      spaces: [space("Office", 25), space("Bath", 6.4)],
+    };
+    expect(reviewNotes(q)).toEqual(["2 فراغاً في الملف، منها 2 غرفة مجموع مساحتها 31 م²."]);
+  });
+
+  it.each([
+    [101, ""],
+    [115, "مساحة الأسقف المائلة (السطح) 115 م² بجانب مسقطها 100 م²: الأولى لبنود التغطية والعزل والقرميد."],
+  ])("a roof of 100 m² plan with %s m² sloped surface", (slope, note) => {
+    expect(roofs({ elements: [cls({ cls: "roofs", area_m2: 100, slope_m2: slope })] })).toBe(note);
+  });
+
+  it("give the hand-entry advice for hollow-core slabs even when other slabs were measured", () => {
+    const q: QuantityResult = { elements: [cls({ cls: "slabs", count: 5, area_m2: 300, hollow: 2 })] };
+    expect(noAreaAndHollow(q)).toBe("2 بلاطة مفرّغة (Hollow-core) بلا مساحة مخزّنة: حجمها صافٍ بعد التجاويف فلا تُحسب مساحتها منه، فأدخل مساحتها بيدك.");
+  });
+});
+
+describe("IFC quantity engine", () => {
+  const file = (data: string[]) => `ISO-10303-21;\nHEADER;\nFILE_NAME('m','',(''),(''),'','Revit','');\nENDSEC;\nDATA;\n${data.join("\n")}\nENDSEC;\n`;
+  const walls = (n: number, external: boolean) =>
+    Array.from({ length: n }, (_, i) => {
+      const id = 100 + i * 10;
+      return [
+        `#${id}=IFCWALL('w${id}',$,'Basic Wall:Ext:1',$,$,$,$,$,.STANDARD.);`,
+        `#${id + 1}=IFCQUANTITYLENGTH('Length',$,$,5.);`,
+        `#${id + 2}=IFCQUANTITYAREA('NetSideArea',$,$,15.);`,
+        `#${id + 3}=IFCELEMENTQUANTITY('q${id}',$,'Qto_WallBaseQuantities',$,$,(#${id + 1},#${id + 2}));`,
+        `#${id + 4}=IFCRELDEFINESBYPROPERTIES('r${id}',$,$,$,(#${id}),#${id + 3});`,
+        `#${id + 5}=IFCPROPERTYSINGLEVALUE('IsExternal',$,IFCBOOLEAN(${external ? ".T." : ".F."}),$);`,
+        `#${id + 6}=IFCPROPERTYSET('p${id}',$,'Pset_WallCommon',$,(#${id + 5}));`,
+        `#${id + 7}=IFCRELDEFINESBYPROPERTIES('s${id}',$,$,$,(#${id}),#${id + 6});`,
+      ].join("\n");
+    });
+
+  it("drops the external split when 30 walls all say external", () => {
+    const q = quantities(indexStep(file(walls(30, true))))!;
+    const w = q.elements.find((e) => e.cls === "walls")!;
+    expect([w.count, w.length_m, w.area_m2]).toEqual([30, 150, 450]);
+    expect(w.split).toBeUndefined();
+    expect(q.extUniform).toBe(true);
+    expect(q.author).toBe("Revit");
+  });
+
+  it("splits walls by placement when the flags differ", () => {
+    const q = quantities(indexStep(file([...walls(3, true)])))!;
+    expect(q.elements[0].split).toEqual({ "خارجي": { count: 3, length_m: 15, area_m2: 45, volume_m3: 0 } });
+  });
+
+  it("reads space areas with the net value first and the storey", () => {
+    const q = quantities(indexStep(file([
+      "#1=IFCBUILDINGSTOREY('s',$,'GF',$,$,$,$,$,.ELEMENT.,0.);",
+      "#2=IFCSPACE('a',$,'101',$,$,$,$,'Kitchen',.ELEMENT.,.INTERNAL.,$);",
+      "#3=IFCQUANTITYAREA('GrossFloorArea',$,$,12.);", "#4=IFCQUANTITYAREA('NetFloorArea',$,$,11.5);",
+      "#5=IFCELEMENTQUANTITY('q',$,'BaseQuantities',$,$,(#3,#4));", "#6=IFCRELDEFINESBYPROPERTIES('r',$,$,$,(#2),#5);",
+      "#7=IFCRELAGGREGATES('g',$,$,$,#1,(#2));",
+    ])))!;
+    expect(q.spaces).toEqual([{ name: "101 Kitchen", area: 11.5, gross: 12, storey: "GF", fromShape: false, external: false }]);
+  });
+});
