@@ -29,47 +29,55 @@ interface Candidate {
 
 interface PlacedText { x: number; y: number; text: string }
 
-// Texts bucketed on a grid so that each polygon meets only the texts near its box.
+// Texts bucketed on a grid (cells in one typed array, as a sorted list per cell) so that each polygon meets only
+// the texts near its box.
 class TextGrid {
-  private cells = new Map<number, number[]>();
-  private size: number;
-  private ox: number;
-  private oy: number;
-  constructor(readonly texts: PlacedText[], extent: { minX: number; minY: number; maxX: number; maxY: number }) {
-    const w = Math.max(extent.maxX - extent.minX, extent.maxY - extent.minY, 1);
-    this.size = Math.max(w / Math.max(1, Math.sqrt(texts.length)), 1e-9);
-    this.ox = extent.minX;
-    this.oy = extent.minY;
-    texts.forEach((t, i) => {
-      const k = this.key(this.cell(t.x, this.ox), this.cell(t.y, this.oy));
-      const list = this.cells.get(k);
-      if (list) list.push(i);
-      else this.cells.set(k, [i]);
+  private nx: number;
+  private ny: number;
+  private cw: number;
+  private ch: number;
+  private start: Int32Array;
+  private items: Int32Array;
+  private found: number[] = [];
+  constructor(readonly texts: PlacedText[], private ext: { minX: number; minY: number; maxX: number; maxY: number }) {
+    const side = Math.max(1, Math.min(2048, Math.ceil(Math.sqrt(texts.length))));
+    this.nx = this.ny = side;
+    this.cw = Math.max((ext.maxX - ext.minX) / side, 1e-9);
+    this.ch = Math.max((ext.maxY - ext.minY) / side, 1e-9);
+    const cells = side * side;
+    const count = new Int32Array(cells + 1);
+    const cellOf = new Int32Array(texts.length);
+    texts.forEach((t, k) => {
+      const c = this.cy(t.y) * this.nx + this.cx(t.x);
+      cellOf[k] = c;
+      count[c + 1]++;
     });
+    for (let c = 0; c < cells; c++) count[c + 1] += count[c];
+    this.start = count;
+    this.items = new Int32Array(texts.length);
+    const fill = count.slice(0, cells);
+    for (let k = 0; k < texts.length; k++) this.items[fill[cellOf[k]]++] = k;
   }
-  private cell(v: number, o: number) {
-    return Math.max(-1e6, Math.min(1e6, Math.floor((v - o) / this.size)));
+  private cx(x: number) {
+    const i = Math.floor((x - this.ext.minX) / this.cw);
+    return i < 0 ? 0 : i >= this.nx ? this.nx - 1 : i;
   }
-  private key(i: number, j: number) {
-    return (i + 1_048_576) * 4_194_304 + (j + 1_048_576);
+  private cy(y: number) {
+    const j = Math.floor((y - this.ext.minY) / this.ch);
+    return j < 0 ? 0 : j >= this.ny ? this.ny - 1 : j;
   }
-  // Indexes of the texts inside the box (edges included); stops once more than `limit` were found.
+  // Indexes of the texts inside the box (edges included); stops once more than `limit` were found. The answer is
+  // reused by the next call.
   inside(minX: number, minY: number, maxX: number, maxY: number, limit: number): number[] {
-    const out: number[] = [];
-    const i0 = this.cell(minX, this.ox), i1 = this.cell(maxX, this.ox);
-    const j0 = this.cell(minY, this.oy), j1 = this.cell(maxY, this.oy);
-    if ((i1 - i0 + 1) * (j1 - j0 + 1) > this.cells.size * 4) {
-      for (let k = 0; k < this.texts.length && out.length <= limit; k++) {
-        const t = this.texts[k];
-        if (t.x >= minX && t.x <= maxX && t.y >= minY && t.y <= maxY) out.push(k);
-      }
-      return out;
-    }
-    for (let i = i0; i <= i1; i++)
-      for (let j = j0; j <= j1; j++) {
-        const list = this.cells.get(this.key(i, j));
-        if (!list) continue;
-        for (const k of list) {
+    const out = this.found;
+    out.length = 0;
+    if (maxX < this.ext.minX || minX > this.ext.maxX || maxY < this.ext.minY || minY > this.ext.maxY) return out;
+    const i0 = this.cx(minX), i1 = this.cx(maxX), j0 = this.cy(minY), j1 = this.cy(maxY);
+    for (let j = j0; j <= j1; j++)
+      for (let i = i0; i <= i1; i++) {
+        const c = j * this.nx + i;
+        for (let p = this.start[c], e = this.start[c + 1]; p < e; p++) {
+          const k = this.items[p];
           const t = this.texts[k];
           if (t.x >= minX && t.x <= maxX && t.y >= minY && t.y <= maxY) {
             out.push(k);
@@ -111,10 +119,11 @@ export function drawingUnit(m: DxfModel): { metres: number; declared: boolean; n
   };
 }
 
-function countTags(values: string[]): { door: Map<string, number>; window: Map<string, number> } {
+function countTags(...lists: { text: string }[][]): { door: Map<string, number>; window: Map<string, number> } {
   const door = new Map<string, number>();
   const window = new Map<string, number>();
-  for (const v of values) {
+  for (const list of lists) for (const { text: v } of list) {
+    if (v.length > 8) continue;
     const t = WHOLE_TAG.exec(v.trim());
     if (!t) continue;
     const tag = t[1].toUpperCase() + t[2];
@@ -134,9 +143,7 @@ export const toRecord = (m: Map<string, number>): Record<string, number> => {
 };
 
 function findRooms(m: DxfModel, unit: number): Room[] {
-  const placed: PlacedText[] = [];
-  for (const t of m.texts) placed.push({ x: t.x, y: t.y, text: t.text });
-  for (const a of m.attribs) if (a.x === a.x && a.y === a.y) placed.push({ x: a.x, y: a.y, text: a.text });
+  const placed: PlacedText[] = m.attribs.length ? [...m.texts, ...m.attribs.filter((a) => a.x === a.x && a.y === a.y)] : m.texts;
   const ext = { minX: Infinity, minY: Infinity, maxX: -Infinity, maxY: -Infinity };
   for (const t of placed) {
     ext.minX = Math.min(ext.minX, t.x); ext.maxX = Math.max(ext.maxX, t.x);
@@ -148,30 +155,49 @@ function findRooms(m: DxfModel, unit: number): Room[] {
   const nameCache = new Map<string, boolean>();
   const u2 = unit * unit;
   const seen = new Set<string>();
+  const seenArea = new Set<number>();
+  const areaLayerOf = new Map<string, boolean>();
+  const isAreaLayer = (l: string) => {
+    let v = areaLayerOf.get(l);
+    if (v === undefined) areaLayerOf.set(l, (v = AREA_LAYER.test(l)));
+    return v;
+  };
+  const structLayer = new Map<string, boolean>();
   const cands: Candidate[] = [];
   for (const poly of m.polys) {
     if (!poly.closed || poly.pts.length < 6) continue;
+    let structural = structLayer.get(poly.layer);
+    if (structural === undefined) structLayer.set(poly.layer, (structural = STRUCT_LAYER.test(poly.layer)));
+    if (structural) continue;
     const area = polygonArea(poly.pts) * u2;
-    if (area < 1 || area > 3000 || STRUCT_LAYER.test(poly.layer)) continue;
-    const key = `${Math.round(area * 100)}|${Math.round(poly.minX)}|${Math.round(poly.minY)}`;
-    if (seen.has(key)) continue;
-    seen.add(key);
+    if (area < 1 || area > 3000) continue;
+    // a second polygon with the same area and box origin is the same room drawn twice
+    const cents = Math.round(area * 100);
+    if (seenArea.has(cents)) {
+      const key = `${cents}|${Math.round(poly.minX)}|${Math.round(poly.minY)}`;
+      if (seen.has(key)) continue;
+      seen.add(key);
+    } else {
+      seenArea.add(cents);
+      seen.add(`${cents}|${Math.round(poly.minX)}|${Math.round(poly.minY)}`);
+    }
     const inside = grid ? grid.inside(poly.minX, poly.minY, poly.maxX, poly.maxY, 8) : [];
     if (inside.length > 8) continue;
     if (inside.some((i) => {
       if (!talk[i]) talk[i] = TITLE_TALK.test(placed[i].text) || CODED_LABEL.test(placed[i].text) ? 1 : 2;
       return talk[i] === 1;
     })) continue;
-    const names = inside.filter((i) => {
+    const names: number[] = [];
+    for (const i of inside) {
       if (!nameOk[i]) {
         const t = placed[i].text;
         let ok = nameCache.get(t);
         if (ok === undefined) nameCache.set(t, (ok = isRoomName(t)));
         nameOk[i] = ok ? 1 : 2;
       }
-      return nameOk[i] === 1;
-    });
-    const areaLayer = AREA_LAYER.test(poly.layer);
+      if (nameOk[i] === 1) names.push(i);
+    }
+    const areaLayer = isAreaLayer(poly.layer);
     if (!names.length && !areaLayer) continue;
     cands.push({
       area, layer: poly.layer, minX: poly.minX, minY: poly.minY, maxX: poly.maxX, maxY: poly.maxY,
@@ -191,11 +217,11 @@ function findRooms(m: DxfModel, unit: number): Room[] {
       o.c.best = o.d;
       o.c.name = placed[i].text;
     }
-  let kept = cands.filter((c) => c.name || !c.hadNames || AREA_LAYER.test(c.layer));
+  let kept = cands.filter((c) => c.name || !c.hadNames || isAreaLayer(c.layer));
   const repeats = new Map<string, number>();
-  const rkey = (c: Candidate) => `${c.name}|${Math.round(c.area)}`;
-  for (const c of kept) repeats.set(rkey(c), (repeats.get(rkey(c)) ?? 0) + 1);
-  kept = kept.filter((c) => (repeats.get(rkey(c)) ?? 0) < 3);
+  const keys = kept.map((c) => `${c.name}|${Math.round(c.area)}`);
+  for (const k of keys) repeats.set(k, (repeats.get(k) ?? 0) + 1);
+  kept = kept.filter((_, i) => (repeats.get(keys[i]) ?? 0) < 3);
   // Outlines of whole floors hold three or more other candidates.
   const byX = [...kept].sort((a, b) => a.minX - b.minX);
   for (let i = 0; i < byX.length; i++) {
@@ -233,9 +259,10 @@ function countOpenings(m: DxfModel) {
 }
 
 function scheduleTypes(m: DxfModel): string[] | null {
-  const all = [...m.texts.map((t) => t.text), ...m.attribs.map((a) => a.text), ...m.blockTexts];
-  if (!all.some((t) => QTY_HEADER.test(t.trim()))) return null;
-  const { door, window } = countTags(all);
+  const blockTexts = m.blockTexts.map((text) => ({ text }));
+  const header = (l: { text: string }[]) => l.some((t) => t.text.length <= 12 && QTY_HEADER.test(t.text.trim()));
+  if (!header(m.texts) && !header(m.attribs) && !header(blockTexts)) return null;
+  const { door, window } = countTags(m.texts, m.attribs, blockTexts);
   const tags = [...door.keys(), ...window.keys()];
   return tags.length >= 3 ? tags.sort(naturalSort) : null;
 }
@@ -246,7 +273,7 @@ export function dxf(text: string): DxfFacts {
   const notes: string[] = [];
   if (unit.note) notes.push(unit.note);
   const { doorNames, windowNames } = countOpenings(m);
-  const tags = countTags([...m.texts.map((t) => t.text), ...m.attribs.map((a) => a.text)]);
+  const tags = countTags(m.texts, m.attribs);
   const rooms0 = findRooms(m, unit.metres);
   let doors = sumOf(doorNames);
   let windows = sumOf(windowNames);

@@ -137,7 +137,8 @@ export function parseDxf(text: string): DxfModel {
   let textRaw = "";
   let style = "";
   let embedded = false;
-  let pts: number[] = [];
+  let pts = new Float64Array(256);
+  let np = 0; // numbers in pts
   let pendingX = NaN;
 
   const finishTableEntry = () => {
@@ -163,7 +164,7 @@ export function parseDxf(text: string): DxfModel {
         if (py > block!.maxY) block!.maxY = py;
       };
       if (kind === K_LINE) { grow(x, y); grow(x2, y2); }
-      else if (kind === K_LWPOLY) for (let i = 0; i + 1 < pts.length; i += 2) grow(pts[i], pts[i + 1]);
+      else if (kind === K_LWPOLY) for (let i = 0; i + 1 < np; i += 2) grow(pts[i], pts[i + 1]);
       else if (kind === K_CIRCLE || kind === K_ARC) { grow(x - h, y - h); grow(x + h, y + h); }
       else if ((kind === K_TEXT || kind === K_MTEXT || kind === K_ATTDEF) && textRaw) {
         const t = readText(textRaw, fontOf(style));
@@ -193,10 +194,10 @@ export function parseDxf(text: string): DxfModel {
         break;
       case K_LWPOLY: {
         if (pendingX === pendingX) pendingX = NaN;
-        const n = pts.length >> 1;
+        const n = np >> 1;
         if (n < 2) break;
         let minX = Infinity, minY = Infinity, maxX = -Infinity, maxY = -Infinity;
-        for (let i = 0; i < pts.length; i += 2) {
+        for (let i = 0; i < np; i += 2) {
           const px = pts[i], py = pts[i + 1];
           if (px < minX) minX = px;
           if (px > maxX) maxX = px;
@@ -208,11 +209,11 @@ export function parseDxf(text: string): DxfModel {
         const wall = isWall(layer);
         if (wall) {
           let len = 0;
-          for (let i = 2; i < pts.length; i += 2) len += Math.hypot(pts[i] - pts[i - 2], pts[i + 1] - pts[i - 1]);
-          if (closed) len += Math.hypot(pts[0] - pts[pts.length - 2], pts[1] - pts[pts.length - 1]);
+          for (let i = 2; i < np; i += 2) len += Math.hypot(pts[i] - pts[i - 2], pts[i + 1] - pts[i - 1]);
+          if (closed) len += Math.hypot(pts[0] - pts[np - 2], pts[1] - pts[np - 1]);
           m.wallLength += len;
         }
-        if (closed || wall || isRun(layer)) m.polys.push({ layer, pts: Float64Array.from(pts), closed, minX, minY, maxX, maxY, color });
+        if (closed || wall || isRun(layer)) m.polys.push({ layer, pts: pts.slice(0, np), closed, minX, minY, maxX, maxY, color });
         break;
       }
       case K_TEXT:
@@ -283,7 +284,7 @@ export function parseDxf(text: string): DxfModel {
       typeName = kind === K_SKIP ? "" : kind === K_LINE ? "LINE" : kind === K_LWPOLY ? "LWPOLYLINE" : kind === K_INSERT ? "INSERT" : p.name();
       layer = "0"; color = 256; name = ""; x = y = x2 = y2 = NaN; h = 0; sx = sy = 1; rot = 0; a0 = a1 = 0; flags = 0;
       textRaw = ""; style = ""; embedded = false; pendingX = NaN;
-      if (kind === K_LWPOLY) pts = [];
+      np = 0;
       continue;
     }
     if (expectSectionName) {
@@ -341,7 +342,15 @@ export function parseDxf(text: string): DxfModel {
         if (kind === K_LWPOLY) {
           if (pendingX === pendingX) {
             const v = p.num();
-            if (v === v) pts.push(pendingX, v);
+            if (v === v) {
+              if (np + 2 > pts.length) {
+                const grown = new Float64Array(pts.length * 2);
+                grown.set(pts);
+                pts = grown;
+              }
+              pts[np++] = pendingX;
+              pts[np++] = v;
+            }
             if (!(x === x)) { x = pendingX; y = v; }
             pendingX = NaN;
           }

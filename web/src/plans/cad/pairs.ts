@@ -13,13 +13,10 @@ export class Pairs {
   next(): boolean {
     const t = this.text;
     const n = t.length;
-    let p = this.pos;
-    if (p >= n) return false;
-    let e = t.indexOf("\n", p);
-    if (e < 0) e = n;
-    let i = p;
+    let i = this.pos;
+    if (i >= n) return false;
     let c = t.charCodeAt(i);
-    while (i < e && c <= 32) c = t.charCodeAt(++i);
+    while (i < n && (c === 32 || c === 9)) c = t.charCodeAt(++i);
     let neg = false;
     if (c === 45) {
       neg = true;
@@ -27,27 +24,29 @@ export class Pairs {
     }
     let v = 0;
     let digits = 0;
-    while (i < e && c >= 48 && c <= 57) {
+    while (c >= 48 && c <= 57) {
       v = v * 10 + c - 48;
       digits++;
       c = t.charCodeAt(++i);
     }
     this.code = digits ? (neg ? -v : v) : -99999;
-    p = e + 1;
-    if (p > n) {
+    // short lines: a plain loop beats indexOf's call
+    while (i < n && c !== 10) c = t.charCodeAt(++i);
+    i++;
+    if (i >= n) {
       this.vs = this.ve = n;
       this.pos = n;
       return true;
     }
-    let e2 = t.indexOf("\n", p);
-    if (e2 < 0) e2 = n;
-    let a = p;
-    let b = e2;
-    while (a < b && t.charCodeAt(a) <= 32) a++;
+    c = t.charCodeAt(i);
+    while (c <= 32 && c !== 10 && i < n) c = t.charCodeAt(++i);
+    const a = i;
+    while (i < n && c !== 10) c = t.charCodeAt(++i);
+    let b = i;
     while (b > a && t.charCodeAt(b - 1) <= 32) b--;
     this.vs = a;
     this.ve = b;
-    this.pos = e2 + 1;
+    this.pos = i + 1;
     return true;
   }
 

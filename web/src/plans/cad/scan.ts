@@ -348,12 +348,11 @@ function repeatedShapes(m: DxfModel, unit: number | undefined): Shape[] {
   const rects: Rect[] = [];
   for (const p of m.polys) {
     if (!p.closed || p.pts.length !== 8 || SHAPE_SKIP_LAYER.test(p.layer)) continue;
-    const s = [0, 1, 2, 3].map((i) => {
-      const j = (i + 1) % 4;
-      return Math.hypot(p.pts[j * 2] - p.pts[i * 2], p.pts[j * 2 + 1] - p.pts[i * 2 + 1]) * cm;
-    });
-    if (s.some((v) => !(v > 0) || v > 300) || Math.abs(s[0] - s[2]) > 1 || Math.abs(s[1] - s[3]) > 1) continue;
-    rects.push({ layer: p.layer, w: Math.max(s[0], s[1]), h: Math.min(s[0], s[1]), minX: p.minX, minY: p.minY, maxX: p.maxX, maxY: p.maxY });
+    const q = p.pts;
+    const s0 = Math.hypot(q[2] - q[0], q[3] - q[1]) * cm, s1 = Math.hypot(q[4] - q[2], q[5] - q[3]) * cm;
+    const s2 = Math.hypot(q[6] - q[4], q[7] - q[5]) * cm, s3 = Math.hypot(q[0] - q[6], q[1] - q[7]) * cm;
+    if (!(s0 > 0 && s1 > 0 && s2 > 0 && s3 > 0) || Math.max(s0, s1, s2, s3) > 300 || Math.abs(s0 - s2) > 1 || Math.abs(s1 - s3) > 1) continue;
+    rects.push({ layer: p.layer, w: Math.max(s0, s1), h: Math.min(s0, s1), minX: p.minX, minY: p.minY, maxX: p.maxX, maxY: p.maxY });
   }
   const byLayer = new Map<string, Rect[]>();
   for (const r of rects) {
@@ -388,7 +387,7 @@ function repeatedShapes(m: DxfModel, unit: number | undefined): Shape[] {
     if (s) s.count++;
     else counts.set(k, { layer: r.layer, w_cm: w, h_cm: h, count: 1 });
   }
-  const textAt = new Set(m.texts.map((t) => `${Math.round(t.x * 10)}|${Math.round(t.y * 10)}`));
+  const textAt = m.circles.length ? new Set(m.texts.map((t) => `${Math.round(t.x * 10)}|${Math.round(t.y * 10)}`)) : new Set<string>();
   for (const c of m.circles) {
     const d = c.r * 2 * cm;
     if (d < 5 || d > 300 || CIRCLE_SKIP_LAYER.test(c.layer) || SHAPE_SKIP_LAYER.test(c.layer)) continue;

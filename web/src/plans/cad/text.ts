@@ -22,17 +22,60 @@ export function shxToArabic(text: string): string {
   return out;
 }
 
-const PLAIN = /^\S(?:\S| (?=\S))*$/;
-
+// MTEXT codes ("\\" a letter and up to ";"), "\\P" and braces become spaces, runs of white space one space; one pass.
 export function cleanText(raw: string): string {
-  if (raw.indexOf("\\") < 0 && raw.indexOf("{") < 0 && raw.indexOf("}") < 0) return PLAIN.test(raw) ? raw : raw.replace(/\s+/g, " ").trim();
-  return raw
-    .replace(/\\P/g, " ")
-    .replace(/\\[A-Za-z][^;\\]*;/g, " ")
-    .replace(/\\[LlOoKk]/g, "")
-    .replace(/[{}]/g, " ")
-    .replace(/\s+/g, " ")
-    .trim();
+  let out = "";
+  let from = 0;
+  let space = true; // at the start, or after a space already written
+  const n = raw.length;
+  const flush = (to: number) => {
+    if (to > from) {
+      out += raw.slice(from, to);
+      space = false;
+    }
+  };
+  const blank = () => {
+    if (!space) {
+      out += " ";
+      space = true;
+    }
+  };
+  for (let i = 0; i < n; i++) {
+    const c = raw.charCodeAt(i);
+    if (c <= 32) {
+      flush(i);
+      blank();
+      from = i + 1;
+    } else if (c === 123 || c === 125) {
+      flush(i);
+      blank();
+      from = i + 1;
+    } else if (c === 92 && i + 1 < n) {
+      const d = raw.charCodeAt(i + 1);
+      const letter = (d >= 65 && d <= 90) || (d >= 97 && d <= 122);
+      if (!letter) continue;
+      flush(i);
+      if (d === 80) {
+        blank();
+        i++;
+      } else if (d === 76 || d === 108 || d === 79 || d === 111 || d === 75 || d === 107) {
+        i++;
+      } else {
+        let j = i + 2;
+        while (j < n && raw.charCodeAt(j) !== 59 && raw.charCodeAt(j) !== 92) j++;
+        if (j < n && raw.charCodeAt(j) === 59) {
+          blank();
+          i = j;
+        } else {
+          from = i;
+          continue;
+        }
+      }
+      from = i + 1;
+    }
+  }
+  flush(n);
+  return space && out.endsWith(" ") ? out.slice(0, -1) : out;
 }
 
 // Text typed in an SHX font: codes and paragraph breaks go without spaces, a text wrapped whole in braces is unwrapped.
