@@ -13,7 +13,7 @@ namespace brs {
 struct States;
 class Host;
 
-enum class ArgType { String, Bool, Number, Integer, Array, StringArray, Object, Any };
+enum class ArgType { String, Bool, Number, Integer, U64, U32, Array, StringArray, Object, Any };
 enum class StateKey { Cloud, Dir, Lock, Picked, Dirs, Pending };
 enum class Run { Sync, Task };
 enum class FailsWith { Record, Text, None };

@@ -1,5 +1,6 @@
 #include "app/dispatcher.hpp"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -26,6 +27,8 @@ const char* expected_text(ArgType t) {
         case ArgType::Bool: return "a boolean";
         case ArgType::Number: return "a number";
         case ArgType::Integer: return "an integer";
+        case ArgType::U64: return "an unsigned 64-bit integer";
+        case ArgType::U32: return "an unsigned 32-bit integer";
         case ArgType::Array: return "an array";
         case ArgType::StringArray: return "an array of strings";
         case ArgType::Object: return "an object";
@@ -34,12 +37,19 @@ const char* expected_text(ArgType t) {
     return "a value";
 }
 
+// Parsed page JSON keeps non-negative integers unsigned; values built in code may be signed.
+bool non_negative(const json& v) {
+    return v.is_number_unsigned() || (v.is_number_integer() && v.get<int64_t>() >= 0);
+}
+
 bool has_type(const json& v, ArgType t) {
     switch (t) {
         case ArgType::String: return v.is_string();
         case ArgType::Bool: return v.is_boolean();
         case ArgType::Number: return v.is_number();
         case ArgType::Integer: return v.is_number_integer();
+        case ArgType::U64: return non_negative(v);
+        case ArgType::U32: return non_negative(v) && v.get<uint64_t>() <= UINT32_MAX;
         case ArgType::Array: return v.is_array();
         case ArgType::StringArray:
             if (!v.is_array()) return false;

@@ -35,6 +35,7 @@ struct HttpRequest {
     std::string url;
     HttpHeaders headers;  // added to (or replacing) the client's defaults: Accept "*/*", User-Agent
     std::string body;     // sent when non-empty, or always for POST/PUT/PATCH
+    bool follow_redirects = true;  // false: a 3xx answer is the answer
 
     // Streaming answers (downloads): on_head sees status and headers before the first body byte
     // (the body member stays empty), on_body every chunk. Either returning false stops the transfer

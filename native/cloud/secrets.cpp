@@ -52,6 +52,32 @@ bool write_all(int fd, std::string_view bytes) {
     return true;
 }
 
+std::optional<Secrets> read_record(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string blob((std::istreambuf_iterator<char>(in)), {});
+    if (in.bad()) return std::nullopt;
+    auto plain = platform::unprotect(blob, platform::fixed_entropy());
+    if (!plain) return std::nullopt;
+    Wiped text{plain.release_value()};
+    return secrets_from_json(text.text);
+}
+
+// A file that is there but does not open as a record may hold this device's only identity and may have
+// failed for a passing reason (a missing user key, a read error), so it is kept beside, never overwritten.
+// Fails with the errno of the move when it cannot be kept.
+Result<void, int> keep_unreadable(const std::filesystem::path& data_dir) {
+    auto target = data_dir / "auth.dpapi";
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(target, ec)) || read_record(target)) return {};
+    for (int n = 1;; ++n) {
+        auto aside = data_dir / ("auth.dpapi.unreadable-" + std::to_string(n));
+        auto moved = platform::rename_no_replace(target, aside);
+        if (moved) return {};
+        if (moved.error() != EEXIST || n >= 1000) return fail(moved.error());
+    }
+}
+
 }  // namespace
 
 std::string secrets_to_json(const Secrets& s) {
@@ -81,14 +107,7 @@ std::optional<Secrets> secrets_from_json(std::string_view text) {
 }
 
 Secrets load_credentials(const std::filesystem::path& data_dir) {
-    std::ifstream in(data_dir / "auth.dpapi", std::ios::binary);
-    if (!in) return {};
-    std::string blob((std::istreambuf_iterator<char>(in)), {});
-    if (in.bad()) return {};
-    auto plain = platform::unprotect(blob, platform::fixed_entropy());
-    if (!plain) return {};
-    Wiped text{plain.release_value()};
-    return secrets_from_json(text.text).value_or(Secrets{});
+    return read_record(data_dir / "auth.dpapi").value_or(Secrets{});
 }
 
 Result<void> save_credentials(const std::filesystem::path& data_dir, const Secrets& s) {
@@ -98,6 +117,9 @@ Result<void> save_credentials(const std::filesystem::path& data_dir, const Secre
 
     auto target = data_dir / "auth.dpapi";
     auto tmp = data_dir / "auth.tmp";
+    if (auto kept = keep_unreadable(data_dir); !kept) {
+        return fail(command_error_with_message("internal", credentials_error(kept.error())));
+    }
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) return fail(command_error_with_message("internal", credentials_error(errno)));
     bool ok = write_all(fd, *blob) && ::fsync(fd) == 0;

@@ -15,7 +15,8 @@ std::string secrets_to_json(const Secrets& s);
 std::optional<Secrets> secrets_from_json(std::string_view text);
 
 // The record stored in "auth.dpapi"; any failure (missing, unreadable, protected for someone else,
-// malformed) gives the empty record, silently. The file is left as it is.
+// malformed) gives the empty record, silently. The file is left as it is; the next save moves it aside
+// to "auth.dpapi.unreadable-N" rather than overwrite it.
 Secrets load_credentials(const std::filesystem::path& data_dir);
 
 // Protects the record for the current user and replaces "auth.dpapi" through "auth.tmp".

@@ -89,7 +89,9 @@ TEST(PlanText, ChecksPickedKindAndSize) {
         picked.add_opened(big.string());
         auto r = check_plan_file(picked, big.string(), {".ifc"}, "x");
         EXPECT_EQ(r.ok(), ok) << size;
-        if (!ok) EXPECT_EQ(r.error().code, "too_large");
+        if (!ok) {
+            EXPECT_EQ(r.error().code, "too_large");
+        }
     }
     picked.add_opened((d / "gone.ifc").string());
     EXPECT_EQ(read_plan_text(picked, (d / "gone.ifc").string()).error().code, "file");
