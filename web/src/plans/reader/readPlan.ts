@@ -1,5 +1,6 @@
 // The plan reader client: a worker per reading, the main-thread fallback, abort and the worker's failures.
 import { BrsPlanFiles, type PlanFilesModule } from "../cad/planFiles";
+import { language } from "../../data/language";
 import { extrasStep, readStep, reconcileStep, stageText, type Lang, type PlanReading, type Reading } from "../../workers/planRead";
 
 export interface PlanError { code: string; message: string }
@@ -23,13 +24,7 @@ export const outOfMemory = (lang: Lang, textLength: number): PlanError => {
 };
 const OOM = /out of memory|allocation failed|array buffer allocation|invalid (string|array|typed array) length|heap limit|memory/i;
 
-export function currentLang(): Lang {
-  try {
-    return globalThis.localStorage?.getItem("brs.lang") === "en" ? "en" : "ar";
-  } catch {
-    return "ar";
-  }
-}
+export const currentLang = (): Lang => language();
 
 function planModule(lang: Lang): PlanFilesModule {
   const mod = (globalThis as { BrsPlanFiles?: PlanFilesModule }).BrsPlanFiles ?? BrsPlanFiles;
