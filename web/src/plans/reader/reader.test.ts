@@ -157,3 +157,14 @@ describe("IFC export settings", () => {
     expect(await saveIfcSettings(0, async () => Promise.reject(new Error("disk full")))).toBeNull();
   });
 });
+
+describe("readPlanFile", () => {
+  it("reads a picked file's text through the native command and reads it by its extension", async () => {
+    const { readPlanFile, planKindOf } = await import("./readPlanFile");
+    const asked: unknown[] = [];
+    const r = await readPlanFile({ readText: async (f) => (asked.push(f), planText("house.dxf")) }, { path: "/plans/House.DXF", name: "House.DXF" });
+    expect(asked).toEqual([{ path: "/plans/House.DXF", name: "House.DXF" }]);
+    expect(r.facts.kind).toBe("dxf");
+    expect([planKindOf("a.ifc"), planKindOf("b.dwg")]).toEqual(["ifc", null]);
+  });
+});
