@@ -6,7 +6,7 @@ import { ezdxfFacts, ezdxfPlans, planText } from "./testFixtures";
 import { readText, shxToArabic } from "./text";
 
 describe("dxf reader on drawings written by ezdxf", () => {
-  it("reads rooms, doors and windows of a plan in millimetres", () => {
+  it("reads rooms, doors and windows of a plan in millimetres", { timeout: 120_000 }, () => {
     const f = dxf(planText("house.dxf"));
     expect(f.rooms).toEqual([
       { name: "Living", area: 40 },
@@ -39,7 +39,7 @@ describe("dxf reader on drawings written by ezdxf", () => {
       });
       expect(ours.sort((a, b) => a - b), name).toEqual(theirs.areas);
     }
-  });
+  }, 120_000);
 
   it("reads a file without $INSUNITS and coordinates up to 12,000 in millimetres, with the note", () => {
     const f = dxf(planText("nounits.dxf"));

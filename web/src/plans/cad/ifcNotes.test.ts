@@ -60,6 +60,38 @@ describe("IFC quantity engine", () => {
     expect(q.elements[0].split).toEqual({ "خارجي": { count: 3, length_m: 15, area_m2: 45, volume_m3: 0 } });
   });
 
+  it("removes a space that holds three rooms of its storey named like them, and measures a room without an area", () => {
+    let id = 1000;
+    const rect = (x: number, y: number, w: number, h: number) => {
+      const pt = id++, ax = id++, pl = id++, p2 = id++, a2 = id++, prof = id++, solid = id++, rep = id++, shape = id++;
+      return {
+        lines: [
+          `#${pt}=IFCCARTESIANPOINT((${x},${y},0.));`, `#${ax}=IFCAXIS2PLACEMENT3D(#${pt},$,$);`, `#${pl}=IFCLOCALPLACEMENT(#7,#${ax});`,
+          `#${p2}=IFCCARTESIANPOINT((${w / 2},${h / 2}));`, `#${a2}=IFCAXIS2PLACEMENT2D(#${p2},$);`,
+          `#${prof}=IFCRECTANGLEPROFILEDEF(.AREA.,$,#${a2},${w},${h});`, `#${solid}=IFCEXTRUDEDAREASOLID(#${prof},$,$,3000.);`,
+          `#${rep}=IFCSHAPEREPRESENTATION($,'Body','SweptSolid',(#${solid}));`, `#${shape}=IFCPRODUCTDEFINITIONSHAPE($,$,(#${rep}));`,
+        ],
+        pl, shape,
+      };
+    };
+    const lines: string[] = ["#1=IFCSIUNIT(*,.LENGTHUNIT.,.MILLI.,.METRE.);", "#5=IFCCARTESIANPOINT((0.,0.,0.));", "#6=IFCAXIS2PLACEMENT3D(#5,$,$);",
+      "#7=IFCLOCALPLACEMENT(#8,#6);", "#8=IFCLOCALPLACEMENT(#7,#6);", "#9=IFCBUILDINGSTOREY('s',$,'GF',$,$,$,$,$,.ELEMENT.,0.);"];
+    const spaces: number[] = [];
+    const add = (name: string, long: string, r: ReturnType<typeof rect>) => {
+      const sp = id++;
+      lines.push(...r.lines, `#${sp}=IFCSPACE('${sp}',$,'${name}',$,$,#${r.pl},#${r.shape},'${long}',.ELEMENT.,.INTERNAL.,$);`);
+      spaces.push(sp);
+    };
+    add("Z1", "Flat A", rect(0, 0, 10000, 6000));
+    add("1", "Flat A", rect(500, 500, 4000, 5000));
+    add("2", "Flat A", rect(5000, 500, 4000, 2000));
+    add("3", "Flat A", rect(5000, 3000, 4000, 2500));
+    lines.push(`#900=IFCRELAGGREGATES('g',$,$,$,#9,(${spaces.map((s) => `#${s}`).join(",")}));`);
+    const q = quantities(indexStep(file(lines)))!;
+    expect(q.zones).toEqual({ count: 1, area: 60, names: ["Z1 Flat A"] });
+    expect(q.spaces!.map((s) => [s.name, s.area, s.fromShape])).toEqual([["1 Flat A", 20, true], ["3 Flat A", 10, true], ["2 Flat A", 8, true]]);
+  });
+
   it("reads space areas with the net value first and the storey", () => {
     const q = quantities(indexStep(file([
       "#1=IFCBUILDINGSTOREY('s',$,'GF',$,$,$,$,$,.ELEMENT.,0.);",

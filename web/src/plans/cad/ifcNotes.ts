@@ -131,6 +131,8 @@ export function fileLevel(q: QuantityResult): string {
   const out: string[] = [];
   const fixed = byFlag(q, "unitFix");
   if (fixed) out.push(`كميات الملف بوحدة أصغر من المعلنة، صُحّحت: ${fixed}.`);
+  const zd = q.zoneDoubt;
+  if (zd?.count) out.push(`${zd.count} فراغاً يحوي غرفاً أخرى من الملف واسمه لا يتكرر (مثل ${zd.names.slice(0, 3).join("، ")}): بقي ضمن الفراغات؛ راجع هل هو قاعة أم منطقة تجميعية تُعدّ مساحتها مرتين.`);
   const d = q.defaultRooms;
   if (d?.count) out.push(`${d.count} فراغاً باسم افتراضي أو بلا اسم (مثل ${d.names.slice(0, 3).join("، ")}): سمِّها في برنامج الرسم قبل الحصر.`);
   return out.join(" ");

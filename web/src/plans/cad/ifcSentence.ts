@@ -38,6 +38,7 @@ export function quantitySentence(q: QuantityResult): string {
   if (q.openings?.length)
     parts.push("الأبواب والشبابيك حسب المقاس (سم) والموقع: " + q.openings.slice(0, 20).map((o) => `${o.cls === "door" ? "باب" : "شباك"} ${o.size} ${o.ext} ×${o.count}`).join("، "));
   if (q.unmeasured?.length) parts.push("عناصر بلا كميات في الملف (تُعدّ بالعدد): " + q.unmeasured.map((u) => `${CLASS_LABEL[u.cls]} ${u.count}`).join("، "));
+  if (q.zones?.count) parts.push("فراغات تجميعية (مخطط مساحات) استُبعدت لأنها تحوي غرفاً: " + q.zones.names.join("، "));
   if (q.extUniform) parts.push("علامات الخارجي في الملف غير مميزة (كل الجدران خارجية)، فلم يُفصل الداخلي عن الخارجي");
   return parts.join(". ");
 }
