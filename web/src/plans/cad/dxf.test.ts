@@ -120,3 +120,16 @@ describe("keyboard-mapped Arabic SHX text", () => {
     expect(readText("\\A1;Living\\PRoom", undefined)).toBe("Living Room");
   });
 });
+
+describe("drawing scanner labels", () => {
+  it("joins a capacity to the nearest equipment tag, one capacity of each unit per tag", async () => {
+    const { scanDxf } = await import("./scan");
+    const pairs = (...p: (string | number)[]) => p.join("\n") + "\n";
+    const text = (t: string, x: number, y: number) => pairs(0, "TEXT", 8, "M-EQUIP", 10, x, 20, y, 40, 0.25, 1, t);
+    const dxfText = pairs(0, "SECTION", 2, "ENTITIES") +
+      text("FCU-1", 0, 0) + text("2 TR", 0, -0.4) + text("800 CFM", 0, -0.8) + text("3 TR", 0, -0.6) +
+      text("FCU-2", 20, 0) + text("1.5 TR", 20, -0.4) + pairs(0, "ENDSEC", 0, "EOF");
+    const x = scanDxf(dxfText, { rooms: [], doors: 0, windows: 0 });
+    expect(x.labels?.map((l) => l.name).sort()).toEqual(["3 TR", "FCU-1 | 2 TR | 800 CFM", "FCU-2 | 1.5 TR"]);
+  });
+});

@@ -259,8 +259,11 @@ function scan(m: DxfModel, ctx: ScanContext): DxfExtras {
     kindsOf.set(s, k);
     return k;
   };
+  const attached = attachCapacities(m);
   const layerGate = new Map<string, { tags: boolean; axis: boolean; layer: string }>();
-  for (const t of m.texts) {
+  for (let ti = 0; ti < m.texts.length; ti++) {
+    const t = m.texts[ti];
+    if (attached.used.has(ti)) continue;
     let g = layerGate.get(t.layer);
     if (!g) {
       const layer = xrefLayer(t.layer);
@@ -280,9 +283,10 @@ function scan(m: DxfModel, ctx: ScanContext): DxfExtras {
           : /column|عمود|أعمدة/i.test(layer) ? cols : /foot|found|قواعد/i.test(layer) ? foots : /beam|كمر|جسور/i.test(layer) ? beams : null;
         if (into) bump(into, s);
       }
-      if (k.label) {
-        let l = labels.get(k.label);
-        if (!l) labels.set(k.label, (l = new Map()));
+      const labelText = attached.label.get(ti) ?? k.label;
+      if (labelText) {
+        let l = labels.get(labelText);
+        if (!l) labels.set(labelText, (l = new Map()));
         bump(l, g.layer);
       }
     }
@@ -340,6 +344,44 @@ function scan(m: DxfModel, ctx: ScanContext): DxfExtras {
     }
   }
   return out;
+}
+
+const CAPACITY_WHOLE = new RegExp("^" + CAPACITY.source + "$", "i");
+const TAG_LIKE = /^[A-Z]{1,6}[-_ .]?\d{1,3}[A-Z]?$/;
+
+// Capacity texts ("5 TR", "1200 CFM") joined to the nearest tag-like text within four text heights, nearest pairs
+// first, one capacity of each unit kind per tag.
+function attachCapacities(m: DxfModel): { label: Map<number, string>; used: Set<number> } {
+  const label = new Map<number, string>();
+  const used = new Set<number>();
+  const caps: number[] = [], tags: number[] = [];
+  m.texts.forEach((t, i) => {
+    const s = t.text.trim();
+    if (CAPACITY_WHOLE.test(s)) caps.push(i);
+    else if (TAG_LIKE.test(s)) tags.push(i);
+  });
+  if (!caps.length || !tags.length || caps.length * tags.length > 4_000_000) return { label, used };
+  const pairs: { c: number; t: number; d: number }[] = [];
+  for (const c of caps)
+    for (const t of tags) {
+      const a = m.texts[c], b = m.texts[t];
+      const d = Math.hypot(a.x - b.x, a.y - b.y);
+      if (d <= 4 * Math.max(a.h, b.h)) pairs.push({ c, t, d });
+    }
+  pairs.sort((p, q) => p.d - q.d);
+  const kinds = new Map<number, Set<string>>();
+  for (const p of pairs) {
+    if (used.has(p.c)) continue;
+    const cap = m.texts[p.c].text.trim();
+    const unit = (/[A-Z/]+/i.exec(cap.replace(/\s*EACH$/i, "").replace(/^[\d.\s]+/, ""))?.[0] ?? "").toUpperCase();
+    const had = kinds.get(p.t) ?? new Set<string>();
+    if (had.has(unit)) continue;
+    had.add(unit);
+    kinds.set(p.t, had);
+    used.add(p.c);
+    label.set(p.t, (label.get(p.t) ?? m.texts[p.t].text.trim()) + " | " + cap);
+  }
+  return { label, used };
 }
 
 function repeatedShapes(m: DxfModel, unit: number | undefined): Shape[] {
