@@ -35,7 +35,9 @@ export class PlanReadError extends Error {
 
 export function checkKind(kind: string, text: string, lang: Lang) {
   if (kind === "ifc" && !/ISO-10303-21|IFC/i.test(text.slice(0, 4000))) throw new PlanReadError("not_ifc", MESSAGES.not_ifc[lang]);
-  if (kind === "dxf" && !text.slice(0, 20_000).includes("SECTION")) throw new PlanReadError("not_dxf", MESSAGES.not_dxf[lang]);
+  // A binary DXF names its sections too ("SECTION" and a NUL), so its sentinel refuses it as well.
+  if (kind === "dxf" && (!text.slice(0, 20_000).includes("SECTION") || text.startsWith("AutoCAD Binary DXF")))
+    throw new PlanReadError("not_dxf", MESSAGES.not_dxf[lang]);
 }
 
 export interface Reading { kind: string; text: string; lang: Lang; mod: PlanFilesModule; facts?: PlanFacts; extras: Record<string, unknown>; engine?: QuantityResult | null }

@@ -85,8 +85,10 @@ describe("readPlan", () => {
     await expect(readPlan("dxf", text, { lang: "en" }, factory("fail-after").f)).rejects.toEqual({ code: "read_failed", message: "Uncaught TypeError: x is not a function" });
   });
 
-  it("refuses a binary DXF with the ASCII advice", async () => {
-    const binary = "AutoCAD Binary DXF\r\n\x1a\x00" + "\x00".repeat(30_000);
+  it.each([
+    ["without a SECTION in its head", "AutoCAD Binary DXF\r\n\x1a\x00" + "\x00".repeat(30_000)],
+    ["with its sections named in binary", "AutoCAD Binary DXF\r\n\x1a\x00\x00\x00SECTION\x00\x02HEADER\x00\x09$ACADVER\x00\x01AC1015\x00"],
+  ])("refuses a binary DXF %s with the ASCII advice", async (_, binary) => {
     await expect(readPlan("dxf", binary, { lang: "ar" }, factory("run").f)).rejects.toEqual({
       code: "not_dxf",
       message: "الملف لا يبدو ملف DXF نصياً. احفظه من AutoCAD بصيغة DXF (ASCII).",
