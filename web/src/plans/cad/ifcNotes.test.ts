@@ -103,3 +103,21 @@ describe("IFC quantity engine", () => {
     expect(q.spaces).toEqual([{ name: "101 Kitchen", area: 11.5, gross: 12, storey: "GF", fromShape: false, external: false }]);
   });
 });
+
+describe("IFC quantity engine geometry", () => {
+  it("measures a wall and a slab without stored quantities from their extruded profiles, marked estimated", () => {
+    const data = [
+      "#1=IFCSIUNIT(*,.LENGTHUNIT.,.MILLI.,.METRE.);", "#3=IFCDIRECTION((0.,0.,1.));",
+      "#10=IFCRECTANGLEPROFILEDEF(.AREA.,$,$,5000.,200.);", "#11=IFCEXTRUDEDAREASOLID(#10,$,#3,3000.);",
+      "#12=IFCSHAPEREPRESENTATION($,'Body','SweptSolid',(#11));", "#13=IFCPRODUCTDEFINITIONSHAPE($,$,(#12));",
+      "#14=IFCWALL('w',$,'W1',$,$,$,#13,$,$);",
+      "#20=IFCRECTANGLEPROFILEDEF(.AREA.,$,$,4000.,5000.);", "#21=IFCEXTRUDEDAREASOLID(#20,$,#3,250.);",
+      "#22=IFCSHAPEREPRESENTATION($,'Body','SweptSolid',(#21));", "#23=IFCMAPPEDITEM(#25,$);", "#24=IFCSHAPEREPRESENTATION($,'Body','MappedRepresentation',(#23));",
+      "#25=IFCREPRESENTATIONMAP($,#22);", "#26=IFCPRODUCTDEFINITIONSHAPE($,$,(#24));", "#27=IFCSLAB('s',$,'S1',$,$,$,#26,$,.FLOOR.);",
+    ];
+    const q = quantities(indexStep(`ISO-10303-21;\nHEADER;\nENDSEC;\nDATA;\n${data.join("\n")}\nENDSEC;\n`))!;
+    const wall = q.elements.find((e) => e.cls === "walls")!, slab = q.elements.find((e) => e.cls === "slabs")!;
+    expect([wall.length_m, wall.area_m2, wall.volume_m3, wall.estimated]).toEqual([5, 15, 3, true]);
+    expect([slab.area_m2, slab.volume_m3, slab.estimated]).toEqual([20, 5, true]);
+  });
+});

@@ -25,6 +25,11 @@ export function countedOnly(q: QuantityResult): string {
   return l ? `${l} في الملف بلا أي كمية مخزّنة، فعُدّت بالعدد فقط.` : "";
 }
 
+export function measuredFromShape(q: QuantityResult): string {
+  const l = byFlag(q, "fromShape");
+  return l ? `${l}: كمياتها محسوبة من شكلها في الملف (لا كميات مخزّنة)، فهي تقديرية. راجعها.` : "";
+}
+
 export function partialMeasure(q: QuantityResult): string {
   const parts = q.elements
     .filter((r) => num(r, "noQty") > 0 && num(r, "noQty") < r.count)
@@ -176,7 +181,7 @@ export function closing(q: QuantityResult): string {
 }
 
 export const NOTE_ORDER = [
-  countedOnly, partialMeasure, noAreaAndHollow, openSurface, netGross, rooms, outdoor, noSpaces, stairsCounted, volumeFixed, typesWithoutArea,
+  countedOnly, measuredFromShape, partialMeasure, noAreaAndHollow, openSurface, netGross, rooms, outdoor, noSpaces, stairsCounted, volumeFixed, typesWithoutArea,
   parts, voids, roofs, fileLevel, generic, modelFlags, weights, copied, twoFaces,
 ];
 

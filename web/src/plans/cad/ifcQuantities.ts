@@ -2,7 +2,7 @@
 import { argsOf, enumOf, numOf, refOf, refsOf, stringOf, type StepIndex } from "./step";
 import { ifcUnits, type IfcUnits } from "./ifcUnits";
 import { round2 } from "./dxf";
-import { coveredShare, polygonAreaOf, productOutline, type Pt } from "./ifcShapes";
+import { bodyMeasure, coveredShare, polygonAreaOf, productOutline, type Pt } from "./ifcShapes";
 
 export type Cls =
   | "walls" | "curtain_walls" | "slabs" | "slab_finish" | "wall_finish" | "roofs" | "roof_edges" | "trusses" | "coverings" | "columns"
@@ -272,8 +272,32 @@ export function quantities(ix: StepIndex): QuantityResult | null {
     let length = m.length ? pickQuantity(e.q, "L", LENGTH) ?? 0 : 0;
     let area = m.area === "side" ? pickQuantity(e.q, "A", SIDE) ?? 0 : m.area === "plan" ? pickQuantity(e.q, "A", PLAN) ?? 0 : 0;
     let volume = m.volume ? pickQuantity(e.q, "V", VOLUME) ?? (e.bodyVol || 0) : 0;
-    const width = pickQuantity(e.q, "L", [/^width$/i, /thickness|depth|width/i]) ?? 0;
-    const height = pickQuantity(e.q, "L", [/^height$/i, /height/i]) ?? 0;
+    let width = pickQuantity(e.q, "L", [/^width$/i, /thickness|depth|width/i]) ?? 0;
+    let height = pickQuantity(e.q, "L", [/^height$/i, /height/i]) ?? 0;
+    // No stored quantity: measure the extruded body.
+    if (!length && !area && !volume) {
+      let body: ReturnType<typeof bodyMeasure> = null;
+      try {
+        body = bodyMeasure(ix, e.k);
+      } catch {
+        body = null;
+      }
+      if (body) {
+        const pa = body.profileArea * L * L, depth = body.depth * L, long = body.long * L, short = body.short * L;
+        if (m.volume) volume = pa * depth;
+        if (e.cls === "walls" || e.cls === "curtain_walls") {
+          if (body.vertical) { length = long; width = short; height = depth; area = long * depth; }
+          else { length = depth; area = depth * long; }
+        } else if (m.area === "plan") area = body.vertical ? pa : 0; // a sloped extrusion's plan needs its angle: left to the notes
+        else if (m.length) length = body.vertical && (e.cls === "columns" || e.cls === "piles") ? depth : body.vertical ? long : depth;
+        if (!m.length) length = 0;
+        if (!m.area) area = 0;
+        if (length || area || volume) {
+          rec.estimated = true;
+          bump("fromShape");
+        }
+      }
+    }
     if (e.cls === "walls") {
       if (!area) {
         if (volume && width >= 0.01 && width <= 1.5) {

@@ -12,7 +12,7 @@ function measures(r: { count: number; length_m: number; area_m2: number; volume_
 }
 
 function classLine(r: ClassRecord): string {
-  let line = `${CLASS_LABEL[r.cls]}: ${measures(r)}`;
+  let line = `${CLASS_LABEL[r.cls]}: ${measures(r)}` + (r.fromShape ? ` (منها ${r.fromShape} مقيسة من شكلها تقديراً)` : "");
   if (r.cls === "railings" && r.length_m) line += " (يُسعّر بالمتر الطولي لا بالعدد)";
   if (r.split) line += " — " + Object.entries(r.split).map(([k, s]) => `${k}: ${measures(s)}`).join("؛ ");
   if (r.byType.length > 1) {
@@ -23,7 +23,7 @@ function classLine(r: ClassRecord): string {
 }
 
 export function quantitySentence(q: QuantityResult): string {
-  const parts: string[] = ["كميات مقيسة من نموذج IFC (من كميات الملف المخزنة)"];
+  const parts: string[] = ["كميات مقيسة من نموذج IFC (من كميات الملف المخزنة، وإلا من أشكال العناصر)"];
   for (const r of q.elements) if (r.count) parts.push(classLine(r));
   const fixed = q.elements.filter((r) => r.unitFix).map((r) => `${CLASS_LABEL[r.cls]} ${r.unitFix}`);
   if (fixed.length) parts.push("كميات صُحّحت في ملف IFC: " + fixed.join("، "));

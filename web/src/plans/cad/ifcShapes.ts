@@ -185,3 +185,99 @@ export function coveredShare(outer: Pt[], inner: Pt[], tol: number): number {
     }
   return n ? hit / n : 0;
 }
+
+export interface BodyMeasure { profileArea: number; depth: number; vertical: boolean; long: number; short: number }
+
+function profileMeasure(ix: StepIndex, id: number): { area: number; long: number; short: number } | null {
+  const k = ix.at(id);
+  if (k < 0) return null;
+  const a = argsOf(ix, k);
+  switch (ix.types[k]) {
+    case "IFCRECTANGLEPROFILEDEF": {
+      const w = numOf(a[3]), h = numOf(a[4]);
+      return w > 0 && h > 0 ? { area: w * h, long: Math.max(w, h), short: Math.min(w, h) } : null;
+    }
+    case "IFCRECTANGLEHOLLOWPROFILEDEF": {
+      const w = numOf(a[3]), h = numOf(a[4]), t = numOf(a[5]);
+      return w > 0 && h > 0 && t > 0 ? { area: w * h - Math.max(0, w - 2 * t) * Math.max(0, h - 2 * t), long: Math.max(w, h), short: Math.min(w, h) } : null;
+    }
+    case "IFCCIRCLEPROFILEDEF": {
+      const r = numOf(a[3]);
+      return r > 0 ? { area: Math.PI * r * r, long: 2 * r, short: 2 * r } : null;
+    }
+    case "IFCCIRCLEHOLLOWPROFILEDEF": {
+      const r = numOf(a[3]), t = numOf(a[4]);
+      return r > 0 && t > 0 ? { area: Math.PI * (r * r - Math.max(0, r - t) ** 2), long: 2 * r, short: 2 * r } : null;
+    }
+    case "IFCISHAPEPROFILEDEF": {
+      const w = numOf(a[3]), d = numOf(a[4]), tw = numOf(a[5]), tf = numOf(a[6]);
+      return w > 0 && d > 0 ? { area: 2 * w * tf + (d - 2 * tf) * tw, long: Math.max(w, d), short: Math.min(w, d) } : null;
+    }
+    case "IFCARBITRARYCLOSEDPROFILEDEF":
+    case "IFCARBITRARYPROFILEDEFWITHVOIDS": {
+      const pts = curvePoints(ix, refOf(a[2]));
+      if (pts.length < 3) return null;
+      let area = polygonAreaOf(pts);
+      if (ix.types[k] === "IFCARBITRARYPROFILEDEFWITHVOIDS") for (const v of refsOf(a[3])) area -= polygonAreaOf(curvePoints(ix, v));
+      // a long thin outline: its length is the perimeter's half less the width
+      const per = pts.reduce((s, p, i) => s + Math.hypot(p[0] - pts[(i + 1) % pts.length][0], p[1] - pts[(i + 1) % pts.length][1]), 0);
+      const disc = Math.max(0, (per / 2) ** 2 - 4 * area);
+      const long = (per / 2 + Math.sqrt(disc)) / 2;
+      return { area, long, short: long > 0 ? area / long : 0 };
+    }
+    default:
+      return null;
+  }
+}
+
+function solidOf(ix: StepIndex, id: number, seen: Set<number>, depth: number): number {
+  if (depth > MAX_DEPTH || seen.has(id)) return -1;
+  seen.add(id);
+  const k = ix.at(id);
+  if (k < 0) return -1;
+  const a = argsOf(ix, k);
+  switch (ix.types[k]) {
+    case "IFCEXTRUDEDAREASOLID":
+      return k;
+    case "IFCBOOLEANCLIPPINGRESULT":
+    case "IFCBOOLEANRESULT":
+      return solidOf(ix, refOf(a[1]), seen, depth + 1);
+    case "IFCMAPPEDITEM": {
+      const mk = ix.at(refOf(a[0]));
+      const rk = mk >= 0 ? ix.at(refOf(argsOf(ix, mk)[1])) : -1;
+      if (rk < 0) return -1;
+      for (const item of refsOf(argsOf(ix, rk)[3])) {
+        const s = solidOf(ix, item, seen, depth + 1);
+        if (s >= 0) return s;
+      }
+      return -1;
+    }
+    default:
+      return -1;
+  }
+}
+
+// The body of a product when it is one extruded profile: what the geometry says where no quantity is stored.
+export function bodyMeasure(ix: StepIndex, k: number): BodyMeasure | null {
+  const sk = ix.at(refOf(argsOf(ix, k)[6]));
+  if (sk < 0) return null;
+  const seen = new Set<number>();
+  for (const r of refsOf(argsOf(ix, sk)[2])) {
+    const rk = ix.at(r);
+    if (rk < 0) continue;
+    const ra = argsOf(ix, rk);
+    if (/axis|footprint|box/i.test(ra[1] ?? "")) continue;
+    for (const item of refsOf(ra[3])) {
+      const s = solidOf(ix, item, seen, 0);
+      if (s < 0) continue;
+      const a = argsOf(ix, s);
+      const prof = profileMeasure(ix, refOf(a[0]));
+      const depth = numOf(a[3]);
+      if (!prof || !(depth > 0)) continue;
+      const dir = coords(ix, refOf(a[2]));
+      const vertical = Math.abs(dir[2] ?? 1) >= 0.7 * Math.hypot(dir[0] ?? 0, dir[1] ?? 0, dir[2] ?? 1);
+      return { profileArea: prof.area, depth, vertical, long: prof.long, short: prof.short };
+    }
+  }
+  return null;
+}
