@@ -27,6 +27,11 @@ describe("reconcilePlan", () => {
     expect([f.doors, f.windows, f.rooms.length, f.doorTags]).toEqual([0, 0, 0, {}]);
   });
 
+  it("keeps IFC spaces of one area and with short names: they are the model's rooms", () => {
+    const rooms = [{ name: "R1", area: 12.5 }, { name: "R2", area: 12.5 }, { name: "R3", area: 12.5 }];
+    expect(reconcilePlan(facts(rooms, { kind: "ifc" }), {}).facts.rooms).toEqual(rooms);
+  });
+
   it("keeps an architectural drawing's doors", () => {
     const { facts: f, trade } = reconcilePlan(facts([]), { layers: [{ name: "A-WALL", count: 80 }, { name: "S-COLUMN", count: 10 }] });
     expect(trade).toBeNull();

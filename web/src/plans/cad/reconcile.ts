@@ -46,8 +46,10 @@ export function reconcilePlan<F extends PlanFacts>(facts: F, extras: DxfExtras):
   const dropped: string[] = [];
   const areaCount = new Map<number, number>();
   for (const r of facts.rooms ?? []) areaCount.set(r.area, (areaCount.get(r.area) ?? 0) + 1);
+  // IFC rooms are the model's spaces with stored areas, not polygons guessed from a drawing: the drawing rules keep off them.
+  const drawing = facts.kind === "dxf";
   f.rooms = (facts.rooms ?? []).filter((r) => {
-    const drop = trade === "structural" || dropRoom(r, areaCount);
+    const drop = drawing && (trade === "structural" || dropRoom(r, areaCount));
     if (drop) dropped.push(r.name);
     return !drop;
   });
