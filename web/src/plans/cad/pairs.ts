@@ -30,7 +30,7 @@ export class Pairs {
       c = t.charCodeAt(++i);
     }
     this.code = digits ? (neg ? -v : v) : -99999;
-    // short lines: a plain loop beats indexOf's call
+    // the group code line is short: a plain loop beats a call to indexOf; values are longer
     while (i < n && c !== 10) c = t.charCodeAt(++i);
     i++;
     if (i >= n) {
@@ -41,7 +41,10 @@ export class Pairs {
     c = t.charCodeAt(i);
     while (c <= 32 && c !== 10 && i < n) c = t.charCodeAt(++i);
     const a = i;
-    while (i < n && c !== 10) c = t.charCodeAt(++i);
+    if (c !== 10) {
+      i = t.indexOf("\n", i);
+      if (i < 0) i = n;
+    }
     let b = i;
     while (b > a && t.charCodeAt(b - 1) <= 32) b--;
     this.vs = a;
