@@ -19,7 +19,7 @@ const benchDir = process.env.BRS_BENCH_SRC ?? path.dirname(self);
 const work = path.join(tmpdir(), "brs-plans-bench");
 const MB = 1_000_000;
 
-interface Sample { ms: number; peakMB: number; ok: string }
+interface Sample { ms: number; warmMs: number; peakMB: number; ok: string }
 
 async function child(what: string, file: string) {
   const gc = (globalThis as { gc?: () => void }).gc ?? (() => {});
@@ -46,6 +46,11 @@ async function child(what: string, file: string) {
   const ms = performance.now() - t0;
   const end = process.memoryUsage().heapUsed;
   console.log(`BENCH-END ${end} ${ms} ${JSON.stringify(String(result))}`);
+  // a second reading in the same process: the code is compiled by then
+  gc();
+  const t1 = performance.now();
+  await run();
+  console.log(`BENCH-WARM ${performance.now() - t1}`);
 }
 
 function measure(what: string, file: string): Sample {
@@ -61,12 +66,14 @@ function measure(what: string, file: string): Sample {
     const m = /(Scavenge|Mark-Compact|Mark-sweep|Minor Mark-Compact|Mark-Compact \(reduce\))[^\d]*([\d.]+) \(([\d.]+)\) ->/.exec(l);
     if (m) peak = Math.max(peak, Number(m[2]) * 1024 * 1024);
   }
-  return { ms: Number(ms), peakMB: Math.max(0, peak - base) / (1024 * 1024), ok: JSON.parse(ok) };
+  const warm = Number(lines.find((l) => l.startsWith("BENCH-WARM"))?.split(" ")[1] ?? ms);
+  return { ms: Number(ms), warmMs: warm, peakMB: Math.max(0, peak - base) / (1024 * 1024), ok: JSON.parse(ok) };
 }
 
 function best(what: string, file: string, runs: number): Sample {
   const all = Array.from({ length: runs }, () => measure(what, file));
-  return all.reduce((a, b) => (b.ms < a.ms ? b : a));
+  const first = all.reduce((a, b) => (b.ms < a.ms ? b : a));
+  return { ...first, warmMs: Math.min(...all.map((s) => s.warmMs)) };
 }
 
 function prepare() {
@@ -97,7 +104,7 @@ function prepare() {
 async function main() {
   const { d10, d50, d200, ifcFile } = prepare();
   const line = (label: string, s: Sample, size: number) =>
-    console.log(`  ${label.padEnd(28)} ${s.ms.toFixed(0).padStart(7)} ms ${(size / MB / (s.ms / 1000)).toFixed(1).padStart(7)} MB/s  peak heap ${s.peakMB.toFixed(0).padStart(6)} MB (${(s.peakMB / (size / (1024 * 1024))).toFixed(1)}x file)  [${s.ok}]`);
+    console.log(`  ${label.padEnd(28)} ${s.ms.toFixed(0).padStart(7)} ms ${(size / MB / (s.ms / 1000)).toFixed(1).padStart(7)} MB/s (second reading ${s.warmMs.toFixed(0)} ms)  peak heap ${s.peakMB.toFixed(0).padStart(6)} MB (${(s.peakMB / (size / (1024 * 1024))).toFixed(1)}x file)  [${s.ok}]`);
   console.log("plan readers (best of 3, fresh process each)");
   let pass = true;
   for (const f of [d10, d50]) {
@@ -107,7 +114,7 @@ async function main() {
     line("ours: dxf", ours, size);
     line("dxf-parser parseSync", peer, size);
     const speed = peer.ms / ours.ms, heap = ours.peakMB / Math.max(peer.peakMB, 1e-9);
-    console.log(`  ratio: throughput ${speed.toFixed(2)}x dxf-parser (goal >= 3), peak heap ${heap.toFixed(2)}x (goal <= 0.5)`);
+    console.log(`  ratio: throughput ${speed.toFixed(2)}x dxf-parser (goal >= 3; second reading ${(peer.warmMs / ours.warmMs).toFixed(2)}x), peak heap ${heap.toFixed(2)}x (goal <= 0.5)`);
     pass &&= speed >= 3 && heap <= 0.5;
   }
   const size200 = statSync(d200).size;
@@ -120,7 +127,7 @@ async function main() {
   line("ours: ifc (spaces + areas)", io, isize);
   line("web-ifc OpenModel + areas", ip, isize);
   const r = io.ms / ip.ms;
-  console.log(`  ratio: time ${r.toFixed(2)}x web-ifc (goal <= 1.0)`);
+  console.log(`  ratio: time ${r.toFixed(2)}x web-ifc (goal <= 1.0; second reading ${(io.warmMs / ip.warmMs).toFixed(2)}x)`);
   pass &&= r <= 1.0;
   console.log(pass ? "plan readers: every goal met" : "plan readers: a goal was missed (see the ratios above)");
 }

@@ -154,8 +154,7 @@ function findRooms(m: DxfModel, unit: number): Room[] {
   const talk = new Uint8Array(placed.length); // title-block talk or a coded label: 0 unknown, 1 yes, 2 no
   const nameCache = new Map<string, boolean>();
   const u2 = unit * unit;
-  const seen = new Set<string>();
-  const seenArea = new Set<number>();
+  const seenArea = new Map<number, number[]>(); // area in cents -> box origins seen with it
   const areaLayerOf = new Map<string, boolean>();
   const isAreaLayer = (l: string) => {
     let v = areaLayerOf.get(l);
@@ -173,14 +172,14 @@ function findRooms(m: DxfModel, unit: number): Room[] {
     if (area < 1 || area > 3000) continue;
     // a second polygon with the same area and box origin is the same room drawn twice
     const cents = Math.round(area * 100);
-    if (seenArea.has(cents)) {
-      const key = `${cents}|${Math.round(poly.minX)}|${Math.round(poly.minY)}`;
-      if (seen.has(key)) continue;
-      seen.add(key);
-    } else {
-      seenArea.add(cents);
-      seen.add(`${cents}|${Math.round(poly.minX)}|${Math.round(poly.minY)}`);
-    }
+    const ox = Math.round(poly.minX), oy = Math.round(poly.minY);
+    const origins = seenArea.get(cents);
+    if (origins) {
+      let twice = false;
+      for (let o = 0; o < origins.length && !twice; o += 2) twice = origins[o] === ox && origins[o + 1] === oy;
+      if (twice) continue;
+      origins.push(ox, oy);
+    } else seenArea.set(cents, [ox, oy]);
     const inside = grid ? grid.inside(poly.minX, poly.minY, poly.maxX, poly.maxY, 8) : [];
     if (inside.length > 8) continue;
     if (inside.some((i) => {
