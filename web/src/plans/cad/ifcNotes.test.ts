@@ -121,3 +121,18 @@ describe("IFC quantity engine geometry", () => {
     expect([slab.area_m2, slab.volume_m3, slab.estimated]).toEqual([20, 5, true]);
   });
 });
+
+describe("IFC quantity corrections", () => {
+  it("divides quantities stored in a smaller unit, checked against the body, and notes it", () => {
+    const data = [
+      "#3=IFCDIRECTION((0.,0.,1.));", "#10=IFCRECTANGLEPROFILEDEF(.AREA.,$,$,5.,0.2);", "#11=IFCEXTRUDEDAREASOLID(#10,$,#3,3.);",
+      "#12=IFCSHAPEREPRESENTATION($,'Body','SweptSolid',(#11));", "#13=IFCPRODUCTDEFINITIONSHAPE($,$,(#12));", "#14=IFCWALL('w',$,'W1',$,$,$,#13,$,$);",
+      "#20=IFCQUANTITYAREA('NetSideArea',$,$,150000.);", "#21=IFCQUANTITYVOLUME('NetVolume',$,$,3000000.);", "#22=IFCQUANTITYLENGTH('Length',$,$,5.);",
+      "#23=IFCELEMENTQUANTITY('q',$,'Qto_WallBaseQuantities',$,$,(#20,#21,#22));", "#24=IFCRELDEFINESBYPROPERTIES('r',$,$,$,(#14),#23);",
+    ];
+    const q = quantities(indexStep(`ISO-10303-21;\nHEADER;\nENDSEC;\nDATA;\n${data.join("\n")}\nENDSEC;\n`))!;
+    const wall = q.elements[0];
+    expect([wall.length_m, wall.area_m2, wall.volume_m3, wall.unitFix]).toEqual([5, 15, 3, 1]);
+    expect(reviewNotes(q)).toContain("كميات الملف بوحدة أصغر من المعلنة، صُحّحت: 1 جداراً.");
+  });
+});

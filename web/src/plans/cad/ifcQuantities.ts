@@ -274,14 +274,50 @@ export function quantities(ix: StepIndex): QuantityResult | null {
     let volume = m.volume ? pickQuantity(e.q, "V", VOLUME) ?? (e.bodyVol || 0) : 0;
     let width = pickQuantity(e.q, "L", [/^width$/i, /thickness|depth|width/i]) ?? 0;
     let height = pickQuantity(e.q, "L", [/^height$/i, /height/i]) ?? 0;
+    let bodyRead = false;
+    let body: ReturnType<typeof bodyMeasure> = null;
+    const bodyOf = () => {
+      if (!bodyRead) {
+        bodyRead = true;
+        try {
+          body = bodyMeasure(ix, e.k);
+        } catch {
+          body = null;
+        }
+      }
+      return body;
+    };
+    // Stored quantities in a smaller unit than declared: 100 or 1,000 times the body's length, 10^4 or 10^6 its
+    // area, 10^6 or 10^9 its volume (within 2 %).
+    if ((length || area || volume) && ix.argEnd[e.k] > ix.argStart[e.k]) {
+      const b = bodyOf();
+      if (b && b.vertical) {
+        const pa = b.profileArea * L * L, depth = b.depth * L;
+        const geo = { length: e.cls === "columns" || e.cls === "piles" ? depth : b.long * L, area: e.cls === "walls" ? b.long * L * depth : pa, volume: pa * depth };
+        const fix = (v: number, g: number, factors: number[]) => {
+          for (const f of factors) if (g > 0 && Math.abs(v / f - g) <= g * 0.02) return f;
+          return 1;
+        };
+        const fl = length ? fix(length, geo.length, [100, 1000]) : 1;
+        const fa = area ? fix(area, geo.area, [10_000, 1_000_000]) : 1;
+        const fv = volume ? fix(volume, geo.volume, [1_000_000, 1_000_000_000]) : 1;
+        if (fl !== 1 || fa !== 1 || fv !== 1) {
+          length /= fl;
+          area /= fa;
+          volume /= fv;
+          bump("unitFix");
+        }
+        // a wall or column thicker than 3 m by its stored volume takes its body's volume
+        if ((e.cls === "walls" || e.cls === "columns") && area > 0 && volume > 3 * area && geo.volume > 0) {
+          volume = geo.volume;
+          bump("volFixed");
+          rec.estimated = true;
+        }
+      }
+    }
     // No stored quantity: measure the extruded body.
     if (!length && !area && !volume) {
-      let body: ReturnType<typeof bodyMeasure> = null;
-      try {
-        body = bodyMeasure(ix, e.k);
-      } catch {
-        body = null;
-      }
+      const body = bodyOf();
       if (body) {
         const pa = body.profileArea * L * L, depth = body.depth * L, long = body.long * L, short = body.short * L;
         if (m.volume) volume = pa * depth;
