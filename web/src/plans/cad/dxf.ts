@@ -153,6 +153,7 @@ function findRooms(m: DxfModel, unit: number): Room[] {
   const nameOk = new Uint8Array(placed.length); // 0 unknown, 1 name, 2 not a name
   const talk = new Uint8Array(placed.length); // title-block talk or a coded label: 0 unknown, 1 yes, 2 no
   const nameCache = new Map<string, boolean>();
+  const talkCache = new Map<string, boolean>();
   const u2 = unit * unit;
   const seenArea = new Map<number, number[]>(); // area in cents -> box origins seen with it
   const areaLayerOf = new Map<string, boolean>();
@@ -183,7 +184,12 @@ function findRooms(m: DxfModel, unit: number): Room[] {
     const inside = grid ? grid.inside(poly.minX, poly.minY, poly.maxX, poly.maxY, 8) : [];
     if (inside.length > 8) continue;
     if (inside.some((i) => {
-      if (!talk[i]) talk[i] = TITLE_TALK.test(placed[i].text) || CODED_LABEL.test(placed[i].text) ? 1 : 2;
+      if (!talk[i]) {
+        const t = placed[i].text;
+        let yes = talkCache.get(t);
+        if (yes === undefined) talkCache.set(t, (yes = TITLE_TALK.test(t) || CODED_LABEL.test(t)));
+        talk[i] = yes ? 1 : 2;
+      }
       return talk[i] === 1;
     })) continue;
     const names: number[] = [];
