@@ -4,6 +4,7 @@ import path from "node:path";
 import { handlePlanRequest } from "./planRead.worker";
 import { readOnMainThread } from "../plans/reader/readPlan";
 import { planText, sharedFixtures } from "../plans/cad/testFixtures";
+import type { PlanFacts } from "../plans/cad/facts";
 
 function run(kind: string, text: string, lang: "ar" | "en" = "ar") {
   const out: Record<string, unknown>[] = [];
@@ -65,5 +66,18 @@ describe("plan-reading worker", () => {
     expect(facts.schedule).toBeUndefined();
     expect(facts.rooms).toEqual([{ name: "Office", area: 12 }, { name: "Kitchen", area: 9.5 }, { name: "Store", area: 4 }]);
     expect([facts.doors, facts.windows, facts.doorsFrom]).toEqual([3, 1, "tags"]);
+  });
+});
+
+describe("second room finder", () => {
+  it("closes rooms from wall lines and door symbols when the reader found none, and names the one left open", () => {
+    const { facts, extras } = (run("dxf", planText("walls.dxf")).at(-1) as { result: { facts: PlanFacts; extras: Record<string, unknown> } }).result;
+    expect(facts.rooms.map((r) => r.name)).toEqual(["Kitchen", "Office"]);
+    expect(facts.rooms[0].area).toBeCloseTo(36, 0);
+    expect(facts.rooms[1].area).toBeCloseTo(24, 0);
+    expect([facts.roomsCount, facts.roomsTotal]).toEqual([2, facts.rooms[0].area + facts.rooms[1].area]);
+    const perimeters = extras.roomPerimeters as { name: string; perimeter_m: number }[];
+    expect(perimeters.find((p) => p.name === "Kitchen")!.perimeter_m).toBeGreaterThan(22);
+    expect(facts.notes).toContain("غرف لم تُغلق جدرانها في الرسم فلم تُقس: Store.");
   });
 });

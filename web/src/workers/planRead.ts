@@ -8,7 +8,8 @@ import { quantities, type QuantityResult } from "../plans/cad/ifcQuantities";
 import { quantitySentence } from "../plans/cad/ifcSentence";
 import { linearBlocks, roomTags, sheetType } from "../plans/cad/workerExtras";
 import { dxfModel } from "../plans/cad/dxfModel";
-import { naturalSort, round2 } from "../plans/cad/dxf";
+import { drawingUnit, naturalSort, round2 } from "../plans/cad/dxf";
+import { traceRooms } from "../plans/cad/roomFinder";
 
 export type Lang = "ar" | "en";
 export type StageKey = "reading" | "extras" | "reconciling";
@@ -81,6 +82,27 @@ export function extrasStep(r: Reading) {
 
 const CLEARED_BY_TRADE = ["railing", "linearBlocks", "roomTags", "roomPerimeters"];
 
+// On a plan sheet without room tags: rooms closed by the wall lines, when they are clearly more than the reader's.
+function secondRoomFinder(r: Reading, f: PlanFacts, x: Record<string, unknown>): boolean {
+  const m = dxfModel(r.text);
+  const unit = (x.unitMetres as number | undefined) ?? drawingUnit(m).metres;
+  const found = traceRooms(m, unit);
+  if (!found) return false;
+  const mine = f.rooms.length, theirs = found.rooms.length;
+  if (!(theirs > mine && (mine < 3 || (theirs >= 3 * mine && theirs >= 10)))) return false;
+  const names = new Set(found.rooms.map((t) => t.name));
+  const perimeters = new Map(((x.roomPerimeters as { name: string; perimeter_m: number }[] | undefined) ?? []).map((p) => [p.name, p.perimeter_m]));
+  const keptOwn = f.rooms.filter((t) => !names.has(t.name));
+  f.rooms = [...found.rooms.map((t) => ({ name: t.name, area: t.area })), ...keptOwn].sort((a, b) => b.area - a.area);
+  x.roomPerimeters = [
+    ...found.rooms.map((t) => ({ name: t.name, perimeter_m: t.perimeter ?? 0 })),
+    ...keptOwn.filter((t) => perimeters.has(t.name)).map((t) => ({ name: t.name, perimeter_m: perimeters.get(t.name)! })),
+  ];
+  f.notes = [...f.notes, "الغرف من الجدران المرسومة حولها (" + theirs + " غرفة)، ومساحاتها ومحيطاتها مقيسة من خطوط الجدران."];
+  if (found.open.length) f.notes.push("غرف لم تُغلق جدرانها في الرسم فلم تُقس: " + found.open.join("، ") + ".");
+  return true;
+}
+
 export function reconcileStep(r: Reading): PlanReading {
   const before = r.facts!;
   const { facts: rec } = r.mod.reconcilePlan(before, r.extras as DxfExtras);
@@ -98,7 +120,9 @@ export function reconcileStep(r: Reading): PlanReading {
     } else if (["section", "elevation", "detail", "schedule"].includes(type)) {
       f.doors = f.windows = 0;
       f.doorNames = f.windowNames = {};
-    } else if (Array.isArray(x.roomTags) && (x.roomTags as Room[]).length >= 2) {
+    } else if (!(Array.isArray(x.roomTags) && (x.roomTags as Room[]).length >= 2)) {
+      if (secondRoomFinder(r, f, x)) roomsChanged = true;
+    } else {
       f.rooms = (x.roomTags as Room[]).map((t) => ({ name: t.name, area: t.area }));
       x.roomPerimeters = (x.roomTags as Room[]).map((t) => ({ name: t.name, perimeter_m: t.perimeter }));
       f.notes = [...f.notes, "مساحات الغرف من بطاقات الغرف المكتوبة في الرسم، ومحيطاتها تقديرية من المساحة"];

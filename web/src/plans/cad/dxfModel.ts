@@ -28,6 +28,7 @@ export interface DxfModel {
   circles: DxfCircle[];
   swings: number[]; // radii of arcs that sweep 80 to 100 degrees
   wallLength: number; // drawing units, every stroke on wall layers
+  wallSegs: number[]; // x1, y1, x2, y2 of every stroke on wall layers
   lineSegs: DxfSegment[]; // lines on duct and pipe layers
   boxes: Float64Array; // minX, minY, maxX, maxY per line and polyline, at most BOX_CAP
   boxCount: number;
@@ -82,7 +83,7 @@ export function parseDxf(text: string): DxfModel {
   const p = new Pairs(text);
   const m: DxfModel = {
     insunits: null, entities: 0, layerCounts: new Map(), texts: [], attribs: [], inserts: [], polys: [], circles: [],
-    swings: [], wallLength: 0, lineSegs: [], boxes: new Float64Array(1024), boxCount: 0, blocks: new Map(), blockTexts: [],
+    swings: [], wallLength: 0, wallSegs: [], lineSegs: [], boxes: new Float64Array(1024), boxCount: 0, blocks: new Map(), blockTexts: [],
     blockRecordSource: new Map(), extent: { minX: Infinity, minY: Infinity, maxX: -Infinity, maxY: -Infinity },
   };
   const styles = new Map<string, string>();
@@ -188,7 +189,10 @@ export function parseDxf(text: string): DxfModel {
       case K_LINE:
         if (x === x && x2 === x2) {
           addBox(x, y, x2, y2);
-          if (isWall(layer)) m.wallLength += Math.hypot(x2 - x, y2 - y);
+          if (isWall(layer)) {
+            m.wallLength += Math.hypot(x2 - x, y2 - y);
+            m.wallSegs.push(x, y, x2, y2);
+          }
           if (isRun(layer)) m.lineSegs.push({ layer, color, x1: x, y1: y, x2, y2 });
         }
         break;
@@ -212,6 +216,8 @@ export function parseDxf(text: string): DxfModel {
           for (let i = 2; i < np; i += 2) len += Math.hypot(pts[i] - pts[i - 2], pts[i + 1] - pts[i - 1]);
           if (closed) len += Math.hypot(pts[0] - pts[np - 2], pts[1] - pts[np - 1]);
           m.wallLength += len;
+          for (let i = 2; i < np; i += 2) m.wallSegs.push(pts[i - 2], pts[i - 1], pts[i], pts[i + 1]);
+          if (closed) m.wallSegs.push(pts[np - 2], pts[np - 1], pts[0], pts[1]);
         }
         if (closed || wall || isRun(layer)) m.polys.push({ layer, pts: pts.slice(0, np), closed, minX, minY, maxX, maxY, color });
         break;

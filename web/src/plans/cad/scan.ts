@@ -63,7 +63,7 @@ const EQUIPMENT = new RegExp(
   ].join("|"),
   "i",
 );
-const ROOM_WORD = /bed|living|kitchen|bath|toilet|w\.?c|majlis|hall|corridor|store|stair|lift|elev|dressing|laundry|maid|driver|garage|balcon|terrace|roof|office|prayer|guest|نوم|معيشة|مطبخ|حمام|دورة مياه|مجلس|صالة|ممر|مخزن|درج|مصعد|ملابس|غسيل|خادمة|سائق|كراج|جراج|شرفة|بلكون|تراس|سطح|مكتب|مصلى|ضيوف|استقبال|طعام/i;
+export const ROOM_WORD = /bed|living|kitchen|bath|toilet|w\.?c|majlis|hall|corridor|store|stair|lift|elev|dressing|laundry|maid|driver|garage|balcon|terrace|roof|office|prayer|guest|نوم|معيشة|مطبخ|حمام|دورة مياه|مجلس|صالة|ممر|مخزن|درج|مصعد|ملابس|غسيل|خادمة|سائق|كراج|جراج|شرفة|بلكون|تراس|سطح|مكتب|مصلى|ضيوف|استقبال|طعام/i;
 const LEVEL_TEXT = /(level|lvl|f\.?f\.?l|height|h\s*=|منسوب|مستوى|ارتفاع)\s*[:=]?\s*[-+±]?\d/i;
 const SHAPE_SKIP_LAYER = /hatch|anno|furn|detail|rebar|reinf|stair|door|window|tag|أثاث|تسليح|درج|باب|شباك/i;
 const CIRCLE_SKIP_LAYER = /beam|slab|foot|rib|كمر|بلاط|قواعد|أعصاب/i;
