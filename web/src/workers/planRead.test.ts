@@ -81,3 +81,13 @@ describe("second room finder", () => {
     expect(facts.notes).toContain("غرف لم تُغلق جدرانها في الرسم فلم تُقس: Store.");
   });
 });
+
+describe("door and window names", () => {
+  it("leaves door hardware out of the door count", () => {
+    const pairs = (...p: (string | number)[]) => p.join("\n") + "\n";
+    const ins = (name: string, x: number) => pairs(0, "INSERT", 8, "A-DOOR", 2, name, 10, x, 20, 0);
+    const dxf = pairs(0, "SECTION", 2, "ENTITIES") + ins("DOOR-90", 0) + ins("DOOR-90", 5) + ins("DOOR-HANDLE", 0) + ins("WIN-1", 9) + pairs(0, "ENDSEC", 0, "EOF");
+    const { facts } = (run("dxf", dxf).at(-1) as { result: { facts: Record<string, unknown> } }).result;
+    expect([facts.doors, facts.doorNames, facts.windows]).toEqual([2, { "DOOR-90": 2 }, 1]);
+  });
+});

@@ -6,10 +6,12 @@ import type { DxfExtras } from "../plans/cad/scan";
 import { stepIndex } from "../plans/cad/ifc";
 import { quantities, type QuantityResult } from "../plans/cad/ifcQuantities";
 import { quantitySentence } from "../plans/cad/ifcSentence";
+import { description } from "../plans/cad/sentence";
 import { linearBlocks, roomTags, sheetType } from "../plans/cad/workerExtras";
 import { dxfModel } from "../plans/cad/dxfModel";
 import { drawingUnit, naturalSort, round2 } from "../plans/cad/dxf";
 import { traceRooms } from "../plans/cad/roomFinder";
+import { DOOR_NAME, WINDOW_NAME } from "../plans/cad/words";
 
 export type Lang = "ar" | "en";
 export type StageKey = "reading" | "extras" | "reconciling";
@@ -82,6 +84,29 @@ export function extrasStep(r: Reading) {
 
 const CLEARED_BY_TRADE = ["railing", "linearBlocks", "roomTags", "roomPerimeters"];
 
+const HARDWARE = /hinge|handle|lock|closer|fitting|hardware|knob|stopper|كالون|مقبض|مفصل|قفل/i;
+
+// Door and window names sorted by what they are: a "window" whose name says door moves to the doors, fittings
+// and hardware leave both, and the counts are the sums of the names.
+function regroupOpenings(f: PlanFacts & Partial<DxfFacts>) {
+  const doors: Record<string, number> = {}, windows: Record<string, number> = {};
+  for (const [n, c] of Object.entries(f.doorNames ?? {})) if (!HARDWARE.test(n)) doors[n] = (doors[n] ?? 0) + c;
+  for (const [n, c] of Object.entries(f.windowNames ?? {})) {
+    if (HARDWARE.test(n)) continue;
+    const into = DOOR_NAME.test(n) && !WINDOW_NAME.test(n) ? doors : windows;
+    into[n] = (into[n] ?? 0) + c;
+  }
+  const sum = (m: Record<string, number>) => Object.values(m).reduce((a, b) => a + b, 0);
+  if (f.doorsFrom === "blocks") {
+    f.doorNames = doors;
+    f.doors = sum(doors);
+  }
+  if (f.windowsFrom === "blocks") {
+    f.windowNames = windows;
+    f.windows = sum(windows);
+  }
+}
+
 // On a plan sheet without room tags: rooms closed by the wall lines, when they are clearly more than the reader's.
 function secondRoomFinder(r: Reading, f: PlanFacts, x: Record<string, unknown>): boolean {
   const m = dxfModel(r.text);
@@ -128,6 +153,7 @@ export function reconcileStep(r: Reading): PlanReading {
       f.notes = [...f.notes, "مساحات الغرف من بطاقات الغرف المكتوبة في الرسم، ومحيطاتها تقديرية من المساحة"];
       roomsChanged = true;
     }
+    if (f.doorsFrom === "blocks" || f.windowsFrom === "blocks") regroupOpenings(f);
     // A schedule sheet that also holds a plan: the tags count, less the one entry each type has in the table.
     if (f.schedule && f.rooms.length >= 3) {
       const types = new Set(f.schedule.types);
@@ -168,6 +194,7 @@ export function reconcileStep(r: Reading): PlanReading {
     const extra = extraLines.join(". ");
     if (!base.includes(extra)) f.extrasSentence = base ? `${base}. ${extra}` : extra;
   }
+  f.description = description(f);
   let text = r.mod.sentence(f);
   if (engine) text += " " + quantitySentence(engine);
   return { facts: f, extras: x, sentence: text };
