@@ -24,7 +24,8 @@ for i in range(cells):
     x, y = (i % per_row) * 6000.0, (i // per_row) * 5000.0
     w, h = 3000 + random.random() * 2000, 2500 + random.random() * 2000
     msp.add_lwpolyline([(x, y), (x + w, y), (x + w, y + h), (x, y + h)], close=True, dxfattribs={"layer": "A-AREA"})
-    msp.add_text(random.choice(ROOMS), dxfattribs={"layer": "A-TEXT", "height": 250}).set_placement((x + w / 2, y + h / 2))
+    name = random.choice(ROOMS) + " " + random.choice("ABCDEFGHJKLMNPQRSTUVWXYZ") + random.choice("ABCDEFGHJKLMNPQRSTUVWXYZ")
+    msp.add_text(name, dxfattribs={"layer": "A-TEXT", "height": 250}).set_placement((x + w / 2, y + h / 2))
     msp.add_mtext("\\A1;Finish\\PTile 60x60", dxfattribs={"layer": "A-NOTE", "char_height": 150, "insert": (x + 200, y + 200)})
     layer = layers[i % 20]
     msp.add_line((x, y), (x + w, y), dxfattribs={"layer": layer})
