@@ -89,7 +89,8 @@ const HARDWARE = /hinge|handle|lock|closer|fitting|hardware|knob|stopper|كال�
 // Door and window names sorted by what they are: a "window" whose name says door moves to the doors, fittings
 // and hardware leave both, and the counts are the sums of the names.
 function regroupOpenings(f: PlanFacts & Partial<DxfFacts>) {
-  const doors: Record<string, number> = {}, windows: Record<string, number> = {};
+  // keyed by block names from the file: no prototype to collide with
+  const doors: Record<string, number> = Object.create(null), windows: Record<string, number> = Object.create(null);
   for (const [n, c] of Object.entries(f.doorNames ?? {})) if (!HARDWARE.test(n)) doors[n] = (doors[n] ?? 0) + c;
   for (const [n, c] of Object.entries(f.windowNames ?? {})) {
     if (HARDWARE.test(n)) continue;
@@ -160,7 +161,7 @@ export function reconcileStep(r: Reading): PlanReading {
       delete f.schedule;
       f.notes = f.notes.filter((n) => !n.startsWith("الملف لوحة جدول أبواب ونوافذ"));
       const less = (tags: Record<string, number> | undefined) => {
-        const out: Record<string, number> = {};
+        const out: Record<string, number> = Object.create(null);
         for (const [t, c] of Object.entries(tags ?? {})) if (c - (types.has(t) ? 1 : 0) > 0) out[t] = c - (types.has(t) ? 1 : 0);
         return out;
       };

@@ -133,3 +133,16 @@ describe("drawing scanner labels", () => {
     expect(x.labels?.map((l) => l.name).sort()).toEqual(["3 TR", "FCU-1 | 2 TR | 800 CFM", "FCU-2 | 1.5 TR"]);
   });
 });
+
+describe("names from the file", () => {
+  it("keep a block named __proto__ or constructor as a block", async () => {
+    const { readPlan } = await import("../../workers/planRead");
+    const { BrsPlanFiles } = await import("./planFiles");
+    const pairs = (...p: (string | number)[]) => p.join("\n") + "\n";
+    const ins = (name: string) => pairs(0, "INSERT", 8, "A-DOOR", 2, name, 10, 0, 20, 0);
+    const text = pairs(0, "SECTION", 2, "ENTITIES") + ins("__proto__") + ins("__proto__") + ins("constructor") + pairs(0, "ENDSEC", 0, "EOF");
+    const { facts } = readPlan(BrsPlanFiles, "dxf", text, "ar", () => {});
+    expect(facts.doors).toBe(3);
+    expect(Object.entries(facts.doorNames as object)).toEqual([["__proto__", 2], ["constructor", 1]]);
+  });
+});
