@@ -1,9 +1,13 @@
 // The IFC export settings dialog: pick a preset, save its settings file, then follow the Revit steps.
 import { useState } from "react";
 import { tr } from "../../data/language";
+import { saveBytes } from "../../shell/save";
 import { IFC_PRESETS, saveIfcSettings, type SaveText } from "./ifcSettings";
 
-export function IfcSettingsDialog({ save }: { save: SaveText }) {
+// Through the page's save service: the save dialog, the file written, the saved notice.
+const saveThroughService: SaveText = (name, text, filter) => saveBytes(name, new TextEncoder().encode(text), filter);
+
+export function IfcSettingsDialog({ save = saveThroughService }: { save?: SaveText }) {
   const [preset, setPreset] = useState(0);
   const [saved, setSaved] = useState<string | null>(null);
   const [busy, setBusy] = useState(false);
