@@ -91,6 +91,11 @@ describe("dxf reader on hand-made text", () => {
     expect(f.notes).toContain("الأبواب عُدّت من علاماتها المكتوبة على المخطط (D1، D2) لأن الملف لا يحوي كتل أبواب.");
   });
 
+  it("reads a file that begins with a byte-order mark", () => {
+    const f = dxf("\uFEFF" + file(room(0, 3, "Office"), pairs(9, "$INSUNITS", 70, 6)));
+    expect(f.rooms).toEqual([{ name: "Office", area: 9 }]);
+  });
+
   it("survives odd numbers, CRLF line ends and a missing EOF", () => {
     const text = file(room(0, 5, "Hall A") + pairs(0, "TEXT", 10, "x1", 20, "", 1, "Kitchen"), pairs(9, "$INSUNITS", 70, 6))
       .replace(/\n/g, "\r\n")

@@ -7,8 +7,10 @@ export class Pairs {
   code = 0;
   vs = 0; // value start and end (trimmed) in text
   ve = 0;
-  private pos = 0;
-  constructor(readonly text: string) {}
+  private pos: number;
+  constructor(readonly text: string) {
+    this.pos = text.charCodeAt(0) === 0xfeff ? 1 : 0; // a byte-order mark before the first group code
+  }
 
   next(): boolean {
     const t = this.text;
