@@ -49,47 +49,38 @@ export function traceRooms(m: DxfModel, unit: number): FoundRooms | null {
     // the symbol's base line spans the opening; its swing stays out of the room's area
     line(...at(b.minX, 0), ...at(b.maxX, 0));
   }
-  // flood the outside from the border
+  // flood the outside from the border, then each enclosed region, counting the wall edges around it
+  const regionOf = new Int32Array(w * h).fill(-1);
+  const regions: { cells: number; edges: number }[] = [];
   const stack: number[] = [];
-  const flood = (start: number, mark: number): number => {
-    let n = 0;
+  const flood = (start: number, mark: number, id: number) => {
+    let cells = 0, edges = 0;
     stack.length = 0;
     stack.push(start);
     grid[start] = mark;
+    if (id >= 0) regionOf[start] = id;
+    const visit = (d: number) => {
+      const g = grid[d];
+      if (g === 0) {
+        grid[d] = mark;
+        if (id >= 0) regionOf[d] = id;
+        stack.push(d);
+      } else if (g === 1) edges++;
+    };
     while (stack.length) {
       const p = stack.pop()!;
-      n++;
+      cells++;
       const i = p % w;
-      if (i > 0 && grid[p - 1] === 0) { grid[p - 1] = mark; stack.push(p - 1); }
-      if (i < w - 1 && grid[p + 1] === 0) { grid[p + 1] = mark; stack.push(p + 1); }
-      if (p >= w && grid[p - w] === 0) { grid[p - w] = mark; stack.push(p - w); }
-      if (p < w * (h - 1) && grid[p + w] === 0) { grid[p + w] = mark; stack.push(p + w); }
+      if (i > 0) visit(p - 1);
+      if (i < w - 1) visit(p + 1);
+      if (p >= w) visit(p - w);
+      if (p < w * (h - 1)) visit(p + w);
     }
-    return n;
+    return { cells, edges };
   };
-  flood(0, 2);
+  flood(0, 2, -1);
   const cellArea = cell * unit * (cell * unit);
-  // each enclosed region: its texts name it
-  const regionOf = new Int32Array(w * h).fill(-1);
-  const regions: { cells: number; edges: number }[] = [];
-  for (let p = 0; p < grid.length; p++) {
-    if (grid[p] !== 0) continue;
-    const id = regions.length;
-    const n = flood(p, 3);
-    regions.push({ cells: n, edges: 0 });
-    // a second pass labels the region's cells (flood marked them 3)
-    const q = [p];
-    regionOf[p] = id;
-    while (q.length) {
-      const c = q.pop()!;
-      const i = c % w;
-      for (const d of [i > 0 ? c - 1 : -1, i < w - 1 ? c + 1 : -1, c - w, c + w]) {
-        if (d < 0 || d >= grid.length) continue;
-        if (grid[d] === 3 && regionOf[d] < 0) { regionOf[d] = id; q.push(d); }
-        else if (grid[d] === 1) regions[id].edges++;
-      }
-    }
-  }
+  for (let p = 0; p < grid.length; p++) if (grid[p] === 0) regions.push(flood(p, 3, regions.length));
   const named = new Map<number, { name: string; d: number }>();
   const open: string[] = [];
   for (const t of m.texts) {
