@@ -1,0 +1,30 @@
+// The desktop API layer: the one place through which the page reaches the native side.
+// At load it picks the implementation once: the desktop channel when the host injected its bridge,
+// else the browser preview that answers from sample data.
+import { createApi } from "./api/methods";
+import { createPreviewChannel } from "./api/preview";
+import { channelOf, findBridge, savePathHeaders, tenderFileHeaders, type Channel, type RawBody } from "./api/transport";
+import type { Api } from "./api/types";
+
+const bridge = findBridge();
+
+// Modules outside `api` (the company store, the save service, the translation runtime, the tender
+// export) invoke their commands through this same channel, with the same failure rules.
+export const channel: Channel = bridge ? channelOf(bridge) : createPreviewChannel();
+export const isDesktop = bridge !== null;
+
+export const api: Api = createApi(channel, { mock: !isDesktop });
+
+// Raw-body commands outside `api`: file bytes with their names in request headers.
+export const raw = {
+  saveFile: (path: string, bytes: RawBody) => channel.invokeRaw<null>("save_file", bytes, savePathHeaders(path)),
+  tenderWrite: (exportId: string, rel: string, bytes: RawBody) =>
+    channel.invokeRaw<unknown>("tender_write", bytes, tenderFileHeaders(exportId, rel)),
+};
+
+export { errorCode, errorMessage, errorRef, setErrorTranslation } from "./errors";
+export type { ErrorTranslation, Language, PageFailure } from "./errors";
+export { lastAnalyzeResponse, lastSentBody } from "./api/diagnostics";
+export { analysisResults } from "./api/results";
+export type { AnalysisResults } from "./api/results";
+export type * from "./api/types";

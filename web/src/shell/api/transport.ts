@@ -1,0 +1,75 @@
+// The invoke channel as the page sees it: the bridge the host injects before any page script runs
+// (window.__BRS_IPC__), wrapped once so that every command goes through the same rules.
+
+export type RawBody = Uint8Array | ArrayBuffer | Blob;
+
+export interface Bridge {
+  invoke(cmd: string, args: object): Promise<unknown>;
+  invokeRaw(cmd: string, body: RawBody, headers: Record<string, string>): Promise<unknown>;
+  invokeBinary(cmd: string, args: object): Promise<ArrayBuffer>;
+  listen(event: string, cb: (payload: unknown) => void): () => void;
+  kind: "webkit" | "testhost";
+}
+
+declare global {
+  interface Window {
+    __BRS_IPC__?: Bridge;
+  }
+}
+
+export function findBridge(): Bridge | null {
+  if (typeof window === "undefined") return null;
+  const b = window.__BRS_IPC__;
+  return b && typeof b.invoke === "function" ? b : null;
+}
+
+// The shell opens the terms dialog when the service refuses a call until the terms are accepted.
+export const TERMS_FAILURE_CODE = "terms_required";
+export const TERMS_EVENT = "brs-open-terms";
+
+function announce(failure: unknown): void {
+  if (typeof failure === "object" && failure !== null && (failure as { code?: unknown }).code === TERMS_FAILURE_CODE
+      && typeof window !== "undefined") {
+    window.dispatchEvent(new CustomEvent(TERMS_EVENT, { detail: {} }));
+  }
+}
+
+async function passFailure<T>(p: Promise<T>): Promise<T> {
+  try {
+    return await p;
+  } catch (failure) {
+    announce(failure);
+    throw failure;
+  }
+}
+
+export interface Channel {
+  invoke<T = unknown>(cmd: string, args?: object): Promise<T>;
+  invokeRaw<T = unknown>(cmd: string, body: RawBody, headers: Record<string, string>): Promise<T>;
+  invokeBinary(cmd: string, args?: object): Promise<ArrayBuffer>;
+  listen(event: string, cb: (payload: unknown) => void): () => void;
+}
+
+export function channelOf(bridge: Bridge): Channel {
+  return {
+    invoke: <T>(cmd: string, args: object = {}) => passFailure(bridge.invoke(cmd, args)) as Promise<T>,
+    invokeRaw: <T>(cmd: string, body: RawBody, headers: Record<string, string>) =>
+      passFailure(bridge.invokeRaw(cmd, body, headers)) as Promise<T>,
+    invokeBinary: (cmd: string, args: object = {}) => passFailure(bridge.invokeBinary(cmd, args)),
+    listen: (event, cb) => bridge.listen(event, cb),
+  };
+}
+
+// Header values of raw bodies: fetch refuses anything outside Latin-1, so names travel URI-encoded.
+// The export id is a hexadecimal text and goes as it is.
+export function savePathHeaders(path: string): Record<string, string> {
+  return { "x-path": encodeURIComponent(path) };
+}
+
+export function droppedNameHeaders(name: string): Record<string, string> {
+  return { "x-name": encodeURIComponent(name) };
+}
+
+export function tenderFileHeaders(exportId: string, rel: string): Record<string, string> {
+  return { "x-export": exportId, "x-rel": encodeURIComponent(rel.normalize("NFC")) };
+}
