@@ -1,18 +1,14 @@
 // What pricing takes from the other page modules (text matching, divisions, translation),
 // gathered here so the engine has one seam to them.
 
-/** Text normaliser of the shared text tools: case, diacritics, alef/ya/ta marbuta, digits, punctuation. */
-export function normalizeText(s: string): string {
-  return String(s ?? "")
-    .toLowerCase()
-    .replace(/[\u064B-\u0652\u0640]/g, "")
-    .replace(/[إأآا]/g, "ا")
-    .replace(/ى/g, "ي")
-    .replace(/ة/g, "ه")
-    .replace(/[\u0660-\u0669]/g, (d) => String(d.charCodeAt(0) - 0x0660))
-    .replace(/[^\p{L}\p{N}\s]/gu, " ")
-    .replace(/\s+/g, " ")
-    .trim();
+import { normalise } from "../data/text";
+
+export { asciiDigits, normalise as normalizeText, similarity, tokens } from "../data/text";
+export { matchItems, MATCH_THRESHOLD } from "../data/match";
+export { unitsAgree } from "../data/units";
+
+export function sameNormalised(a: string | undefined, b: string | undefined): boolean {
+  return normalise(a ?? "") === normalise(b ?? "");
 }
 
 /** Work divisions in their fixed order; the first is the default for an unknown id. */

@@ -182,11 +182,11 @@ export interface AnalysisRow {
 
 export interface Item {
   id: string;
-  code?: string;
+  code: string;
   division: string;
-  category?: string;
+  category: string;
   name: string;
-  spec?: string;
+  spec: string;
   unit: string;
   aliases?: string[];
   analysis?: AnalysisRow[];
