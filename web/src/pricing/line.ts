@@ -78,9 +78,8 @@ export function lineSellTotal(line: Line, rates: EffectiveRates): number {
 }
 
 /** The parts a priced line lacks: materials and labour, unless the line is all-in, design or subcontracted. */
-export function missingParts(line: Pick<Line, "rates" | "fullPrice" | "division">): Component[] {
+export function missingParts(line: Pick<Line, "rates" | "fullPrice" | "division">, r: Rates = lineRates(line)): Component[] {
   if (line.fullPrice === true || line.division === "design") return [];
-  const r = lineRates(line);
   if (r.subcontract > 0) return [];
   if (r.materials === 0 && r.labor === 0 && r.equipment === 0) return [];
   const out: Component[] = [];
@@ -109,6 +108,11 @@ export function missingPartsText(keys: Component[], t: Translate = arabic): stri
 export type LineStatus = "unpriced" | "partial" | "priced";
 
 export function lineStatus(line: Line): LineStatus {
-  if (rateSum(line) === 0) return "unpriced";
-  return missingParts(line).length ? "partial" : "priced";
+  return statusOf(line, lineRates(line));
+}
+
+/** The status from rates already read. */
+export function statusOf(line: Pick<Line, "rates" | "fullPrice" | "division">, r: Rates): LineStatus {
+  if (r.materials + r.labor + r.equipment + r.subcontract === 0) return "unpriced";
+  return missingParts(line, r).length ? "partial" : "priced";
 }

@@ -16,13 +16,22 @@ export function roundDecimal(x: number, places: number): number {
   if (ax >= DECIMALS_LIMIT) return x;
   const half = 0.5 * 10 ** -places;
   if (ax < half * 0.5) return 0;
+  const scale = 10 ** places;
+  if (ax < EXACT_CENTS / scale) {
+    // Away from a tie the binary error cannot change the answer; only near-ties need the decimal reading.
+    const y = ax * scale;
+    const f = y - Math.floor(y);
+    if (Math.abs(f - 0.5) > y * 1e-14 + 1e-9) {
+      const r = (f > 0.5 ? Math.ceil(y) : Math.floor(y)) / scale;
+      return r === 0 ? 0 : x < 0 ? -r : r;
+    }
+  }
   const text = ax.toPrecision(15);
   const dot = text.indexOf(".");
   const intPart = dot < 0 ? text : text.slice(0, dot);
   const fracPart = dot < 0 ? "" : text.slice(dot + 1);
   const kept = (fracPart + "0".repeat(places + 1)).slice(0, places + 1);
   const roundUp = kept.charCodeAt(places) >= 53; // "5"
-  const scale = 10 ** places;
   let r: number;
   if (ax < EXACT_CENTS) {
     const units = Number(intPart) * scale + (places ? Number(kept.slice(0, places)) : 0) + (roundUp ? 1 : 0);

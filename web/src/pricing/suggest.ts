@@ -8,6 +8,7 @@ import { analysisRates } from "./analysis";
 import { analysisSourceId, rateSum } from "./line";
 import { emptyRates } from "./model";
 import { matchItems, MATCH_THRESHOLD, normalizeText, unitsAgree } from "./external";
+import { inSlices, type SliceOptions } from "./slices";
 
 export const CANDIDATE_SCORE = 0.35;
 const CANDIDATES = 5;
@@ -223,4 +224,20 @@ export function priceUnpricedLines(lines: readonly Line[], db: Db, city: string 
     return line;
   });
   return { lines: out, priced };
+}
+
+/** Suggestions for every unpriced line of a bill, computed in slices; keyed by line id. */
+export async function suggestLines(
+  lines: readonly Line[],
+  db: Db,
+  city: string | undefined,
+  opts: SliceOptions & { today?: Date } = {},
+): Promise<Map<string, Suggestion>> {
+  const today = opts.today ?? new Date();
+  const found = await inSlices(lines, (line) => (rateSum(line) === 0 ? suggestFor(line, db, city, today) : null), opts);
+  const out = new Map<string, Suggestion>();
+  found.forEach((s, i) => {
+    if (s) out.set(lines[i].id, s);
+  });
+  return out;
 }

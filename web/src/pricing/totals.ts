@@ -1,16 +1,8 @@
 // Project totals: direct cost, markups, discount, VAT and the breakdowns by division and component.
 
 import { COMPONENTS, emptyRates, type Project, type Rates, type Settings } from "./model";
-import { roundMoney } from "./money";
-import {
-  directUnitCost,
-  effectiveRates,
-  isPendingLine,
-  lineRates,
-  lineSellTotal,
-  lineStatus,
-  wasteFactor,
-} from "./line";
+import { roundMoney, toCents } from "./money";
+import { effectiveRates, isPendingLine, lineRates, markupFactor, statusOf, wasteFactor } from "./line";
 import { DIVISION_IDS, divisionId } from "./external";
 
 export interface DivisionTotal {
@@ -69,20 +61,22 @@ export function projectTotals(project: Project, settings: Settings): ProjectTota
   const counts = { priced: 0, partial: 0, unpriced: 0, pending: 0 };
   const divisions = new Map<string, { direct: number; sellCents: number; lines: number }>();
 
+  const markup = markupFactor(rates);
   for (const line of project.lines ?? []) {
+    // One read of the rates per line: this loop runs over every line on each change of the bill.
+    const r = lineRates(line);
     const pending = isPendingLine(line);
     const c = pending ? 0 : line.qty;
-    const d = directUnitCost(line) * c;
+    const wf = wasteFactor(line);
+    const unit = r.materials + r.labor + r.equipment + r.subcontract + r.materials * (wf - 1);
+    const d = unit * c;
     direct += d;
     if (pending) counts.pending++;
-    const status = lineStatus(line);
+    const status = statusOf(line, r);
     counts[status === "partial" ? "partial" : status]++;
-    const r = lineRates(line);
-    const wf = wasteFactor(line);
     for (const k of COMPONENTS) byComponent[k] += (k === "materials" ? r[k] * wf : r[k]) * c;
     waste += r.materials * (wf - 1) * c;
-    const sell = lineSellTotal(line, rates);
-    const cents = Math.round(sell * 100);
+    const cents = pending ? 0 : toCents(c * roundMoney(unit * markup));
     sellCents += cents;
     const id = divisionId(line.division);
     let div = divisions.get(id);
