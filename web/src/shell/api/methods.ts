@@ -170,7 +170,7 @@ export function createApi(ch: Channel, opts: ApiOptions): Api {
       if (file.rel !== undefined) entry.rel = file.rel;
       return entry;
     },
-    readText: (file) => ch.invoke("read_plan_text", { path: pathOf(file) }),
+    readText: async (file) => ch.invoke("read_plan_text", { path: pathOf(file) }),
 
     takeoffs: {
       load: (key) => ch.invoke("takeoff_load", { key }),
