@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { acceptFresh, acceptSuggested, canStep, deleteLines, dropLine, moveToDivision, resolveQuery, restoreDeleted, stepLine, typedQty } from "./boqActions";
+import { acceptAll, acceptFresh, acceptSuggested, addBlankLine, canStep, handOver, deleteLines, dropLine, moveToDivision, resolveQuery, restoreDeleted, stepLine, typedQty } from "./boqActions";
 import type { Line } from "./model";
 import { line, project } from "./testLines";
 
@@ -51,5 +51,32 @@ describe("editing the bill", () => {
     expect(typedQty(l, 5)).toMatchObject({ qty: 5 });
     expect(typedQty(l, 5).qtyPending).toBeUndefined();
     expect(typedQty(l, 0).qtyPending).toBe(true);
+  });
+});
+
+describe("handing the quantities over", () => {
+  const now = new Date("2026-12-31T09:00:00Z");
+
+  it("snapshots the lines, counts them, and records the difference to the last hand-over", () => {
+    const [first, n] = handOver(bill(), now);
+    expect(n).toBe(4);
+    expect(first.qtyStage).toMatchObject({ status: "ready", version: 1, handedAt: now.toISOString() });
+    expect(first.qtyStage?.lastDiff).toBeUndefined();
+    const edited = { ...first, qtyStage: { ...first.qtyStage!, status: "draft" as const } };
+    edited.lines = [...first.lines.filter((l) => l.id !== "b").map((l) => (l.id === "a" ? { ...l, qty: 9 } : l)), line({}, { id: "z" })];
+    const [second] = handOver(edited, now);
+    expect(second.qtyStage?.version).toBe(2);
+    expect(second.qtyStage?.lastDiff).toEqual({
+      added: ["z"],
+      removed: [expect.objectContaining({ id: "b" })],
+      changed: [{ id: "a", from: 1, to: 9 }],
+    });
+  });
+
+  it("adds a blank line in the last line's division and accepts chosen lines in bulk", () => {
+    const p = addBlankLine(bill(), "n");
+    expect(p.lines[4]).toMatchObject({ id: "n", division: "finishes", qty: 0, description: "" });
+    const accepted = acceptAll(project([line({}, { id: "s", suggested: true, fresh: true }), line({}, { id: "t", suggested: true })]), new Set(["s"]));
+    expect(accepted.lines.map((l) => [l.suggested, l.fresh])).toEqual([[undefined, undefined], [true, undefined]]);
   });
 });

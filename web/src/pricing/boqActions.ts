@@ -1,7 +1,7 @@
 // The changes the BOQ editor makes to a project, as pure functions over the project; the
 // screen runs each inside one store change.
 
-import type { ColumnState, Line, Project } from "./model";
+import { emptyRates, type ColumnState, type Line, type Project, type QtyStage } from "./model";
 import { divisionId } from "./external";
 import { removeLines, restoreLines, type RemovedLine } from "./boqUndo";
 
@@ -109,4 +109,45 @@ export function typedQty(l: Line, qty: number): Line {
   const next: Line = { ...l, qty };
   if (qty > 0) delete next.qtyPending;
   return next;
+}
+
+/** The selection bar's action: accept the chosen suggested and fresh lines. */
+export function acceptAll(p: Project, ids: ReadonlySet<string>): Project {
+  return acceptFresh(acceptSuggested(p, ids), ids);
+}
+
+/** A new empty line at the end of the last line's division. */
+export function addBlankLine(p: Project, id: string): Project {
+  const last = p.lines[p.lines.length - 1];
+  const line: Line = { id, division: last ? last.division : "structural", code: "", description: "", unit: "", qty: 0, rates: emptyRates() };
+  return { ...p, lines: [...p.lines, line] };
+}
+
+type SnapshotRow = NonNullable<QtyStage["snapshot"]>[number];
+
+function snapshotRow(l: Line): SnapshotRow {
+  return { id: l.id, description: String(l.description ?? ""), unit: String(l.unit ?? ""), qty: Number(l.qty) || 0, division: String(l.division ?? "") };
+}
+
+/** Hands the quantities to pricing: a new version with its snapshot and the difference to the last one. */
+export function handOver(p: Project, now: Date): [Project, number] {
+  const old = p.qtyStage;
+  const before = new Map((old?.snapshot ?? []).map((r) => [r.id, r]));
+  const snapshot = p.lines.map(snapshotRow);
+  const ids = new Set(snapshot.map((r) => r.id));
+  const stage: QtyStage = {
+    ...(old ?? {}),
+    status: "ready",
+    version: (old?.version ?? 0) + 1,
+    handedAt: now.toISOString(),
+    snapshot,
+  };
+  if (old?.snapshot) {
+    stage.lastDiff = {
+      added: snapshot.filter((r) => !before.has(r.id)).map((r) => r.id),
+      removed: [...before.values()].filter((r) => !ids.has(r.id)),
+      changed: snapshot.filter((r) => before.has(r.id) && before.get(r.id)!.qty !== r.qty).map((r) => ({ id: r.id, from: before.get(r.id)!.qty, to: r.qty })),
+    };
+  } else delete stage.lastDiff;
+  return [{ ...p, qtyStage: stage }, snapshot.length];
 }

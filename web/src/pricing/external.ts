@@ -14,6 +14,22 @@ export function sameNormalised(a: string | undefined, b: string | undefined): bo
 /** Work divisions in their fixed order; the first is the default for an unknown id. */
 export const DIVISION_IDS = ["structural", "architectural", "finishes", "electrical", "mechanical", "site", "design"];
 
+const DIVISION_LABELS: Record<string, string> = {
+  structural: "الأعمال الإنشائية",
+  architectural: "الأعمال المعمارية",
+  finishes: "التشطيبات الداخلية والخارجية",
+  electrical: "الأعمال الكهربائية",
+  mechanical: "الأعمال الميكانيكية",
+  site: "الموقع العام",
+  design: "التصميم والإشراف",
+};
+
+export function divisionLabel(id: string, t: Translate = arabic): string {
+  return t(DIVISION_LABELS[divisionId(id)]);
+}
+
+export { UNIT_WORDS } from "../analysis/model/units";
+
 export function divisionId(id: string | undefined): string {
   return id && DIVISION_IDS.includes(id) ? id : DIVISION_IDS[0];
 }

@@ -1,0 +1,177 @@
+// @vitest-environment jsdom
+import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { current, load, resetForTests } from "../data/store";
+import { memoryBackend } from "../data/testing";
+import { BoqEditor } from "./BoqEditor";
+import { COPY_SUFFIX } from "./boqCopy";
+import type { Line, Project } from "./model";
+
+function l(id: string, more: Partial<Line> = {}): Line {
+  return { id, division: "structural", code: "", description: `بند ${id}`, unit: "م²", qty: 1, rates: { materials: 0, labor: 0, equipment: 0, subcontract: 0 }, ...more };
+}
+
+function company(projects: Partial<Project>[]) {
+  return {
+    version: 1,
+    settings: { companyName: "ش", city: "الرياض", currency: "ر.س", vatPct: 15, overheadPct: 8, contingencyPct: 3, profitPct: 10, staleDays: 90 },
+    parties: [],
+    items: [],
+    prices: [],
+    projects: projects.map((p, i) => ({ id: `p${i + 1}`, name: `مشروع ${i + 1}`, overheadPct: null, contingencyPct: null, profitPct: null, lines: [], ...p })),
+  };
+}
+
+async function open(projects: Partial<Project>[], projectId = "p1") {
+  await load(memoryBackend(company(projects)));
+  return render(<BoqEditor projectId={projectId} />);
+}
+
+const lineIds = () => current().projects[0].lines.map((x) => x.id);
+const rowIds = () => [...document.querySelectorAll("tr[data-line]")].map((r) => r.getAttribute("data-line"));
+const row = (id: string) => document.querySelector(`tr[data-line="${id}"]`) as HTMLElement;
+
+beforeEach(() => {
+  resetForTests();
+  localStorage.clear();
+});
+afterEach(() => {
+  cleanup();
+  vi.useRealTimers();
+  resetForTests();
+});
+
+function selectLines(ids: string[]) {
+  for (const id of ids) fireEvent.click(within(row(id)).getByRole("checkbox", { name: "اختر البند" }));
+}
+
+describe("deleting with undo", () => {
+  const five = ["a", "b", "c", "d", "e"].map((id) => l(id));
+
+  it("restores three deleted lines in place when undone within 10 seconds", async () => {
+    await open([{ lines: five }]);
+    vi.useFakeTimers();
+    selectLines(["b", "c", "e"]);
+    fireEvent.click(within(document.querySelector(".selection-bar") as HTMLElement).getByRole("button", { name: "احذف" }));
+    expect(lineIds()).toEqual(["a", "d"]);
+    expect(screen.getByText("حُذف 3 بنداً.")).toBeTruthy();
+    act(() => void vi.advanceTimersByTime(9_000));
+    // An edit in the meantime: d moves above a.
+    fireEvent.click(within(row("d")).getByRole("button", { name: "خيارات البند" }));
+    fireEvent.click(within(row("d")).getByRole("menuitem", { name: "انقل لأعلى" }));
+    expect(lineIds()).toEqual(["d", "a"]);
+    fireEvent.click(screen.getByRole("button", { name: "تراجع" }));
+    // Each line returns beside the neighbour it had: b and c after a, e after d.
+    expect(lineIds()).toEqual(["d", "e", "a", "b", "c"]);
+    expect(screen.queryByText("حُذف 3 بنداً.")).toBeNull();
+  });
+
+  it("drops the undo bar after 10 seconds", async () => {
+    await open([{ lines: five }]);
+    vi.useFakeTimers();
+    fireEvent.click(within(row("a")).getByRole("button", { name: "خيارات البند" }));
+    fireEvent.click(within(row("a")).getByRole("menuitem", { name: "احذف" }));
+    expect(screen.getByText("حُذف 1 بنداً.")).toBeTruthy();
+    act(() => void vi.advanceTimersByTime(9_999));
+    expect(screen.queryByRole("button", { name: "تراجع" })).not.toBeNull();
+    act(() => void vi.advanceTimersByTime(1));
+    expect(screen.queryByRole("button", { name: "تراجع" })).toBeNull();
+    expect(lineIds()).toEqual(["b", "c", "d", "e"]);
+  });
+});
+
+describe("display sort", () => {
+  it("sorting by quantity disables dragging and the row moves; clearing it restores them", async () => {
+    await open([{ lines: [l("a", { qty: 5 }), l("b", { qty: 1 }), l("c", { qty: 3 })] }]);
+    fireEvent.click(screen.getByRole("button", { name: "الكمية" }));
+    expect(rowIds()).toEqual(["b", "c", "a"]);
+    expect(lineIds()).toEqual(["a", "b", "c"]);
+    expect(screen.getByText(/الجدول مرتّب حسب «الكمية» تصاعدياً للعرض فقط/)).toBeTruthy();
+    expect(row("a").getAttribute("draggable")).toBe("false");
+    fireEvent.click(within(row("c")).getByRole("button", { name: "خيارات البند" }));
+    expect((within(row("c")).getByRole("menuitem", { name: "انقل لأعلى" }) as HTMLButtonElement).disabled).toBe(true);
+    expect((within(row("c")).getByRole("menuitem", { name: "انقل لأسفل" }) as HTMLButtonElement).disabled).toBe(true);
+    expect(JSON.parse(localStorage.getItem("brs-sort:qty:p1")!)).toEqual({ id: "qty", dir: 1 });
+
+    fireEvent.click(screen.getByRole("button", { name: "ألغِ الترتيب" }));
+    expect(rowIds()).toEqual(["a", "b", "c"]);
+    expect(row("a").getAttribute("draggable")).toBe("true");
+    fireEvent.click(within(row("c")).getByRole("button", { name: "خيارات البند" }));
+    fireEvent.click(within(row("c")).getByRole("button", { name: "خيارات البند" }));
+    expect((within(row("c")).getByRole("menuitem", { name: "انقل لأعلى" }) as HTMLButtonElement).disabled).toBe(false);
+    expect(localStorage.getItem("brs-sort:qty:p1")).toBeNull();
+  });
+});
+
+describe("cells", () => {
+  it("typing 5 in the quantity of a pending line makes it a normal line with quantity 5", async () => {
+    await open([{ lines: [l("a", { qty: 0, qtyPending: true })] }]);
+    const qty = within(row("a")).getByRole("textbox", { name: "الكمية" }) as HTMLInputElement;
+    expect(qty.value).toBe("");
+    expect(qty.placeholder).toBe("تُحدد لاحقاً");
+    fireEvent.change(qty, { target: { value: "٥" } });
+    fireEvent.blur(qty);
+    const saved = current().projects[0].lines[0];
+    expect(saved.qty).toBe(5);
+    expect(saved.qtyPending).toBeUndefined();
+  });
+
+  it("edits the description in place and keeps a drawing line's quantity read-only", async () => {
+    await open([{ lines: [l("a"), l("b", { srcKey: "tk:k:1", tkName: "جدار" })] }]);
+    const desc = within(row("a")).getByRole("textbox", { name: "الوصف" });
+    fireEvent.change(desc, { target: { value: "  بند معدّل " } });
+    fireEvent.blur(desc);
+    expect(current().projects[0].lines[0].description).toBe("بند معدّل");
+    expect(within(row("b")).queryByRole("textbox", { name: "الكمية" })).toBeNull();
+    expect(within(row("b")).getByText("جدار").getAttribute("title")).toContain("من المخطط");
+  });
+
+  it("accepts a fresh line and a suggested one from their badges", async () => {
+    await open([{ lines: [l("a", { fresh: true }), l("b", { suggested: true })] }]);
+    expect(screen.getByText(/1 بنداً جديداً من المخطط تنتظر مراجعتك/)).toBeTruthy();
+    fireEvent.click(within(row("a")).getByRole("button", { name: "اعتمد" }));
+    fireEvent.click(within(row("b")).getByRole("button", { name: "اقبل البند" }));
+    const [a, b] = current().projects[0].lines;
+    expect([a.fresh, b.suggested]).toEqual([undefined, undefined]);
+  });
+});
+
+describe("search and filters", () => {
+  it("shows from 8 lines, counts what it shows and has its own empty note", async () => {
+    const lines = Array.from({ length: 8 }, (_, i) => l(`x${i}`, { description: i === 3 ? "Concrete" : `بند ${i}` }));
+    await open([{ lines }]);
+    const box = screen.getByRole("searchbox", { name: "ابحث في البنود" });
+    fireEvent.change(box, { target: { value: "concrete" } });
+    expect(rowIds()).toEqual(["x3"]);
+    expect(screen.getByText("1 من 8")).toBeTruthy();
+    fireEvent.change(box, { target: { value: "لا شيء يطابق" } });
+    expect(screen.getByText("لا بنود تطابق البحث أو التصفية.")).toBeTruthy();
+  });
+});
+
+describe("columns dialog", () => {
+  it("asks before deleting a custom column that has values in two lines", async () => {
+    const cols = [{ id: "c:1", name: "ملاحظة" }];
+    await open([{ qtyCols: cols, lines: [l("a", { extra: { "c:1": "أ" } }), l("b", { extra: { "c:1": "ب" } }), l("c")] }]);
+    fireEvent.click(screen.getByRole("button", { name: "الأعمدة" }));
+    fireEvent.click(screen.getByRole("button", { name: "احذف العمود" }));
+    expect(screen.getByRole("alertdialog").textContent).toContain("2 بنداً");
+    expect((current().projects[0].qtyCols as { id: string }[]).some((c) => c.id === "c:1")).toBe(true);
+    fireEvent.click(within(screen.getByRole("alertdialog")).getByRole("button", { name: "احذف" }));
+    expect((current().projects[0].qtyCols as { id: string }[]).some((c) => c.id === "c:1")).toBe(false);
+  });
+});
+
+describe("new project from an existing one", () => {
+  it("names the second copy of Villa with the suffix and \" 2\"", async () => {
+    await open([{ name: "Villa", lines: [l("a", { rates: { materials: 10, labor: 0, equipment: 0, subcontract: 0 } })] }]);
+    for (const want of ["Villa" + COPY_SUFFIX, "Villa" + COPY_SUFFIX + " 2"]) {
+      fireEvent.click(screen.getByRole("button", { name: "مشروع جديد من هذا" }));
+      expect((screen.getByRole("textbox", { name: "اسم المشروع" }) as HTMLInputElement).value).toBe(want);
+      fireEvent.click(screen.getByRole("button", { name: "أنشئ المشروع" }));
+    }
+    const names = current().projects.map((p) => p.name);
+    expect(names).toEqual(["Villa", "Villa" + COPY_SUFFIX, "Villa" + COPY_SUFFIX + " 2"]);
+    expect(current().projects[1].lines[0].rates.materials).toBe(10);
+  });
+});

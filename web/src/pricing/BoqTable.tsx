@@ -1,0 +1,394 @@
+// The grouped quantity table: headers that sort and resize, rows with cells edited in place,
+// badges, the row menu, and drag and drop between lines and divisions.
+
+import { memo, useMemo, useRef, useState, type DragEvent, type KeyboardEvent, type PointerEvent as ReactPointerEvent } from "react";
+import type { Line } from "./model";
+import { columnTitle, resizedWidth, type Column } from "./columns";
+import { cellText, FROM_DRAWING, isDrawingLine, type SortState } from "./tableView";
+import { numberCommit, textCommit } from "./cellEdit";
+import { isPendingLine } from "./line";
+import { formatQty } from "./money";
+import { storedWastePct } from "./waste";
+import { arabic, divisionLabel, DIVISION_IDS, UNIT_WORDS, type Translate } from "./external";
+import type { Group } from "./boqGroups";
+import type { DropTarget } from "./boqActions";
+import { hasQuery } from "./boqFilter";
+
+export const FRESH_NOTE = "وصل من المخطط ولم تراجعه بعد. راجعه ثم اعتمده، أو عدّله فيُعتمد.";
+export const DRAWING_NAME_NOTE = "من المخطط: يُعدَّل اسمه وكميته على المخطط (افتح البند ثم «افتح على المخطط»)";
+export const PENDING_PLACEHOLDER = "تُحدد لاحقاً";
+
+export interface TableEvents {
+  onLine(line: Line): void;
+  onQty(line: Line, qty: number): void;
+  onDelete(ids: string[]): void;
+  onStep(id: string, step: -1 | 1): void;
+  canStep(id: string, step: -1 | 1): boolean;
+  onDrop(dragged: string, target: DropTarget): void;
+  onStepDivision(id: string, step: -1 | 1): void;
+  onAcceptFresh(id: string): void;
+  onAcceptSuggested(id: string): void;
+  onResolveQuery(id: string): void;
+  onSort(id: string): void;
+  onResize(id: string, w: number): void;
+  onSelect(ids: string[], on: boolean): void;
+}
+
+export interface TableProps {
+  /** A stable object: rows are memoised on their line, their selection and the columns. */
+  events: TableEvents;
+  groups: Group[];
+  columns: Column[];
+  sort: SortState | null;
+  allLines: readonly Line[];
+  selected: ReadonlySet<string>;
+  /** Line moves (row menu, drag) are off while sorted or grouped by sheet. */
+  movable: boolean;
+  divisionSteps: boolean;
+  t?: Translate;
+}
+
+/** Default widths in px; the description takes the rest. */
+export function defaultWidth(id: string, lines: readonly Line[]): number | undefined {
+  switch (id) {
+    case "desc":
+      return undefined;
+    case "code":
+      return lines.some((l) => !String(l.code ?? "").trim()) ? 56 : 100;
+    case "unit":
+      return 96;
+    case "qty":
+      return 116;
+    case "src":
+      return 124;
+    case "waste":
+      return 84;
+    case "breakdown":
+      return 200;
+    default:
+      return 140;
+  }
+}
+
+const DRAG_TYPE = "application/x-brs-line";
+
+function commitOnEnter(e: KeyboardEvent<HTMLInputElement>) {
+  if (e.key === "Enter") e.currentTarget.blur();
+}
+
+function TextCell({ value, onCommit, multiline, label }: { value: string; onCommit: (v: string) => void; multiline?: boolean; label: string }) {
+  const commit = (typed: string) => {
+    const v = textCommit(typed, value);
+    if (v !== null) onCommit(v);
+  };
+  if (multiline)
+    return <textarea aria-label={label} defaultValue={value} key={value} rows={1} onBlur={(e) => commit(e.currentTarget.value)} />;
+  return <input aria-label={label} defaultValue={value} key={value} onBlur={(e) => commit(e.currentTarget.value)} onKeyDown={commitOnEnter} />;
+}
+
+function Cell({ line, col, props, t }: { line: Line; col: Column; props: TableEvents; t: Translate }) {
+  const drawing = isDrawingLine(line);
+  const label = columnTitle(col, t);
+  const set = (patch: Partial<Line>) => props.onLine({ ...line, ...patch });
+  switch (col.id) {
+    case "code":
+      return <TextCell label={label} value={String(line.code ?? "")} onCommit={(code) => set({ code })} />;
+    case "zone":
+      return <TextCell label={label} value={String(line.zone ?? "")} onCommit={(zone) => set({ zone })} />;
+    case "desc":
+      if (drawing && line.tkName) return <span title={t(DRAWING_NAME_NOTE)}>{String(line.tkName)}</span>;
+      return <TextCell multiline label={label} value={String(line.description ?? "")} onCommit={(description) => set({ description })} />;
+    case "unit": {
+      const own = String(line.unit ?? "");
+      const units = UNIT_WORDS.includes(own) || !own ? UNIT_WORDS : [own, ...UNIT_WORDS];
+      return (
+        <select aria-label={label} value={own} onChange={(e) => set({ unit: e.currentTarget.value })}>
+          {!own && <option value="">—</option>}
+          {units.map((u) => (
+            <option key={u} value={u}>
+              {t(u)}
+            </option>
+          ))}
+        </select>
+      );
+    }
+    case "qty": {
+      if (drawing) return <span className="num">{cellText(line, "qty")}</span>;
+      const pending = isPendingLine(line);
+      const shown = pending ? "" : formatQty(line.qty).replace(/,/g, "");
+      return (
+        <input
+          aria-label={label}
+          className="num"
+          inputMode="decimal"
+          key={`${shown}|${pending}`}
+          defaultValue={shown}
+          placeholder={pending ? t(PENDING_PLACEHOLDER) : undefined}
+          onBlur={(e) => {
+            const v = numberCommit(e.currentTarget.value, pending ? 0 : line.qty);
+            if (v !== null) props.onQty(line, v);
+          }}
+          onKeyDown={commitOnEnter}
+        />
+      );
+    }
+    case "waste": {
+      const shown = line.wastePct ? String(line.wastePct) : "";
+      return (
+        <input
+          aria-label={label}
+          className="num"
+          inputMode="numeric"
+          key={shown}
+          defaultValue={shown}
+          onBlur={(e) => {
+            const typed = e.currentTarget.value.trim() === "" ? "0" : e.currentTarget.value;
+            const v = numberCommit(typed, line.wastePct ?? 0);
+            if (v === null) return;
+            const next = { ...line };
+            const pct = storedWastePct(Math.round(v));
+            if (pct === undefined) delete next.wastePct;
+            else next.wastePct = pct;
+            props.onLine(next);
+          }}
+          onKeyDown={commitOnEnter}
+        />
+      );
+    }
+    case "src":
+      return drawing ? <span className="badge from-drawing">{t(FROM_DRAWING)}</span> : <span>{String(line.qtySource ?? "")}</span>;
+    default:
+      if (col.def === null) {
+        const value = String(line.extra?.[col.id] ?? "");
+        return <TextCell label={label} value={value} onCommit={(v) => set({ extra: { ...(line.extra ?? {}), [col.id]: v } })} />;
+      }
+      return <span>{cellText(line, col.id, t)}</span>;
+  }
+}
+
+function Badges({ line, props, t }: { line: Line; props: TableEvents; t: Translate }) {
+  const query = line.qtyQuery;
+  const queryText = typeof query === "string" ? query : String(query?.text ?? "");
+  return (
+    <>
+      {line.fresh && (
+        <span className="badge fresh" title={t(FRESH_NOTE)}>
+          {t("جديد من المخطط")}
+          {line.noDiv && (
+            <select
+              aria-label={t("بلا قسم: اختره")}
+              value=""
+              onChange={(e) => props.onLine({ ...line, division: e.currentTarget.value, noDiv: undefined })}
+            >
+              <option value="">{t("بلا قسم: اختره")}</option>
+              {DIVISION_IDS.map((d) => (
+                <option key={d} value={d}>
+                  {divisionLabel(d, t)}
+                </option>
+              ))}
+            </select>
+          )}
+          <button type="button" onClick={() => props.onAcceptFresh(line.id)}>
+            {t("اعتمد")}
+          </button>
+        </span>
+      )}
+      {line.suggested && (
+        <span className="badge suggested">
+          {t("مقترح AI")}
+          <button type="button" onClick={() => props.onAcceptSuggested(line.id)}>
+            {t("اقبل البند")}
+          </button>
+        </span>
+      )}
+      {line.orphan && <span className="badge orphan">{t("قياسه لم يعد على المخطط")}</span>}
+      {hasQuery(line) && (
+        <span className="badge query">
+          {queryText}
+          <button type="button" onClick={() => props.onResolveQuery(line.id)}>
+            {t("تمّت الإجابة")}
+          </button>
+        </span>
+      )}
+    </>
+  );
+}
+
+interface RowProps {
+  line: Line;
+  cols: Column[];
+  events: TableEvents;
+  selected: boolean;
+  movable: boolean;
+  dragging: string | null;
+  setDragging: (id: string | null) => void;
+  t: Translate;
+}
+
+const LineRow = memo(function LineRow({ line, cols, events, selected, movable, dragging, setDragging, t }: RowProps) {
+  const [menu, setMenu] = useState(false);
+  const drop = (e: DragEvent) => {
+    if (!movable || !dragging) return;
+    e.preventDefault();
+    events.onDrop(dragging, { lineId: line.id });
+    setDragging(null);
+  };
+  return (
+    <tr
+      data-line={line.id}
+      className={[line.fresh && "fresh", line.suggested && "suggested", line.orphan && "orphan"].filter(Boolean).join(" ") || undefined}
+      draggable={movable}
+      onDragStart={(e) => {
+        if (!movable) return;
+        e.dataTransfer.setData(DRAG_TYPE, line.id);
+        setDragging(line.id);
+      }}
+      onDragEnd={() => setDragging(null)}
+      onDragOver={(e) => movable && dragging && e.preventDefault()}
+      onDrop={drop}
+    >
+      <td className="sel">
+        <input type="checkbox" aria-label={t("اختر البند")} checked={selected} onChange={(e) => events.onSelect([line.id], e.currentTarget.checked)} />
+      </td>
+      {cols.map((c) => (
+        <td key={c.id} data-col={c.id}>
+          <Cell line={line} col={c} props={events} t={t} />
+        </td>
+      ))}
+      <td className="actions">
+        <Badges line={line} props={events} t={t} />
+        <button type="button" aria-label={t("خيارات البند")} aria-expanded={menu} onClick={() => setMenu(!menu)}>
+          ⋮
+        </button>
+        {menu && (
+          <div role="menu" className="row-menu">
+            <button role="menuitem" type="button" disabled={!movable || !events.canStep(line.id, -1)} onClick={() => (setMenu(false), events.onStep(line.id, -1))}>
+              {t("انقل لأعلى")}
+            </button>
+            <button role="menuitem" type="button" disabled={!movable || !events.canStep(line.id, 1)} onClick={() => (setMenu(false), events.onStep(line.id, 1))}>
+              {t("انقل لأسفل")}
+            </button>
+            <button role="menuitem" type="button" className="danger" onClick={() => (setMenu(false), events.onDelete([line.id]))}>
+              {t("احذف")}
+            </button>
+          </div>
+        )}
+      </td>
+    </tr>
+  );
+});
+
+function HeaderCell({ col, props, t }: { col: Column; props: TableProps; t: Translate }) {
+  const th = useRef<HTMLTableCellElement>(null);
+  const title = columnTitle(col, t);
+  const sorted = props.sort?.id === col.id ? props.sort.dir : 0;
+  const startResize = (e: ReactPointerEvent) => {
+    e.preventDefault();
+    e.stopPropagation();
+    const start = th.current?.getBoundingClientRect().width ?? col.w ?? 140;
+    const x0 = e.clientX;
+    const rtl = getComputedStyle(document.documentElement).direction === "rtl";
+    let w = start;
+    const move = (ev: PointerEvent) => {
+      w = resizedWidth(start, ev.clientX - x0, rtl);
+      if (th.current) th.current.style.width = `${w}px`;
+    };
+    const up = () => {
+      window.removeEventListener("pointermove", move);
+      window.removeEventListener("pointerup", up);
+      props.events.onResize(col.id, w);
+    };
+    window.addEventListener("pointermove", move);
+    window.addEventListener("pointerup", up);
+  };
+  const w = col.w ?? defaultWidth(col.id, props.allLines);
+  return (
+    <th ref={th} data-col={col.id} style={w ? { width: w } : undefined} aria-sort={sorted === 1 ? "ascending" : sorted === -1 ? "descending" : "none"}>
+      <button type="button" className="sort" onClick={() => props.events.onSort(col.id)}>
+        {title}
+        {sorted === 1 ? " ▲" : sorted === -1 ? " ▼" : ""}
+      </button>
+      <span className="resize" aria-hidden="true" onPointerDown={startResize} />
+    </th>
+  );
+}
+
+export function BoqTable(props: TableProps) {
+  const t = props.t ?? arabic;
+  const ev = props.events;
+  const [dragging, setDragging] = useState<string | null>(null);
+  const cols = useMemo(() => props.columns.filter((c) => !c.hidden), [props.columns]);
+  const shownIds = props.groups.flatMap((g) => g.lines.map((l) => l.id));
+  const chosen = shownIds.filter((id) => props.selected.has(id)).length;
+  const span = cols.length + 2;
+  return (
+    <table className="boq-table brs-qty-table">
+      <thead>
+        <tr>
+          <th className="sel">
+            <input
+              type="checkbox"
+              aria-label={t("اختر الكل")}
+              checked={shownIds.length > 0 && chosen === shownIds.length}
+              ref={(el) => {
+                if (el) el.indeterminate = chosen > 0 && chosen < shownIds.length;
+              }}
+              onChange={(e) => ev.onSelect(shownIds, e.currentTarget.checked)}
+            />
+          </th>
+          {cols.map((c) => (
+            <HeaderCell key={c.id} col={c} props={props} t={t} />
+          ))}
+          <th className="actions" />
+        </tr>
+      </thead>
+      {props.groups.map((g, gi) => (
+        <tbody key={g.key} data-group={g.division ?? ""}>
+          <tr
+            className="group-head"
+            onDragOver={(e) => props.movable && g.division && dragging && e.preventDefault()}
+            onDrop={(e) => {
+              if (!props.movable || !g.division || !dragging) return;
+              e.preventDefault();
+              ev.onDrop(dragging, { division: g.division });
+              setDragging(null);
+            }}
+          >
+            <th colSpan={span}>
+              {g.label}
+              {props.divisionSteps && g.division && !g.category && (
+                <>
+                  <button type="button" aria-label={t("قدّم القسم")} disabled={gi === 0} onClick={() => ev.onStepDivision(g.division!, -1)}>
+                    ↑
+                  </button>
+                  <button type="button" aria-label={t("أخّر القسم")} disabled={gi === props.groups.length - 1} onClick={() => ev.onStepDivision(g.division!, 1)}>
+                    ↓
+                  </button>
+                </>
+              )}
+            </th>
+          </tr>
+          {g.rows.map((r) =>
+            r.kind === "line" ? (
+              <LineRow
+                key={r.key}
+                line={r.line}
+                cols={cols}
+                events={ev}
+                selected={props.selected.has(r.line.id)}
+                movable={props.movable}
+                dragging={dragging}
+                setDragging={setDragging}
+                t={t}
+              />
+            ) : (
+              <tr key={r.key} className={r.kind === "zone" ? "zone-head" : "tk-head"}>
+                <td colSpan={span}>{r.kind === "zone" ? r.zone : r.group}</td>
+              </tr>
+            ),
+          )}
+        </tbody>
+      ))}
+    </table>
+  );
+}
