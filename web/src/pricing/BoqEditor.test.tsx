@@ -175,3 +175,29 @@ describe("new project from an existing one", () => {
     expect(current().projects[1].lines[0].rates.materials).toBe(10);
   });
 });
+
+describe("drawings dialog and automatic add", () => {
+  it("asks before removing a drawing with measured lines, and keeps the lines", async () => {
+    const drawings = [{ key: "k1", name: "Ground.pdf", path: "/p/Ground.pdf" }];
+    await open([{ drawings, lines: [l("a", { srcKey: "tk:k1:1" }), l("b", { srcKey: "tk:k1:2" })] }]);
+    fireEvent.click(screen.getByRole("button", { name: "المخططات" }));
+    expect((screen.getByRole("textbox", { name: "اسم المخطط" }) as HTMLInputElement).value).toBe("Ground");
+    fireEvent.click(screen.getByRole("button", { name: "أزل" }));
+    const ask = screen.getByRole("alertdialog");
+    expect(ask.textContent).toContain("وتبقى البنود الـ 2 المحصورة عليه بكمياتها في الجدول");
+    fireEvent.click(within(ask).getByRole("button", { name: "أزل" }));
+    expect(current().projects[0].drawings).toEqual([]);
+    expect(lineIds()).toEqual(["a", "b"]);
+  });
+
+  it("asks for a drawing at once when opened to add lines to an empty project", async () => {
+    await load(memoryBackend(company([{}, { drawings: [{ key: "k", name: "a.pdf", path: "/a.pdf" }] }])));
+    const onAdd = vi.fn();
+    const { unmount } = render(<BoqEditor projectId="p1" autoAdd onAdd={onAdd} />);
+    expect(onAdd).toHaveBeenCalledWith("takeoff");
+    expect(onAdd).toHaveBeenCalledTimes(1);
+    unmount();
+    render(<BoqEditor projectId="p2" autoAdd onAdd={onAdd} />);
+    expect(onAdd).toHaveBeenCalledTimes(1);
+  });
+});

@@ -14,10 +14,8 @@ import * as act from "./boqActions";
 import { changeProject, findProject, useCompanyDb } from "./boqStore";
 import { BoqTable, type TableEvents } from "./BoqTable";
 import { ColumnsDialog, CopyDialog } from "./BoqDialogs";
+import { DrawingsDialog } from "./DrawingsDialog";
 import "./boq.css";
-
-export const SKIP_KEY = "brs-ws-skip";
-export const WORKSPACE_KEY = "brs-ws";
 
 export type AddWay = "ai" | "takeoff" | "import" | "template" | "manual";
 
@@ -29,6 +27,8 @@ export interface BoqEditorProps {
   onAdd?: (way: Exclude<AddWay, "manual">) => void;
   onOpenProject?: (id: string) => void;
   aiEstimateOffered?: boolean;
+  /** Opened to add lines: an empty project without drawings asks for a drawing at once. */
+  autoAdd?: boolean;
   t?: Translate;
 }
 
@@ -65,7 +65,7 @@ export function BoqEditor(props: BoqEditorProps) {
   const [freshOnly, setFreshOnly] = useState(false);
   const [selected, setSelected] = useState<ReadonlySet<string>>(new Set());
   const [undo, setUndo] = useState<Undo | null>(null);
-  const [dialog, setDialog] = useState<"columns" | "copy" | null>(null);
+  const [dialog, setDialog] = useState<"columns" | "copy" | "drawings" | null>(null);
   const [addOpen, setAddOpen] = useState(false);
   const [handed, setHanded] = useState<number | null>(null);
 
@@ -76,6 +76,13 @@ export function BoqEditor(props: BoqEditorProps) {
     },
     [],
   );
+
+  const asked = useRef(false);
+  useEffect(() => {
+    if (asked.current || !props.autoAdd || !project || project.lines.length || project.drawings?.length) return;
+    asked.current = true;
+    props.onAdd?.("takeoff");
+  }, [props, project]);
 
   const lines = project?.lines ?? [];
   const columns = useMemo(() => effectiveLayout(project?.qtyCols, QTY_COLUMNS), [project?.qtyCols]);
@@ -222,6 +229,9 @@ export function BoqEditor(props: BoqEditorProps) {
         <button type="button" onClick={() => setDialog("columns")}>
           {t("الأعمدة")}
         </button>
+        <button type="button" onClick={() => setDialog("drawings")}>
+          {t("المخططات")}
+        </button>
         <button type="button" onClick={() => setDialog("copy")}>
           {t("مشروع جديد من هذا")}
         </button>
@@ -345,6 +355,7 @@ export function BoqEditor(props: BoqEditorProps) {
       )}
 
       {dialog === "columns" && <ColumnsDialog project={project} onClose={() => setDialog(null)} t={t} />}
+      {dialog === "drawings" && <DrawingsDialog project={project} onClose={() => setDialog(null)} t={t} />}
       {dialog === "copy" && (
         <CopyDialog
           project={project}
