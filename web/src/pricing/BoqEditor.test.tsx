@@ -201,3 +201,25 @@ describe("drawings dialog and automatic add", () => {
     expect(onAdd).toHaveBeenCalledTimes(1);
   });
 });
+
+describe("column value filters", () => {
+  it("keeps the ticked units, and past 400 values keeps lines whose value was never listed", async () => {
+    const lines = Array.from({ length: 450 }, (_, i) => l(`x${i}`, { code: `C${i}`, unit: i % 2 ? "م" : "م²" }));
+    await open([{ lines }]);
+    fireEvent.click(screen.getByRole("button", { name: "صفِّ «الوحدة»" }));
+    const pop = screen.getByRole("dialog", { name: "تصفية العمود" });
+    fireEvent.click(within(pop).getByRole("checkbox", { name: /^م \(/ }));
+    fireEvent.click(within(pop).getByRole("button", { name: "طبّق" }));
+    expect(rowIds()).toHaveLength(225);
+
+    fireEvent.click(screen.getByRole("button", { name: "صفِّ «الرمز»" }));
+    const codes = screen.getByRole("dialog", { name: "تصفية العمود" });
+    expect(within(codes).getByText(/يُعرض 400 من 450 قيمة/)).toBeTruthy();
+    fireEvent.click(within(codes).getByRole("checkbox", { name: /^C0 \(/ }));
+    fireEvent.click(within(codes).getByRole("button", { name: "طبّق" }));
+    // C448 is past the listed 400 and stays; C0 was unticked and goes.
+    expect(rowIds()).toContain("x448");
+    expect(rowIds()).not.toContain("x0");
+    expect(rowIds()).toHaveLength(224);
+  }, 60_000); // 450 rendered rows are slow in jsdom, not in the page
+});

@@ -4,7 +4,7 @@
 import { useEffect, useMemo, useRef, useState } from "react";
 import type { Line, Project } from "./model";
 import { effectiveLayout, QTY_COLUMNS, setWidth, toStored } from "./columns";
-import { cycleSort, readSortState, sortKey, sortLines, type SortState } from "./tableView";
+import { cellText, cycleSort, passesFilters, readSortState, sortKey, sortLines, withFilter, type Filters, type SortState } from "./tableView";
 import { arabic, divisionLabel, DIVISION_IDS, type Translate } from "./external";
 import { groupLines, groupsBySheet, stepDivision } from "./boqGroups";
 import { matchesSearch, passesQuick, quickCounts, showFilterBar, type Quick } from "./boqFilter";
@@ -63,6 +63,7 @@ export function BoqEditor(props: BoqEditorProps) {
   const [search, setSearch] = useState("");
   const [quick, setQuick] = useState<Quick>("all");
   const [freshOnly, setFreshOnly] = useState(false);
+  const [filters, setFilters] = useState<Filters>({});
   const [selected, setSelected] = useState<ReadonlySet<string>>(new Set());
   const [undo, setUndo] = useState<Undo | null>(null);
   const [dialog, setDialog] = useState<"columns" | "copy" | "drawings" | null>(null);
@@ -88,12 +89,12 @@ export function BoqEditor(props: BoqEditorProps) {
   const columns = useMemo(() => effectiveLayout(project?.qtyCols, QTY_COLUMNS), [project?.qtyCols]);
   const zoneHidden = columns.find((c) => c.id === "zone")?.hidden ?? true;
   const bySheet = project ? groupsBySheet(project) : false;
-  const filtering = search.trim() !== "" || quick !== "all" || freshOnly;
+  const filtering = search.trim() !== "" || quick !== "all" || freshOnly || Object.keys(filters).length > 0;
 
   const shown = useMemo(() => {
-    const kept = lines.filter((l) => matchesSearch(l, search) && passesQuick(l, quick) && (!freshOnly || l.fresh));
+    const kept = lines.filter((l) => matchesSearch(l, search) && passesQuick(l, quick) && (!freshOnly || l.fresh) && passesFilters(l, filters, (x, c) => cellText(x, c, t)));
     return sortLines(kept, sort);
-  }, [lines, search, quick, freshOnly, sort]);
+  }, [lines, search, quick, freshOnly, filters, sort, t]);
   const groups = useMemo(
     () => (project ? groupLines(project, shown, { zoneHidden, divisionName: (id) => divisionLabel(id, t), noOriginLabel: t("بنود بلا ملف") }) : []),
     [project, shown, zoneHidden, t],
@@ -138,6 +139,7 @@ export function BoqEditor(props: BoqEditorProps) {
           return next;
         }),
       onResize: (col, w) => run((p) => act.setQtyCols(p, toStored(setWidth(effectiveLayout(p.qtyCols, QTY_COLUMNS), col, w)))),
+      onFilter: (col, f) => setFilters((fs) => withFilter(fs, col, f)),
       onSelect: (ids, on) =>
         setSelected((s) => {
           const next = new Set(s);
@@ -308,7 +310,7 @@ export function BoqEditor(props: BoqEditorProps) {
           </select>
           <span className="num">{t("{n} من {m}", { n: shown.length, m: lines.length })}</span>
           {filtering && (
-            <button type="button" onClick={() => (setSearch(""), setQuick("all"), setFreshOnly(false))}>
+            <button type="button" onClick={() => (setSearch(""), setQuick("all"), setFreshOnly(false), setFilters({}))}>
               {t("امسح")}
             </button>
           )}
@@ -348,6 +350,7 @@ export function BoqEditor(props: BoqEditorProps) {
           sort={sort}
           allLines={lines}
           selected={selected}
+          filters={filters}
           movable={!sort && !bySheet}
           divisionSteps={!bySheet && groups.length > 1}
           t={t}

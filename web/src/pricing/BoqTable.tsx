@@ -4,7 +4,8 @@
 import { memo, useMemo, useRef, useState, type DragEvent, type KeyboardEvent, type PointerEvent as ReactPointerEvent } from "react";
 import type { Line } from "./model";
 import { columnTitle, resizedWidth, type Column } from "./columns";
-import { cellText, FROM_DRAWING, isDrawingLine, type SortState } from "./tableView";
+import { cellText, distinctValues, FROM_DRAWING, isDrawingLine, type Filters, type SortState, type ValueFilter } from "./tableView";
+import { ValueFilterPopup } from "./ValueFilterPopup";
 import { numberCommit, textCommit } from "./cellEdit";
 import { isPendingLine } from "./line";
 import { formatQty } from "./money";
@@ -32,6 +33,7 @@ export interface TableEvents {
   onSort(id: string): void;
   onResize(id: string, w: number): void;
   onSelect(ids: string[], on: boolean): void;
+  onFilter(columnId: string, f: ValueFilter | null): void;
 }
 
 export interface TableProps {
@@ -42,6 +44,7 @@ export interface TableProps {
   sort: SortState | null;
   allLines: readonly Line[];
   selected: ReadonlySet<string>;
+  filters: Filters;
   /** Line moves (row menu, drag) are off while sorted or grouped by sheet. */
   movable: boolean;
   divisionSteps: boolean;
@@ -281,6 +284,8 @@ const LineRow = memo(function LineRow({ line, cols, events, selected, movable, d
 function HeaderCell({ col, props, t }: { col: Column; props: TableProps; t: Translate }) {
   const th = useRef<HTMLTableCellElement>(null);
   const title = columnTitle(col, t);
+  const [anchor, setAnchor] = useState<DOMRect | null>(null);
+  const filter = Object.prototype.hasOwnProperty.call(props.filters, col.id) ? props.filters[col.id] : undefined;
   const sorted = props.sort?.id === col.id ? props.sort.dir : 0;
   const startResize = (e: ReactPointerEvent) => {
     e.preventDefault();
@@ -308,6 +313,24 @@ function HeaderCell({ col, props, t }: { col: Column; props: TableProps; t: Tran
         {title}
         {sorted === 1 ? " ▲" : sorted === -1 ? " ▼" : ""}
       </button>
+      <button
+        type="button"
+        className={filter ? "filter active" : "filter"}
+        aria-label={t("صفِّ «{c}»", { c: title })}
+        onClick={(e) => setAnchor(anchor ? null : e.currentTarget.getBoundingClientRect())}
+      >
+        ▾
+      </button>
+      {anchor && (
+        <ValueFilterPopup
+          values={distinctValues(props.allLines, col.id, (l, id) => cellText(l, id, t))}
+          filter={filter}
+          anchor={anchor}
+          onApply={(f) => props.events.onFilter(col.id, f)}
+          onClose={() => setAnchor(null)}
+          t={t}
+        />
+      )}
       <span className="resize" aria-hidden="true" onPointerDown={startResize} />
     </th>
   );
