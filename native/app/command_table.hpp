@@ -13,7 +13,7 @@ namespace brs {
 struct States;
 class Host;
 
-enum class ArgType { String, Bool, Number, Integer, Array, StringArray, Object, Any };
+enum class ArgType { String, Bool, Number, Integer, U64, U32, Array, StringArray, Object, Any };
 enum class StateKey { Cloud, Dir, Lock, Picked, Dirs, Pending };
 enum class Run { Sync, Task };
 enum class FailsWith { Record, Text, None };
@@ -30,6 +30,12 @@ struct Invoke {
     json args = json::object();                   // JSON commands
     std::optional<std::string> body;              // raw-body commands: the bytes unchanged
     std::map<std::string, std::string> headers;   // lower-case names, values as sent (still URI-encoded)
+
+    // A request header by its lower-case name; nullptr when it was not sent.
+    const std::string* header(const std::string& name) const {
+        auto it = headers.find(name);
+        return it == headers.end() ? nullptr : &it->second;
+    }
 };
 
 // One answer: success with a JSON value (or raw bytes), or failure with a JSON value.
@@ -37,11 +43,12 @@ struct Answer {
     bool ok = true;
     json value;                          // success value, or the failure value (record JSON or Arabic text)
     std::optional<std::string> bytes;    // binary success answers (read_file_bytes, system_font)
+    std::string serialized;              // `value` as JSON text, filled by the dispatcher before the reply
 
-    static Answer success(json v) { return Answer{true, std::move(v), std::nullopt}; }
-    static Answer binary(std::string b) { return Answer{true, nullptr, std::move(b)}; }
-    static Answer record(const CommandError& e) { return Answer{false, serialize_command_error(e), std::nullopt}; }
-    static Answer text(std::string sentence) { return Answer{false, json(std::move(sentence)), std::nullopt}; }
+    static Answer success(json v) { return Answer{true, std::move(v), std::nullopt, {}}; }
+    static Answer binary(std::string b) { return Answer{true, nullptr, std::move(b), {}}; }
+    static Answer record(const CommandError& e) { return Answer{false, serialize_command_error(e), std::nullopt, {}}; }
+    static Answer text(std::string sentence) { return Answer{false, json(std::move(sentence)), std::nullopt, {}}; }
 };
 
 // What a handler receives: the validated arguments (absent optionals are missing members),
@@ -55,13 +62,14 @@ struct Call {
 
 using Handler = std::function<Answer(Call&)>;
 
+// Built with designated initializers; every member has a default so the unused ones can be left out.
 struct CommandSpec {
-    std::string name;
-    std::vector<ArgSpec> args;
-    std::vector<StateKey> states;
+    std::string name{};
+    std::vector<ArgSpec> args{};
+    std::vector<StateKey> states{};
     Run run = Run::Sync;
     FailsWith fails = FailsWith::Record;
-    Handler handler;
+    Handler handler{};
     bool raw_body = false;
 };
 

@@ -39,6 +39,8 @@ public:
     virtual ~Host() = default;
     virtual void emit(const std::string& event, const json& payload) = 0;
     virtual void bring_forward() = 0;
+    // open_url and reveal fail with a record whose message is the system's own error text;
+    // the calling command wraps it in its sentence.
     virtual Result<void> open_url(const std::string& url) = 0;
     virtual Result<void> reveal(const std::filesystem::path& path) = 0;
     virtual DialogProvider& dialogs() = 0;

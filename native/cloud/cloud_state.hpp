@@ -8,6 +8,7 @@
 #include <optional>
 #include <shared_mutex>
 #include <string>
+#include <functional>
 
 #include <nlohmann/json.hpp>
 
@@ -33,9 +34,19 @@ struct Session {
     std::optional<std::string> manage_token;
 };
 
+// The clocks and the wait the session uses; tests replace them to step time by hand.
+struct CloudClock {
+    std::function<uint64_t()> unix_secs;                          // wall clock, whole seconds
+    std::function<std::chrono::steady_clock::time_point()> mono;  // token expiry
+    std::function<void(std::chrono::milliseconds)> sleep;         // the duplicate guard's wait
+    static CloudClock system();
+};
+
 struct CloudState {
     std::filesystem::path data_dir;
     std::string origin;  // scheme and host, no trailing "/"
+    std::string terms_next;        // the site page shown after the terms are accepted (a setting)
+    std::string google_client_id;  // the Google sign-in client (a setting)
     std::shared_ptr<HttpClient> http;
     std::shared_ptr<std::atomic<bool>> sign_in_cancel = std::make_shared<std::atomic<bool>>(false);
 
@@ -48,6 +59,9 @@ struct CloudState {
 
     std::mutex last_signing_mutex;
     std::string last_signing;
+
+    CloudClock clock = CloudClock::system();
+    std::string google_auth_url = "https://accounts.google.com/o/oauth2/v2/auth";  // a setting
 };
 
 }  // namespace brs

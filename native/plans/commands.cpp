@@ -1,7 +1,36 @@
 #include "app/command_table.hpp"
+#include "app/states.hpp"
+#include "plans/dwg.hpp"
+#include "plans/plan_text.hpp"
 
 namespace brs {
 
-void add_plans_commands(CommandTable&) {}
+void add_plans_commands(CommandTable& table) {
+    table.add({.name = "dwg_to_dxf",
+               .args = {{"path", ArgType::String}},
+               .states = {StateKey::Picked},
+               .run = Run::Task,
+               .fails = FailsWith::Record,
+               .handler = [](Call& c) {
+                   auto r = dwg_to_dxf(*c.states.picked, c.args["path"].get<std::string>(), DwgOptions{});
+                   return r ? Answer::success(r.value()) : Answer::record(r.error());
+               }});
+    table.add({.name = "dwg_converter",
+               .run = Run::Sync,
+               .fails = FailsWith::None,
+               .handler = [](Call&) {
+                   auto name = dwg_converter_name(default_dwg_search());
+                   return Answer::success(name ? json(*name) : json(nullptr));
+               }});
+    table.add({.name = "read_plan_text",
+               .args = {{"path", ArgType::String}},
+               .states = {StateKey::Picked},
+               .run = Run::Sync,
+               .fails = FailsWith::Record,
+               .handler = [](Call& c) {
+                   auto r = read_plan_text(*c.states.picked, c.args["path"].get<std::string>());
+                   return r ? Answer::success(r.release_value()) : Answer::record(r.error());
+               }});
+}
 
 }  // namespace brs

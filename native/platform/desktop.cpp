@@ -33,6 +33,10 @@ std::string file_uri(const std::filesystem::path& p) {
 
 Result<void, std::string> open_url(const std::string& url) { return run_quietly("xdg-open", {url}); }
 
+Result<void, std::string> open_folder(const std::filesystem::path& path) {
+    return run_quietly("xdg-open", {file_uri(path)});
+}
+
 Result<void, std::string> reveal_file(const std::filesystem::path& path) {
     auto shown = run_quietly("dbus-send", {"--session", "--print-reply", "--dest=org.freedesktop.FileManager1",
                                            "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1.ShowItems",

@@ -3,7 +3,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,20 +35,30 @@ std::optional<int> Child::wait_for(std::chrono::milliseconds timeout) {
     if (m_pid <= 0) return -1;
     auto deadline = std::chrono::steady_clock::now() + timeout;
     auto step = std::chrono::milliseconds(2);
+    // Wake on the child's exit where the kernel offers a process descriptor; poll otherwise.
+    int pfd = static_cast<int>(::syscall(SYS_pidfd_open, m_pid, 0));
     for (;;) {
         int status = 0;
         pid_t r = ::waitpid(m_pid, &status, WNOHANG);
-        if (r == m_pid) {
+        if (r == m_pid || (r < 0 && errno != EINTR)) {
+            if (pfd >= 0) ::close(pfd);
+            int code = r == m_pid ? decode_status(status) : -1;
             m_pid = -1;
-            return decode_status(status);
+            return code;
         }
-        if (r < 0 && errno != EINTR) {
-            m_pid = -1;
-            return -1;
+        auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) {
+            if (pfd >= 0) ::close(pfd);
+            return std::nullopt;
         }
-        if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
-        std::this_thread::sleep_for(step);
-        step = std::min(step * 2, std::chrono::milliseconds(50));
+        if (pfd >= 0) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
+            pollfd p{pfd, POLLIN, 0};
+            ::poll(&p, 1, static_cast<int>(std::min<long long>(left + 1, 1 << 30)));
+        } else {
+            std::this_thread::sleep_for(step);
+            step = std::min(step * 2, std::chrono::milliseconds(50));
+        }
     }
 }
 
@@ -64,6 +76,10 @@ int Child::wait() {
 
 void Child::terminate() {
     if (m_pid > 0) ::kill(m_pid, SIGKILL);
+}
+
+void Child::terminate_group() {
+    if (m_pid > 0) ::kill(-m_pid, SIGKILL);
 }
 
 Result<Child, std::string> spawn(const std::filesystem::path& program, const std::vector<std::string>& args,
@@ -86,6 +102,10 @@ Result<Child, std::string> spawn(const std::filesystem::path& program, const std
     posix_spawnattr_setsigmask(&attr, &none);
     posix_spawnattr_setsigdefault(&attr, &all);
     if (options.detached) flags |= POSIX_SPAWN_SETSID;
+    else if (options.own_group) {
+        flags |= POSIX_SPAWN_SETPGROUP;
+        posix_spawnattr_setpgroup(&attr, 0);
+    }
     posix_spawnattr_setflags(&attr, flags);
     if (options.cwd) posix_spawn_file_actions_addchdir_np(&fa, options.cwd->c_str());
     // No inherited descriptors beyond the standard three.

@@ -12,7 +12,8 @@ namespace brs::platform {
 
 struct SpawnOptions {
     std::optional<std::filesystem::path> cwd;
-    bool detached = false;  // own session, no inherited descriptors, not waited for
+    bool detached = false;   // own session, standard input from /dev/null
+    bool own_group = false;  // own process group, so a time-out can end the child and everything it started
 };
 
 class Child {
@@ -27,6 +28,7 @@ public:
     std::optional<int> wait_for(std::chrono::milliseconds timeout);
     int wait();
     void terminate();
+    void terminate_group();  // for children started with own_group
 
 private:
     int m_pid = -1;

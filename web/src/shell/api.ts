@@ -15,6 +15,9 @@ export const isDesktop = bridge !== null;
 
 export const api: Api = createApi(channel, { mock: !isDesktop });
 
+// Native-to-page events ("brs-open", "update-progress"); answers the function that stops listening.
+export const listen = (event: string, cb: (payload: unknown) => void): (() => void) => channel.listen(event, cb);
+
 // Raw-body commands outside `api`: file bytes with their names in request headers.
 export const raw = {
   saveFile: (path: string, bytes: RawBody) => channel.invokeRaw<null>("save_file", bytes, savePathHeaders(path)),

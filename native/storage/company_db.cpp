@@ -1,0 +1,188 @@
+#include "storage/company_db.hpp"
+
+#include <simdjson.h>
+
+#include <future>
+#include <mutex>
+#include <set>
+#include <system_error>
+#include <vector>
+
+#include "platform/fsx.hpp"
+#include "storage/container.hpp"
+#include "storage/data_file.hpp"
+#include "storage/data_key.hpp"
+#include "storage/snapshots.hpp"
+
+namespace brs::storage {
+namespace {
+
+std::mutex hooks_mutex;
+std::vector<LoadHook> hooks;
+
+// Folders whose "company.brs" did not open at the last load. Their ".bak" is then the only good copy,
+// and the next save must not copy the broken file over it.
+std::mutex broken_mutex;
+std::set<fs::path> broken_folders;
+
+void mark_broken(const fs::path& active, bool broken) {
+    std::lock_guard g(broken_mutex);
+    if (broken)
+        broken_folders.insert(active);
+    else
+        broken_folders.erase(active);
+}
+
+bool is_broken(const fs::path& active) {
+    std::lock_guard g(broken_mutex);
+    return broken_folders.count(active) > 0;
+}
+
+void run_hooks(const fs::path& base, const fs::path& active) {
+    std::vector<LoadHook> now;
+    {
+        std::lock_guard g(hooks_mutex);
+        now = hooks;
+    }
+    for (auto& h : now) h(base, active);
+}
+
+}  // namespace
+
+void add_db_load_hook(LoadHook hook) {
+    std::lock_guard g(hooks_mutex);
+    hooks.push_back(std::move(hook));
+}
+
+namespace {
+
+// Below this the check runs before the seal; above it beside the seal and the write, where it costs
+// next to nothing.
+constexpr size_t check_beside_from = size_t{1} << 20;
+
+// One parser for the small texts: a fresh one spends more time mapping its buffers than parsing. Large
+// texts get their own, freed afterwards, so the process does not keep buffers many times their size.
+std::mutex parser_mutex;
+simdjson::dom::parser small_parser;
+
+Result<void, std::string> parse_check(simdjson::dom::parser& parser, std::string_view text) {
+    // A validating parse; the tree it leaves behind is not used.
+    auto doc = parser.parse(text.data(), text.size(), true);
+    if (doc.error()) return fail("بيانات غير صالحة: " + std::string(simdjson::error_message(doc.error())));
+    return {};
+}
+
+}  // namespace
+
+Result<void, std::string> check_json(std::string_view text) {
+    if (text.size() < check_beside_from) {
+        std::lock_guard g(parser_mutex);
+        return parse_check(small_parser, text);
+    }
+    simdjson::dom::parser parser;
+    return parse_check(parser, text);
+}
+
+Result<LoadedDb, std::string> load_company(Disk& disk, const fs::path& base, const fs::path& active) {
+    auto db = active / "company.brs";
+    auto there = exists(disk, db);
+    if (!there.ok()) return fail("تعذّرت قراءة البيانات: " + error_text(there.error()));
+    if (!*there) return LoadedDb{};
+
+    auto key = TRY(load_data_key(disk, base));
+    auto bytes = disk.read(db);
+    if (!bytes.ok()) return fail("تعذّرت قراءة البيانات: " + error_text(bytes.error()));
+    LoadedDb out;
+    auto text = decrypt_data(key, *bytes);
+    if (!text.ok()) {
+        auto bak = active / "company.brs.bak";
+        auto bak_there = exists(disk, bak);
+        if (bak_there.ok() && !*bak_there) return fail(text.release_error());
+        auto bak_bytes = disk.read(bak);
+        if (!bak_bytes.ok()) return fail(error_text(bak_bytes.error()));
+        text = decrypt_data(key, *bak_bytes);
+        if (!text.ok()) return fail(text.release_error());
+        out.from_backup = true;
+    }
+    if (!valid_utf8(*text)) return fail(std::string("البيانات ليست نصاً صالحاً"));
+    out.text = text.release_value();
+    return out;
+}
+
+Result<json, std::string> db_load(const DataDir& dir, Disk& disk) {
+    auto active = dir.active();
+    auto loaded = TRY(load_company(disk, dir.base, active));
+    if (loaded.text) mark_broken(active, loaded.from_backup);
+    run_hooks(dir.base, active);
+    if (!loaded.text) return json(nullptr);
+    return json(std::move(*loaded.text));
+}
+
+namespace {
+
+// Everything up to the flushed "company.tmp": no file under a real name changes here.
+Result<void, std::string> stage_database(Disk& disk, const fs::path& base, const fs::path& active,
+                                         std::string_view text, bool key_exists) {
+    auto made = make_dirs(disk, active);
+    if (!made.ok()) return fail("تعذّر إنشاء مجلد البيانات: " + error_text(made.error()));
+    auto key = TRY(key_exists ? load_data_key(disk, base) : load_or_create_data_key(disk, base));
+    auto sealed = TRY(encrypt_data(key, text));
+    auto staged = stage_file(disk, active / "company.brs", sealed);
+    if (!staged.ok()) return fail(staged.error().message());
+    return {};
+}
+
+// Whether sealing and staging can run before the text is known to be JSON: the folder and the key are
+// there already, so an invalid text costs no more than the temporary file, which is then removed.
+bool ready_to_stage(Disk& disk, const fs::path& base, const fs::path& active) {
+    auto folder = disk.stat(active);
+    auto key = exists(disk, base / key_file_name);
+    return folder.ok() && folder->is_dir && key.ok() && *key;
+}
+
+}  // namespace
+
+Result<json, std::string> db_save(const DataDir& dir, DataLock& lock, std::string_view text, Disk& disk) {
+    std::unique_lock<std::mutex> held;
+    try {
+        held = std::unique_lock(lock.mutex);
+    } catch (const std::system_error&) {
+        return fail(std::string("تعذّر قفل ملف البيانات"));
+    }
+    auto active = dir.active();
+    auto db = active / "company.brs";
+
+    // A large text is checked while it is sealed and written: the check then costs next to nothing.
+    bool beside = text.size() >= check_beside_from && ready_to_stage(disk, dir.base, active);
+    if (!beside) {
+        TRY_VOID(check_json(text));
+        TRY_VOID(stage_database(disk, dir.base, active, text, false));
+    } else {
+        std::future<Result<void, std::string>> checked;
+        try {
+            checked = std::async(std::launch::async, [text] { return check_json(text); });
+        } catch (const std::system_error&) {
+            // No thread to be had: check first, as for a small text.
+            TRY_VOID(check_json(text));
+        }
+        auto staged = stage_database(disk, dir.base, active, text, true);
+        auto valid = checked.valid() ? checked.get() : Result<void, std::string>();
+        if (!valid.ok()) {
+            (void)disk.remove(platform::tmp_beside(db));
+            return fail(valid.release_error());
+        }
+        TRY_VOID(staged);
+    }
+
+    if (!is_broken(active)) {
+        auto there = exists(disk, db);
+        if (there.ok() && *there) (void)copy_file_atomic(disk, db, active / "company.brs.bak");
+    }
+    auto committed = commit_file(disk, db);
+    if (!committed.ok()) return fail(committed.error().message());
+    mark_broken(active, false);
+    take_snapshot(disk, active, disk.now());
+    return json(nullptr);
+}
+
+}  // namespace brs::storage

@@ -1,0 +1,40 @@
+#pragma once
+// The container every data file is kept in: "BRS1", a fresh 12-byte nonce, the AES-256-GCM ciphertext
+// of the text, the 16-byte tag. Nothing else is authenticated; the text is UTF-8 but the container does
+// not look at it.
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "app/result.hpp"
+
+namespace brs::storage {
+
+inline constexpr std::string_view container_magic = "BRS1";
+inline constexpr size_t container_overhead = 4 + 12 + 16;
+
+// The 32-byte data key; wiped when it goes out of scope.
+class DataKey {
+public:
+    DataKey() = default;
+    explicit DataKey(std::string_view bytes);  // exactly 32 bytes
+    DataKey(const DataKey&) = default;
+    DataKey& operator=(const DataKey&) = default;
+    ~DataKey();
+    const unsigned char* data() const { return m_bytes.data(); }
+    static constexpr size_t size = 32;
+
+private:
+    std::array<unsigned char, 32> m_bytes{};
+};
+
+Result<std::string, std::string> encrypt_data(const DataKey& key, std::string_view text);
+Result<std::string, std::string> decrypt_data(const DataKey& key, std::string_view bytes);
+
+// Whether the bytes begin with the container's magic (what the readers use to tell old plain files apart).
+bool is_container(std::string_view bytes);
+
+bool valid_utf8(std::string_view text);
+
+}  // namespace brs::storage

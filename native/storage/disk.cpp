@@ -1,0 +1,181 @@
+#include "storage/disk.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+namespace brs::storage {
+namespace {
+
+struct Fd {
+    int fd = -1;
+    ~Fd() {
+        if (fd >= 0) ::close(fd);
+    }
+    // Closes now and reports the failure, which for a write can be the first sign of a full disk.
+    int close() {
+        int r = ::close(fd);
+        fd = -1;
+        return r == 0 ? 0 : errno;
+    }
+};
+
+Result<void, int> sync_fd_of(const fs::path& path, int flags) {
+    Fd f{::open(path.c_str(), flags | O_RDONLY | O_CLOEXEC)};
+    if (f.fd < 0) return fail(errno);
+    if (::fsync(f.fd) != 0) return fail(errno);
+    return {};
+}
+
+}  // namespace
+
+std::string error_text(int err) { return std::strerror(err); }
+
+Result<std::string, int> PosixDisk::read(const fs::path& path) {
+    Fd f{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+    if (f.fd < 0) return fail(errno);
+    struct stat st {};
+    if (::fstat(f.fd, &st) != 0) return fail(errno);
+    if (S_ISDIR(st.st_mode)) return fail(EISDIR);
+    std::string out(static_cast<size_t>(st.st_size), '\0');
+    size_t got = 0;
+    for (;;) {
+        if (got == out.size()) out.resize(out.size() + 65536);  // the file grew, or is not a regular file
+        ssize_t n = ::read(f.fd, out.data() + got, out.size() - got);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return fail(errno);
+        }
+        if (n == 0) break;
+        got += static_cast<size_t>(n);
+    }
+    out.resize(got);
+    return out;
+}
+
+Result<FileInfo, int> PosixDisk::stat(const fs::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return fail(errno);
+    return FileInfo{static_cast<uint64_t>(st.st_size), static_cast<int64_t>(st.st_mtim.tv_sec), S_ISDIR(st.st_mode)};
+}
+
+Result<std::vector<std::string>, int> PosixDisk::list(const fs::path& dir) {
+    struct CloseDir {
+        void operator()(DIR* d) const { ::closedir(d); }
+    };
+    std::unique_ptr<DIR, CloseDir> d(::opendir(dir.c_str()));
+    if (!d) return fail(errno);
+    std::vector<std::string> names;
+    for (;;) {
+        errno = 0;
+        dirent* e = ::readdir(d.get());
+        if (!e) {
+            if (errno != 0) return fail(errno);
+            break;
+        }
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+        names.emplace_back(e->d_name);
+    }
+    return names;
+}
+
+Result<void, int> PosixDisk::make_dir(const fs::path& dir) {
+    if (::mkdir(dir.c_str(), 0700) != 0) return fail(errno);
+    return {};
+}
+
+Result<void, int> PosixDisk::write(const fs::path& path, std::string_view bytes) {
+    Fd f{::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600)};
+    if (f.fd < 0) return fail(errno);
+    const char* p = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0) {
+        ssize_t n = ::write(f.fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return fail(errno);
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    if (int err = f.close()) return fail(err);
+    return {};
+}
+
+Result<void, int> PosixDisk::sync_file(const fs::path& path) { return sync_fd_of(path, 0); }
+
+Result<void, int> PosixDisk::sync_dir(const fs::path& dir) { return sync_fd_of(dir, O_DIRECTORY); }
+
+Result<void, int> PosixDisk::rename(const fs::path& from, const fs::path& to) {
+    if (::rename(from.c_str(), to.c_str()) != 0) return fail(errno);
+    return {};
+}
+
+Result<void, int> PosixDisk::rename_no_replace(const fs::path& from, const fs::path& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
+    if (errno != EINVAL && errno != ENOSYS) return fail(errno);
+    // File systems without the flag: look first (nothing else writes in our folders meanwhile).
+    struct stat st {};
+    if (::lstat(to.c_str(), &st) == 0) return fail(EEXIST);
+    if (::rename(from.c_str(), to.c_str()) != 0) return fail(errno);
+    return {};
+}
+
+Result<void, int> PosixDisk::link(const fs::path& from, const fs::path& to) {
+    if (::link(from.c_str(), to.c_str()) != 0) return fail(errno);
+    return {};
+}
+
+Result<void, int> PosixDisk::remove(const fs::path& path) {
+    if (::remove(path.c_str()) != 0) return fail(errno);
+    return {};
+}
+
+int64_t PosixDisk::now() {
+    if (m_clock) return m_clock();
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return static_cast<int64_t>(ts.tv_sec);
+}
+
+Disk& real_disk() {
+    static PosixDisk disk;
+    return disk;
+}
+
+Result<bool, int> exists(Disk& disk, const fs::path& path) {
+    auto st = disk.stat(path);
+    if (st.ok()) return true;
+    if (st.error() == ENOENT) return false;
+    return fail(st.error());
+}
+
+fs::path parent_of(const fs::path& path) {
+    auto p = path.parent_path();
+    return p.empty() ? fs::path(".") : p;
+}
+
+Result<void, int> make_dirs(Disk& disk, const fs::path& dir) {
+    if (dir.empty()) return {};
+    auto st = disk.stat(dir);
+    if (st.ok()) {
+        if (!st->is_dir) return fail(ENOTDIR);
+        return {};
+    }
+    if (st.error() != ENOENT) return fail(st.error());
+    auto parent = dir.parent_path();
+    if (!parent.empty() && parent != dir) TRY_VOID(make_dirs(disk, parent));
+    auto made = disk.make_dir(dir);
+    if (!made.ok() && made.error() != EEXIST) return made;
+    TRY_VOID(disk.sync_dir(parent_of(dir)));
+    return {};
+}
+
+}  // namespace brs::storage

@@ -1,0 +1,271 @@
+#include "tender_fs/export.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "app/settings.hpp"
+#include "app/ids.hpp"
+#include "platform/folders.hpp"
+#include "platform/fsx.hpp"
+#include "tender_fs/name_rules.hpp"
+
+namespace fs = std::filesystem;
+
+namespace brs {
+namespace {
+
+struct Fd {
+    int fd = -1;
+    Fd() = default;
+    explicit Fd(int f) : fd(f) {}
+    Fd(Fd&& o) noexcept : fd(o.fd) { o.fd = -1; }
+    Fd& operator=(Fd&& o) noexcept {
+        std::swap(fd, o.fd);
+        return *this;
+    }
+    ~Fd() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+std::string lower_ascii(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return c < 0x80 ? static_cast<char>(std::tolower(c)) : static_cast<char>(c); });
+    return s;
+}
+
+// Component-wise, letter case ignored.
+bool inside_or_same(const fs::path& p, const fs::path& base) {
+    auto pi = p.begin(), bi = base.begin();
+    for (; bi != base.end(); ++bi, ++pi) {
+        if (bi->empty()) continue;
+        if (pi == p.end() || lower_ascii(pi->string()) != lower_ascii(bi->string())) return false;
+    }
+    return true;
+}
+
+bool strictly_inside(const fs::path& p, const fs::path& base) {
+    auto rel = p.lexically_relative(base);
+    return !rel.empty() && *rel.begin() != ".." && rel != ".";
+}
+
+Result<fs::path> canonical_or(const fs::path& p, const std::string& context) {
+    std::error_code ec;
+    auto c = fs::canonical(p, ec);
+    if (ec) return fail(fs_error(context, ec.value()));
+    return c;
+}
+
+bool is_mount_root(const fs::path& p) {
+    if (!p.has_relative_path()) return true;
+    struct stat a {}, b {};
+    if (::stat(p.c_str(), &a) != 0 || ::stat(p.parent_path().c_str(), &b) != 0) return false;
+    return a.st_dev != b.st_dev;
+}
+
+std::optional<FolderEntry> lookup(std::mutex& m, std::map<std::string, FolderEntry>& table, const std::string& id) {
+    std::lock_guard g(m);
+    auto it = table.find(id);
+    if (it == table.end()) return std::nullopt;
+    return it->second;
+}
+
+const char* const unknown_export = "مجلد التصدير غير معروف. ابدأ التصدير من جديد.";
+
+}  // namespace
+
+CommandError fs_error(const std::string& context, int err) {
+    switch (err) {
+        case EBUSY:
+        case ETXTBSY:
+            return command_error_with_message(
+                "locked", context + ": الملف أو المجلد مقفل. أغلق البرامج التي تستخدمه ثم أعد المحاولة.");
+        case EACCES:
+        case EPERM:
+        case EROFS:
+            return command_error_with_message("denied", context + ": لا يُسمح بالكتابة في هذا المجلد. اختر مجلداً آخر.");
+        default:
+            return command_error_with_message("file", context + ": " + platform::system_text(err));
+    }
+}
+
+ProtectedFolders default_protected_folders() {
+    ProtectedFolders p;
+    for (const char* f : {"/usr", "/etc", "/bin", "/sbin", "/lib", "/lib32", "/lib64", "/libx32", "/boot", "/proc",
+                          "/sys", "/dev", "/var", "/opt", "/run", "/snap"})
+        p.folders.emplace_back(f);
+    for (const char* var : {"WINDIR", "SystemRoot", "ProgramFiles", "ProgramFiles(x86)", "ProgramW6432", "ProgramData"})
+        if (const char* v = std::getenv(var); v && *v == '/') p.folders.emplace_back(v);
+    auto app_id = load_settings().app_id;
+    for (auto f : {platform::data_folder(app_id), platform::config_folder(app_id), platform::cache_folder(app_id)})
+        if (f) p.folders.push_back(*f);
+    p.folders.push_back(platform::program_folder());
+    return p;
+}
+
+bool is_protected_choice(const fs::path& chosen, const fs::path& canonical, const ProtectedFolders& pf) {
+    if (is_mount_root(canonical)) return true;
+    for (auto& folder : pf.folders) {
+        std::error_code ec;
+        auto resolved = fs::canonical(folder, ec);
+        for (auto& form : {folder, ec ? folder : resolved})
+            if (inside_or_same(chosen, form) || inside_or_same(canonical, form)) return true;
+    }
+    return false;
+}
+
+Result<PickedOutput> record_output_folder(TenderDirs& dirs, const std::string& chosen, const ProtectedFolders& pf) {
+    auto canonical = TRY(canonical_or(chosen, "تعذّر فتح المجلد"));
+    std::error_code ec;
+    if (!fs::is_directory(canonical, ec)) return fail(command_error_new("bad_path", "اختر مجلداً."));
+    if (is_protected_choice(fs::path(chosen), canonical, pf))
+        return fail(command_error_new("system_folder",
+                                      "لا يُحفظ في جذر القرص أو مجلدات النظام أو مجلدات البرنامج. اختر مجلداً آخر (مثل المستندات)."));
+    PickedOutput out{random_hex_id(), fs::path(chosen).filename().string()};
+    std::lock_guard g(dirs.outputs_mutex);
+    dirs.outputs[out.id] = FolderEntry{fs::path(chosen), canonical};
+    return out;
+}
+
+Result<BegunExport> begin_export(TenderDirs& dirs, const std::string& out_id, const std::string& raw_name) {
+    // An export id is never accepted where an output folder belongs.
+    auto out = lookup(dirs.outputs_mutex, dirs.outputs, out_id);
+    if (!out) return fail(command_error_new("bad_path", "المجلد لم يُختر من نافذة البرنامج."));
+    std::string name = platform::nfc(raw_name);
+    if (auto p = check_segment(name)) return fail(bad_name_error(*p));
+
+    auto now = TRY(canonical_or(out->path, "تعذّر فتح المجلد المختار"));
+    std::error_code ec;
+    if (now != out->canonical || !fs::is_directory(now, ec))
+        return fail(command_error_new("escape", "تغيّر المجلد المختار بعد اختياره. اختره من جديد."));
+
+    std::string final_name;
+    fs::path created;
+    for (int n = 1; n <= export_name_max_numbers; ++n) {
+        std::string candidate = n == 1 ? name : name + " (" + std::to_string(n) + ")";
+        if (auto p = check_segment(candidate)) return fail(bad_name_error({"seg_long", candidate}));
+        fs::path path = now / candidate;
+        if (::mkdir(path.c_str(), 0755) == 0) {
+            final_name = candidate;
+            created = path;
+            break;
+        }
+        if (errno != EEXIST) return fail(fs_error("تعذّر إنشاء مجلد التصدير", errno));
+    }
+    if (created.empty())
+        return fail(command_error_with_message(
+            "exists", "في المجلد ٥٠ تصديراً بالاسم «" + name + "». اختر مجلداً آخر أو احذف القديم."));
+
+    auto resolved = canonical_or(created, "تعذّر فتح مجلد التصدير");
+    if (!resolved) {
+        fs::remove(created, ec);
+        return fail(resolved.release_error());
+    }
+    if (!strictly_inside(*resolved, out->canonical)) {
+        fs::remove(created, ec);
+        return fail(command_error_new("escape", "مجلد التصدير خارج المجلد المختار."));
+    }
+    BegunExport b{random_hex_id(), final_name, resolved->string()};
+    std::lock_guard g(dirs.exports_mutex);
+    dirs.exports[b.id] = FolderEntry{created, *resolved};
+    return b;
+}
+
+Result<std::string> write_export_file(TenderDirs& dirs, const std::string& export_id, const std::string& raw_rel,
+                                      std::string_view bytes) {
+    auto exp = lookup(dirs.exports_mutex, dirs.exports, export_id);
+    if (!exp) return fail(command_error_new("bad_path", unknown_export));
+    if (bytes.size() > export_body_max) return fail(command_error_new("too_large", "الملف أكبر من ٥٠ ميغابايت."));
+
+    std::string rel = platform::nfc(raw_rel);
+    std::vector<std::string> segments;
+    if (auto p = check_rel_path(rel, segments)) return fail(bad_name_error(*p));
+
+    auto now = TRY(canonical_or(exp->path, "تعذّر فتح مجلد التصدير"));
+    if (now != exp->canonical) return fail(command_error_new("escape", "تغيّر مجلد التصدير. ابدأ التصدير من جديد."));
+
+    // From here on every step is relative to an open folder and follows no link, so nothing planted
+    // inside the export can redirect the write.
+    Fd dir(::open(now.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (dir.fd < 0) return fail(fs_error("تعذّر فتح مجلد التصدير", errno));
+    for (size_t i = 0; i + 1 < segments.size(); ++i) {
+        const std::string& seg = segments[i];
+        if (::mkdirat(dir.fd, seg.c_str(), 0755) != 0 && errno != EEXIST)
+            return fail(fs_error("تعذّر إنشاء المجلد", errno));
+        struct stat st {};
+        if (::fstatat(dir.fd, seg.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return fail(fs_error("تعذّر فتح المجلد", errno));
+        if (S_ISLNK(st.st_mode))
+            return fail(command_error_with_message(
+                "escape", "المجلد «" + seg + "» يشير إلى خارج مجلد التصدير، فلم يُكتب فيه."));
+        if (!S_ISDIR(st.st_mode))
+            return fail(command_error_with_message("exists",
+                                                   "يوجد ملف باسم «" + seg + "» في مكان المجلد، ولا يُكتب فوقه."));
+        Fd sub(::openat(dir.fd, seg.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (sub.fd < 0) return fail(fs_error("تعذّر فتح المجلد", errno));
+        dir = std::move(sub);
+    }
+
+    const std::string& file = segments.back();
+    auto exists_error = [&] {
+        return command_error_with_message("exists", "الملف «" + file + "» موجود، ولا يُكتب فوقه.");
+    };
+    struct stat st {};
+    if (::fstatat(dir.fd, file.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return fail(exists_error());
+
+    std::string tmp = file + "." + random_hex_id(4) + ".brstmp";
+    std::string context = "تعذّر حفظ «" + file + "»";
+    {
+        Fd out(::openat(dir.fd, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+        if (out.fd < 0) return fail(fs_error(context, errno));
+        const char* p = bytes.data();
+        size_t left = bytes.size();
+        while (left > 0) {
+            ssize_t n = ::write(out.fd, p, left);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                int err = errno;
+                ::unlinkat(dir.fd, tmp.c_str(), 0);
+                return fail(fs_error(context, err));
+            }
+            p += n;
+            left -= static_cast<size_t>(n);
+        }
+        if (::fsync(out.fd) != 0) {
+            int err = errno;
+            ::unlinkat(dir.fd, tmp.c_str(), 0);
+            return fail(fs_error(context, err));
+        }
+    }
+    int rc = ::renameat2(dir.fd, tmp.c_str(), dir.fd, file.c_str(), RENAME_NOREPLACE);
+    if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
+        rc = ::linkat(dir.fd, tmp.c_str(), dir.fd, file.c_str(), 0);
+        if (rc == 0) ::unlinkat(dir.fd, tmp.c_str(), 0);
+    }
+    if (rc != 0) {
+        int err = errno;
+        ::unlinkat(dir.fd, tmp.c_str(), 0);
+        return fail(err == EEXIST ? exists_error() : fs_error(context, err));
+    }
+    ::fsync(dir.fd);
+
+    std::string joined;
+    for (auto& s : segments) joined += (joined.empty() ? "" : "/") + s;
+    return joined;
+}
+
+Result<fs::path> export_folder_to_reveal(TenderDirs& dirs, const std::string& export_id) {
+    auto exp = lookup(dirs.exports_mutex, dirs.exports, export_id);
+    if (!exp) return fail(command_error_new("bad_path", unknown_export));
+    std::error_code ec;
+    auto now = fs::canonical(exp->path, ec);
+    if (ec || now != exp->canonical || !fs::is_directory(now, ec))
+        return fail(command_error_new("bad_path", "تغيّر مجلد التصدير أو حُذف."));
+    return now;
+}
+
+}  // namespace brs

@@ -1,0 +1,50 @@
+#pragma once
+// Tender exports: a folder the user picked, a fresh numbered export folder inside it, and files written
+// into it without ever replacing anything or leaving it.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/host.hpp"
+#include "app/result.hpp"
+#include "app/states.hpp"
+
+namespace brs {
+
+inline constexpr size_t export_body_max = 52'428'800;  // 50 MiB
+inline constexpr int export_name_max_numbers = 50;
+
+// The file-system failure record: locked, denied, exists or file, with a context naming the operation.
+CommandError fs_error(const std::string& context, int err);
+
+// Folders nothing is exported into: system folders, mount roots, the program's own folders.
+struct ProtectedFolders {
+    std::vector<std::filesystem::path> folders;
+};
+ProtectedFolders default_protected_folders();
+bool is_protected_choice(const std::filesystem::path& chosen, const std::filesystem::path& canonical,
+                         const ProtectedFolders& protected_folders);
+
+struct PickedOutput {
+    std::string id;
+    std::string name;
+};
+// Records a folder the user chose (the dialog is the caller's).
+Result<PickedOutput> record_output_folder(TenderDirs& dirs, const std::string& chosen,
+                                          const ProtectedFolders& protected_folders);
+
+struct BegunExport {
+    std::string id;
+    std::string name;
+    std::string path;
+};
+Result<BegunExport> begin_export(TenderDirs& dirs, const std::string& out_id, const std::string& name);
+
+// `rel` is already URI-decoded.
+Result<std::string> write_export_file(TenderDirs& dirs, const std::string& export_id, const std::string& rel,
+                                      std::string_view bytes);
+
+Result<std::filesystem::path> export_folder_to_reveal(TenderDirs& dirs, const std::string& export_id);
+
+}  // namespace brs

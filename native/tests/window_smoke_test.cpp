@@ -1,0 +1,427 @@
+// The real window under Xvfb: the built program, started with fresh folders, driven by a test script that
+// the window runs next to its bridge (test builds only). Run with `make test-window`.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <unicode/normalizer2.h>
+#include <unicode/unistr.h>
+
+#include "app/context.hpp"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+using namespace std::chrono_literals;
+
+constexpr auto line_patience = 30s;
+const char* app_id = "com.brisotane.desktop";
+
+// The first part of every test script: a print helper and the test handler.
+constexpr const char* prelude = R"JS(
+const t = (op, extra) => window.webkit.messageHandlers.brs_test.postMessage(Object.assign({ op }, extra || {}))
+  .then((a) => a.value);
+const out = (tag, value) => t('print', { text: tag + ' ' + JSON.stringify(value === undefined ? null : value) });
+const ready = new Promise((r) => window.addEventListener('DOMContentLoaded', r));
+)JS";
+
+// Fresh XDG folders for one run of the program (the runtime folder may be shared to meet a running copy).
+struct Folders {
+    fs::path root;
+    fs::path runtime;
+
+    explicit Folders(const std::string& name, std::optional<fs::path> shared_runtime = std::nullopt) {
+        root = fs::temp_directory_path() / ("brs-window-" + name + "-" + std::to_string(::getpid()));
+        fs::remove_all(root);
+        for (auto sub : {"config", "data", "cache"}) fs::create_directories(root / sub);
+        runtime = shared_runtime.value_or(root / "run");
+        fs::create_directories(runtime);
+        fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+    }
+    ~Folders() {
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+    fs::path state_file() const { return root / "config" / app_id / ".window-state.json"; }
+    fs::path data_folder() const { return root / "data" / app_id; }
+};
+
+class Program {
+public:
+    Program(const Folders& f, const std::string& script, std::vector<std::string> args = {},
+            std::optional<fs::path> cwd = std::nullopt)
+        : m_err(f.root / ("stderr-" + std::to_string(s_count++) + ".txt")) {
+        const char* bin = std::getenv("BRS_BIN");
+        if (!bin) throw std::runtime_error("BRS_BIN is not set");
+        fs::path script_file = f.root / ("script-" + std::to_string(s_count) + ".js");
+        std::ofstream(script_file) << prelude << script;
+
+        std::map<std::string, std::string> env;
+        for (char** e = environ; *e; ++e) {
+            std::string kv = *e;
+            auto eq = kv.find('=');
+            if (eq != std::string::npos) env[kv.substr(0, eq)] = kv.substr(eq + 1);
+        }
+        env["XDG_CONFIG_HOME"] = (f.root / "config").string();
+        env["XDG_DATA_HOME"] = (f.root / "data").string();
+        env["XDG_CACHE_HOME"] = (f.root / "cache").string();
+        env["XDG_RUNTIME_DIR"] = f.runtime.string();
+        env["BRS_TEST_SCRIPT"] = script_file.string();
+        env["WEBKIT_DISABLE_DMABUF_RENDERER"] = "1";
+        env["ASAN_OPTIONS"] = "detect_leaks=0";  // GTK and fontconfig keep their caches until exit
+        std::vector<std::string> env_strings;
+        for (auto& [k, v] : env) env_strings.push_back(k + "=" + v);
+        std::vector<char*> envp;
+        for (auto& s : env_strings) envp.push_back(s.data());
+        envp.push_back(nullptr);
+
+        std::vector<std::string> argv_strings{bin};
+        for (auto& a : args) argv_strings.push_back(a);
+        std::vector<char*> argv;
+        for (auto& s : argv_strings) argv.push_back(s.data());
+        argv.push_back(nullptr);
+
+        int out[2];
+        if (::pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+        posix_spawn_file_actions_addopen(&fa, 2, m_err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (cwd) posix_spawn_file_actions_addchdir_np(&fa, cwd->c_str());
+        int rc = posix_spawn(&m_pid, bin, &fa, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&fa);
+        ::close(out[1]);
+        m_out = out[0];
+        if (rc != 0) throw std::runtime_error("spawn failed");
+    }
+    ~Program() {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+        ::close(m_out);
+    }
+
+    // The next stdout line that starts with `tag` (other lines are kept for the failure report).
+    std::optional<json> next(const std::string& tag) {
+        auto deadline = std::chrono::steady_clock::now() + line_patience;
+        for (;;) {
+            for (size_t nl; (nl = m_buf.find('\n')) != std::string::npos;) {
+                std::string line = m_buf.substr(0, nl);
+                m_buf.erase(0, nl + 1);
+                m_seen += line + "\n";
+                if (line.rfind(tag + " ", 0) == 0) return json::parse(line.substr(tag.size() + 1), nullptr, false);
+            }
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return std::nullopt;
+            pollfd p{m_out, POLLIN, 0};
+            if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) return std::nullopt;
+            char chunk[4096];
+            ssize_t n = ::read(m_out, chunk, sizeof chunk);
+            if (n <= 0) return std::nullopt;
+            m_buf.append(chunk, static_cast<size_t>(n));
+        }
+    }
+
+    json expect(const std::string& tag) {
+        auto v = next(tag);
+        if (!v) ADD_FAILURE() << "no \"" << tag << "\" line; stdout so far:\n" << m_seen << "stderr:\n" << errors();
+        return v.value_or(json());
+    }
+
+    // The exit status, or nullopt when the program does not end in time.
+    std::optional<int> wait(std::chrono::seconds patience = 30s) {
+        auto deadline = std::chrono::steady_clock::now() + patience;
+        while (std::chrono::steady_clock::now() < deadline) {
+            int status = 0;
+            pid_t r = ::waitpid(m_pid, &status, WNOHANG);
+            if (r == m_pid) {
+                m_pid = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+        return std::nullopt;
+    }
+
+    std::string errors() const {
+        std::ifstream in(m_err);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+private:
+    static inline int s_count = 0;
+    pid_t m_pid = -1;
+    int m_out = -1;
+    fs::path m_err;
+    std::string m_buf, m_seen;
+};
+
+// A loopback server that only counts who reached it.
+struct Loopback {
+    int fd = -1;
+    int port = 0;
+    Loopback() {
+        fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::listen(fd, 8);
+        socklen_t len = sizeof a;
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+        port = ntohs(a.sin_port);
+    }
+    ~Loopback() { ::close(fd); }
+    int connections() {
+        int n = 0;
+        for (int c; (c = ::accept(fd, nullptr, nullptr)) >= 0; ++n) ::close(c);
+        return n;
+    }
+};
+
+std::string replace_all(std::string s, const std::string& from, const std::string& to) {
+    for (size_t i = 0; (i = s.find(from, i)) != std::string::npos; i += to.size()) s.replace(i, from.size(), to);
+    return s;
+}
+
+TEST(WindowSmoke, PageChannelAndPolicies) {
+    Folders f("page");
+    Loopback server;
+    std::string script = replace_all(R"JS(
+ready.then(async () => {
+  const ipc = window.__BRS_IPC__;
+  out('KIND', ipc.kind);
+  out('TITLE', await t('title'));
+  out('APP_INFO', await ipc.invoke('app_info', {}));
+  const page = await fetch('/index.html');
+  out('PAGE', { status: page.status, csp: page.headers.get('content-security-policy'),
+                type: page.headers.get('content-type') });
+  const missing = await fetch('/assets/no-such-file.js');
+  out('MISSING', missing.status);
+  const fail = async (p) => { try { return { resolved: await p }; } catch (e) { return { rejected: e }; } };
+  out('UNKNOWN', await fail(ipc.invoke('no_such_command', {})));
+  out('RAW_UNKNOWN', await fail(ipc.invokeRaw('no_such_command', new Uint8Array([1, 2, 3]), {})));
+  out('WRONG_KEY', await window.webkit.messageHandlers.ipc.postMessage({ cmd: 'app_info', args: {}, key: 'x' }));
+  const scheme = await fetch('ipc://localhost/app_info', { method: 'POST', body: '{}', headers: { 'x-brs-key': 'x' } });
+  out('SCHEME_WRONG_KEY', scheme.status);
+  out('LOOPBACK', await fail(fetch('http://127.0.0.1:PORT/').then((r) => r.status)));
+  // The close button asks the page: the first time it keeps the window open, then lets it go.
+  let asked = 0;
+  ipc.onCloseRequested(() => { asked += 1; out('CLOSE_ASKED', asked); return asked > 1; });
+  await t('close');
+  setInterval(() => t('close'), 200);
+});
+)JS", "PORT", std::to_string(server.port));
+    Program p(f, script);
+
+    EXPECT_EQ(p.expect("KIND"), "webkit");
+    EXPECT_EQ(p.expect("TITLE"), std::string(brs::context::window_title));
+    json info = p.expect("APP_INFO");
+    EXPECT_EQ(info["version"], std::string(brs::context::version));
+    json page = p.expect("PAGE");
+    EXPECT_EQ(page["status"], 200);
+    EXPECT_EQ(page["csp"], std::string(brs::context::csp));
+    EXPECT_EQ(page["type"], "text/html; charset=utf-8");
+    EXPECT_EQ(p.expect("MISSING"), 404);
+    json unknown = p.expect("UNKNOWN");
+    ASSERT_TRUE(unknown.contains("rejected")) << unknown;
+    EXPECT_NE(unknown["rejected"].get<std::string>().find("no_such_command"), std::string::npos);
+    json raw_unknown = p.expect("RAW_UNKNOWN");
+    ASSERT_TRUE(raw_unknown.contains("rejected")) << raw_unknown;
+    EXPECT_NE(raw_unknown["rejected"].get<std::string>().find("no_such_command"), std::string::npos);
+    json wrong_key = p.expect("WRONG_KEY");
+    EXPECT_EQ(wrong_key["ok"], false);
+    EXPECT_FALSE(wrong_key.contains("value"));
+    EXPECT_EQ(p.expect("SCHEME_WRONG_KEY"), 403);
+    json loopback = p.expect("LOOPBACK");
+    EXPECT_TRUE(loopback.contains("rejected")) << loopback;
+    EXPECT_EQ(server.connections(), 0);
+
+    EXPECT_EQ(p.expect("CLOSE_ASKED"), 1);
+    EXPECT_EQ(p.expect("CLOSE_ASKED"), 2);
+    EXPECT_EQ(p.wait(), 0) << p.errors();
+
+    // The window state is written at close: the configured size when nothing was restored.
+    std::ifstream in(f.state_file());
+    json state = json::parse(in, nullptr, false);
+    ASSERT_TRUE(state.is_object()) << f.state_file();
+    EXPECT_EQ(state["main"]["width"], brs::context::window_width);
+    EXPECT_EQ(state["main"]["height"], brs::context::window_height);
+    for (auto key : {"maximized", "visible", "decorated", "fullscreen"}) EXPECT_TRUE(state["main"].contains(key)) << key;
+}
+
+struct RestoreCase {
+    const char* name;
+    json saved;
+    int width, height;
+    std::optional<std::pair<int, int>> position;
+};
+
+class WindowRestore : public testing::TestWithParam<RestoreCase> {};
+
+// Xvfb's screen is 1280x1024 and has no window manager, so the window lands exactly where it is put.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WindowRestore,
+    testing::Values(RestoreCase{"saved", {{"width", 1100}, {"height", 700}, {"x", 40}, {"y", 30}}, 1100, 700, {{40, 30}}},
+                    RestoreCase{"below_minimum", {{"width", 600}, {"height", 400}, {"x", 0}, {"y", 0}}, 1024, 640, {{0, 0}}},
+                    RestoreCase{"off_screen", {{"width", 1100}, {"height", 700}, {"x", 5000}, {"y", 4000}}, 1100, 700, std::nullopt},
+                    RestoreCase{"partly_off", {{"width", 1100}, {"height", 700}, {"x", 900}, {"y", 800}}, 1100, 700, {{180, 324}}},
+                    RestoreCase{"damaged", "not an object", 1360, 860, std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(WindowRestore, OntoAVisibleArea) {
+    const RestoreCase& c = GetParam();
+    Folders f(std::string("restore-") + c.name);
+    fs::create_directories(f.state_file().parent_path());
+    json saved = c.saved.is_object() ? json{{"main", c.saved}} : c.saved;
+    std::ofstream(f.state_file()) << saved.dump();
+
+    Program p(f, "ready.then(async () => { out('GEOMETRY', await t('geometry')); t('quit'); });");
+    json g = p.expect("GEOMETRY");
+    EXPECT_EQ(g["width"], c.width);
+    EXPECT_EQ(g["height"], c.height);
+    if (c.position) {
+        EXPECT_EQ(g["x"], c.position->first);
+        EXPECT_EQ(g["y"], c.position->second);
+    } else {
+        // Dropped positions leave the window where the system puts it, which is on the screen.
+        EXPECT_LT(g["x"].get<int>(), 1280);
+        EXPECT_LT(g["y"].get<int>(), 1024);
+    }
+    EXPECT_EQ(p.wait(), 0) << p.errors();
+}
+
+TEST(WindowSmoke, SecondStartHandsOver) {
+    Folders first_f("first");
+    Program first(first_f, R"JS(
+ready.then(() => {
+  window.__BRS_IPC__.listen('brs-open', async (payload) => {
+    await out('EVENT', { event: 'brs-open', payload });
+    t('quit');
+  });
+  out('READY', true);
+});
+)JS");
+    ASSERT_TRUE(first.expect("READY").is_boolean());
+
+    // Each later start meets the running copy through the shared runtime folder and ends at once,
+    // before its setup step: its own data folder is never made.
+    Folders plain_f("second-plain", first_f.runtime);
+    Program plain(plain_f, "", {});
+    EXPECT_EQ(plain.wait(), 0) << plain.errors();
+    EXPECT_FALSE(fs::exists(plain_f.data_folder()));
+    json h1 = first.expect("HANDOVER");
+    EXPECT_EQ(h1.size(), 1u);
+
+    Folders file_f("second-file", first_f.runtime);
+    std::ofstream(file_f.root / "Plan.BRS") << "{}";
+    Program with_file(file_f, "", {"--flag", "Plan.BRS"}, file_f.root);
+    EXPECT_EQ(with_file.wait(), 0) << with_file.errors();
+    EXPECT_FALSE(fs::exists(file_f.data_folder()));
+    json h2 = first.expect("HANDOVER");
+    ASSERT_EQ(h2.size(), 3u);
+    EXPECT_EQ(h2[2], "Plan.BRS");
+
+    // Hand-overs are handled in order on the main thread: had the plain start emitted, its event
+    // would come first. The file's start is the only one that emits.
+    json event = first.expect("EVENT");
+    EXPECT_EQ(event["event"], "brs-open");
+    EXPECT_TRUE(event["payload"].is_null());
+    EXPECT_EQ(first.wait(), 0) << first.errors();
+}
+
+std::string run_tool(const std::string& cmd) {
+    std::string out;
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p) return out;
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    ::pclose(p);
+    return out;
+}
+
+std::string nfkc(const std::string& s) {
+    UErrorCode err = U_ZERO_ERROR;
+    const icu::Normalizer2* n = icu::Normalizer2::getNFKCInstance(err);
+    icu::UnicodeString u = n->normalize(icu::UnicodeString::fromUTF8(s), err);
+    std::string out;
+    u.toUTF8String(out);
+    return out;
+}
+
+TEST(WindowSmoke, PrintsHtmlToA4Pdf) {
+    Folders f("print");
+    fs::path portrait = f.root / "portrait.pdf", landscape = f.root / "landscape.pdf";
+    json html = "<!doctype html><html dir=rtl><head><meta charset=utf-8><style>@page{margin:0}"
+                "html,body{margin:0;background:#ff0000;-webkit-print-color-adjust:exact}</style></head>"
+                "<body><h1>عرض سعر</h1><p>Quotation 42</p></body></html>";
+    std::string script = R"JS(
+ready.then(async () => {
+  const html = HTML;
+  const [a, b] = await Promise.all([
+    t('print_pdf', { html, path: 'PORTRAIT', landscape: false }),
+    t('print_pdf', { html, path: 'LANDSCAPE', landscape: true }),
+  ]);
+  out('PRINTED', [a, b]);
+  t('quit');
+});
+)JS";
+    script = replace_all(script, "HTML", html.dump());
+    script = replace_all(script, "PORTRAIT", portrait.string());
+    script = replace_all(script, "LANDSCAPE", landscape.string());
+    Program p(f, script);
+    json printed = p.expect("PRINTED");
+    EXPECT_EQ(printed, json::array({nullptr, nullptr})) << p.errors();
+    EXPECT_EQ(p.wait(), 0) << p.errors();
+
+    // A4 is 595.28 x 841.89 points; pdfinfo prints whole points for some producers.
+    auto page_size = [](const fs::path& pdf) {
+        std::string info = run_tool("pdfinfo '" + pdf.string() + "'");
+        std::smatch m;
+        static const std::regex size_line(R"(Page size:\s+([0-9.]+) x ([0-9.]+) pts)");
+        if (!std::regex_search(info, m, size_line)) return std::pair{0.0, 0.0};
+        return std::pair{std::stod(m[1]), std::stod(m[2])};
+    };
+    auto [pw, ph] = page_size(portrait);
+    EXPECT_NEAR(pw, 595.28, 0.5);
+    EXPECT_NEAR(ph, 841.89, 0.5);
+    auto [lw, lh] = page_size(landscape);
+    EXPECT_NEAR(lw, 841.89, 0.5);
+    EXPECT_NEAR(lh, 595.28, 0.5);
+    std::string text = nfkc(run_tool("pdftotext '" + portrait.string() + "' -"));
+    EXPECT_NE(text.find("Quotation 42"), std::string::npos) << text;
+    EXPECT_NE(text.find(nfkc("عرض سعر")), std::string::npos) << text;
+    // Backgrounds print, right to the edge of the page (no margin): the corner pixel is red.
+    std::string ppm = run_tool("pdftoppm -r 10 -f 1 -l 1 -x 0 -y 0 -W 1 -H 1 '" + portrait.string() + "'");
+    ASSERT_GE(ppm.size(), 3u);
+    std::string rgb = ppm.substr(ppm.size() - 3);
+    EXPECT_EQ(static_cast<unsigned char>(rgb[0]), 255);
+    EXPECT_LT(static_cast<unsigned char>(rgb[1]), 30);
+    EXPECT_LT(static_cast<unsigned char>(rgb[2]), 30);
+}
+
+}  // namespace

@@ -1,0 +1,469 @@
+// A local stand-in of the online service, for the tests only: listens on 127.0.0.1, prints its port,
+// verifies every signed request with Node's own Ed25519, and lets a test shape its answers.
+import { createServer, IncomingMessage, ServerResponse } from "node:http";
+import { AddressInfo } from "node:net";
+import { decodeBase64, pkceMatches, sha256Hex, signingString, token, verifyEd25519 } from "./crypto.js";
+import { account, defaultConfig, defaultRelease, Device, Store } from "./store.js";
+
+const API = "/api/desktop/v1";
+const BODY_CAP = 64 * 1024 * 1024;
+const SUPPORT_PATHS = new Set([
+  "/feedback", "/assistant", "/terms/accept", "/market/estimate", "/analyze/structure", "/classify",
+  "/boq/restructure", "/library/match", "/analyze/titles", "/symbols/name", "/renders/read", "/prices/extract",
+  "/parties/extract", "/symbols/read", "/rooms/read", "/takeoff/review", "/ai/takeoff",
+]);
+const ANALYSIS_KINDS = new Set(["pdf", "image", "dxf", "ifc", "boq"]);
+
+interface Logged {
+  method: string;
+  path: string;
+  device_id: string | null;
+  timestamp: string | null;
+  signature: string | null;
+  authorization: string | null;
+  content_type: string | null;
+  accept_language: string | null;
+  app_version: string | null;
+  user_agent: string | null;
+  header_order: string[];
+  body_bytes: number;
+  body_sha256: string;
+  body: string | null; // kept for bodies up to 64 KiB
+}
+
+interface Ctx {
+  req: IncomingMessage;
+  res: ServerResponse;
+  method: string;
+  path: string; // as sent, query included
+  route: string; // without the query
+  query: URLSearchParams;
+  body: Buffer;
+  json: any;
+}
+
+class Reply {
+  constructor(readonly status: number, readonly body: unknown, readonly headers: Record<string, string> = {}) {}
+}
+
+const fail = (status: number, code: string, message: string, extra: Record<string, unknown> = {}) =>
+  new Reply(status, { error: { code, message, ...extra } });
+
+const store = new Store();
+let log: Logged[] = [];
+let origin = "";
+
+function header(req: IncomingMessage, name: string): string | null {
+  const v = req.headers[name];
+  return typeof v === "string" ? v : null;
+}
+
+function record(ctx: Ctx): void {
+  const { req } = ctx;
+  const names: string[] = [];
+  for (let i = 0; i < req.rawHeaders.length; i += 2) names.push(req.rawHeaders[i]);
+  log.push({
+    method: ctx.method,
+    path: ctx.path,
+    device_id: header(req, "x-device-id"),
+    timestamp: header(req, "x-timestamp"),
+    signature: header(req, "x-signature"),
+    authorization: header(req, "authorization"),
+    content_type: header(req, "content-type"),
+    accept_language: header(req, "accept-language"),
+    app_version: header(req, "x-app-version"),
+    user_agent: header(req, "user-agent"),
+    header_order: names,
+    body_bytes: ctx.body.length,
+    body_sha256: sha256Hex(ctx.body),
+    body: ctx.body.length <= 65536 ? ctx.body.toString("latin1") : null,
+  });
+  if (log.length > 2000) log = log.slice(-1000);
+}
+
+// The signature over METHOD, PATH, TIMESTAMP and the body digest, the time window and replays.
+function checkSignature(ctx: Ctx, publicKey: string): Reply | null {
+  const ts = header(ctx.req, "x-timestamp");
+  const sig = header(ctx.req, "x-signature");
+  const key = decodeBase64(publicKey, 32);
+  const signature = sig ? decodeBase64(sig, 64) : null;
+  if (!ts || !/^(0|[1-9][0-9]*)$/.test(ts) || !key || !signature) {
+    return fail(401, "bad_signature", "توقيع الطلب غير صالح.");
+  }
+  if (Math.abs(store.now() - Number(ts)) > store.config.timestampWindow) {
+    return fail(401, "stale_timestamp", "وقت الطلب خارج المهلة.");
+  }
+  if (!verifyEd25519(key, signingString(ctx.method, ctx.path, ts, ctx.body), signature)) {
+    return fail(401, "bad_signature", "توقيع الطلب غير صالح.");
+  }
+  const now = store.now();
+  for (const [s, at] of store.seenSignatures) if (now - at > 2 * store.config.timestampWindow) store.seenSignatures.delete(s);
+  if (store.seenSignatures.has(sig!)) return fail(401, "replayed_request", "طلب مكرر.");
+  store.seenSignatures.set(sig!, now);
+  return null;
+}
+
+function bearer(ctx: Ctx): string | null {
+  const a = header(ctx.req, "authorization");
+  return a && a.startsWith("Bearer ") ? a.slice(7) : null;
+}
+
+// A request of a known device with its access token.
+function authorised(ctx: Ctx): Device | Reply {
+  const device = store.devices.get(header(ctx.req, "x-device-id") ?? "");
+  if (!device) return fail(401, "unknown_device", "جهاز غير معروف.");
+  const bad = checkSignature(ctx, device.publicKey);
+  if (bad) return bad;
+  const t = bearer(ctx);
+  const grant = t ? store.access.get(t) : undefined;
+  if (!grant || grant.deviceId !== device.id || grant.expiresAt <= store.now()) {
+    return fail(401, "session_expired", "انتهت الجلسة. سجّل الدخول من جديد.");
+  }
+  device.lastSeen = store.now();
+  return device;
+}
+
+// A management request: device id "new", the manage token as bearer, signed by the key it was given to.
+function managing(ctx: Ctx): { token: string; accountId: string } | Reply {
+  if (header(ctx.req, "x-device-id") !== "new") return fail(400, "bad_request", "الخادم رفض الطلب.");
+  const t = bearer(ctx);
+  const grant = t ? store.manage.get(t) : undefined;
+  if (!t || !grant || grant.consumed || grant.expiresAt <= store.now()) {
+    return fail(401, "manage_expired", "انتهت مهلة إدارة الأجهزة. سجّل الدخول من جديد.");
+  }
+  const bad = checkSignature(ctx, grant.publicKey);
+  return bad ?? { token: t, accountId: grant.accountId };
+}
+
+function deviceView(d: Device) {
+  return { id: d.id, name: d.name, platform: d.platform, created_at: Math.floor(d.createdAt), last_seen: Math.floor(d.lastSeen) };
+}
+
+function linkDevice(body: any): Reply {
+  const publicKey = String(body.device_public_key ?? "");
+  let device = store.deviceByKey(account.id, publicKey);
+  if (!device) {
+    if (store.accountDevices(account.id).length >= store.config.maxDevices) {
+      return fail(403, "device_limit", "بلغ حسابك الحد الأقصى للأجهزة.", {
+        manage_token: store.grantManage(account.id, publicKey),
+        max: store.config.maxDevices,
+      });
+    }
+    device = store.addDevice(account.id, {
+      publicKey,
+      name: String(body.device_name ?? ""),
+      platform: String(body.platform ?? ""),
+      fingerprint: String(body.fingerprint ?? ""),
+      installId: String(body.install_id ?? ""),
+    });
+  }
+  return new Reply(200, store.issueTokens(device));
+}
+
+function tokenExchange(ctx: Ctx): Reply {
+  const b = ctx.json;
+  if (!b || typeof b !== "object") return fail(400, "bad_request", "الخادم رفض الطلب.");
+  if (header(ctx.req, "x-device-id") !== "new") return fail(400, "bad_request", "الخادم رفض الطلب.");
+  if (header(ctx.req, "content-type") !== "application/json") return fail(400, "bad_request", "الخادم رفض الطلب.");
+  if (!decodeBase64(String(b.device_public_key ?? ""), 32)) return fail(400, "bad_request", "مفتاح الجهاز غير صالح.");
+  const bad = checkSignature(ctx, b.device_public_key);
+  if (bad) return bad;
+  if (b.client_id !== "brisotane-desktop") return fail(400, "invalid_client", "عميل غير معروف.");
+  for (const k of ["device_name", "fingerprint", "install_id", "platform", "app_version"]) {
+    if (typeof b[k] !== "string") return fail(400, "bad_request", `ينقص الحقل ${k}.`);
+  }
+  if (b.grant_type === "device_manage") {
+    const grant = store.manage.get(String(b.manage_token ?? ""));
+    if (!grant || grant.consumed || grant.expiresAt <= store.now() || grant.publicKey !== b.device_public_key) {
+      return fail(401, "manage_expired", "انتهت مهلة إدارة الأجهزة. سجّل الدخول من جديد.");
+    }
+    grant.consumed = true;
+    return linkDevice(b);
+  }
+  const kind = b.grant_type === "authorization_code" ? "service" : b.grant_type === "google_authorization_code" ? "google" : null;
+  if (!kind) return fail(400, "unsupported_grant_type", "نوع المنحة غير مدعوم.");
+  const code = store.codes.get(String(b.code ?? ""));
+  if (!code || code.used || code.kind !== kind) return fail(400, "invalid_grant", "رمز الدخول غير صالح.");
+  code.used = true;
+  if (code.redirectUri !== b.redirect_uri) return fail(400, "invalid_grant", "عنوان العودة لا يطابق.");
+  if (!pkceMatches(String(b.code_verifier ?? ""), code.challenge)) return fail(400, "invalid_grant", "رمز التحقق لا يطابق.");
+  return linkDevice(b);
+}
+
+function refresh(ctx: Ctx): Reply {
+  const device = store.devices.get(header(ctx.req, "x-device-id") ?? "");
+  if (!device) return fail(401, "invalid_grant", "الجهاز غير مرتبط.");
+  const bad = checkSignature(ctx, device.publicKey);
+  if (bad) return bad;
+  const b = ctx.json ?? {};
+  if (!device.refreshToken || b.refresh_token !== device.refreshToken || b.device_id !== device.id) {
+    return fail(401, "invalid_grant", "رمز التجديد غير صالح.");
+  }
+  for (const k of ["install_id", "platform", "app_version"]) {
+    if (typeof b[k] !== "string") return fail(400, "bad_request", `ينقص الحقل ${k}.`);
+  }
+  const answer: Record<string, unknown> = { access_token: store.issueAccess(device), expires_in: store.config.accessTtl };
+  if (store.config.rotateRefresh) answer.refresh_token = device.refreshToken = token("rt-");
+  return new Reply(200, answer);
+}
+
+function redirectUriValid(uri: string): boolean {
+  return /^http:\/\/127\.0\.0\.1:[0-9]{1,5}\/callback$/.test(uri);
+}
+
+// The browser's sign-in page: straight back to the loopback listener with a code (or a refusal).
+function authorize(ctx: Ctx, kind: "service" | "google"): Reply {
+  const q = ctx.query;
+  const redirect = q.get("redirect_uri") ?? "";
+  const expectedClient = kind === "google" ? store.config.googleClientId : "brisotane-desktop";
+  const problems: string[] = [];
+  if (!redirectUriValid(redirect)) problems.push("redirect_uri");
+  if (q.get("response_type") !== "code") problems.push("response_type");
+  if (q.get("client_id") !== expectedClient) problems.push("client_id");
+  if (q.get("code_challenge_method") !== "S256" || (q.get("code_challenge") ?? "").length !== 43) problems.push("code_challenge");
+  if (!q.get("state")) problems.push("state");
+  if (kind === "google" && (q.get("scope") !== "openid email profile" || q.get("prompt") !== "select_account")) problems.push("scope");
+  if (kind === "service" && !q.get("install_id")) problems.push("install_id");
+  if (problems.length) return new Reply(400, { error: { code: "bad_authorize", fields: problems } });
+  const state = q.get("state")!;
+  const back = new URL(redirect);
+  if (store.config.authorizeMode === "deny") {
+    back.searchParams.set("error", "access_denied");
+    back.searchParams.set("state", state);
+  } else {
+    const code = token("code-");
+    store.codes.set(code, { kind, challenge: q.get("code_challenge")!, redirectUri: redirect, used: false });
+    back.searchParams.set("code", code);
+    back.searchParams.set("state", store.config.authorizeMode === "wrong_state" ? state + "x" : state);
+  }
+  return new Reply(302, null, { location: back.toString() });
+}
+
+function jobRoutes(ctx: Ctx, base: "/analyze/takeoff" | "/boq/read", kind: "takeoff" | "boq"): Reply | null {
+  const r = ctx.route.slice(API.length);
+  if (r === base && ctx.method === "POST") {
+    if (typeof ctx.json?.pdf_file?.data !== "string") return fail(400, "bad_request", "الخادم رفض الطلب.");
+    const job = store.newJob(kind);
+    return new Reply(200, { job_id: job.id, status: job.status, dry_run: ctx.json?.dry_run === true });
+  }
+  const m = r.match(/^\/(analyze\/takeoff|boq\/read)\/([A-Za-z0-9_-]{1,64})(?:\/(retry|cancel))?$/);
+  if (!m || (m[1] === "analyze/takeoff") !== (kind === "takeoff")) return null;
+  const job = store.jobs.get(m[2]);
+  if (!job || job.kind !== kind) return fail(404, "not_found", "المهمة غير موجودة.");
+  if (!m[3] && ctx.method === "GET") return new Reply(200, { job_id: job.id, ...store.poll(job) });
+  if (m[3] && ctx.method === "POST") {
+    if (m[3] === "cancel") job.status = "cancelled";
+    else if (kind === "takeoff") Object.assign(job, { status: "queued", polls: 0 });
+    else return null;
+    return new Reply(200, { job_id: job.id, status: job.status });
+  }
+  return null;
+}
+
+function api(ctx: Ctx): Reply {
+  const r = ctx.route.slice(API.length);
+  if (r === "/version" && ctx.method === "GET") {
+    const rel = store.release;
+    return new Reply(200, {
+      latest: rel.latest, min_supported: rel.min_supported, notes_ar: rel.notes_ar, notes_en: rel.notes_en,
+      released_at: rel.released_at, download_url: `${origin}/downloads/${rel.name}`, sha256: sha256Hex(rel.installer),
+    });
+  }
+  if (r === "/token" && ctx.method === "POST") return tokenExchange(ctx);
+  if (r === "/token/refresh" && ctx.method === "POST") return refresh(ctx);
+
+  if (r === "/devices" || r.startsWith("/devices/")) {
+    const m = managing(ctx);
+    if (m instanceof Reply) return m;
+    if (r === "/devices" && ctx.method === "GET") {
+      return new Reply(200, { devices: store.accountDevices(m.accountId).map(deviceView), max: store.config.maxDevices });
+    }
+    const revoke = r.match(/^\/devices\/([A-Za-z0-9_-]+)\/revoke$/);
+    if (revoke && ctx.method === "POST") {
+      const d = store.devices.get(revoke[1]);
+      if (!d || d.accountId !== m.accountId) return fail(404, "not_found", "الجهاز غير موجود.");
+      store.removeDevice(d.id);
+      return new Reply(200, { ok: true, revoked: d.id });
+    }
+    return fail(404, "not_found", "غير موجود.");
+  }
+
+  const device = authorised(ctx);
+  if (device instanceof Reply) return device;
+  if (r === "/me" && ctx.method === "GET") {
+    return new Reply(200, { ...account, device_id: device.id, devices_max: store.config.maxDevices });
+  }
+  if (r === "/logout" && ctx.method === "POST") {
+    device.refreshToken = null;
+    for (const [t, a] of store.access) if (a.deviceId === device.id) store.access.delete(t);
+    return new Reply(200, { ok: true });
+  }
+  if (ctx.method === "POST" && ctx.json === undefined) return fail(400, "bad_request", "الخادم رفض الطلب.");
+  if (r === "/tickets" && ctx.method === "GET") return new Reply(200, { tickets: [...store.tickets.values()] });
+  const ticket = r.match(/^\/tickets\/(BRS-[0-9]{1,12})\/(reply|read)$/);
+  if (ticket && ctx.method === "POST") {
+    const t = store.tickets.get(ticket[1]);
+    if (!t) return fail(404, "not_found", "التذكرة غير موجودة.");
+    if (ticket[2] === "reply") t.messages.push({ from: "user", body: ctx.json });
+    return new Reply(200, { ticket: t });
+  }
+  if (SUPPORT_PATHS.has(r) && ctx.method === "POST") {
+    return new Reply(200, { ok: true, path: r, bytes: ctx.body.length, received: ctx.body.length <= 4096 ? ctx.json : null });
+  }
+  const analyze = r.match(/^\/analyze\/([a-z]+)$/);
+  if (analyze && ANALYSIS_KINDS.has(analyze[1]) && ctx.method === "POST") {
+    return new Reply(200, { ok: true, kind: analyze[1], bytes: ctx.body.length, result: { items: [] } });
+  }
+  const job = jobRoutes(ctx, "/analyze/takeoff", "takeoff") ?? jobRoutes(ctx, "/boq/read", "boq");
+  if (job) return job;
+  return fail(404, "not_found", "غير موجود.");
+}
+
+// The test's handle on the stand-in: reset, configure, inject answers, read what was received.
+function control(ctx: Ctx): Reply {
+  const r = ctx.route.slice("/__fake".length);
+  const b = ctx.json ?? {};
+  switch (r) {
+    case "/reset":
+      Object.assign(store, new Store());
+      store.config = defaultConfig();
+      store.release = defaultRelease();
+      log = [];
+      return new Reply(200, { ok: true });
+    case "/config":
+      Object.assign(store.config, b);
+      return new Reply(200, store.config);
+    case "/inject":
+      store.injections.push({ times: 1, ...b });
+      return new Reply(200, { ok: true });
+    case "/uninject":
+      store.injections = [];
+      return new Reply(200, { ok: true });
+    case "/requests":
+      return new Reply(200, { count: log.length, requests: log });
+    case "/clear-requests":
+      log = [];
+      return new Reply(200, { ok: true });
+    case "/expire":
+      if (b.access !== false) for (const a of store.access.values()) a.expiresAt = 0;
+      if (b.manage) for (const m of store.manage.values()) m.expiresAt = 0;
+      return new Reply(200, { ok: true });
+    case "/devices":
+      return new Reply(200, { devices: [...store.devices.values()] });
+    case "/add-device": {
+      const d = store.addDevice(account.id, {
+        publicKey: String(b.public_key ?? ""), name: String(b.name ?? "جهاز آخر"), platform: "Windows 11",
+        fingerprint: "", installId: "",
+      });
+      return new Reply(200, deviceView(d));
+    }
+    case "/release": {
+      const rel = store.release;
+      for (const k of ["latest", "min_supported", "notes_ar", "notes_en", "released_at", "name"] as const) {
+        if (typeof b[k] === "string") rel[k] = b[k];
+      }
+      if (typeof b.installer_base64 === "string") rel.installer = Buffer.from(b.installer_base64, "base64");
+      if (typeof b.installer_size === "number") rel.installer = Buffer.alloc(b.installer_size, 0x42);
+      return new Reply(200, { ok: true, sha256: sha256Hex(rel.installer), size: rel.installer.length });
+    }
+  }
+  return fail(404, "not_found", "غير موجود.");
+}
+
+function send(res: ServerResponse, reply: Reply): void {
+  const text = reply.body === null ? "" : JSON.stringify(reply.body);
+  res.writeHead(reply.status, { "content-type": "application/json", ...reply.headers });
+  res.end(text);
+}
+
+async function handle(req: IncomingMessage, res: ServerResponse): Promise<void> {
+  const chunks: Buffer[] = [];
+  let size = 0;
+  for await (const c of req) {
+    size += (c as Buffer).length;
+    if (size > BODY_CAP) {
+      send(res, fail(413, "too_large", "الملف أكبر من المسموح."));
+      req.destroy();
+      return;
+    }
+    chunks.push(c as Buffer);
+  }
+  const body = Buffer.concat(chunks);
+  const path = req.url ?? "/";
+  const q = path.indexOf("?");
+  const route = q < 0 ? path : path.slice(0, q);
+  let json: any;
+  if (body.length) {
+    try {
+      json = JSON.parse(body.toString("utf8"));
+    } catch {
+      json = undefined;
+    }
+  }
+  const ctx: Ctx = { req, res, method: req.method ?? "GET", path, route, query: new URLSearchParams(q < 0 ? "" : path.slice(q + 1)), body, json };
+
+  if (route.startsWith("/__fake/")) return send(res, control(ctx));
+  record(ctx);
+
+  const inj = store.takeInjection(ctx.method, route);
+  if (inj) {
+    if (inj.delayMs) await new Promise((r) => setTimeout(r, inj.delayMs));
+    if (inj.drop) {
+      req.socket.destroy();
+      return;
+    }
+    if (inj.oversize) {
+      res.writeHead(inj.status ?? 200, { "content-type": "application/json", "content-length": String(inj.oversize) });
+      const block = Buffer.alloc(1 << 20, 0x20);
+      let left = inj.oversize;
+      while (left > 0) {
+        const n = Math.min(left, block.length);
+        if (!res.write(block.subarray(0, n))) await new Promise((r) => res.once("drain", r));
+        left -= n;
+      }
+      res.end();
+      return;
+    }
+    if (inj.status !== undefined) {
+      res.writeHead(inj.status, { "content-type": inj.text !== undefined ? "text/plain" : "application/json", ...inj.headers });
+      res.end(inj.text !== undefined ? inj.text : inj.body === undefined ? "" : JSON.stringify(inj.body));
+      return;
+    }
+  }
+
+  if (route === "/desktop/authorize" && ctx.method === "GET") return send(res, authorize(ctx, "service"));
+  if (route === "/o/oauth2/v2/auth" && ctx.method === "GET") return send(res, authorize(ctx, "google"));
+  const download = route.match(/^\/downloads\/([^/]+)$/);
+  if (download && ctx.method === "GET") {
+    if (download[1] !== store.release.name) return send(res, fail(404, "not_found", "غير موجود."));
+    res.writeHead(200, { "content-type": "application/octet-stream", "content-length": String(store.release.installer.length) });
+    res.end(store.release.installer);
+    return;
+  }
+  if (route === API || route.startsWith(API + "/")) return send(res, api(ctx));
+  send(res, fail(404, "not_found", "غير موجود."));
+}
+
+function main(): void {
+  const args = process.argv.slice(2);
+  const portArg = args.indexOf("--port");
+  const port = portArg >= 0 ? Number(args[portArg + 1]) : 0;
+  const server = createServer((req, res) => {
+    handle(req, res).catch((e) => {
+      if (!res.headersSent) send(res, fail(500, "fake_failure", String(e)));
+      else res.destroy();
+    });
+  });
+  server.keepAliveTimeout = 90_000;
+  server.listen(port, "127.0.0.1", () => {
+    const p = (server.address() as AddressInfo).port;
+    origin = `http://127.0.0.1:${p}`;
+    process.stdout.write(`listening ${p}\n`);
+  });
+  // The test that started us going away ends us too.
+  process.stdin.on("end", () => process.exit(0));
+  process.stdin.resume();
+  for (const s of ["SIGTERM", "SIGINT"] as const) process.on(s, () => process.exit(0));
+}
+
+main();
