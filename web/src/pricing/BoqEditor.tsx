@@ -15,6 +15,7 @@ import { changeProject, findProject, useCompanyDb } from "./boqStore";
 import { BoqTable, type TableEvents } from "./BoqTable";
 import { ColumnsDialog, CopyDialog } from "./BoqDialogs";
 import { DrawingsDialog } from "./DrawingsDialog";
+import { BoqExportDialog, type BoqExportChoice } from "./BoqExportDialog";
 import "./boq.css";
 
 export type AddWay = "ai" | "takeoff" | "import" | "template" | "manual";
@@ -27,6 +28,8 @@ export interface BoqEditorProps {
   onAdd?: (way: Exclude<AddWay, "manual">) => void;
   onOpenProject?: (id: string) => void;
   aiEstimateOffered?: boolean;
+  /** Writes and saves the BOQ workbook; without it the export is not offered. */
+  exportBoq?: (project: Project, choice: BoqExportChoice) => Promise<boolean>;
   /** Opened to add lines: an empty project without drawings asks for a drawing at once. */
   autoAdd?: boolean;
   t?: Translate;
@@ -66,7 +69,7 @@ export function BoqEditor(props: BoqEditorProps) {
   const [filters, setFilters] = useState<Filters>({});
   const [selected, setSelected] = useState<ReadonlySet<string>>(new Set());
   const [undo, setUndo] = useState<Undo | null>(null);
-  const [dialog, setDialog] = useState<"columns" | "copy" | "drawings" | null>(null);
+  const [dialog, setDialog] = useState<"columns" | "copy" | "drawings" | "export" | null>(null);
   const [addOpen, setAddOpen] = useState(false);
   const [handed, setHanded] = useState<number | null>(null);
 
@@ -234,6 +237,11 @@ export function BoqEditor(props: BoqEditorProps) {
         <button type="button" onClick={() => setDialog("drawings")}>
           {t("المخططات")}
         </button>
+        {props.exportBoq && (
+          <button type="button" onClick={() => setDialog("export")}>
+            {t("صدّر جدول الكميات")}
+          </button>
+        )}
         <button type="button" onClick={() => setDialog("copy")}>
           {t("مشروع جديد من هذا")}
         </button>
@@ -358,6 +366,9 @@ export function BoqEditor(props: BoqEditorProps) {
       )}
 
       {dialog === "columns" && <ColumnsDialog project={project} onClose={() => setDialog(null)} t={t} />}
+      {dialog === "export" && props.exportBoq && (
+        <BoqExportDialog project={project} exportBoq={(c) => props.exportBoq!(project, c)} onClose={() => setDialog(null)} t={t} />
+      )}
       {dialog === "drawings" && <DrawingsDialog project={project} onClose={() => setDialog(null)} t={t} />}
       {dialog === "copy" && (
         <CopyDialog
