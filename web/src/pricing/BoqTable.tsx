@@ -1,7 +1,7 @@
 // The grouped quantity table: headers that sort and resize, rows with cells edited in place,
 // badges, the row menu, and drag and drop between lines and divisions.
 
-import { memo, useMemo, useRef, useState, type DragEvent, type KeyboardEvent, type PointerEvent as ReactPointerEvent } from "react";
+import { memo, useLayoutEffect, useMemo, useRef, useState, type DragEvent, type KeyboardEvent, type PointerEvent as ReactPointerEvent } from "react";
 import type { Line } from "./model";
 import { columnTitle, resizedWidth, type Column } from "./columns";
 import { cellText, distinctValues, FROM_DRAWING, isDrawingLine, type Filters, type SortState, type ValueFilter } from "./tableView";
@@ -14,6 +14,7 @@ import { arabic, divisionLabel, DIVISION_IDS, UNIT_WORDS, type Translate } from 
 import type { Group } from "./boqGroups";
 import type { DropTarget } from "./boqActions";
 import { hasQuery } from "./boqFilter";
+import { rowOffsets, rowWindow } from "./windowing";
 
 export const FRESH_NOTE = "وصل من المخطط ولم تراجعه بعد. راجعه ثم اعتمده، أو عدّله فيُعتمد.";
 export const DRAWING_NAME_NOTE = "من المخطط: يُعدَّل اسمه وكميته على المخطط (افتح البند ثم «افتح على المخطط»)";
@@ -239,6 +240,7 @@ const LineRow = memo(function LineRow({ line, cols, events, selected, movable, d
   return (
     <tr
       data-line={line.id}
+      data-key={line.id}
       className={[line.fresh && "fresh", line.suggested && "suggested", line.orphan && "orphan"].filter(Boolean).join(" ") || undefined}
       draggable={movable}
       onDragStart={(e) => {
@@ -336,82 +338,148 @@ function HeaderCell({ col, props, t }: { col: Column; props: TableProps; t: Tran
   );
 }
 
+type Flat =
+  | { kind: "group"; key: string; group: Group; index: number }
+  | { kind: "zone" | "tk"; key: string; text: string }
+  | { kind: "line"; key: string; line: Line };
+
+const LINE_HEIGHT = 38;
+const HEAD_HEIGHT = 30;
+
+function flatten(groups: readonly Group[]): Flat[] {
+  const out: Flat[] = [];
+  groups.forEach((group, index) => {
+    out.push({ kind: "group", key: `g:${group.key}`, group, index });
+    for (const r of group.rows) {
+      if (r.kind === "line") out.push({ kind: "line", key: r.key, line: r.line });
+      else out.push({ kind: r.kind, key: r.key, text: r.kind === "zone" ? r.zone : r.group });
+    }
+  });
+  return out;
+}
+
 export function BoqTable(props: TableProps) {
   const t = props.t ?? arabic;
   const ev = props.events;
   const [dragging, setDragging] = useState<string | null>(null);
   const cols = useMemo(() => props.columns.filter((c) => !c.hidden), [props.columns]);
-  const shownIds = props.groups.flatMap((g) => g.lines.map((l) => l.id));
+  const flat = useMemo(() => flatten(props.groups), [props.groups]);
+  const shownIds = useMemo(() => flat.flatMap((f) => (f.kind === "line" ? [f.line.id] : [])), [flat]);
   const chosen = shownIds.filter((id) => props.selected.has(id)).length;
   const span = cols.length + 2;
+
+  // Only the rows in view are rendered, so an edit costs the same in a bill of 100 lines or 5,000.
+  const scroller = useRef<HTMLDivElement>(null);
+  const body = useRef<HTMLTableSectionElement>(null);
+  const measured = useRef(new Map<string, number>());
+  const [view, setView] = useState({ top: 0, height: 0 });
+  const [, remeasured] = useState(0);
+  useLayoutEffect(() => {
+    const el = scroller.current;
+    if (!el) return;
+    const update = () => setView((v) => (v.top === el.scrollTop && v.height === el.clientHeight ? v : { top: el.scrollTop, height: el.clientHeight }));
+    update();
+    el.addEventListener("scroll", update, { passive: true });
+    const ro = typeof ResizeObserver === "undefined" ? null : new ResizeObserver(update);
+    ro?.observe(el);
+    return () => {
+      el.removeEventListener("scroll", update);
+      ro?.disconnect();
+    };
+  }, []);
+  const heights = flat.map((f) => measured.current.get(f.key) ?? (f.kind === "line" ? LINE_HEIGHT : HEAD_HEIGHT));
+  const offsets = rowOffsets(heights);
+  const win = rowWindow(offsets, view.top, view.height);
+  useLayoutEffect(() => {
+    let changed = false;
+    for (const tr of body.current?.querySelectorAll<HTMLTableRowElement>("tr[data-key]") ?? []) {
+      const h = tr.getBoundingClientRect().height;
+      const key = tr.dataset.key!;
+      if (h > 0 && Math.abs((measured.current.get(key) ?? -1) - h) > 0.5) {
+        measured.current.set(key, h);
+        changed = true;
+      }
+    }
+    if (changed) remeasured((n) => n + 1);
+  });
+
+  const groupHead = (g: Group, gi: number, key: string) => (
+    <tr
+      key={key}
+      data-key={key}
+      className="group-head"
+      onDragOver={(e) => props.movable && g.division && dragging && e.preventDefault()}
+      onDrop={(e) => {
+        if (!props.movable || !g.division || !dragging) return;
+        e.preventDefault();
+        ev.onDrop(dragging, { division: g.division });
+        setDragging(null);
+      }}
+    >
+      <th colSpan={span}>
+        {g.label}
+        {props.divisionSteps && g.division && !g.category && (
+          <>
+            <button type="button" aria-label={t("قدّم القسم")} disabled={gi === 0} onClick={() => ev.onStepDivision(g.division!, -1)}>
+              ↑
+            </button>
+            <button type="button" aria-label={t("أخّر القسم")} disabled={gi === props.groups.length - 1} onClick={() => ev.onStepDivision(g.division!, 1)}>
+              ↓
+            </button>
+          </>
+        )}
+      </th>
+    </tr>
+  );
+
   return (
-    <table className="boq-table brs-qty-table">
-      <thead>
-        <tr>
-          <th className="sel">
-            <input
-              type="checkbox"
-              aria-label={t("اختر الكل")}
-              checked={shownIds.length > 0 && chosen === shownIds.length}
-              ref={(el) => {
-                if (el) el.indeterminate = chosen > 0 && chosen < shownIds.length;
-              }}
-              onChange={(e) => ev.onSelect(shownIds, e.currentTarget.checked)}
-            />
-          </th>
-          {cols.map((c) => (
-            <HeaderCell key={c.id} col={c} props={props} t={t} />
-          ))}
-          <th className="actions" />
-        </tr>
-      </thead>
-      {props.groups.map((g, gi) => (
-        <tbody key={g.key} data-group={g.division ?? ""}>
-          <tr
-            className="group-head"
-            onDragOver={(e) => props.movable && g.division && dragging && e.preventDefault()}
-            onDrop={(e) => {
-              if (!props.movable || !g.division || !dragging) return;
-              e.preventDefault();
-              ev.onDrop(dragging, { division: g.division });
-              setDragging(null);
-            }}
-          >
-            <th colSpan={span}>
-              {g.label}
-              {props.divisionSteps && g.division && !g.category && (
-                <>
-                  <button type="button" aria-label={t("قدّم القسم")} disabled={gi === 0} onClick={() => ev.onStepDivision(g.division!, -1)}>
-                    ↑
-                  </button>
-                  <button type="button" aria-label={t("أخّر القسم")} disabled={gi === props.groups.length - 1} onClick={() => ev.onStepDivision(g.division!, 1)}>
-                    ↓
-                  </button>
-                </>
-              )}
+    <div className="boq-scroll" ref={scroller}>
+      <table className="boq-table brs-qty-table">
+        <thead>
+          <tr>
+            <th className="sel">
+              <input
+                type="checkbox"
+                aria-label={t("اختر الكل")}
+                checked={shownIds.length > 0 && chosen === shownIds.length}
+                ref={(el) => {
+                  if (el) el.indeterminate = chosen > 0 && chosen < shownIds.length;
+                }}
+                onChange={(e) => ev.onSelect(shownIds, e.currentTarget.checked)}
+              />
             </th>
+            {cols.map((c) => (
+              <HeaderCell key={c.id} col={c} props={props} t={t} />
+            ))}
+            <th className="actions" />
           </tr>
-          {g.rows.map((r) =>
-            r.kind === "line" ? (
+        </thead>
+        <tbody ref={body}>
+          {win.before > 0 && <tr className="spacer" aria-hidden="true" style={{ height: win.before }} />}
+          {flat.slice(win.start, win.end).map((f) =>
+            f.kind === "group" ? (
+              groupHead(f.group, f.index, f.key)
+            ) : f.kind === "line" ? (
               <LineRow
-                key={r.key}
-                line={r.line}
+                key={f.key}
+                line={f.line}
                 cols={cols}
                 events={ev}
-                selected={props.selected.has(r.line.id)}
+                selected={props.selected.has(f.line.id)}
                 movable={props.movable}
                 dragging={dragging}
                 setDragging={setDragging}
                 t={t}
               />
             ) : (
-              <tr key={r.key} className={r.kind === "zone" ? "zone-head" : "tk-head"}>
-                <td colSpan={span}>{r.kind === "zone" ? r.zone : r.group}</td>
+              <tr key={f.key} data-key={f.key} className={f.kind === "zone" ? "zone-head" : "tk-head"}>
+                <td colSpan={span}>{f.text}</td>
               </tr>
             ),
           )}
+          {win.after > 0 && <tr className="spacer" aria-hidden="true" style={{ height: win.after }} />}
         </tbody>
-      ))}
-    </table>
+      </table>
+    </div>
   );
 }
