@@ -7,6 +7,7 @@ import { load } from "../../src/data/store";
 import { memoryBackend } from "../../src/data/testing";
 import { BoqEditor } from "../../src/pricing/BoqEditor";
 import { bill } from "../../src/pricing/benchData";
+import { storedCompany } from "../../src/pricing/testDb";
 import "../../src/shell/base.css";
 
 declare global {
@@ -17,14 +18,7 @@ declare global {
 
 const n = Number(new URLSearchParams(location.search).get("n") ?? "100");
 const lines = bill(n, 3).map((l) => ({ ...l, code: `C${l.id}` }));
-const db = {
-  version: 1,
-  settings: { companyName: "ش", city: "الرياض", currency: "ر.س", vatPct: 15, overheadPct: 8, contingencyPct: 3, profitPct: 10, staleDays: 90 },
-  parties: [],
-  items: [],
-  prices: [],
-  projects: [{ id: "p1", name: "مشروع", overheadPct: null, contingencyPct: null, profitPct: null, lines }],
-};
+const db = storedCompany([{ name: "مشروع", lines }]);
 
 function nextPaint(): Promise<void> {
   // The frame after the one in which the change was drawn has begun: the change is on screen.

@@ -6,24 +6,14 @@ import { memoryBackend } from "../data/testing";
 import { BoqEditor } from "./BoqEditor";
 import { COPY_SUFFIX } from "./boqCopy";
 import type { Line, Project } from "./model";
+import { storedCompany } from "./testDb";
 
 function l(id: string, more: Partial<Line> = {}): Line {
   return { id, division: "structural", code: "", description: `بند ${id}`, unit: "م²", qty: 1, rates: { materials: 0, labor: 0, equipment: 0, subcontract: 0 }, ...more };
 }
 
-function company(projects: Partial<Project>[]) {
-  return {
-    version: 1,
-    settings: { companyName: "ش", city: "الرياض", currency: "ر.س", vatPct: 15, overheadPct: 8, contingencyPct: 3, profitPct: 10, staleDays: 90 },
-    parties: [],
-    items: [],
-    prices: [],
-    projects: projects.map((p, i) => ({ id: `p${i + 1}`, name: `مشروع ${i + 1}`, overheadPct: null, contingencyPct: null, profitPct: null, lines: [], ...p })),
-  };
-}
-
 async function open(projects: Partial<Project>[], projectId = "p1") {
-  await load(memoryBackend(company(projects)));
+  await load(memoryBackend(storedCompany(projects)));
   return render(<BoqEditor projectId={projectId} />);
 }
 
@@ -191,7 +181,7 @@ describe("drawings dialog and automatic add", () => {
   });
 
   it("asks for a drawing at once when opened to add lines to an empty project", async () => {
-    await load(memoryBackend(company([{}, { drawings: [{ key: "k", name: "a.pdf", path: "/a.pdf" }] }])));
+    await load(memoryBackend(storedCompany([{}, { drawings: [{ key: "k", name: "a.pdf", path: "/a.pdf" }] }])));
     const onAdd = vi.fn();
     const { unmount } = render(<BoqEditor projectId="p1" autoAdd onAdd={onAdd} />);
     expect(onAdd).toHaveBeenCalledWith("takeoff");

@@ -6,19 +6,14 @@ import { memoryBackend } from "../data/testing";
 import { MarketCheckDialog } from "./MarketCheckDialog";
 import { MarketBadge, MarketBadgeFull } from "./MarketBadge";
 import { accuracyOf, viewFromRef } from "./market";
+import { storedCompany } from "./testDb";
+import type { Line } from "./model";
 
 const rates = (r: Record<string, number>) => ({ materials: 0, labor: 0, equipment: 0, subcontract: 0, ...r });
 const ref = { covers: "subcontract", low: 80, mid: 100, high: 120 };
 
 async function open(lines: unknown[]) {
-  const db = {
-    version: 1,
-    settings: { companyName: "ش", city: "الرياض", currency: "ر.س", vatPct: 15, overheadPct: 8, contingencyPct: 3, profitPct: 10, staleDays: 90 },
-    parties: [],
-    items: [],
-    prices: [],
-    projects: [{ id: "p1", name: "م", overheadPct: null, contingencyPct: null, profitPct: null, lines }],
-  };
+  const db = storedCompany([{ name: "م", lines: lines as Line[] }]);
   await load(memoryBackend(db));
   render(<MarketCheckDialog projectId="p1" onClose={() => undefined} />);
 }

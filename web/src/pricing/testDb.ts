@@ -23,3 +23,15 @@ export function market(itemId: string, covers: PriceRecord["covers"], value: num
 export function db(items: Item[], prices: PriceRecord[], resources: Resource[] = []): CompanyDb {
   return { version: 1, settings: { ...SETTINGS }, items, prices, resources, projects: [] };
 }
+
+/** A stored company tree (as the store loads it) holding the given projects. */
+export function storedCompany(projects: Partial<import("./model").Project>[]) {
+  return {
+    version: 1,
+    settings: { companyName: "ش", city: "الرياض", currency: "ر.س", vatPct: 15, overheadPct: 8, contingencyPct: 3, profitPct: 10, staleDays: 90 },
+    parties: [],
+    items: [],
+    prices: [],
+    projects: projects.map((p, i) => ({ id: `p${i + 1}`, name: `مشروع ${i + 1}`, overheadPct: null, contingencyPct: null, profitPct: null, lines: [], ...p })),
+  };
+}
