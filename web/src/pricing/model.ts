@@ -46,10 +46,12 @@ export interface MarketRef {
   forDesc?: string;
 }
 
+/** The online service's match of a line into the company library, made for the description key `key`. */
 export interface LibMatch {
   key: string;
-  itemId?: string;
-  confidence?: "high" | "medium" | "low" | string;
+  item: string | null;
+  conf?: "high" | string;
+  why?: string;
 }
 
 export interface Line {

@@ -118,7 +118,7 @@ describe("suggestion for an unpriced line", () => {
   describe("with a match of the analysis service", () => {
     const d = db([tileA, tileB, item("x", "عزل مائي للأسطح")], [price("a", "materials", 30), price("x", "materials", 44)]);
     const withMatch = (desc: string, confidence: string, itemId = "x") =>
-      line({}, { description: desc, libMatch: { key: normalizeText(desc), itemId, confidence } });
+      line({}, { description: desc, libMatch: { key: normalizeText(desc), item: itemId, conf: confidence } });
 
     it.each([
       // The search finds b (0.9, unpriced) and a (0.75): a at 0.75 does not beat 0.95.

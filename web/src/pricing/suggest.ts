@@ -181,11 +181,11 @@ export function suggestFor(line: Line, db: Db, city: string | undefined, today: 
   if (rateSum(line) !== 0) return null;
   const lm = line.libMatch;
   if (lm && !line.itemId && lm.key === normalizeText(line.description ?? "")) {
-    const item = findItem(db, lm.itemId);
+    const item = findItem(db, lm.item ?? undefined);
     const priced = item ? priceItem(item, db, city, today) : null;
     const search = candidateSearch(line, db, city, today);
     if (item && priced) {
-      const service = asSuggestion(item, lm.confidence === "high" ? 0.95 : 0.5, priced, true);
+      const service = asSuggestion(item, lm.conf === "high" ? 0.95 : 0.5, priced, true);
       return search && search.score > service.score ? search : service;
     }
     return search && search.score >= MATCH_THRESHOLD ? search : null;
