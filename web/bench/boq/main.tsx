@@ -35,6 +35,7 @@ window.__bench = {
     const input = document.querySelectorAll<HTMLInputElement>('tr[data-line] td[data-col="qty"] input')[row];
     input.focus();
     Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!.call(input, String(value));
+    input.dispatchEvent(new Event("input", { bubbles: true }));
     const t0 = performance.now();
     input.blur();
     await nextPaint();

@@ -1,14 +1,13 @@
 // The grouped quantity table: headers that sort and resize, rows with cells edited in place,
 // badges, the row menu, and drag and drop between lines and divisions.
 
-import { memo, useLayoutEffect, useMemo, useRef, useState, type DragEvent, type KeyboardEvent, type PointerEvent as ReactPointerEvent } from "react";
+import { memo, useLayoutEffect, useMemo, useRef, useState, type DragEvent, type PointerEvent as ReactPointerEvent } from "react";
 import type { Line } from "./model";
 import { columnTitle, resizedWidth, type Column } from "./columns";
 import { cellText, distinctValues, FROM_DRAWING, isDrawingLine, type Filters, type SortState, type ValueFilter } from "./tableView";
 import { ValueFilterPopup } from "./ValueFilterPopup";
-import { numberCommit, textCommit } from "./cellEdit";
+import { NumberEditor, TextEditor } from "./CellEditors";
 import { isPendingLine } from "./line";
-import { formatQty } from "./money";
 import { storedWastePct } from "./waste";
 import { arabic, divisionLabel, DIVISION_IDS, UNIT_WORDS, type Translate } from "./external";
 import type { Group } from "./boqGroups";
@@ -76,32 +75,18 @@ export function defaultWidth(id: string, lines: readonly Line[]): number | undef
 
 const DRAG_TYPE = "application/x-brs-line";
 
-function commitOnEnter(e: KeyboardEvent<HTMLInputElement>) {
-  if (e.key === "Enter") e.currentTarget.blur();
-}
-
-function TextCell({ value, onCommit, multiline, label }: { value: string; onCommit: (v: string) => void; multiline?: boolean; label: string }) {
-  const commit = (typed: string) => {
-    const v = textCommit(typed, value);
-    if (v !== null) onCommit(v);
-  };
-  if (multiline)
-    return <textarea aria-label={label} defaultValue={value} key={value} rows={1} onBlur={(e) => commit(e.currentTarget.value)} />;
-  return <input aria-label={label} defaultValue={value} key={value} onBlur={(e) => commit(e.currentTarget.value)} onKeyDown={commitOnEnter} />;
-}
-
 function Cell({ line, col, props, t }: { line: Line; col: Column; props: TableEvents; t: Translate }) {
   const drawing = isDrawingLine(line);
   const label = columnTitle(col, t);
   const set = (patch: Partial<Line>) => props.onLine({ ...line, ...patch });
   switch (col.id) {
     case "code":
-      return <TextCell label={label} value={String(line.code ?? "")} onCommit={(code) => set({ code })} />;
+      return <TextEditor label={label} value={String(line.code ?? "")} onCommit={(code) => set({ code })} />;
     case "zone":
-      return <TextCell label={label} value={String(line.zone ?? "")} onCommit={(zone) => set({ zone })} />;
+      return <TextEditor label={label} value={String(line.zone ?? "")} onCommit={(zone) => set({ zone })} />;
     case "desc":
       if (drawing && line.tkName) return <span title={t(DRAWING_NAME_NOTE)}>{String(line.tkName)}</span>;
-      return <TextCell multiline label={label} value={String(line.description ?? "")} onCommit={(description) => set({ description })} />;
+      return <TextEditor multiline label={label} value={String(line.description ?? "")} onCommit={(description) => set({ description })} />;
     case "unit": {
       const own = String(line.unit ?? "");
       const units = UNIT_WORDS.includes(own) || !own ? UNIT_WORDS : [own, ...UNIT_WORDS];
@@ -119,52 +104,37 @@ function Cell({ line, col, props, t }: { line: Line; col: Column; props: TableEv
     case "qty": {
       if (drawing) return <span className="num">{cellText(line, "qty")}</span>;
       const pending = isPendingLine(line);
-      const shown = pending ? "" : formatQty(line.qty).replace(/,/g, "");
       return (
-        <input
-          aria-label={label}
-          className="num"
-          inputMode="decimal"
-          key={`${shown}|${pending}`}
-          defaultValue={shown}
-          placeholder={pending ? t(PENDING_PLACEHOLDER) : undefined}
-          onBlur={(e) => {
-            const v = numberCommit(e.currentTarget.value, pending ? 0 : line.qty);
-            if (v !== null) props.onQty(line, v);
-          }}
-          onKeyDown={commitOnEnter}
+        <NumberEditor
+          label={label}
+          value={pending ? 0 : line.qty}
+          placeholder={pending ? t(PENDING_PLACEHOLDER) : t("أدخل")}
+          onCommit={(v) => props.onQty(line, v)}
         />
       );
     }
-    case "waste": {
-      const shown = line.wastePct ? String(line.wastePct) : "";
+    case "waste":
       return (
-        <input
-          aria-label={label}
-          className="num"
-          inputMode="numeric"
-          key={shown}
-          defaultValue={shown}
-          onBlur={(e) => {
-            const typed = e.currentTarget.value.trim() === "" ? "0" : e.currentTarget.value;
-            const v = numberCommit(typed, line.wastePct ?? 0);
-            if (v === null) return;
+        <NumberEditor
+          label={label}
+          value={line.wastePct ?? 0}
+          placeholder=""
+          format={(v) => String(v)}
+          onCommit={(v) => {
             const next = { ...line };
             const pct = storedWastePct(Math.round(v));
             if (pct === undefined) delete next.wastePct;
             else next.wastePct = pct;
             props.onLine(next);
           }}
-          onKeyDown={commitOnEnter}
         />
       );
-    }
     case "src":
       return drawing ? <span className="badge from-drawing">{t(FROM_DRAWING)}</span> : <span>{String(line.qtySource ?? "")}</span>;
     default:
       if (col.def === null) {
         const value = String(line.extra?.[col.id] ?? "");
-        return <TextCell label={label} value={value} onCommit={(v) => set({ extra: { ...(line.extra ?? {}), [col.id]: v } })} />;
+        return <TextEditor label={label} value={value} onCommit={(v) => set({ extra: { ...(line.extra ?? {}), [col.id]: v } })} />;
       }
       return <span>{cellText(line, col.id, t)}</span>;
   }
@@ -345,6 +315,7 @@ type Flat =
 
 const LINE_HEIGHT = 38;
 const HEAD_HEIGHT = 30;
+const FIRST_SCREEN = 1200;
 
 function flatten(groups: readonly Group[]): Flat[] {
   const out: Flat[] = [];
@@ -372,7 +343,8 @@ export function BoqTable(props: TableProps) {
   const scroller = useRef<HTMLDivElement>(null);
   const body = useRef<HTMLTableSectionElement>(null);
   const measured = useRef(new Map<string, number>());
-  const [view, setView] = useState({ top: 0, height: 0 });
+  // Height -1: not measured yet; the first frame draws a screenful, not the whole bill.
+  const [view, setView] = useState({ top: 0, height: -1 });
   const [, remeasured] = useState(0);
   useLayoutEffect(() => {
     const el = scroller.current;
@@ -389,7 +361,7 @@ export function BoqTable(props: TableProps) {
   }, []);
   const heights = flat.map((f) => measured.current.get(f.key) ?? (f.kind === "line" ? LINE_HEIGHT : HEAD_HEIGHT));
   const offsets = rowOffsets(heights);
-  const win = rowWindow(offsets, view.top, view.height);
+  const win = view.height < 0 ? rowWindow(offsets, 0, FIRST_SCREEN) : rowWindow(offsets, view.top, view.height);
   useLayoutEffect(() => {
     let changed = false;
     for (const tr of body.current?.querySelectorAll<HTMLTableRowElement>("tr[data-key]") ?? []) {
