@@ -196,13 +196,15 @@ describe("column value filters", () => {
   it("keeps the ticked units, and past 400 values keeps lines whose value was never listed", async () => {
     const lines = Array.from({ length: 450 }, (_, i) => l(`x${i}`, { code: `C${i}`, unit: i % 2 ? "م" : "م²" }));
     await open([{ lines }]);
-    fireEvent.click(screen.getByRole("button", { name: "صفِّ «الوحدة»" }));
+    fireEvent.click(screen.getByRole("button", { name: "قائمة «الوحدة»" }));
+    fireEvent.click(screen.getByRole("menuitem", { name: "صفِّ القيم…" }));
     const pop = screen.getByRole("dialog", { name: "تصفية العمود" });
     fireEvent.click(within(pop).getByRole("checkbox", { name: /^م \(/ }));
     fireEvent.click(within(pop).getByRole("button", { name: "طبّق" }));
     expect(rowIds()).toHaveLength(225);
 
-    fireEvent.click(screen.getByRole("button", { name: "صفِّ «الرمز»" }));
+    fireEvent.click(screen.getByRole("button", { name: "قائمة «الرمز»" }));
+    fireEvent.click(screen.getByRole("menuitem", { name: "صفِّ القيم…" }));
     const codes = screen.getByRole("dialog", { name: "تصفية العمود" });
     expect(within(codes).getByText(/يُعرض 400 من 450 قيمة/)).toBeTruthy();
     fireEvent.click(within(codes).getByRole("checkbox", { name: /^C0 \(/ }));
@@ -212,4 +214,30 @@ describe("column value filters", () => {
     expect(rowIds()).not.toContain("x0");
     expect(rowIds()).toHaveLength(224);
   }, 60_000); // 450 rendered rows are slow in jsdom, not in the page
+});
+
+describe("column headers", () => {
+  it("sorts, renames and hides from the menu, and a double click on the edge restores the width", async () => {
+    await open([{ qtyCols: [{ id: "code", w: 300 }], lines: [l("a", { code: "B" }), l("b", { code: "A" })] }]);
+    fireEvent.click(screen.getByRole("button", { name: "قائمة «الرمز»" }));
+    fireEvent.click(screen.getByRole("menuitem", { name: "رتّب تنازلياً" }));
+    expect(rowIds()).toEqual(["a", "b"]);
+    fireEvent.click(screen.getByRole("button", { name: "قائمة «الرمز»" }));
+    fireEvent.click(screen.getByRole("menuitem", { name: "ألغِ الفرز" }));
+    expect(screen.queryByRole("button", { name: "ألغِ الترتيب" })).toBeNull();
+    fireEvent.click(screen.getByRole("button", { name: "قائمة «الرمز»" }));
+    fireEvent.click(screen.getByRole("menuitem", { name: "أعد تسمية العمود…" }));
+    fireEvent.keyDown(screen.getByRole("textbox", { name: "اسم العمود" }), { key: "Enter", target: { value: "رقم البند" } });
+    const cols = () => current().projects[0].qtyCols as { id: string; name?: string; hidden?: boolean; w?: number }[];
+    expect(cols().find((c) => c.id === "code")?.name).toBe("رقم البند");
+    fireEvent.doubleClick(document.querySelector('th[data-col="code"] .resize')!);
+    expect(cols().find((c) => c.id === "code")?.w).toBeUndefined();
+    fireEvent.click(screen.getByRole("button", { name: "قائمة «رقم البند»" }));
+    fireEvent.click(screen.getByRole("menuitem", { name: "أخفِ العمود" }));
+    expect(cols().find((c) => c.id === "code")?.hidden).toBe(true);
+    fireEvent.click(screen.getByRole("button", { name: "قائمة «الوصف»" }));
+    expect(screen.queryByRole("menuitem", { name: "أخفِ العمود" })).toBeNull();
+    fireEvent.keyDown(document, { key: "Escape" });
+    expect(screen.queryByRole("menu")).toBeNull();
+  });
 });

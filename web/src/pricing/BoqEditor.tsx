@@ -3,7 +3,7 @@
 
 import { useEffect, useMemo, useRef, useState } from "react";
 import type { Line, Project } from "./model";
-import { effectiveLayout, QTY_COLUMNS, setWidth, toStored } from "./columns";
+import { effectiveLayout, moveTo, QTY_COLUMNS, rename, setHidden, setWidth, toStored, type Column } from "./columns";
 import { cellText, cycleSort, passesFilters, readSortState, sortKey, sortLines, withFilter, type Filters, type SortState } from "./tableView";
 import { arabic, divisionLabel, DIVISION_IDS, type Translate } from "./external";
 import { groupLines, groupsBySheet, stepDivision } from "./boqGroups";
@@ -109,6 +109,7 @@ export function BoqEditor(props: BoqEditorProps) {
   const id = props.projectId;
   const events = useMemo<TableEvents>(() => {
     const run = (fn: (p: Project) => Project) => changeProject(id, fn);
+    const layout = (fn: (cols: Column[]) => Column[]) => run((p) => act.setQtyCols(p, toStored(fn(effectiveLayout(p.qtyCols, QTY_COLUMNS)))));
     return {
       onLine: (line) => run((p) => act.saveLine(p, line)),
       onQty: (line, qty) => run((p) => act.saveLine(p, act.typedQty(line, qty))),
@@ -141,7 +142,15 @@ export function BoqEditor(props: BoqEditorProps) {
           keepSort(id, next);
           return next;
         }),
-      onResize: (col, w) => run((p) => act.setQtyCols(p, toStored(setWidth(effectiveLayout(p.qtyCols, QTY_COLUMNS), col, w)))),
+      onSortSet: (col, dir) => {
+        const next = dir ? { id: col, dir } : null;
+        keepSort(id, next);
+        setSortState(next);
+      },
+      onResize: (col, w) => layout((cols) => setWidth(cols, col, w)),
+      onRename: (col, name) => layout((cols) => rename(cols, col, name)),
+      onHide: (col) => layout((cols) => setHidden(cols, col, true)),
+      onMoveColumn: (col, target) => layout((cols) => moveTo(cols, col, target)),
       onFilter: (col, f) => setFilters((fs) => withFilter(fs, col, f)),
       onSelect: (ids, on) =>
         setSelected((s) => {

@@ -1,11 +1,11 @@
 // The grouped quantity table: headers that sort and resize, rows with cells edited in place,
 // badges, the row menu, and drag and drop between lines and divisions.
 
-import { memo, useLayoutEffect, useMemo, useRef, useState, type DragEvent, type PointerEvent as ReactPointerEvent } from "react";
+import { memo, useLayoutEffect, useMemo, useRef, useState, type DragEvent } from "react";
 import type { Line } from "./model";
-import { columnTitle, resizedWidth, type Column } from "./columns";
-import { cellText, distinctValues, FROM_DRAWING, isDrawingLine, type Filters, type SortState, type ValueFilter } from "./tableView";
-import { ValueFilterPopup } from "./ValueFilterPopup";
+import { columnTitle, type Column } from "./columns";
+import { cellText, FROM_DRAWING, isDrawingLine, type Filters, type SortState } from "./tableView";
+import { HeaderCell, type HeaderEvents } from "./TableHeader";
 import { NumberEditor, TextEditor } from "./CellEditors";
 import { isPendingLine } from "./line";
 import { storedWastePct } from "./waste";
@@ -19,7 +19,7 @@ export const FRESH_NOTE = "وصل من المخطط ولم تراجعه بعد. 
 export const DRAWING_NAME_NOTE = "من المخطط: يُعدَّل اسمه وكميته على المخطط (افتح البند ثم «افتح على المخطط»)";
 export const PENDING_PLACEHOLDER = "تُحدد لاحقاً";
 
-export interface TableEvents {
+export interface TableEvents extends HeaderEvents {
   onLine(line: Line): void;
   onQty(line: Line, qty: number): void;
   onDelete(ids: string[]): void;
@@ -30,10 +30,7 @@ export interface TableEvents {
   onAcceptFresh(id: string): void;
   onAcceptSuggested(id: string): void;
   onResolveQuery(id: string): void;
-  onSort(id: string): void;
-  onResize(id: string, w: number): void;
   onSelect(ids: string[], on: boolean): void;
-  onFilter(columnId: string, f: ValueFilter | null): void;
 }
 
 export interface TableProps {
@@ -253,61 +250,6 @@ const LineRow = memo(function LineRow({ line, cols, events, selected, movable, d
   );
 });
 
-function HeaderCell({ col, props, t }: { col: Column; props: TableProps; t: Translate }) {
-  const th = useRef<HTMLTableCellElement>(null);
-  const title = columnTitle(col, t);
-  const [anchor, setAnchor] = useState<DOMRect | null>(null);
-  const filter = Object.prototype.hasOwnProperty.call(props.filters, col.id) ? props.filters[col.id] : undefined;
-  const sorted = props.sort?.id === col.id ? props.sort.dir : 0;
-  const startResize = (e: ReactPointerEvent) => {
-    e.preventDefault();
-    e.stopPropagation();
-    const start = th.current?.getBoundingClientRect().width ?? col.w ?? 140;
-    const x0 = e.clientX;
-    const rtl = getComputedStyle(document.documentElement).direction === "rtl";
-    let w = start;
-    const move = (ev: PointerEvent) => {
-      w = resizedWidth(start, ev.clientX - x0, rtl);
-      if (th.current) th.current.style.width = `${w}px`;
-    };
-    const up = () => {
-      window.removeEventListener("pointermove", move);
-      window.removeEventListener("pointerup", up);
-      props.events.onResize(col.id, w);
-    };
-    window.addEventListener("pointermove", move);
-    window.addEventListener("pointerup", up);
-  };
-  const w = col.w ?? defaultWidth(col.id, props.allLines);
-  return (
-    <th ref={th} data-col={col.id} style={w ? { width: w } : undefined} aria-sort={sorted === 1 ? "ascending" : sorted === -1 ? "descending" : "none"}>
-      <button type="button" className="sort" onClick={() => props.events.onSort(col.id)}>
-        {title}
-        {sorted === 1 ? " ▲" : sorted === -1 ? " ▼" : ""}
-      </button>
-      <button
-        type="button"
-        className={filter ? "filter active" : "filter"}
-        aria-label={t("صفِّ «{c}»", { c: title })}
-        onClick={(e) => setAnchor(anchor ? null : e.currentTarget.getBoundingClientRect())}
-      >
-        ▾
-      </button>
-      {anchor && (
-        <ValueFilterPopup
-          values={distinctValues(props.allLines, col.id, (l, id) => cellText(l, id, t))}
-          filter={filter}
-          anchor={anchor}
-          onApply={(f) => props.events.onFilter(col.id, f)}
-          onClose={() => setAnchor(null)}
-          t={t}
-        />
-      )}
-      <span className="resize" aria-hidden="true" onPointerDown={startResize} />
-    </th>
-  );
-}
-
 type Flat =
   | { kind: "group"; key: string; group: Group; index: number }
   | { kind: "zone" | "tk"; key: string; text: string }
@@ -333,6 +275,7 @@ export function BoqTable(props: TableProps) {
   const t = props.t ?? arabic;
   const ev = props.events;
   const [dragging, setDragging] = useState<string | null>(null);
+  const [dropTarget, setDropTarget] = useState<string | null>(null);
   const cols = useMemo(() => props.columns.filter((c) => !c.hidden), [props.columns]);
   const flat = useMemo(() => flatten(props.groups), [props.groups]);
   const shownIds = useMemo(() => flat.flatMap((f) => (f.kind === "line" ? [f.line.id] : [])), [flat]);
@@ -421,7 +364,18 @@ export function BoqTable(props: TableProps) {
               />
             </th>
             {cols.map((c) => (
-              <HeaderCell key={c.id} col={c} props={props} t={t} />
+              <HeaderCell
+                key={c.id}
+                col={c}
+                sort={props.sort}
+                filter={Object.prototype.hasOwnProperty.call(props.filters, c.id) ? props.filters[c.id] : undefined}
+                width={c.w ?? defaultWidth(c.id, props.allLines)}
+                lines={props.allLines}
+                events={ev}
+                dropTarget={dropTarget}
+                setDropTarget={setDropTarget}
+                t={t}
+              />
             ))}
             <th className="actions" />
           </tr>

@@ -4,6 +4,7 @@
 import { useLayoutEffect, useRef, useState } from "react";
 import { excludedOf, listedValues, makeFilter, placePopup, type ValueCount, type ValueFilter } from "./tableView";
 import { arabic, type Translate } from "./external";
+import { useDismiss } from "./dismiss";
 
 export function ValueFilterPopup({ values, filter, anchor, onApply, onClose, t = arabic }: {
   values: readonly ValueCount[];
@@ -16,6 +17,7 @@ export function ValueFilterPopup({ values, filter, anchor, onApply, onClose, t =
   const [search, setSearch] = useState("");
   const [excluded, setExcluded] = useState<Set<string>>(() => excludedOf(filter, values));
   const box = useRef<HTMLDivElement>(null);
+  useDismiss(box, onClose);
   const [pos, setPos] = useState({ left: anchor.left, top: anchor.bottom });
   useLayoutEffect(() => {
     const r = box.current?.getBoundingClientRect();
