@@ -241,3 +241,46 @@ describe("column headers", () => {
     expect(screen.queryByRole("menu")).toBeNull();
   });
 });
+
+describe("long bills and printing", () => {
+  it("renders the rows in view only, and every row while printing", async () => {
+    const spy = vi.spyOn(HTMLElement.prototype, "clientHeight", "get").mockReturnValue(400);
+    try {
+      await open([{ lines: Array.from({ length: 300 }, (_, i) => l(`x${i}`)) }]);
+      const inView = rowIds().length;
+      expect(inView).toBeGreaterThan(5);
+      expect(inView).toBeLessThan(60);
+      act(() => void window.dispatchEvent(new Event("beforeprint")));
+      expect(rowIds()).toHaveLength(300);
+      act(() => void window.dispatchEvent(new Event("afterprint")));
+      expect(rowIds().length).toBe(inView);
+    } finally {
+      spy.mockRestore();
+    }
+  });
+
+  it("saves the print set-up for the project and prints with the switched-off columns hidden", async () => {
+    await open([{ lines: [l("a")] }]);
+    vi.useFakeTimers();
+    const print = vi.spyOn(window, "print").mockImplementation(() => undefined);
+    fireEvent.click(screen.getByRole("button", { name: "إعداد الطباعة" }));
+    const dlg = screen.getByRole("dialog", { name: "إعداد الطباعة" });
+    expect((within(dlg).getByRole("checkbox", { name: "الوصف" }) as HTMLInputElement).disabled).toBe(true);
+    expect((within(dlg).getByRole("checkbox", { name: "مصدر الكمية" }) as HTMLInputElement).checked).toBe(false);
+    fireEvent.click(within(dlg).getByRole("checkbox", { name: "الرمز" }));
+    fireEvent.click(within(dlg).getByRole("radio", { name: "عرضي" }));
+    fireEvent.click(within(dlg).getByRole("button", { name: "اطبع" }));
+    expect(JSON.parse(localStorage.getItem("brs-qty-print:p1")!)).toEqual({ off: ["src", "code"], land: true });
+    const css = document.getElementById("brs-qty-print")!.textContent!;
+    expect(css).toContain('[data-col="code"]');
+    expect(css).toContain("A4 landscape");
+    expect(print).not.toHaveBeenCalled();
+    act(() => void vi.advanceTimersByTime(60));
+    expect(print).toHaveBeenCalledTimes(1);
+    window.dispatchEvent(new Event("afterprint"));
+    expect(document.getElementById("brs-qty-print")).toBeNull();
+    window.dispatchEvent(new Event("brs-print"));
+    act(() => void vi.advanceTimersByTime(60));
+    expect(print).toHaveBeenCalledTimes(2);
+  });
+});

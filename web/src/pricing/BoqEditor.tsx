@@ -15,6 +15,8 @@ import { changeProject, findProject, useCompanyDb } from "./boqStore";
 import { BoqTable, type TableEvents } from "./BoqTable";
 import { ColumnsDialog, CopyDialog } from "./BoqDialogs";
 import { DrawingsDialog } from "./DrawingsDialog";
+import { PrintSetupDialog, requiredIds, storedPrintSetup } from "./PrintSetupDialog";
+import { printQuantityTable } from "./print";
 import { BoqExportDialog, type BoqExportChoice } from "./BoqExportDialog";
 import "./boq.css";
 
@@ -69,7 +71,7 @@ export function BoqEditor(props: BoqEditorProps) {
   const [filters, setFilters] = useState<Filters>({});
   const [selected, setSelected] = useState<ReadonlySet<string>>(new Set());
   const [undo, setUndo] = useState<Undo | null>(null);
-  const [dialog, setDialog] = useState<"columns" | "copy" | "drawings" | "export" | null>(null);
+  const [dialog, setDialog] = useState<"columns" | "copy" | "drawings" | "export" | "print" | null>(null);
   const [addOpen, setAddOpen] = useState(false);
   const [handed, setHanded] = useState<number | null>(null);
 
@@ -88,8 +90,17 @@ export function BoqEditor(props: BoqEditorProps) {
     props.onAdd?.("takeoff");
   }, [props, project]);
 
+  // "brs-print" prints the current document: here the quantity table with its saved set-up.
+  const columnsRef = useRef<Column[]>([]);
+  useEffect(() => {
+    const onPrint = () => printQuantityTable(storedPrintSetup(props.projectId), requiredIds(columnsRef.current));
+    window.addEventListener("brs-print", onPrint);
+    return () => window.removeEventListener("brs-print", onPrint);
+  }, [props.projectId]);
+
   const lines = project?.lines ?? [];
   const columns = useMemo(() => effectiveLayout(project?.qtyCols, QTY_COLUMNS), [project?.qtyCols]);
+  columnsRef.current = columns;
   const zoneHidden = columns.find((c) => c.id === "zone")?.hidden ?? true;
   const bySheet = project ? groupsBySheet(project) : false;
   const filtering = search.trim() !== "" || quick !== "all" || freshOnly || Object.keys(filters).length > 0;
@@ -243,6 +254,9 @@ export function BoqEditor(props: BoqEditorProps) {
         <button type="button" onClick={() => setDialog("columns")}>
           {t("الأعمدة")}
         </button>
+        <button type="button" onClick={() => setDialog("print")}>
+          {t("إعداد الطباعة")}
+        </button>
         <button type="button" onClick={() => setDialog("drawings")}>
           {t("المخططات")}
         </button>
@@ -378,6 +392,7 @@ export function BoqEditor(props: BoqEditorProps) {
       {dialog === "export" && props.exportBoq && (
         <BoqExportDialog project={project} exportBoq={(c) => props.exportBoq!(project, c)} onClose={() => setDialog(null)} t={t} />
       )}
+      {dialog === "print" && <PrintSetupDialog projectId={project.id} columns={columns} onClose={() => setDialog(null)} t={t} />}
       {dialog === "drawings" && <DrawingsDialog project={project} onClose={() => setDialog(null)} t={t} />}
       {dialog === "copy" && (
         <CopyDialog

@@ -1,7 +1,8 @@
 // The grouped quantity table: headers that sort and resize, rows with cells edited in place,
 // badges, the row menu, and drag and drop between lines and divisions.
 
-import { memo, useLayoutEffect, useMemo, useRef, useState, type DragEvent } from "react";
+import { memo, useEffect, useLayoutEffect, useMemo, useRef, useState, type DragEvent } from "react";
+import { flushSync } from "react-dom";
 import type { Line } from "./model";
 import { columnTitle, type Column } from "./columns";
 import { cellText, FROM_DRAWING, isDrawingLine, type Filters, type SortState } from "./tableView";
@@ -304,7 +305,21 @@ export function BoqTable(props: TableProps) {
   }, []);
   const heights = flat.map((f) => measured.current.get(f.key) ?? (f.kind === "line" ? LINE_HEIGHT : HEAD_HEIGHT));
   const offsets = rowOffsets(heights);
-  const win = view.height < 0 ? rowWindow(offsets, 0, FIRST_SCREEN) : rowWindow(offsets, view.top, view.height);
+  // Paper gets every row: the window is lifted for the time of a print.
+  const [printing, setPrinting] = useState(false);
+  useEffect(() => {
+    const before = () => flushSync(() => setPrinting(true));
+    const after = () => setPrinting(false);
+    window.addEventListener("beforeprint", before);
+    window.addEventListener("afterprint", after);
+    return () => {
+      window.removeEventListener("beforeprint", before);
+      window.removeEventListener("afterprint", after);
+    };
+  }, []);
+  const win = printing
+    ? rowWindow(offsets, 0, 0)
+    : view.height < 0 ? rowWindow(offsets, 0, FIRST_SCREEN) : rowWindow(offsets, view.top, view.height);
   useLayoutEffect(() => {
     let changed = false;
     for (const tr of body.current?.querySelectorAll<HTMLTableRowElement>("tr[data-key]") ?? []) {
