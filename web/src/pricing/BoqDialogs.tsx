@@ -1,6 +1,7 @@
 // The columns dialog and the new-project-from-this dialog of the BOQ editor.
 
-import { useState, type ReactNode } from "react";
+import { useState } from "react";
+import { Dialog } from "./Dialog";
 import type { Project } from "./model";
 import {
   addCustom,
@@ -19,20 +20,6 @@ import { arabic, type Translate } from "./external";
 import { copyModes, copyName, copyProject, keepClientByDefault, type CopyMode } from "./boqCopy";
 import { setQtyCols } from "./boqActions";
 import { addProject, changeProject } from "./boqStore";
-
-function Dialog({ title, onClose, children, t }: { title: string; onClose: () => void; children: ReactNode; t: Translate }) {
-  return (
-    <div className="dialog-backdrop">
-      <div role="dialog" aria-modal="true" aria-label={title} className="dialog">
-        <h2>{title}</h2>
-        {children}
-        <button type="button" className="close" onClick={onClose}>
-          {t("إغلاق")}
-        </button>
-      </div>
-    </div>
-  );
-}
 
 export const INTERNAL_SOURCE_NOTE = "«مصدر الكمية» معلومة داخلية: تظهر على الشاشة ولا تُكتب في ملف Excel الذي يذهب للعميل.";
 

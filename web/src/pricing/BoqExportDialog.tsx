@@ -6,6 +6,7 @@ import type { Project } from "./model";
 import { safeName } from "../tender/names";
 import { todayText } from "./money";
 import { arabic, type Translate } from "./external";
+import { Dialog } from "./Dialog";
 import { errorMessage } from "../shell/api";
 
 export interface BoqExportChoice {
@@ -48,34 +49,28 @@ export function BoqExportDialog({ project, exportBoq, onClose, t = arabic }: {
     }
   };
   return (
-    <div className="dialog-backdrop">
-      <div role="dialog" aria-modal="true" aria-label={t("تصدير جدول الكميات")} className="dialog">
-        <h2>{t("تصدير جدول الكميات")}</h2>
-        <p>{t(BOQ_EXPORT_NOTE)}</p>
-        <label>
-          <input type="radio" name="boq-lang" checked={lang === "ar"} onChange={() => setLang("ar")} />
-          {t("عربي")}
-        </label>
-        <label>
-          <input type="radio" name="boq-lang" checked={lang === "en"} onChange={() => setLang("en")} />
-          {t("إنجليزي")}
-        </label>
-        <label>
-          <input type="checkbox" checked={emptyRates} onChange={(e) => setEmptyRates(e.currentTarget.checked)} />
-          {t("أعمدة فارغة لسعر الوحدة والإجمالي")}
-        </label>
-        {error && (
-          <p className="error" role="alert">
-            {error}
-          </p>
-        )}
-        <button type="button" className="primary" disabled={busy} aria-busy={busy} onClick={run}>
-          {busy ? t("جارٍ التصدير…") : t("صدّر")}
-        </button>
-        <button type="button" className="close" onClick={onClose}>
-          {t("إغلاق")}
-        </button>
-      </div>
-    </div>
+    <Dialog title={t("تصدير جدول الكميات")} onClose={onClose} t={t}>
+      <p>{t(BOQ_EXPORT_NOTE)}</p>
+      <label>
+        <input type="radio" name="boq-lang" checked={lang === "ar"} onChange={() => setLang("ar")} />
+        {t("عربي")}
+      </label>
+      <label>
+        <input type="radio" name="boq-lang" checked={lang === "en"} onChange={() => setLang("en")} />
+        {t("إنجليزي")}
+      </label>
+      <label>
+        <input type="checkbox" checked={emptyRates} onChange={(e) => setEmptyRates(e.currentTarget.checked)} />
+        {t("أعمدة فارغة لسعر الوحدة والإجمالي")}
+      </label>
+      {error && (
+        <p className="error" role="alert">
+          {error}
+        </p>
+      )}
+      <button type="button" className="primary" disabled={busy} aria-busy={busy} onClick={run}>
+        {busy ? t("جارٍ التصدير…") : t("صدّر")}
+      </button>
+    </Dialog>
   );
 }

@@ -5,6 +5,7 @@ import type { Drawing, Project } from "./model";
 import { drawingTitle, measuredLines, removeDrawing, renameDrawing, safeThumb, stepDrawing } from "./boqDrawings";
 import { changeProject } from "./boqStore";
 import { arabic, type Translate } from "./external";
+import { Dialog } from "./Dialog";
 
 export function DrawingsDialog({ project, onClose, t = arabic }: { project: Project; onClose: () => void; t?: Translate }) {
   const [asking, setAsking] = useState<Drawing | null>(null);
@@ -12,61 +13,55 @@ export function DrawingsDialog({ project, onClose, t = arabic }: { project: Proj
   const run = (fn: (p: Project) => Project) => changeProject(project.id, fn);
   const askedCount = asking ? measuredLines(project, asking.key) : 0;
   return (
-    <div className="dialog-backdrop">
-      <div role="dialog" aria-modal="true" aria-label={t("مخططات المشروع")} className="dialog">
-        <h2>{t("مخططات المشروع")}</h2>
-        {list.length === 0 && <p>{t("لا مخططات في المشروع.")}</p>}
-        <ul className="drawings-list">
-          {list.map((d, i) => {
-            const thumb = safeThumb(d.thumb);
-            return (
-              <li key={d.key} data-drawing={d.key}>
-                <button type="button" aria-label={t("لأعلى")} disabled={i === 0} onClick={() => run((p) => stepDrawing(p, d.key, -1))}>
-                  ↑
-                </button>
-                <button type="button" aria-label={t("لأسفل")} disabled={i === list.length - 1} onClick={() => run((p) => stepDrawing(p, d.key, 1))}>
-                  ↓
-                </button>
-                {thumb && <img src={thumb} alt="" width={64} />}
-                <input
-                  aria-label={t("اسم المخطط")}
-                  key={d.name}
-                  defaultValue={drawingTitle(d)}
-                  onBlur={(e) => run((p) => renameDrawing(p, d.key, e.currentTarget.value))}
-                />
-                <small className="path">{d.path}</small>
-                <span>{t("{n} بنداً محصوراً عليه", { n: measuredLines(project, d.key) })}</span>
-                <button type="button" className="danger" onClick={() => setAsking(d)}>
-                  {t("أزل")}
-                </button>
-              </li>
-            );
-          })}
-        </ul>
-        {asking && (
-          <div role="alertdialog" className="ask">
-            {askedCount > 0
-              ? t("يُزال المخطط من المشروع، وتبقى البنود الـ {n} المحصورة عليه بكمياتها في الجدول. لن تستطيع تعديل قياساتها حتى تضيف الملف نفسه من جديد.", { n: askedCount })
-              : t("يُزال المخطط «{name}» من المشروع.", { name: drawingTitle(asking) })}
-            <button
-              type="button"
-              className="danger"
-              onClick={() => {
-                run((p) => removeDrawing(p, asking.key));
-                setAsking(null);
-              }}
-            >
-              {t("أزل")}
-            </button>
-            <button type="button" onClick={() => setAsking(null)}>
-              {t("تراجع")}
-            </button>
-          </div>
-        )}
-        <button type="button" className="close" onClick={onClose}>
-          {t("إغلاق")}
-        </button>
-      </div>
-    </div>
+    <Dialog title={t("مخططات المشروع")} onClose={onClose} t={t}>
+      {list.length === 0 && <p>{t("لا مخططات في المشروع.")}</p>}
+      <ul className="drawings-list">
+        {list.map((d, i) => {
+          const thumb = safeThumb(d.thumb);
+          return (
+            <li key={d.key} data-drawing={d.key}>
+              <button type="button" aria-label={t("لأعلى")} disabled={i === 0} onClick={() => run((p) => stepDrawing(p, d.key, -1))}>
+                ↑
+              </button>
+              <button type="button" aria-label={t("لأسفل")} disabled={i === list.length - 1} onClick={() => run((p) => stepDrawing(p, d.key, 1))}>
+                ↓
+              </button>
+              {thumb && <img src={thumb} alt="" width={64} />}
+              <input
+                aria-label={t("اسم المخطط")}
+                key={d.name}
+                defaultValue={drawingTitle(d)}
+                onBlur={(e) => run((p) => renameDrawing(p, d.key, e.currentTarget.value))}
+              />
+              <small className="path">{d.path}</small>
+              <span>{t("{n} بنداً محصوراً عليه", { n: measuredLines(project, d.key) })}</span>
+              <button type="button" className="danger" onClick={() => setAsking(d)}>
+                {t("أزل")}
+              </button>
+            </li>
+          );
+        })}
+      </ul>
+      {asking && (
+        <div role="alertdialog" className="ask">
+          {askedCount > 0
+            ? t("يُزال المخطط من المشروع، وتبقى البنود الـ {n} المحصورة عليه بكمياتها في الجدول. لن تستطيع تعديل قياساتها حتى تضيف الملف نفسه من جديد.", { n: askedCount })
+            : t("يُزال المخطط «{name}» من المشروع.", { name: drawingTitle(asking) })}
+          <button
+            type="button"
+            className="danger"
+            onClick={() => {
+              run((p) => removeDrawing(p, asking.key));
+              setAsking(null);
+            }}
+          >
+            {t("أزل")}
+          </button>
+          <button type="button" onClick={() => setAsking(null)}>
+            {t("تراجع")}
+          </button>
+        </div>
+      )}
+    </Dialog>
   );
 }

@@ -9,6 +9,7 @@ import { scaleToUnitCost } from "./edit";
 import { saveLine } from "./boqActions";
 import { changeProject, findProject, useCompanyDb } from "./boqStore";
 import { arabic, type Translate } from "./external";
+import { Dialog } from "./Dialog";
 
 /** Applies a market value to a line: one component, or every component in proportion for a complete price. */
 export function applyMarketValue(projectId: string, r: CheckResult, value: number): void {
@@ -39,68 +40,62 @@ export function MarketCheckDialog({ projectId, onOpenLine, onClose, t = arabic }
   const partial = results.filter((r) => r.flag === "partial").length;
   const rows = results.filter((r) => !kept.has(r.line.id) && (showAll || r.flag !== "ok"));
   return (
-    <div className="dialog-backdrop">
-      <div role="dialog" aria-modal="true" aria-label={t("مقارنة بالسوق")} className="dialog market-check">
-        <h2>{t("مقارنة بالسوق")}</h2>
-        {results.length === 0 ? (
-          <p>{t("لا بند مسعّر له تقدير سوق بعد.")}</p>
-        ) : (
-          <>
-            <p>
-              {t("البنود المقارنة: {n} بنداً، والبعيد منها عن السوق (أكثر من 15٪ أو خارج نطاقه): {f} بنداً.", { n: results.length, f: far })}
-              {partial > 0 && <> {t("و{k} بنداً سعره كامل في السوق وينقصه في المشروع جزء.", { k: partial })}</>}
-            </p>
-            <label>
-              <input type="checkbox" checked={showAll} onChange={(e) => setShowAll(e.currentTarget.checked)} />
-              {t("اعرض كل البنود")}
-            </label>
-            <table>
-              <tbody>
-                {rows.map((r) => {
-                  const value = parseTypedNumber(typed[r.line.id] ?? "");
-                  return (
-                    <tr key={r.line.id} data-line={r.line.id} className={`flag-${r.flag}`}>
-                      <td>
-                        <button type="button" className="link" onClick={() => onOpenLine?.(r.line.id)}>
-                          {shortDescription(r.line.description)}
-                        </button>
-                      </td>
-                      <td>
-                        {t(r.line.unit)} · {r.covers === "subcontract" ? t("سعر كامل") : componentName(r.covers, t)}
-                      </td>
-                      <td className="num">{formatMoney(r.mine)}</td>
-                      <td className="num">
-                        {formatMoney(r.low)} – {formatMoney(r.mid)} – {formatMoney(r.high)}
-                      </td>
-                      <td className="num">{r.flag === "partial" ? missingPartsText(r.missing, t) : signedPct(r.diffPct)}</td>
-                      <td>
-                        <button type="button" onClick={() => setKept(new Set([...kept, r.line.id]))}>
-                          {t("أبقِ سعري")}
-                        </button>
-                        <button type="button" onClick={() => applyMarketValue(projectId, r, r.mid)}>
-                          {t("اعتمد المتوسط")}
-                        </button>
-                        <input
-                          aria-label={t("قيمة أخرى")}
-                          inputMode="decimal"
-                          value={typed[r.line.id] ?? ""}
-                          onChange={(e) => setTyped({ ...typed, [r.line.id]: e.currentTarget.value })}
-                        />
-                        <button type="button" disabled={!(value >= 0)} onClick={() => applyMarketValue(projectId, r, value)}>
-                          {t("طبّق")}
-                        </button>
-                      </td>
-                    </tr>
-                  );
-                })}
-              </tbody>
-            </table>
-          </>
-        )}
-        <button type="button" className="close" onClick={onClose}>
-          {t("إغلاق")}
-        </button>
-      </div>
-    </div>
+    <Dialog title={t("مقارنة بالسوق")} onClose={onClose} t={t} className="market-check">
+      {results.length === 0 ? (
+        <p>{t("لا بند مسعّر له تقدير سوق بعد.")}</p>
+      ) : (
+        <>
+          <p>
+            {t("البنود المقارنة: {n} بنداً، والبعيد منها عن السوق (أكثر من 15٪ أو خارج نطاقه): {f} بنداً.", { n: results.length, f: far })}
+            {partial > 0 && <> {t("و{k} بنداً سعره كامل في السوق وينقصه في المشروع جزء.", { k: partial })}</>}
+          </p>
+          <label>
+            <input type="checkbox" checked={showAll} onChange={(e) => setShowAll(e.currentTarget.checked)} />
+            {t("اعرض كل البنود")}
+          </label>
+          <table>
+            <tbody>
+              {rows.map((r) => {
+                const value = parseTypedNumber(typed[r.line.id] ?? "");
+                return (
+                  <tr key={r.line.id} data-line={r.line.id} className={`flag-${r.flag}`}>
+                    <td>
+                      <button type="button" className="link" onClick={() => onOpenLine?.(r.line.id)}>
+                        {shortDescription(r.line.description)}
+                      </button>
+                    </td>
+                    <td>
+                      {t(r.line.unit)} · {r.covers === "subcontract" ? t("سعر كامل") : componentName(r.covers, t)}
+                    </td>
+                    <td className="num">{formatMoney(r.mine)}</td>
+                    <td className="num">
+                      {formatMoney(r.low)} – {formatMoney(r.mid)} – {formatMoney(r.high)}
+                    </td>
+                    <td className="num">{r.flag === "partial" ? missingPartsText(r.missing, t) : signedPct(r.diffPct)}</td>
+                    <td>
+                      <button type="button" onClick={() => setKept(new Set([...kept, r.line.id]))}>
+                        {t("أبقِ سعري")}
+                      </button>
+                      <button type="button" onClick={() => applyMarketValue(projectId, r, r.mid)}>
+                        {t("اعتمد المتوسط")}
+                      </button>
+                      <input
+                        aria-label={t("قيمة أخرى")}
+                        inputMode="decimal"
+                        value={typed[r.line.id] ?? ""}
+                        onChange={(e) => setTyped({ ...typed, [r.line.id]: e.currentTarget.value })}
+                      />
+                      <button type="button" disabled={!(value >= 0)} onClick={() => applyMarketValue(projectId, r, value)}>
+                        {t("طبّق")}
+                      </button>
+                    </td>
+                  </tr>
+                );
+              })}
+            </tbody>
+          </table>
+        </>
+      )}
+    </Dialog>
   );
 }

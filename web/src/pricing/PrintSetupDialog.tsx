@@ -4,6 +4,7 @@ import { useState } from "react";
 import { columnTitle, type Column } from "./columns";
 import { printKey, printQuantityTable, readPrintSetup, type PrintSetup } from "./print";
 import { arabic, type Translate } from "./external";
+import { Dialog } from "./Dialog";
 
 export const PRINT_NOTE = "يُحفظ اختيارك لهذا المشروع. الطباعة لا تغيّر ما يظهر على الشاشة ولا ملف Excel، والتصفية والفرز الحاليان يسريان على الورقة.";
 
@@ -37,38 +38,32 @@ export function PrintSetupDialog({ projectId, columns, onClose, t = arabic }: {
     printQuantityTable(setup, requiredIds(columns));
   };
   return (
-    <div className="dialog-backdrop">
-      <div role="dialog" aria-modal="true" aria-label={t("إعداد الطباعة")} className="dialog">
-        <h2>{t("إعداد الطباعة")}</h2>
-        {visible.map((c) => (
-          <label key={c.id}>
-            <input
-              type="checkbox"
-              disabled={c.def?.required}
-              checked={c.def?.required || !setup.off.includes(c.id)}
-              onChange={(e) =>
-                setSetup({ ...setup, off: e.currentTarget.checked ? setup.off.filter((x) => x !== c.id) : [...setup.off, c.id] })
-              }
-            />
-            {columnTitle(c, t)}
-          </label>
-        ))}
-        <label>
-          <input type="radio" name="print-orient" checked={!setup.land} onChange={() => setSetup({ ...setup, land: false })} />
-          {t("طولي")}
+    <Dialog title={t("إعداد الطباعة")} onClose={onClose} t={t}>
+      {visible.map((c) => (
+        <label key={c.id}>
+          <input
+            type="checkbox"
+            disabled={c.def?.required}
+            checked={c.def?.required || !setup.off.includes(c.id)}
+            onChange={(e) =>
+              setSetup({ ...setup, off: e.currentTarget.checked ? setup.off.filter((x) => x !== c.id) : [...setup.off, c.id] })
+            }
+          />
+          {columnTitle(c, t)}
         </label>
-        <label>
-          <input type="radio" name="print-orient" checked={setup.land} onChange={() => setSetup({ ...setup, land: true })} />
-          {t("عرضي")}
-        </label>
-        <p className="note">{t(PRINT_NOTE)}</p>
-        <button type="button" className="primary" onClick={print}>
-          {t("اطبع")}
-        </button>
-        <button type="button" className="close" onClick={onClose}>
-          {t("إغلاق")}
-        </button>
-      </div>
-    </div>
+      ))}
+      <label>
+        <input type="radio" name="print-orient" checked={!setup.land} onChange={() => setSetup({ ...setup, land: false })} />
+        {t("طولي")}
+      </label>
+      <label>
+        <input type="radio" name="print-orient" checked={setup.land} onChange={() => setSetup({ ...setup, land: true })} />
+        {t("عرضي")}
+      </label>
+      <p className="note">{t(PRINT_NOTE)}</p>
+      <button type="button" className="primary" onClick={print}>
+        {t("اطبع")}
+      </button>
+    </Dialog>
   );
 }
