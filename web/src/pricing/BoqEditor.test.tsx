@@ -126,6 +126,20 @@ describe("cells", () => {
   });
 });
 
+describe("review of lines from the drawing", () => {
+  it("accepts a fresh line when it is edited, and marks lines changed since the hand-over", async () => {
+    const qtyStage = { status: "ready" as const, version: 1, snapshot: [{ id: "a", description: "", unit: "م²", qty: 2, division: "structural" }] };
+    await open([{ qtyStage, lines: [l("a", { qty: 4, fresh: true, noDiv: true }), l("b")] }]);
+    expect(within(row("a")).getByText("2 → 4")).toBeTruthy();
+    expect(within(row("b")).getByText("جديد")).toBeTruthy();
+    const code = within(row("a")).getByRole("textbox", { name: "الرمز" });
+    fireEvent.change(code, { target: { value: "A-1" } });
+    fireEvent.blur(code);
+    const a = current().projects[0].lines[0];
+    expect([a.code, a.fresh, a.noDiv]).toEqual(["A-1", undefined, undefined]);
+  });
+});
+
 describe("search and filters", () => {
   it("shows from 8 lines, counts what it shows and has its own empty note", async () => {
     const lines = Array.from({ length: 8 }, (_, i) => l(`x${i}`, { description: i === 3 ? "Concrete" : `بند ${i}` }));

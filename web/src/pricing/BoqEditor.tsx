@@ -122,8 +122,9 @@ export function BoqEditor(props: BoqEditorProps) {
     const run = (fn: (p: Project) => Project) => changeProject(id, fn);
     const layout = (fn: (cols: Column[]) => Column[]) => run((p) => act.setQtyCols(p, toStored(fn(effectiveLayout(p.qtyCols, QTY_COLUMNS)))));
     return {
-      onLine: (line) => run((p) => act.saveLine(p, line)),
-      onQty: (line, qty) => run((p) => act.saveLine(p, act.typedQty(line, qty))),
+      onLine: (line) => run((p) => act.saveLine(p, act.editedLine(line))),
+      onQty: (line, qty) => run((p) => act.saveLine(p, act.editedLine(act.typedQty(line, qty)))),
+      onAccept: (lineId) => run((p) => act.acceptAll(p, new Set([lineId]))),
       onDelete: (ids) => {
         const removed = changeProject<RemovedLine[]>(id, (p) => {
           const r = act.deleteLines(p, new Set(ids));
@@ -382,6 +383,7 @@ export function BoqEditor(props: BoqEditorProps) {
           allLines={lines}
           selected={selected}
           filters={filters}
+          stage={project.qtyStage}
           movable={!sort && !bySheet}
           divisionSteps={!bySheet && groups.length > 1}
           t={t}

@@ -3,7 +3,8 @@
 
 import { memo, useEffect, useLayoutEffect, useMemo, useRef, useState, type DragEvent } from "react";
 import { flushSync } from "react-dom";
-import type { Line } from "./model";
+import type { Line, QtyStage } from "./model";
+import { changeBadge } from "./boqStage";
 import { columnTitle, type Column } from "./columns";
 import { cellText, FROM_DRAWING, isDrawingLine, type Filters, type SortState } from "./tableView";
 import { HeaderCell, type HeaderEvents } from "./TableHeader";
@@ -29,6 +30,8 @@ export interface TableEvents extends HeaderEvents {
   onDrop(dragged: string, target: DropTarget): void;
   onStepDivision(id: string, step: -1 | 1): void;
   onAcceptFresh(id: string): void;
+  /** The selection bar's action on one line. */
+  onAccept(id: string): void;
   onAcceptSuggested(id: string): void;
   onResolveQuery(id: string): void;
   onSelect(ids: string[], on: boolean): void;
@@ -43,6 +46,7 @@ export interface TableProps {
   allLines: readonly Line[];
   selected: ReadonlySet<string>;
   filters: Filters;
+  stage?: QtyStage;
   /** Line moves (row menu, drag) are off while sorted or grouped by sheet. */
   movable: boolean;
   divisionSteps: boolean;
@@ -188,6 +192,7 @@ function Badges({ line, props, t }: { line: Line; props: TableEvents; t: Transla
 
 interface RowProps {
   line: Line;
+  stage: QtyStage | undefined;
   cols: Column[];
   events: TableEvents;
   selected: boolean;
@@ -197,7 +202,8 @@ interface RowProps {
   t: Translate;
 }
 
-const LineRow = memo(function LineRow({ line, cols, events, selected, movable, dragging, setDragging, t }: RowProps) {
+const LineRow = memo(function LineRow({ line, stage, cols, events, selected, movable, dragging, setDragging, t }: RowProps) {
+  const change = changeBadge(line, stage);
   const [menu, setMenu] = useState(false);
   const drop = (e: DragEvent) => {
     if (!movable || !dragging) return;
@@ -229,6 +235,11 @@ const LineRow = memo(function LineRow({ line, cols, events, selected, movable, d
         </td>
       ))}
       <td className="actions">
+        {change && (
+          <span className="badge change">
+            {change.kind === "new" ? t("جديد") : <span className="num">{`${change.from} → ${change.to}`}</span>}
+          </span>
+        )}
         <Badges line={line} props={events} t={t} />
         <button type="button" aria-label={t("خيارات البند")} aria-expanded={menu} onClick={() => setMenu(!menu)}>
           ⋮
@@ -240,6 +251,9 @@ const LineRow = memo(function LineRow({ line, cols, events, selected, movable, d
             </button>
             <button role="menuitem" type="button" disabled={!movable || !events.canStep(line.id, 1)} onClick={() => (setMenu(false), events.onStep(line.id, 1))}>
               {t("انقل لأسفل")}
+            </button>
+            <button role="menuitem" type="button" disabled={!line.fresh && !line.suggested} onClick={() => (setMenu(false), events.onAccept(line.id))}>
+              {t("اعتمد البند")}
             </button>
             <button role="menuitem" type="button" className="danger" onClick={() => (setMenu(false), events.onDelete([line.id]))}>
               {t("احذف")}
@@ -404,6 +418,7 @@ export function BoqTable(props: TableProps) {
               <LineRow
                 key={f.key}
                 line={f.line}
+                stage={props.stage}
                 cols={cols}
                 events={ev}
                 selected={props.selected.has(f.line.id)}

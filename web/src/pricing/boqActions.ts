@@ -9,6 +9,15 @@ export function saveLine(p: Project, line: Line): Project {
   return { ...p, lines: p.lines.map((l) => (l.id === line.id ? line : l)) };
 }
 
+/** A line edited in the table; editing a line that came fresh from the drawing accepts it. */
+export function editedLine(line: Line): Line {
+  if (!line.fresh) return line;
+  const next = { ...line };
+  delete next.fresh;
+  delete next.noDiv;
+  return next;
+}
+
 export function updateLines(p: Project, ids: ReadonlySet<string>, fn: (l: Line) => Line): Project {
   return { ...p, lines: p.lines.map((l) => (ids.has(l.id) ? fn(l) : l)) };
 }
