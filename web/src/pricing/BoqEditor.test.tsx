@@ -126,6 +126,20 @@ describe("cells", () => {
   });
 });
 
+describe("stage steps", () => {
+  it("hands a draft over when going to pricing, says how many lines went, and offers the AI estimate there", async () => {
+    await load(memoryBackend(storedCompany([{ lines: [l("a"), l("b", { qty: 0 })] }])));
+    const onAi = vi.fn();
+    render(<BoqEditor projectId="p1" aiEstimateOffered onAiEstimate={onAi} />);
+    expect(screen.getByRole("status").textContent).toContain("1 من 2");
+    fireEvent.click(screen.getByRole("button", { name: "انتقل للتسعير ←" }));
+    expect(current().projects[0].qtyStage).toMatchObject({ status: "ready", version: 1 });
+    expect(screen.getByText("سُلّم 2 بنداً إلى التسعير.")).toBeTruthy();
+    fireEvent.click(screen.getByRole("button", { name: "قدّر بالذكاء الاصطناعي" }));
+    expect(onAi).toHaveBeenCalled();
+  });
+});
+
 describe("review of lines from the drawing", () => {
   it("accepts a fresh line when it is edited, and marks lines changed since the hand-over", async () => {
     const qtyStage = { status: "ready" as const, version: 1, snapshot: [{ id: "a", description: "", unit: "م²", qty: 2, division: "structural" }] };

@@ -29,7 +29,9 @@ export interface BoqEditorProps {
   /** The ways of adding lines that open other screens. */
   onAdd?: (way: Exclude<AddWay, "manual">) => void;
   onOpenProject?: (id: string) => void;
+  /** Offered on the pricing step while lines are unpriced: the service's market estimate. */
   aiEstimateOffered?: boolean;
+  onAiEstimate?: () => void;
   /** Writes and saves the BOQ workbook; without it the export is not offered. */
   exportBoq?: (project: Project, choice: BoqExportChoice) => Promise<boolean>;
   /** Opened to add lines: an empty project without drawings asks for a drawing at once. */
@@ -180,7 +182,7 @@ export function BoqEditor(props: BoqEditorProps) {
 
   const counts = quickCounts(lines);
   const steps = stageSteps(project, t);
-  const banner = stageBanner(project, { step, aiEstimateOffered: props.aiEstimateOffered, quoteNumber: project.quoteNo }, t);
+  const banner = stageBanner(project, { step, aiEstimateOffered: props.aiEstimateOffered && !!props.onAiEstimate, quoteNumber: project.quoteNo }, t);
   const diff = handOverDiff(project.qtyStage, t);
   const freshNoDiv = lines.filter((l) => l.fresh && l.noDiv).length;
   const chosen = [...selected].filter((x) => lines.some((l) => l.id === x));
@@ -222,7 +224,15 @@ export function BoqEditor(props: BoqEditorProps) {
           {banner.lead && <strong>{banner.lead} </strong>}
           {banner.text}
           {banner.action && (
-            <button type="button" onClick={() => (banner.action!.kind === "to-quote" ? goTo("quote") : banner.action!.kind === "to-pricing" ? goTo("pricing") : undefined)}>
+            <button
+              type="button"
+              onClick={() => {
+                const kind = banner.action!.kind;
+                if (kind === "to-quote") goTo("quote");
+                else if (kind === "to-pricing") goTo("pricing");
+                else props.onAiEstimate?.();
+              }}
+            >
               {banner.action.label}
             </button>
           )}
