@@ -44,8 +44,17 @@ export function isAnalysisSource(source: unknown): boolean {
 }
 
 export function lineRates(line: Pick<Line, "rates">): Rates {
-  const r = line.rates ?? emptyRates();
-  return { materials: num(r.materials), labor: num(r.labor), equipment: num(r.equipment), subcontract: num(r.subcontract) };
+  return readRates(line, emptyRates());
+}
+
+/** The line's rates written into `into` (a loop over many lines reuses one record). */
+export function readRates(line: Pick<Line, "rates">, into: Rates): Rates {
+  const r = line.rates;
+  into.materials = num(r?.materials);
+  into.labor = num(r?.labor);
+  into.equipment = num(r?.equipment);
+  into.subcontract = num(r?.subcontract);
+  return into;
 }
 
 export function rateSum(line: Pick<Line, "rates">): number {

@@ -18,8 +18,15 @@ describe("projectTotals grows linearly", () => {
     const large: Project = { id: "l", name: "l", lines: all };
     timeRuns(5, () => projectTotals(small, SETTINGS)); // warm-up
     timeRuns(2, () => projectTotals(large, SETTINGS));
-    const t10 = median(timeRuns(21, () => projectTotals(small, SETTINGS)));
-    const t100 = median(timeRuns(9, () => projectTotals(large, SETTINGS)));
+    // Interleaved rounds, so that both sizes meet the same machine load.
+    const smallRuns: number[] = [];
+    const largeRuns: number[] = [];
+    for (let round = 0; round < 15; round++) {
+      smallRuns.push(...timeRuns(3, () => projectTotals(small, SETTINGS)));
+      largeRuns.push(...timeRuns(1, () => projectTotals(large, SETTINGS)));
+    }
+    const t10 = median(smallRuns);
+    const t100 = median(largeRuns);
     const ratio = t100 / t10;
     report("projectTotals", { "10k ms": t10, "100k ms": t100, ratio, floor: "<= 11" });
     expect(ratio).toBeLessThanOrEqual(11);

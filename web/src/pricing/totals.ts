@@ -2,7 +2,7 @@
 
 import { COMPONENTS, emptyRates, type Project, type Rates, type Settings } from "./model";
 import { roundMoney, toCents } from "./money";
-import { effectiveRates, isPendingLine, lineRates, markupFactor, statusOf, wasteFactor } from "./line";
+import { effectiveRates, isPendingLine, markupFactor, readRates, statusOf, wasteFactor } from "./line";
 import { DIVISION_IDS, divisionId } from "./external";
 
 export interface DivisionTotal {
@@ -62,9 +62,10 @@ export function projectTotals(project: Project, settings: Settings): ProjectTota
   const divisions = new Map<string, { direct: number; sellCents: number; lines: number }>();
 
   const markup = markupFactor(rates);
+  const r = emptyRates();
   for (const line of project.lines ?? []) {
-    // One read of the rates per line: this loop runs over every line on each change of the bill.
-    const r = lineRates(line);
+    // One read of the rates per line, into one record: this loop runs over the whole bill on each change.
+    readRates(line, r);
     const pending = isPendingLine(line);
     const c = pending ? 0 : line.qty;
     const wf = wasteFactor(line);
