@@ -44,6 +44,9 @@ struct HttpRequest {
     std::function<bool(std::string_view chunk)> on_body;
     // Checked while the transfer runs (at least once a second); true stops it with HttpErrorKind::Cancelled.
     const std::atomic<bool>* cancel = nullptr;
+    // Long downloads: no whole-request time limit, but a transfer slower than this many bytes per
+    // second for a minute is given up.
+    std::optional<long> low_speed_limit;
 };
 
 enum class HttpErrorKind { Connect, Timeout, Tls, Cancelled, Aborted, Other };

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "app/ids.hpp"
 #include "files/file_bytes.hpp"
 #include "files/file_names.hpp"
 #include "files/replace_file.hpp"
@@ -54,6 +55,10 @@ bool same_bytes(const fs::path& path, std::string_view bytes) {
     return same && at == bytes.size();
 }
 
+double modified_at(const struct stat& st) {
+    return static_cast<double>(st.st_mtim.tv_sec) + static_cast<double>(st.st_mtim.tv_nsec) / 1e9;
+}
+
 // Sum of the sizes of the files below `folder`, links not followed.
 uint64_t folder_bytes(const fs::path& folder) {
     uint64_t total = 0;
@@ -90,24 +95,23 @@ Result<std::string> keep_dropped(const fs::path& active, Picked& picked, const s
     if (body->size() > limit.bytes) return fail(command_error_new("too_large", limit.message));
 
     fs::path folder = active / "dropped" / dropped_id(*body);
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    if (ec) return fail(save_error(platform::system_text(ec.value())));
     fs::path target = folder / name;
-
     struct stat st {};
-    bool reuse = false;
-    if (::lstat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-        static_cast<uint64_t>(st.st_size) == body->size()) {
+    bool there = ::lstat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+                 static_cast<uint64_t>(st.st_size) == body->size();
+    if (there) {
         // Same id and size: the same file dropped again, or a different one that must not be overwritten.
         if (!same_bytes(target, *body)) return fail(save_error(platform::system_text(EEXIST)));
-        reuse = true;
-    }
-    if (reuse) {
-        // A fresh age, so a clean-up running now never removes the copy the page is handed.
-        ::utimensat(AT_FDCWD, target.c_str(), nullptr, AT_SYMLINK_NOFOLLOW);
+        // A fresh age, so a clean-up never removes the copy the page is handed; one that took the
+        // folder aside meanwhile sees the new age and puts it back, or it is gone and written again.
         ::utimensat(AT_FDCWD, folder.c_str(), nullptr, 0);
-    } else {
+        ::utimensat(AT_FDCWD, target.c_str(), nullptr, AT_SYMLINK_NOFOLLOW);
+        there = ::lstat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    }
+    if (!there) {
+        std::error_code ec;
+        fs::create_directories(folder, ec);
+        if (ec) return fail(save_error(platform::system_text(ec.value())));
         // Absent, or another size (a copy cut short): written whole beside it and renamed into place.
         auto written = replace_file(target, *body);
         if (!written) return fail(save_error(written.error()));
@@ -143,6 +147,19 @@ std::optional<std::string> dropped_component(std::string_view path) {
 
 CleanupResult dropped_cleanup(const fs::path& active, const std::vector<std::string>& keep,
                               const DroppedReferenceSources& sources, double now) {
+    // The old copies first: the references are read after them, so a copy handed to the page while they
+    // are read is seen again below with its fresh age.
+    const fs::path dropped = active / "dropped";
+    std::vector<std::string> old;
+    std::error_code ec;
+    for (fs::directory_iterator it(dropped, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        struct stat st {};
+        if (!is_id_name(name) || ::lstat(it->path().c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
+        if (now - modified_at(st) > max_age_seconds) old.push_back(name);
+    }
+    if (old.empty()) return {};
+
     std::set<std::string> referenced;
     for (const std::string& id : keep) referenced.insert(ascii_lower(id));
     if (sources.snapshot_texts &&
@@ -164,23 +181,29 @@ CleanupResult dropped_cleanup(const fs::path& active, const std::vector<std::str
         }
     }
 
-    // Listed first and removed afterwards, so removing never disturbs the listing.
-    std::vector<fs::path> expired;
-    std::error_code ec;
-    for (fs::directory_iterator it(active / "dropped", ec), end; !ec && it != end; it.increment(ec)) {
-        std::string name = it->path().filename().string();
-        struct stat st {};
-        if (!is_id_name(name) || referenced.count(ascii_lower(name))) continue;
-        if (::lstat(it->path().c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
-        double modified = static_cast<double>(st.st_mtim.tv_sec) + static_cast<double>(st.st_mtim.tv_nsec) / 1e9;
-        if (now - modified > max_age_seconds) expired.push_back(it->path());
-    }
     CleanupResult result;
-    for (const fs::path& folder : expired) {
-        uint64_t bytes = folder_bytes(folder);
+    for (const std::string& name : old) {
+        if (referenced.count(ascii_lower(name))) continue;
+        // Taken aside in one step, so a drop of the same file from now on writes a fresh copy; then
+        // its age is looked at again, and a copy refreshed since the listing goes back.
+        fs::path folder = dropped / name;
+        fs::path aside = dropped / ("." + name + "-" + random_hex_id(4) + ".removing");
+        if (::rename(folder.c_str(), aside.c_str()) != 0) continue;
+        struct stat st {};
+        if (::lstat(aside.c_str(), &st) == 0 && now - modified_at(st) <= max_age_seconds) {
+            if (!platform::rename_no_replace(aside, folder)) {
+                std::error_code rec;
+                fs::remove_all(aside, rec);  // a fresh copy is in its place already
+            }
+            continue;
+        }
+        uint64_t bytes = folder_bytes(aside);
         std::error_code rec;
-        fs::remove_all(folder, rec);
-        if (rec) continue;
+        fs::remove_all(aside, rec);
+        if (rec) {
+            (void)platform::rename_no_replace(aside, folder);  // what is left is tried again next time
+            continue;
+        }
         ++result.removed;
         result.bytes += bytes;
     }

@@ -46,6 +46,8 @@ struct CleanupResult {
 
 // Removes every copy folder older than 30 days (at `now`, Unix seconds) whose id is neither in `keep`
 // nor referenced by a snapshot, a project file of the "brs" list or a path of any recent list.
+// A folder is renamed aside before it is removed and its age looked at again there, so a copy that
+// keep_dropped handed out meanwhile stays.
 CleanupResult dropped_cleanup(const std::filesystem::path& active, const std::vector<std::string>& keep,
                               const DroppedReferenceSources& sources, double now);
 

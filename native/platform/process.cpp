@@ -122,24 +122,41 @@ Result<Child, std::string> spawn(const std::filesystem::path& program, const std
     return Child(pid);
 }
 
-std::vector<int> processes_named(const std::string& name) {
-    std::vector<int> out;
+std::vector<RunningProgram> running_programs() {
+    std::vector<RunningProgram> out;
     DIR* d = ::opendir("/proc");
     if (!d) return out;
     while (dirent* e = ::readdir(d)) {
         char* end = nullptr;
         long pid = std::strtol(e->d_name, &end, 10);
         if (pid <= 0 || *end) continue;
+        // A process that has ended but was not yet reaped is not running.
+        std::ifstream stat_file(std::filesystem::path("/proc") / e->d_name / "stat");
+        std::string stat_line;
+        std::getline(stat_file, stat_line);
+        size_t paren = stat_line.rfind(')');
+        if (paren == std::string::npos || paren + 2 >= stat_line.size()) continue;
+        char state = stat_line[paren + 2];
+        if (state == 'Z' || state == 'X') continue;
         std::error_code ec;
         auto exe = std::filesystem::read_symlink(std::filesystem::path("/proc") / e->d_name / "exe", ec);
         std::string base = ec ? std::string() : exe.filename().string();
+        // A program whose file was replaced while it ran reads "name (deleted)".
+        if (base.ends_with(" (deleted)")) base.resize(base.size() - 10);
         if (base.empty()) {
             std::ifstream comm(std::filesystem::path("/proc") / e->d_name / "comm");
             std::getline(comm, base);
         }
-        if (base == name) out.push_back(static_cast<int>(pid));
+        out.push_back({static_cast<int>(pid), base});
     }
     ::closedir(d);
+    return out;
+}
+
+std::vector<int> processes_named(const std::string& name) {
+    std::vector<int> out;
+    for (auto& p : running_programs())
+        if (p.name == name) out.push_back(p.pid);
     return out;
 }
 

@@ -39,4 +39,10 @@ Result<Child, std::string> spawn(const std::filesystem::path& program, const std
 // Process ids of running programs whose executable file name is `name`.
 std::vector<int> processes_named(const std::string& name);
 
+struct RunningProgram {
+    int pid;
+    std::string name;  // the executable's file name
+};
+std::vector<RunningProgram> running_programs();
+
 }  // namespace brs::platform

@@ -95,12 +95,21 @@ INSTANTIATE_TEST_SUITE_P(
                       SizeCase{"over.dwg", 419'430'401, "الملف أكبر من ٤٠٠ ميغابايت."},
                       SizeCase{"empty.csv", 0, nullptr}));
 
-TEST_F(BytesTest, AFileGrowingPastTheLimitStopsAtTheLimit) {
-    fs::path p = dir / "grow.bin";
-    write(p, std::string(5000, 'a'));
-    auto got = read_limited(p, 4096, "too big");
+// The size on record is only a hint: a file that holds more than it says (or grows while it is read)
+// still stops at the limit. Files under /proc say 0 bytes and hold more.
+TEST_F(BytesTest, TheLimitHoldsWhileReadingNotOnlyInTheMetadata) {
+    ASSERT_EQ(fs::file_size("/proc/self/maps"), 0u);
+    auto got = read_limited("/proc/self/maps", 64, "too big");
     ASSERT_FALSE(got.ok());
     EXPECT_EQ(got.error().code, "too_large");
+    EXPECT_EQ(got.error().message, "too big");
+    auto whole = read_limited("/proc/self/maps", 1 << 24, "too big");
+    ASSERT_TRUE(whole.ok());
+    EXPECT_GT(whole->size(), 64u);
+
+    fs::path p = dir / "plain.bin";
+    write(p, std::string(5000, 'a'));
+    EXPECT_EQ(read_limited(p, 4999, "too big").error().code, "too_large");
     EXPECT_EQ(*read_limited(p, 5000, "too big"), std::string(5000, 'a'));
 }
 

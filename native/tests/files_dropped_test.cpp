@@ -89,7 +89,9 @@ TEST_F(DroppedTest, KeepsOneCopyPerContent) {
     EXPECT_FALSE(picked.is_save(*first));
 
     // The same file again: the same path, not written again, its age refreshed.
-    auto inode = fs::status(expected);
+    // Written once: a second write would put a new file (a new inode) in place through its rename.
+    struct stat before {};
+    ::stat(expected.c_str(), &before);
     age(expected, 10 * day);
     age(expected.parent_path(), 10 * day);
     auto again = keep("مخطط <1>.pdf", pdf);
@@ -97,6 +99,7 @@ TEST_F(DroppedTest, KeepsOneCopyPerContent) {
     EXPECT_EQ(*again, *first);
     struct stat st {};
     ::stat(expected.c_str(), &st);
+    EXPECT_EQ(st.st_ino, before.st_ino);
     EXPECT_LT(platform::unix_now() - static_cast<double>(st.st_mtim.tv_sec), 60);
     ::stat(expected.parent_path().c_str(), &st);
     EXPECT_LT(platform::unix_now() - static_cast<double>(st.st_mtim.tv_sec), 60);
@@ -268,6 +271,35 @@ TEST_F(CleanupTest, AnUnreadableSourceRemovesNothing) {
     EXPECT_TRUE(fs::exists(old / "plan.pdf"));
     failing_list = "-";
     EXPECT_EQ(dropped_cleanup(active, {}, sources(), platform::unix_now()).removed, 1u);
+}
+
+// The references take a while to read; a copy the page is handed meanwhile (its age refreshed by
+// keep_dropped) is not removed, and nothing is left beside the copies.
+TEST_F(CleanupTest, ACopyHandedOutWhileReferencesAreReadStays) {
+    std::string body = "%PDF-1.4 handed out";
+    fs::path folder = active / "dropped" / dropped_id(body);
+    write(folder / "a.pdf", body);
+    age(folder / "a.pdf", 40 * day);
+    age(folder, 40 * day);
+    fs::path other = copy("bbbbbbbbbbbbbbbb", 40, 77);
+    bool dropped_again = false;
+    snapshots = {"{}"};
+    DroppedReferenceSources s = sources();
+    auto read_snapshots = s.snapshot_texts;
+    s.snapshot_texts = [&](const std::function<void(std::string_view)>& each) {
+        std::string header = "a.pdf";
+        dropped_again = keep_dropped(active, picked, &header, body).ok();
+        return read_snapshots(each);
+    };
+    CleanupResult done = dropped_cleanup(active, {}, s, platform::unix_now());
+    EXPECT_TRUE(dropped_again);
+    EXPECT_EQ(done.removed, 1u);
+    EXPECT_EQ(done.bytes, 77u);
+    EXPECT_EQ(slurp(folder / "a.pdf"), body);
+    EXPECT_FALSE(fs::exists(other));
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(active / "dropped")) left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{dropped_id(body)});
 }
 
 }  // namespace

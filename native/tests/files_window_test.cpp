@@ -22,7 +22,7 @@ constexpr const char* script = R"JS(
   const run = async () => {
     while (!window.__BRS_IPC__ || !window.__BRS_READY__) await new Promise((r) => setTimeout(r, 50));
     const ipc = window.__BRS_IPC__;
-    const body = new Uint8Array(70000);
+    const body = new Uint8Array(3 * 1024 * 1024 + 70000);  // large enough that the answer gives pages back as it goes
     for (let i = 0; i < body.length; i++) body[i] = (i * 7 + 3) & 255;
     const name = { "x-name": encodeURIComponent("مخطط <الدور>.pdf") };
     const kept = await ipc.invokeRaw("keep_dropped", body, name);
@@ -98,7 +98,7 @@ TEST(FilesWindow, CommandsRoundTripThroughThePage) {
     EXPECT_TRUE(kept.ends_with("/مخطط _الدور_.pdf")) << kept;
     EXPECT_EQ(got["again"], got["kept"]);
     EXPECT_EQ(got["same"], true);
-    EXPECT_EQ(slurp(kept).size(), 70000u);
+    EXPECT_EQ(slurp(kept).size(), 3u * 1024 * 1024 + 70000);
     EXPECT_EQ(got["unpicked"]["code"], "bad_path");
     EXPECT_EQ(got["save"]["code"], "bad_path");  // opened, never chosen in the save dialog
     EXPECT_EQ(got["beside"]["code"], "bad_path");

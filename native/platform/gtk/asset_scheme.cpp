@@ -4,20 +4,15 @@
 
 #include "app/assets.hpp"
 #include "app/context.hpp"
+#include "platform/gtk/body_stream.hpp"
 
 namespace brs::gtk {
 
-namespace {
-void free_string(gpointer p) { delete static_cast<std::string*>(p); }
-}  // namespace
-
 void finish_request(WebKitURISchemeRequest* request, int status, std::string bytes, std::string_view content_type,
                     std::initializer_list<std::pair<const char*, std::string>> headers) {
-    auto* owned = new std::string(std::move(bytes));
-    GBytes* gbytes = g_bytes_new_with_free_func(owned->data(), owned->size(), free_string, owned);
-    GInputStream* stream = g_memory_input_stream_new_from_bytes(gbytes);
-    WebKitURISchemeResponse* response =
-        webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(gbytes)));
+    auto size = static_cast<gint64>(bytes.size());
+    GInputStream* stream = body_stream_new(std::move(bytes));
+    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
     webkit_uri_scheme_response_set_status(response, status, nullptr);
     std::string type(content_type);
     webkit_uri_scheme_response_set_content_type(response, type.c_str());
@@ -29,7 +24,6 @@ void finish_request(WebKitURISchemeRequest* request, int status, std::string byt
     webkit_uri_scheme_request_finish_with_response(request, response);
     g_object_unref(response);
     g_object_unref(stream);
-    g_bytes_unref(gbytes);
 }
 
 std::string app_path(const char* uri) {

@@ -23,13 +23,14 @@ void GtkHost::bring_forward() {
 
 Result<void> GtkHost::open_url(const std::string& url) {
     auto r = platform::open_url(url);
-    if (!r.ok()) return fail(command_error_with_message("browser", "تعذّر فتح المتصفح: " + r.error()));
+    if (!r.ok()) return fail(command_error_with_message("browser", r.error()));
     return {};
 }
 
 Result<void> GtkHost::reveal(const std::filesystem::path& path) {
     auto r = platform::reveal_file(path);
-    if (!r.ok()) return fail(command_error_with_message("file", "تعذّر فتح المجلد: " + r.error()));
+    // The system text alone: the calling command puts it in its own sentence.
+    if (!r.ok()) return fail(command_error_with_message("file", r.error()));
     return {};
 }
 

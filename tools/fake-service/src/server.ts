@@ -3,7 +3,7 @@
 import { createServer, IncomingMessage, ServerResponse } from "node:http";
 import { AddressInfo } from "node:net";
 import { decodeBase64, pkceMatches, sha256Hex, signingString, token, verifyEd25519 } from "./crypto.js";
-import { account, defaultConfig, defaultRelease, Device, Store } from "./store.js";
+import { account, defaultConfig, defaultRelease, Device, Release, Store } from "./store.js";
 
 const API = "/api/desktop/v1";
 const BODY_CAP = 64 * 1024 * 1024;
@@ -364,6 +364,10 @@ function control(ctx: Ctx): Reply {
       }
       if (typeof b.installer_base64 === "string") rel.installer = Buffer.from(b.installer_base64, "base64");
       if (typeof b.installer_size === "number") rel.installer = Buffer.alloc(b.installer_size, 0x42);
+      if (b.download_mode === "sized" || b.download_mode === "unsized" || b.download_mode === "slow" || b.download_mode === "cut") {
+        rel.download_mode = b.download_mode;
+      }
+      if (typeof b.announce === "number" || b.announce === null) rel.announce = b.announce;
       return new Reply(200, { ok: true, sha256: sha256Hex(rel.installer), size: rel.installer.length });
     }
   }
@@ -436,12 +440,34 @@ async function handle(req: IncomingMessage, res: ServerResponse): Promise<void> 
   const download = route.match(/^\/downloads\/([^/]+)$/);
   if (download && ctx.method === "GET") {
     if (download[1] !== store.release.name) return send(res, fail(404, "not_found", "غير موجود."));
-    res.writeHead(200, { "content-type": "application/octet-stream", "content-length": String(store.release.installer.length) });
-    res.end(store.release.installer);
+    await serveInstaller(res, store.release);
     return;
   }
   if (route === API || route.startsWith(API + "/")) return send(res, api(ctx));
   send(res, fail(404, "not_found", "غير موجود."));
+}
+
+async function serveInstaller(res: ServerResponse, rel: Release): Promise<void> {
+  const body = rel.installer;
+  const headers: Record<string, string> = { "content-type": "application/octet-stream" };
+  if (rel.announce !== null) headers["content-length"] = String(rel.announce);
+  else if (rel.download_mode !== "unsized") headers["content-length"] = String(body.length);
+  res.writeHead(200, headers);
+  const write = async (chunk: Buffer) => {
+    if (!res.write(chunk)) await new Promise((r) => res.once("drain", r));
+  };
+  if (rel.download_mode === "cut" || rel.announce !== null) {
+    await write(body.subarray(0, Math.floor(body.length / 2)));
+    await new Promise((r) => setTimeout(r, 50));
+    res.socket?.destroy();
+    return;
+  }
+  const step = rel.download_mode === "slow" ? 65536 : 1 << 20;
+  for (let at = 0; at < body.length; at += step) {
+    await write(body.subarray(at, at + step));
+    if (rel.download_mode === "slow") await new Promise((r) => setTimeout(r, 20));
+  }
+  res.end();
 }
 
 function main(): void {

@@ -66,6 +66,10 @@ export interface Release {
   released_at: string;
   installer: Buffer;
   name: string;
+  // How /downloads answers: with its size, without one (chunked), slowly, or cut off halfway.
+  download_mode: "sized" | "unsized" | "slow" | "cut";
+  // A content-length to announce instead of the real one (the body is then cut off).
+  announce: number | null;
 }
 
 export const account = {
@@ -182,5 +186,7 @@ export function defaultRelease(): Release {
     released_at: "2025-01-01",
     installer,
     name: "Brisotane-Setup.exe",
+    download_mode: "sized",
+    announce: null,
   };
 }

@@ -17,3 +17,20 @@ export function language(): Language {
 export function pick(ar: string, en: string): string {
   return language() === "en" ? en : ar;
 }
+
+export type Translator = (text: string, values?: Readonly<Record<string, string | number>>) => string;
+
+/** Arabic as written, with {name} placeholders filled. */
+export const fillArabic: Translator = (text, values) =>
+  values ? text.replace(/\{(\w+)\}/g, (m, k: string) => (Object.prototype.hasOwnProperty.call(values, k) ? String(values[k]) : m)) : text;
+
+let translator: Translator = fillArabic;
+
+/** The translation runtime plugs its `translate` in at start. */
+export function setTranslator(next: Translator | null): void {
+  translator = next ?? fillArabic;
+}
+
+export function tr(text: string, values?: Readonly<Record<string, string | number>>): string {
+  return translator(text, values);
+}

@@ -16,14 +16,14 @@ import {
   toStored,
   type Column,
 } from "./columns";
-import { arabic, type Translate } from "./external";
+import { tr, type Translate } from "./external";
 import { copyModes, copyName, copyProject, keepClientByDefault, type CopyMode } from "./boqCopy";
 import { setQtyCols } from "./boqActions";
 import { addProject, changeProject } from "./boqStore";
 
 export const INTERNAL_SOURCE_NOTE = "«مصدر الكمية» معلومة داخلية: تظهر على الشاشة ولا تُكتب في ملف Excel الذي يذهب للعميل.";
 
-export function ColumnsDialog({ project, onClose, t = arabic }: { project: Project; onClose: () => void; t?: Translate }) {
+export function ColumnsDialog({ project, onClose, t = tr }: { project: Project; onClose: () => void; t?: Translate }) {
   const cols = effectiveLayout(project.qtyCols, QTY_COLUMNS);
   const [adding, setAdding] = useState("");
   const [asking, setAsking] = useState<{ id: string; n: number } | null>(null);
@@ -119,7 +119,7 @@ export function CopyDialog({
   clientName,
   onClose,
   onCreated,
-  t = arabic,
+  t = tr,
 }: {
   project: Project;
   names: string[];

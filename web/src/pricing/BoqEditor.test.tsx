@@ -7,6 +7,7 @@ import { BoqEditor } from "./BoqEditor";
 import { COPY_SUFFIX } from "./boqCopy";
 import type { Line, Project } from "./model";
 import { storedCompany } from "./testDb";
+import { setLanguage, translate } from "../i18n";
 
 function l(id: string, more: Partial<Line> = {}): Line {
   return { id, division: "structural", code: "", description: `بند ${id}`, unit: "م²", qty: 1, rates: { materials: 0, labor: 0, equipment: 0, subcontract: 0 }, ...more };
@@ -44,7 +45,7 @@ describe("deleting with undo", () => {
     selectLines(["b", "c", "e"]);
     fireEvent.click(within(document.querySelector(".selection-bar") as HTMLElement).getByRole("button", { name: "احذف" }));
     expect(lineIds()).toEqual(["a", "d"]);
-    expect(screen.getByText("حُذف 3 بنداً.")).toBeTruthy();
+    expect(screen.getByText(translate("حُذف {n} بنداً.", { n: 3 }))).toBeTruthy();
     act(() => void vi.advanceTimersByTime(9_000));
     // An edit in the meantime: d moves above a.
     fireEvent.click(within(row("d")).getByRole("button", { name: "خيارات البند" }));
@@ -53,7 +54,7 @@ describe("deleting with undo", () => {
     fireEvent.click(screen.getByRole("button", { name: "تراجع" }));
     // Each line returns beside the neighbour it had: b and c after a, e after d.
     expect(lineIds()).toEqual(["d", "e", "a", "b", "c"]);
-    expect(screen.queryByText("حُذف 3 بنداً.")).toBeNull();
+    expect(screen.queryByText(translate("حُذف {n} بنداً.", { n: 3 }))).toBeNull();
   });
 
   it("drops the undo bar after 10 seconds", async () => {
@@ -61,7 +62,7 @@ describe("deleting with undo", () => {
     vi.useFakeTimers();
     fireEvent.click(within(row("a")).getByRole("button", { name: "خيارات البند" }));
     fireEvent.click(within(row("a")).getByRole("menuitem", { name: "احذف" }));
-    expect(screen.getByText("حُذف 1 بنداً.")).toBeTruthy();
+    expect(screen.getByText(translate("حُذف {n} بنداً.", { n: 1 }))).toBeTruthy();
     act(() => void vi.advanceTimersByTime(9_999));
     expect(screen.queryByRole("button", { name: "تراجع" })).not.toBeNull();
     act(() => void vi.advanceTimersByTime(1));
@@ -118,7 +119,7 @@ describe("cells", () => {
 
   it("accepts a fresh line and a suggested one from their badges", async () => {
     await open([{ lines: [l("a", { fresh: true }), l("b", { suggested: true })] }]);
-    expect(screen.getByText(/1 بنداً جديداً من المخطط تنتظر مراجعتك/)).toBeTruthy();
+    expect(screen.getByText(translate("{k} بنداً جديداً من المخطط تنتظر مراجعتك في الجدول.", { k: 1 }))).toBeTruthy();
     fireEvent.click(within(row("a")).getByRole("button", { name: "اعتمد" }));
     fireEvent.click(within(row("b")).getByRole("button", { name: "اقبل البند" }));
     const [a, b] = current().projects[0].lines;
@@ -134,7 +135,7 @@ describe("stage steps", () => {
     expect(screen.getByRole("status").textContent).toContain("1 من 2");
     fireEvent.click(screen.getByRole("button", { name: "انتقل للتسعير ←" }));
     expect(current().projects[0].qtyStage).toMatchObject({ status: "ready", version: 1 });
-    expect(screen.getByText("سُلّم 2 بنداً إلى التسعير.")).toBeTruthy();
+    expect(screen.getByText(translate("سُلّم {n} بنداً إلى التسعير.", { n: 2 }))).toBeTruthy();
     fireEvent.click(screen.getByRole("button", { name: "قدّر بالذكاء الاصطناعي" }));
     expect(onAi).toHaveBeenCalled();
   });
@@ -173,7 +174,7 @@ describe("columns dialog", () => {
     await open([{ qtyCols: cols, lines: [l("a", { extra: { "c:1": "أ" } }), l("b", { extra: { "c:1": "ب" } }), l("c")] }]);
     fireEvent.click(screen.getByRole("button", { name: "الأعمدة" }));
     fireEvent.click(screen.getByRole("button", { name: "احذف العمود" }));
-    expect(screen.getByRole("alertdialog").textContent).toContain("2 بنداً");
+    expect(screen.getByRole("alertdialog").textContent).toContain(translate("في العمود قيم في {n} بنداً، وتُحذف معه. أتحذفه؟", { n: 2 }));
     expect((current().projects[0].qtyCols as { id: string }[]).some((c) => c.id === "c:1")).toBe(true);
     fireEvent.click(within(screen.getByRole("alertdialog")).getByRole("button", { name: "احذف" }));
     expect((current().projects[0].qtyCols as { id: string }[]).some((c) => c.id === "c:1")).toBe(false);
@@ -310,5 +311,18 @@ describe("long bills and printing", () => {
     window.dispatchEvent(new Event("brs-print"));
     act(() => void vi.advanceTimersByTime(60));
     expect(print).toHaveBeenCalledTimes(2);
+  });
+});
+
+describe("language", () => {
+  it("shows the editor in English after a language switch", async () => {
+    await open([{ lines: [l("a", { qty: 0, qtyPending: true })] }]);
+    act(() => setLanguage("en"));
+    try {
+      expect(screen.getByRole("button", { name: "Columns" })).toBeTruthy();
+      expect((within(row("a")).getByRole("textbox", { name: "Quantity" }) as HTMLInputElement).placeholder).toBe("To be determined");
+    } finally {
+      act(() => setLanguage("ar"));
+    }
   });
 });

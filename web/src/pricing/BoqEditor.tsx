@@ -2,10 +2,11 @@
 // and filters, the grouped table and the dialogs. Every change is one store change.
 
 import { useEffect, useMemo, useRef, useState } from "react";
+import { useLanguage } from "../i18n";
 import type { Line, Project } from "./model";
 import { effectiveLayout, moveTo, QTY_COLUMNS, rename, setHidden, setWidth, toStored, type Column } from "./columns";
 import { cellText, cycleSort, passesFilters, readSortState, sortKey, sortLines, withFilter, type Filters, type SortState } from "./tableView";
-import { arabic, divisionLabel, DIVISION_IDS, type Translate } from "./external";
+import { tr, divisionLabel, DIVISION_IDS, type Translate } from "./external";
 import { groupLines, groupsBySheet, stepDivision } from "./boqGroups";
 import { matchesSearch, passesQuick, quickCounts, showFilterBar, type Quick } from "./boqFilter";
 import { handOverDiff, needsHandOver, stageBanner, stageSteps, type StepId } from "./boqStage";
@@ -62,7 +63,9 @@ interface Undo {
 }
 
 export function BoqEditor(props: BoqEditorProps) {
-  const t = props.t ?? arabic;
+  const t = props.t ?? tr;
+  // A language switch redraws the editor, its rows included.
+  const lang = useLanguage();
   const db = useCompanyDb();
   const project = findProject(db, props.projectId);
   const [step, setStep] = useState<StepId>(props.step ?? "qty");
@@ -394,6 +397,7 @@ export function BoqEditor(props: BoqEditorProps) {
           selected={selected}
           filters={filters}
           stage={project.qtyStage}
+          lang={lang}
           movable={!sort && !bySheet}
           divisionSteps={!bySheet && groups.length > 1}
           t={t}

@@ -5,7 +5,7 @@ import { useState } from "react";
 import type { Project } from "./model";
 import { safeName } from "../tender/names";
 import { todayText } from "./money";
-import { arabic, type Translate } from "./external";
+import { tr, type Translate } from "./external";
 import { Dialog } from "./Dialog";
 import { errorMessage } from "../shell/api";
 
@@ -26,7 +26,7 @@ export function boqExportName(project: Pick<Project, "name">, lang: "ar" | "en",
 }
 
 /** `exportBoq` writes and saves the workbook; it answers false when the user cancelled the save. */
-export function BoqExportDialog({ project, exportBoq, onClose, t = arabic }: {
+export function BoqExportDialog({ project, exportBoq, onClose, t = tr }: {
   project: Project;
   exportBoq: (choice: BoqExportChoice) => Promise<boolean>;
   onClose: () => void;

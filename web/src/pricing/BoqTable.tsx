@@ -11,7 +11,7 @@ import { HeaderCell, type HeaderEvents } from "./TableHeader";
 import { NumberEditor, TextEditor } from "./CellEditors";
 import { isPendingLine } from "./line";
 import { storedWastePct } from "./waste";
-import { arabic, divisionLabel, DIVISION_IDS, UNIT_WORDS, type Translate } from "./external";
+import { tr, divisionLabel, DIVISION_IDS, UNIT_WORDS, type Translate } from "./external";
 import type { Group } from "./boqGroups";
 import type { DropTarget } from "./boqActions";
 import { hasQuery } from "./boqFilter";
@@ -47,6 +47,8 @@ export interface TableProps {
   selected: ReadonlySet<string>;
   filters: Filters;
   stage?: QtyStage;
+  /** The interface language; rows are redrawn when it changes. */
+  lang?: string;
   /** Line moves (row menu, drag) are off while sorted or grouped by sheet. */
   movable: boolean;
   divisionSteps: boolean;
@@ -191,6 +193,7 @@ function Badges({ line, props, t }: { line: Line; props: TableEvents; t: Transla
 }
 
 interface RowProps {
+  lang: string | undefined;
   line: Line;
   stage: QtyStage | undefined;
   cols: Column[];
@@ -287,7 +290,7 @@ function flatten(groups: readonly Group[]): Flat[] {
 }
 
 export function BoqTable(props: TableProps) {
-  const t = props.t ?? arabic;
+  const t = props.t ?? tr;
   const ev = props.events;
   const [dragging, setDragging] = useState<string | null>(null);
   const [dropTarget, setDropTarget] = useState<string | null>(null);
@@ -418,6 +421,7 @@ export function BoqTable(props: TableProps) {
               <LineRow
                 key={f.key}
                 line={f.line}
+                lang={props.lang}
                 stage={props.stage}
                 cols={cols}
                 events={ev}

@@ -4,10 +4,10 @@ import { useState } from "react";
 import type { Drawing, Project } from "./model";
 import { drawingTitle, measuredLines, removeDrawing, renameDrawing, safeThumb, stepDrawing } from "./boqDrawings";
 import { changeProject } from "./boqStore";
-import { arabic, type Translate } from "./external";
+import { tr, type Translate } from "./external";
 import { Dialog } from "./Dialog";
 
-export function DrawingsDialog({ project, onClose, t = arabic }: { project: Project; onClose: () => void; t?: Translate }) {
+export function DrawingsDialog({ project, onClose, t = tr }: { project: Project; onClose: () => void; t?: Translate }) {
   const [asking, setAsking] = useState<Drawing | null>(null);
   const list = project.drawings ?? [];
   const run = (fn: (p: Project) => Project) => changeProject(project.id, fn);

@@ -3,9 +3,9 @@
 import type { Accuracy, MarketView } from "./market";
 import { currencyLabel } from "./currency";
 import { formatMoney } from "./money";
-import { arabic, type Translate } from "./external";
+import { tr, type Translate } from "./external";
 
-export function Money({ value, currency, t = arabic }: { value: number; currency?: string; t?: Translate }) {
+export function Money({ value, currency, t = tr }: { value: number; currency?: string; t?: Translate }) {
   const c = currencyLabel(currency, false, t);
   return (
     <span className="money">
@@ -14,7 +14,7 @@ export function Money({ value, currency, t = arabic }: { value: number; currency
   );
 }
 
-export function AccuracyBadge({ acc, t = arabic }: { acc: Accuracy; t?: Translate }) {
+export function AccuracyBadge({ acc, t = tr }: { acc: Accuracy; t?: Translate }) {
   return (
     <span className={`badge acc-${acc.level}`} title={acc.reasons.join(t("، "))}>
       {acc.label}
@@ -41,7 +41,7 @@ export interface BadgeProps {
   t?: Translate;
 }
 
-export function MarketBadge({ view, acc, mid, t = arabic }: BadgeProps) {
+export function MarketBadge({ view, acc, mid, t = tr }: BadgeProps) {
   return (
     <span className="market-badge">
       {lead(view, t)} <Money value={mid ?? view.mid} currency={view.currency} t={t} /> <AccuracyBadge acc={acc} t={t} />
@@ -50,7 +50,7 @@ export function MarketBadge({ view, acc, mid, t = arabic }: BadgeProps) {
   );
 }
 
-export function MarketBadgeFull({ view, acc, mid, suspicious, t = arabic }: BadgeProps) {
+export function MarketBadgeFull({ view, acc, mid, suspicious, t = tr }: BadgeProps) {
   const disagree = view.check && !view.check.agree;
   return (
     <div className="market-full">

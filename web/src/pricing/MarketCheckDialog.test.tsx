@@ -7,6 +7,7 @@ import { MarketCheckDialog } from "./MarketCheckDialog";
 import { MarketBadge, MarketBadgeFull } from "./MarketBadge";
 import { accuracyOf, viewFromRef } from "./market";
 import { storedCompany } from "./testDb";
+import { translate } from "../i18n";
 import type { Line } from "./model";
 
 const rates = (r: Record<string, number>) => ({ materials: 0, labor: 0, equipment: 0, subcontract: 0, ...r });
@@ -29,7 +30,7 @@ const rowOf = (id: string) => document.querySelector(`tr[data-line="${id}"]`) as
 
 it("lists only the far lines by default, applies the mid in proportion, and keeps a line on request", async () => {
   await open([line("far", { materials: 70, labor: 46 }), line("ok", { subcontract: 101 }), line("low", { subcontract: 50 }), line("none", {}, { marketRef: undefined })]);
-  expect(screen.getByText(/البنود المقارنة: 3 بنداً، والبعيد منها عن السوق \(أكثر من 15٪ أو خارج نطاقه\): 2 بنداً\./)).toBeTruthy();
+  expect(screen.getByText(translate("البنود المقارنة: {n} بنداً، والبعيد منها عن السوق (أكثر من 15٪ أو خارج نطاقه): {f} بنداً.", { n: 3, f: 2 }))).toBeTruthy();
   expect(rowOf("ok")).toBeNull();
   expect(within(rowOf("far")!).getByText("+16.0٪")).toBeTruthy();
 

@@ -2,13 +2,14 @@
 // or a typed value.
 
 import { useState } from "react";
+import { useLanguage } from "../i18n";
 import { marketCheck, shortDescription, type CheckResult } from "./market";
 import { componentName, missingPartsText } from "./line";
 import { formatMoney, parseTypedNumber } from "./money";
 import { scaleToUnitCost } from "./edit";
 import { saveLine } from "./boqActions";
 import { changeProject, findProject, useCompanyDb } from "./boqStore";
-import { arabic, type Translate } from "./external";
+import { tr, type Translate } from "./external";
 import { Dialog } from "./Dialog";
 
 /** Applies a market value to a line: one component, or every component in proportion for a complete price. */
@@ -23,12 +24,13 @@ function signedPct(v: number): string {
   return `${v > 0 ? "+" : v < 0 ? "−" : ""}${Math.abs(v).toFixed(1)}٪`;
 }
 
-export function MarketCheckDialog({ projectId, onOpenLine, onClose, t = arabic }: {
+export function MarketCheckDialog({ projectId, onOpenLine, onClose, t = tr }: {
   projectId: string;
   onOpenLine?: (lineId: string) => void;
   onClose: () => void;
   t?: Translate;
 }) {
+  useLanguage();
   const db = useCompanyDb();
   const project = findProject(db, projectId);
   const [showAll, setShowAll] = useState(false);

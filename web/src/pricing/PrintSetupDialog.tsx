@@ -3,7 +3,7 @@
 import { useState } from "react";
 import { columnTitle, type Column } from "./columns";
 import { printKey, printQuantityTable, readPrintSetup, type PrintSetup } from "./print";
-import { arabic, type Translate } from "./external";
+import { tr, type Translate } from "./external";
 import { Dialog } from "./Dialog";
 
 export const PRINT_NOTE = "يُحفظ اختيارك لهذا المشروع. الطباعة لا تغيّر ما يظهر على الشاشة ولا ملف Excel، والتصفية والفرز الحاليان يسريان على الورقة.";
@@ -20,7 +20,7 @@ export function requiredIds(columns: readonly Column[]): string[] {
   return columns.filter((c) => c.def?.required).map((c) => c.id);
 }
 
-export function PrintSetupDialog({ projectId, columns, onClose, t = arabic }: {
+export function PrintSetupDialog({ projectId, columns, onClose, t = tr }: {
   projectId: string;
   columns: readonly Column[];
   onClose: () => void;

@@ -3,10 +3,10 @@
 
 import { useLayoutEffect, useRef, useState } from "react";
 import { excludedOf, listedValues, makeFilter, placePopup, type ValueCount, type ValueFilter } from "./tableView";
-import { arabic, type Translate } from "./external";
+import { tr, type Translate } from "./external";
 import { useDismiss } from "./dismiss";
 
-export function ValueFilterPopup({ values, filter, anchor, onApply, onClose, t = arabic }: {
+export function ValueFilterPopup({ values, filter, anchor, onApply, onClose, t = tr }: {
   values: readonly ValueCount[];
   filter: ValueFilter | undefined;
   anchor: DOMRect;

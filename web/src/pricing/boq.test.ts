@@ -6,6 +6,7 @@ import { groupLines, groupsBySheet, stepDivision, type Row } from "./boqGroups";
 import { matchesSearch, passesQuick, quickCounts, showFilterBar } from "./boqFilter";
 import type { Line, QtyStage } from "./model";
 import { line, project } from "./testLines";
+import { translate } from "../i18n";
 
 const ids = (ls: readonly Line[]) => ls.map((l) => l.id);
 
@@ -142,7 +143,7 @@ describe("stage steps and banner", () => {
 
   it("counts pending lines and leads with fresh lines from the drawing", () => {
     const b = stageBanner(project([line({}, { qty: 0, fresh: true }), line({})]), { step: "qty" })!;
-    expect(b.lead).toBe("1 بنداً جديداً من المخطط تنتظر مراجعتك في الجدول.");
+    expect(b.lead).toBe(translate("{k} بنداً جديداً من المخطط تنتظر مراجعتك في الجدول.", { k: 1 }));
     expect(b.text).toContain("1 من 2");
     expect(stageBanner(project([line({ labor: 1 })]), { step: "pricing", quoteNumber: "Q-7" })?.text).toContain("Q-7");
     expect(stageBanner(project([line({})], { estimate: { area: 1 } }), { step: "qty" })).toBeNull();

@@ -1,7 +1,7 @@
 // A new project from an existing one: its default name and the three ways of copying.
 
 import { emptyRates, type Line, type Project } from "./model";
-import { arabic, type Translate } from "./external";
+import { tr, type Translate } from "./external";
 
 export const COPY_SUFFIX = " - نسخة";
 
@@ -62,7 +62,7 @@ export function copyProject(
   choice: CopyChoice,
   newId: () => string = () => crypto.randomUUID(),
   now: Date = new Date(),
-  t: Translate = arabic,
+  t: Translate = tr,
 ): Project {
   const mode = choice.mode;
   const p: Project = {

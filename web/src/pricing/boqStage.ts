@@ -2,7 +2,7 @@
 
 import type { Line, Project, QtyStage } from "./model";
 import { isPendingLine, rateSum } from "./line";
-import { arabic, type Translate } from "./external";
+import { tr, type Translate } from "./external";
 
 export type StepId = "qty" | "pricing" | "quote";
 
@@ -13,7 +13,7 @@ export interface Step {
   disabled: boolean;
 }
 
-export function stageSteps(project: Pick<Project, "lines" | "qtyStage">, t: Translate = arabic): Step[] {
+export function stageSteps(project: Pick<Project, "lines" | "qtyStage">, t: Translate = tr): Step[] {
   const hasLines = (project.lines ?? []).length > 0;
   const stage = project.qtyStage;
   return [
@@ -48,7 +48,7 @@ export interface BannerInput {
 }
 
 /** The banner under the steps; the first rule that matches wins. */
-export function stageBanner(project: Project, input: BannerInput, t: Translate = arabic): Banner | null {
+export function stageBanner(project: Project, input: BannerInput, t: Translate = tr): Banner | null {
   const lines = project.lines ?? [];
   if (!lines.length || project.estimate || input.step === "quote") return null;
   const fresh = lines.filter((l) => l.fresh).length;
@@ -85,7 +85,7 @@ export interface DiffSummary {
   removedText: string;
 }
 
-export function handOverDiff(stage: QtyStage | undefined, t: Translate = arabic): DiffSummary | null {
+export function handOverDiff(stage: QtyStage | undefined, t: Translate = tr): DiffSummary | null {
   const d = stage?.lastDiff;
   if (!stage || stage.status !== "ready" || !d) return null;
   const names = d.removed.slice(0, 5).map((r) => cutAtWord(r.description));

@@ -1,6 +1,6 @@
 // The company currency as shown beside amounts: the Saudi riyal is drawn as its sign.
 
-import { arabic, type Translate } from "./external";
+import { tr, type Translate } from "./external";
 
 export const RIYAL_SIGN = "\u20C1";
 /** One-glyph font of the program that draws the riyal sign. */
@@ -18,7 +18,7 @@ export interface CurrencyLabel {
   sign: boolean;
 }
 
-export function currencyLabel(currency: string | undefined, plain = false, t: Translate = arabic): CurrencyLabel {
+export function currencyLabel(currency: string | undefined, plain = false, t: Translate = tr): CurrencyLabel {
   const c = String(currency ?? "").trim() || "ر.س";
   if (isSaudiRiyal(c) && !plain) return { text: RIYAL_SIGN, sign: true };
   return { text: t(c), sign: false };

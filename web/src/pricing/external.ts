@@ -2,6 +2,7 @@
 // gathered here so the engine has one seam to them.
 
 import { normalise } from "../data/text";
+import { translate } from "../i18n";
 
 export { asciiDigits, normalise as normalizeText, similarity, tokens } from "../data/text";
 export { matchItems, MATCH_THRESHOLD } from "../data/match";
@@ -24,7 +25,7 @@ const DIVISION_LABELS: Record<string, string> = {
   design: "التصميم والإشراف",
 };
 
-export function divisionLabel(id: string, t: Translate = arabic): string {
+export function divisionLabel(id: string, t: Translate = tr): string {
   return t(DIVISION_LABELS[divisionId(id)]);
 }
 
@@ -34,8 +35,7 @@ export function divisionId(id: string | undefined): string {
   return id && DIVISION_IDS.includes(id) ? id : DIVISION_IDS[0];
 }
 
-export type Translate = (arabic: string, vars?: Record<string, string | number>) => string;
+export type Translate = (text: string, vars?: Record<string, string | number>) => string;
 
-/** Arabic is the source text; without a dictionary the text is shown as written, with {name} filled. */
-export const arabic: Translate = (s, vars) =>
-  vars ? s.replace(/\{(\w+)\}/g, (m, k: string) => (k in vars ? String(vars[k]) : m)) : s;
+/** The interface's translation: Arabic source text, English from the dictionary, counts agreed. */
+export const tr: Translate = (s, vars) => translate(s, vars);

@@ -3,7 +3,7 @@
 
 import { emptyRates, type Component, type Line, type Project, type Rates, type Settings } from "./model";
 import { roundMoney } from "./money";
-import { arabic, type Translate } from "./external";
+import { tr, type Translate } from "./external";
 
 export interface EffectiveRates {
   overheadPct: number;
@@ -104,11 +104,11 @@ export const COMPONENT_NAMES: Record<Component, string> = {
   subcontract: "مقاول الباطن",
 };
 
-export function componentName(c: Component, t: Translate = arabic): string {
+export function componentName(c: Component, t: Translate = tr): string {
   return t(COMPONENT_NAMES[c]);
 }
 
-export function missingPartsText(keys: Component[], t: Translate = arabic): string {
+export function missingPartsText(keys: Component[], t: Translate = tr): string {
   if (!keys.length) return "";
   const names = keys.map((k) => componentName(k, t)).join(t(" و"));
   return t("ينقص البند سعر {parts}", { parts: names });

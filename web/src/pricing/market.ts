@@ -6,7 +6,7 @@ import { roundMoney, todayText } from "./money";
 import { netOfVat, priceAgeDays, sameCity } from "./prices";
 import { isAnalysisSource, lineRates, missingParts, rateSum } from "./line";
 import { automaticMatch, byCityThenNewest, itemPrices } from "./suggest";
-import { arabic, asciiDigits, normalizeText, sameNormalised, similarity, unitsAgree, type Translate } from "./external";
+import { tr, asciiDigits, normalizeText, sameNormalised, similarity, unitsAgree, type Translate } from "./external";
 
 export interface MarketView {
   covers: Component;
@@ -78,7 +78,7 @@ export const ACCURACY_LABELS: Record<AccuracyLevel, string> = {
   low: "دقة منخفضة",
 };
 
-export function accuracyOf(view: MarketView, projectCity: string | undefined, staleDays: number, today: Date = new Date(), t: Translate = arabic): Accuracy {
+export function accuracyOf(view: MarketView, projectCity: string | undefined, staleDays: number, today: Date = new Date(), t: Translate = tr): Accuracy {
   const a = view.mid > 0 ? (view.high - view.low) / view.mid : 1;
   const spreadPct = Math.round((a / 2) * 100);
   let points = 0;
