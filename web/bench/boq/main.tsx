@@ -6,6 +6,7 @@ import { flushSync } from "react-dom";
 import { load } from "../../src/data/store";
 import { memoryBackend } from "../../src/data/testing";
 import { BoqEditor } from "../../src/pricing/BoqEditor";
+import "../../src/pricing/register";
 import { bill } from "../../src/pricing/benchData";
 import { storedCompany } from "../../src/pricing/testDb";
 import "../../src/shell/base.css";

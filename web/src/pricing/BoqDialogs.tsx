@@ -18,8 +18,7 @@ import {
 } from "./columns";
 import { tr, type Translate } from "./external";
 import { copyModes, copyName, copyProject, keepClientByDefault, type CopyMode } from "./boqCopy";
-import { setQtyCols } from "./boqActions";
-import { addProject, changeProject } from "./boqStore";
+import * as store from "../data/actions";
 
 export const INTERNAL_SOURCE_NOTE = "«مصدر الكمية» معلومة داخلية: تظهر على الشاشة ولا تُكتب في ملف Excel الذي يذهب للعميل.";
 
@@ -27,7 +26,7 @@ export function ColumnsDialog({ project, onClose, t = tr }: { project: Project; 
   const cols = effectiveLayout(project.qtyCols, QTY_COLUMNS);
   const [adding, setAdding] = useState("");
   const [asking, setAsking] = useState<{ id: string; n: number } | null>(null);
-  const save = (next: Column[]) => changeProject(project.id, (p) => setQtyCols(p, toStored(next)));
+  const save = (next: Column[]) => store.setQtyCols(project.id, toStored(next));
   const remove = (c: Column) => {
     const n = customValueCount(project.lines, c.id);
     if (n > 0) setAsking({ id: c.id, n });
@@ -135,7 +134,7 @@ export function CopyDialog({
   const create = () => {
     if (!name.trim()) return;
     const p = copyProject(project, { mode, name, keepClient: keepClient && !!project.clientId }, undefined, new Date(), t);
-    addProject(p);
+    store.saveProject(p as unknown as Parameters<typeof store.saveProject>[0]);
     onCreated(p.id);
   };
   return (

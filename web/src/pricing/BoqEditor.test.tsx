@@ -4,6 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { current, load, resetForTests } from "../data/store";
 import { memoryBackend } from "../data/testing";
 import { BoqEditor } from "./BoqEditor";
+import "./register";
 import { COPY_SUFFIX } from "./boqCopy";
 import type { Line, Project } from "./model";
 import { storedCompany } from "./testDb";
@@ -151,7 +152,8 @@ describe("review of lines from the drawing", () => {
     fireEvent.change(code, { target: { value: "A-1" } });
     fireEvent.blur(code);
     const a = current().projects[0].lines[0];
-    expect([a.code, a.fresh, a.noDiv]).toEqual(["A-1", undefined, undefined]);
+    // The store keeps noDiv until a division is chosen.
+    expect([a.code, a.fresh, a.noDiv]).toEqual(["A-1", undefined, true]);
   });
 });
 

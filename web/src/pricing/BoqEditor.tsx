@@ -7,12 +7,14 @@ import type { Line, Project } from "./model";
 import { effectiveLayout, moveTo, QTY_COLUMNS, rename, setHidden, setWidth, toStored, type Column } from "./columns";
 import { cellText, cycleSort, passesFilters, readSortState, sortKey, sortLines, withFilter, type Filters, type SortState } from "./tableView";
 import { tr, divisionLabel, DIVISION_IDS, type Translate } from "./external";
-import { groupLines, groupsBySheet, stepDivision } from "./boqGroups";
+import { groupLines, groupsBySheet } from "./boqGroups";
 import { matchesSearch, passesQuick, quickCounts, showFilterBar, type Quick } from "./boqFilter";
 import { handOverDiff, needsHandOver, stageBanner, stageSteps, type StepId } from "./boqStage";
 import { UNDO_MS, type RemovedLine } from "./boqUndo";
 import * as act from "./boqActions";
-import { changeProject, findProject, useCompanyDb } from "./boqStore";
+import { changeProject, findProject, stored, useCompanyDb } from "./boqStore";
+import * as store from "../data/actions";
+import { removeLines } from "./boqUndo";
 import { BoqTable, type TableEvents } from "./BoqTable";
 import { ColumnsDialog, CopyDialog } from "./BoqDialogs";
 import { DrawingsDialog } from "./DrawingsDialog";
@@ -124,18 +126,25 @@ export function BoqEditor(props: BoqEditorProps) {
   latest.current = { project, groups };
   const id = props.projectId;
   const events = useMemo<TableEvents>(() => {
-    const run = (fn: (p: Project) => Project) => changeProject(id, fn);
-    const layout = (fn: (cols: Column[]) => Column[]) => run((p) => act.setQtyCols(p, toStored(fn(effectiveLayout(p.qtyCols, QTY_COLUMNS)))));
+    const acceptLines = (ids: string[]) => {
+      store.acceptSuggested(id, ids);
+      store.acceptFresh(id, ids);
+    };
+    const layout = (fn: (cols: Column[]) => Column[]) => {
+      const p = latest.current.project;
+      if (p) store.setQtyCols(id, toStored(fn(effectiveLayout(p.qtyCols, QTY_COLUMNS))));
+    };
     return {
-      onLine: (line) => run((p) => act.saveLine(p, act.editedLine(line))),
-      onQty: (line, qty) => run((p) => act.saveLine(p, act.editedLine(act.typedQty(line, qty)))),
-      onAccept: (lineId) => run((p) => act.acceptAll(p, new Set([lineId]))),
+      onLine: (line) => store.saveLine(id, stored(line)),
+      onQty: (line, qty) => store.saveLine(id, stored(act.typedQty(line, qty))),
+      onAccept: (lineId) => acceptLines([lineId]),
       onDelete: (ids) => {
-        const removed = changeProject<RemovedLine[]>(id, (p) => {
-          const r = act.deleteLines(p, new Set(ids));
-          return [r.project, r.removed];
-        });
-        if (!removed?.length) return;
+        const p = latest.current.project;
+        if (!p) return;
+        // The neighbours are taken before the store removes the lines, for an undo that puts them back beside them.
+        const removed = removeLines(p.lines, new Set(ids)).removed;
+        store.deleteLines(id, ids);
+        if (!removed.length) return;
         setSelected((s) => new Set([...s].filter((x) => !ids.includes(x))));
         if (undoRef.current) clearTimeout(undoRef.current.timer);
         const timer = setTimeout(() => {
@@ -145,14 +154,14 @@ export function BoqEditor(props: BoqEditorProps) {
         undoRef.current = { removed, timer };
         setUndo(undoRef.current);
       },
-      onStep: (lineId, s) => run((p) => act.stepLine(p, lineId, s)),
+      onStep: (lineId, s) => store.stepLine(id, lineId, s),
       canStep: (lineId, s) => !!latest.current.project && act.canStep(latest.current.project, lineId, s),
-      onDrop: (dragged, target) => run((p) => act.dropLine(p, dragged, target)),
-      onStepDivision: (div, s) =>
-        run((p) => ({ ...p, divisionOrder: stepDivision(latest.current.groups.map((g) => g.division!).filter(Boolean), div, s) })),
-      onAcceptFresh: (lineId) => run((p) => act.acceptFresh(p, new Set([lineId]))),
-      onAcceptSuggested: (lineId) => run((p) => act.acceptSuggested(p, new Set([lineId]))),
-      onResolveQuery: (lineId) => run((p) => act.resolveQuery(p, lineId)),
+      onDrop: (dragged, target) =>
+        "lineId" in target ? store.moveLine(id, dragged, target.lineId, "") : store.moveLine(id, dragged, null, target.division),
+      onStepDivision: (div, s) => store.stepDivision(id, div, s, latest.current.groups.map((g) => g.division!).filter(Boolean)),
+      onAcceptFresh: (lineId) => store.acceptFresh(id, [lineId]),
+      onAcceptSuggested: (lineId) => store.acceptSuggested(id, [lineId]),
+      onResolveQuery: (lineId) => store.clearQtyQuery(id, lineId),
       onSort: (col) =>
         setSortState((s) => {
           const next = cycleSort(s, col);
@@ -183,6 +192,11 @@ export function BoqEditor(props: BoqEditorProps) {
 
   if (!project) return <p className="error">{t("المشروع غير موجود.")}</p>;
 
+  const acceptLines = (ids: string[]) => {
+    store.acceptSuggested(id, ids);
+    store.acceptFresh(id, ids);
+  };
+
   const counts = quickCounts(lines);
   const steps = stageSteps(project, t);
   const banner = stageBanner(project, { step, aiEstimateOffered: props.aiEstimateOffered && !!props.onAiEstimate, quoteNumber: project.quoteNo }, t);
@@ -191,9 +205,9 @@ export function BoqEditor(props: BoqEditorProps) {
   const chosen = [...selected].filter((x) => lines.some((l) => l.id === x));
 
   const goTo = (s: StepId) => {
-    if (s === "pricing" && needsHandOver(project)) {
-      const n = changeProject<number>(id, (p) => act.handOver(p, new Date()));
-      setHanded(n ?? null);
+    if (s === "price" && needsHandOver(project)) {
+      store.handOff(id);
+      setHanded(project.lines.length);
     }
     setStep(s);
     props.onStep?.(s);
@@ -207,7 +221,7 @@ export function BoqEditor(props: BoqEditorProps) {
   };
   const addManual = () => {
     setAddOpen(false);
-    changeProject(id, (p) => act.addBlankLine(p, crypto.randomUUID()));
+    store.saveLine(id, stored(act.blankLine(project, crypto.randomUUID())));
   };
 
   return (
@@ -232,7 +246,7 @@ export function BoqEditor(props: BoqEditorProps) {
               onClick={() => {
                 const kind = banner.action!.kind;
                 if (kind === "to-quote") goTo("quote");
-                else if (kind === "to-pricing") goTo("pricing");
+                else if (kind === "to-pricing") goTo("price");
                 else props.onAiEstimate?.();
               }}
             >
@@ -287,7 +301,7 @@ export function BoqEditor(props: BoqEditorProps) {
       {counts.suggested > 0 && (
         <div className="bar suggested-bar">
           {t("{n} بنداً مقترحاً من التحليل.", { n: counts.suggested })}
-          <button type="button" onClick={() => changeProject(id, (p) => act.acceptSuggested(p))}>
+          <button type="button" onClick={() => store.acceptSuggested(id)}>
             {t("اقبل الكل")}
           </button>
         </div>
@@ -300,7 +314,7 @@ export function BoqEditor(props: BoqEditorProps) {
             <input type="checkbox" checked={freshOnly} onChange={(e) => setFreshOnly(e.currentTarget.checked)} />
             {t("اعرضها وحدها")}
           </label>
-          <button type="button" onClick={() => changeProject(id, (p) => act.acceptFresh(p))}>
+          <button type="button" onClick={() => store.acceptFresh(id)}>
             {t("اعتمدها كلها")}
           </button>
         </div>
@@ -321,7 +335,7 @@ export function BoqEditor(props: BoqEditorProps) {
             value=""
             onChange={(e) => {
               const div = e.currentTarget.value;
-              if (div) changeProject(id, (p) => act.moveToDivision(p, new Set(chosen), div));
+              if (div) store.moveLinesTo(id, chosen, div);
             }}
           >
             <option value="">{t("انقل إلى قسم…")}</option>
@@ -331,7 +345,7 @@ export function BoqEditor(props: BoqEditorProps) {
               </option>
             ))}
           </select>
-          <button type="button" onClick={() => changeProject(id, (p) => act.acceptAll(p, new Set(chosen)))}>
+          <button type="button" onClick={() => acceptLines(chosen)}>
             {t("اعتمد المحدد")}
           </button>
           <button type="button" className="danger" onClick={() => events.onDelete(chosen)}>

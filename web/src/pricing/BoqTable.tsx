@@ -13,13 +13,15 @@ import { isPendingLine } from "./line";
 import { storedWastePct } from "./waste";
 import { tr, divisionLabel, DIVISION_IDS, UNIT_WORDS, type Translate } from "./external";
 import type { Group } from "./boqGroups";
-import type { DropTarget } from "./boqActions";
+
 import { hasQuery } from "./boqFilter";
 import { rowOffsets, rowWindow } from "./windowing";
 
 export const FRESH_NOTE = "وصل من المخطط ولم تراجعه بعد. راجعه ثم اعتمده، أو عدّله فيُعتمد.";
 export const DRAWING_NAME_NOTE = "من المخطط: يُعدَّل اسمه وكميته على المخطط (افتح البند ثم «افتح على المخطط»)";
 export const PENDING_PLACEHOLDER = "تُحدد لاحقاً";
+
+export type DropTarget = { lineId: string } | { division: string };
 
 export interface TableEvents extends HeaderEvents {
   onLine(line: Line): void;

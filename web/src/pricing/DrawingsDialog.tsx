@@ -2,15 +2,14 @@
 
 import { useState } from "react";
 import type { Drawing, Project } from "./model";
-import { drawingTitle, measuredLines, removeDrawing, renameDrawing, safeThumb, stepDrawing } from "./boqDrawings";
-import { changeProject } from "./boqStore";
+import { drawingFileName, drawingTitle, measuredLines, safeThumb } from "./boqDrawings";
+import * as store from "../data/actions";
 import { tr, type Translate } from "./external";
 import { Dialog } from "./Dialog";
 
 export function DrawingsDialog({ project, onClose, t = tr }: { project: Project; onClose: () => void; t?: Translate }) {
   const [asking, setAsking] = useState<Drawing | null>(null);
   const list = project.drawings ?? [];
-  const run = (fn: (p: Project) => Project) => changeProject(project.id, fn);
   const askedCount = asking ? measuredLines(project, asking.key) : 0;
   return (
     <Dialog title={t("مخططات المشروع")} onClose={onClose} t={t}>
@@ -20,10 +19,10 @@ export function DrawingsDialog({ project, onClose, t = tr }: { project: Project;
           const thumb = safeThumb(d.thumb);
           return (
             <li key={d.key} data-drawing={d.key}>
-              <button type="button" aria-label={t("لأعلى")} disabled={i === 0} onClick={() => run((p) => stepDrawing(p, d.key, -1))}>
+              <button type="button" aria-label={t("لأعلى")} disabled={i === 0} onClick={() => store.stepDrawing(project.id, d.key, -1)}>
                 ↑
               </button>
-              <button type="button" aria-label={t("لأسفل")} disabled={i === list.length - 1} onClick={() => run((p) => stepDrawing(p, d.key, 1))}>
+              <button type="button" aria-label={t("لأسفل")} disabled={i === list.length - 1} onClick={() => store.stepDrawing(project.id, d.key, 1)}>
                 ↓
               </button>
               {thumb && <img src={thumb} alt="" width={64} />}
@@ -31,7 +30,10 @@ export function DrawingsDialog({ project, onClose, t = tr }: { project: Project;
                 aria-label={t("اسم المخطط")}
                 key={d.name}
                 defaultValue={drawingTitle(d)}
-                onBlur={(e) => run((p) => renameDrawing(p, d.key, e.currentTarget.value))}
+                onBlur={(e) => {
+                  const name = drawingFileName(d, e.currentTarget.value);
+                  if (name) store.renameDrawing(project.id, d.key, name);
+                }}
               />
               <small className="path">{d.path}</small>
               <span>{t("{n} بنداً محصوراً عليه", { n: measuredLines(project, d.key) })}</span>
@@ -51,7 +53,7 @@ export function DrawingsDialog({ project, onClose, t = tr }: { project: Project;
             type="button"
             className="danger"
             onClick={() => {
-              run((p) => removeDrawing(p, asking.key));
+              store.removeDrawing(project.id, asking.key);
               setAsking(null);
             }}
           >

@@ -7,17 +7,17 @@ import { marketCheck, shortDescription, type CheckResult } from "./market";
 import { componentName, missingPartsText } from "./line";
 import { formatMoney, parseTypedNumber } from "./money";
 import { scaleToUnitCost } from "./edit";
-import { saveLine } from "./boqActions";
-import { changeProject, findProject, useCompanyDb } from "./boqStore";
+import * as store from "../data/actions";
+import { current } from "../data/store";
+import { findProject, stored, useCompanyDb } from "./boqStore";
+import type { CompanyDb } from "./model";
 import { tr, type Translate } from "./external";
 import { Dialog } from "./Dialog";
 
 /** Applies a market value to a line: one component, or every component in proportion for a complete price. */
 export function applyMarketValue(projectId: string, r: CheckResult, value: number): void {
-  changeProject(projectId, (p) => {
-    const line = p.lines.find((l) => l.id === r.line.id);
-    return line ? saveLine(p, scaleToUnitCost(line, r.covers, value)) : p;
-  });
+  const line = findProject(current() as unknown as CompanyDb, projectId)?.lines.find((l) => l.id === r.line.id);
+  if (line) store.saveLine(projectId, stored(scaleToUnitCost(line, r.covers, value)));
 }
 
 function signedPct(v: number): string {

@@ -132,9 +132,9 @@ describe("stage steps and banner", () => {
     ["quotation step", [line({ labor: 1 })], "quote", {}, null],
     ["pending on the quantity step", [line({}, { qty: 0 }), line({})], "qty", {}, "to-pricing"],
     ["quantity step", [line({})], "qty", {}, "to-pricing"],
-    ["unpriced with an AI estimate", [line({})], "pricing", { aiEstimateOffered: true }, "ai-estimate"],
-    ["issued", [line({ labor: 1 })], "pricing", { quoteNumber: "Q-7" }, undefined],
-    ["done", [line({ labor: 1 })], "pricing", {}, "to-quote"],
+    ["unpriced with an AI estimate", [line({})], "price", { aiEstimateOffered: true }, "ai-estimate"],
+    ["issued", [line({ labor: 1 })], "price", { quoteNumber: "Q-7" }, undefined],
+    ["done", [line({ labor: 1 })], "price", {}, "to-quote"],
   ] as const)("%s", (_name, lines, step, more, action) => {
     const b = stageBanner(project([...lines]), { step, ...more });
     if (action === null) expect(b).toBeNull();
@@ -145,7 +145,7 @@ describe("stage steps and banner", () => {
     const b = stageBanner(project([line({}, { qty: 0, fresh: true }), line({})]), { step: "qty" })!;
     expect(b.lead).toBe(translate("{k} بنداً جديداً من المخطط تنتظر مراجعتك في الجدول.", { k: 1 }));
     expect(b.text).toContain("1 من 2");
-    expect(stageBanner(project([line({ labor: 1 })]), { step: "pricing", quoteNumber: "Q-7" })?.text).toContain("Q-7");
+    expect(stageBanner(project([line({ labor: 1 })]), { step: "price", quoteNumber: "Q-7" })?.text).toContain("Q-7");
     expect(stageBanner(project([line({})], { estimate: { area: 1 } }), { step: "qty" })).toBeNull();
   });
 

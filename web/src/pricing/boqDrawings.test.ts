@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { chooseWorkspace, drawingTitle, measuredLines, removeDrawing, renameDrawing, safeThumb, startWorkspace, stepDrawing, SKIP_KEY } from "./boqDrawings";
+import { chooseWorkspace, drawingFileName, drawingTitle, measuredLines, safeThumb, startWorkspace, SKIP_KEY } from "./boqDrawings";
 import { line, project } from "./testLines";
 
 const drawings = [
@@ -15,14 +15,10 @@ describe("project drawings", () => {
     expect([measuredLines(p, "k1"), measuredLines(p, "k2")]).toEqual([2, 0]);
   });
 
-  it("renames only a changed name, keeping the ending; steps and removes, leaving the lines", () => {
-    expect(renameDrawing(p, "k1", " Ground ")).toBe(p);
-    expect(renameDrawing(p, "k1", "")).toBe(p);
-    expect(renameDrawing(p, "k1", "الأرضي").drawings![0]).toMatchObject({ name: "الأرضي.PDF", renamed: true });
-    expect(stepDrawing(p, "k2", -1).drawings!.map((d) => d.key)).toEqual(["k2", "k1"]);
-    const removed = removeDrawing(p, "k1");
-    expect(removed.drawings!.map((d) => d.key)).toEqual(["k2"]);
-    expect(removed.lines).toBe(p.lines);
+  it("renames only a changed name, keeping the ending", () => {
+    expect(drawingFileName(drawings[0], " Ground ")).toBeNull();
+    expect(drawingFileName(drawings[0], "")).toBeNull();
+    expect(drawingFileName(drawings[0], "الأرضي")).toBe("الأرضي.PDF");
   });
 
   it.each([

@@ -20,27 +20,11 @@ export function safeThumb(src: unknown): string | undefined {
   return typeof src === "string" && /^data:image\/(png|jpeg|webp);base64,[A-Za-z0-9+/=]+$/.test(src) ? src : undefined;
 }
 
-export function renameDrawing(p: Project, key: string, typed: string): Project {
+/** The file name a typed title gives, keeping the drawing's ending; null when nothing changes. */
+export function drawingFileName(d: Pick<Drawing, "name">, typed: string): string | null {
   const name = typed.trim();
-  const drawings = p.drawings ?? [];
-  const d = drawings.find((x) => x.key === key);
-  if (!d || !name || name === drawingTitle(d)) return p;
-  const ext = DRAWING_EXT.exec(d.name)?.[0] ?? "";
-  return { ...p, drawings: drawings.map((x) => (x.key === key ? { ...x, name: name + ext, renamed: true } : x)) };
-}
-
-export function stepDrawing(p: Project, key: string, step: -1 | 1): Project {
-  const list = [...(p.drawings ?? [])];
-  const i = list.findIndex((d) => d.key === key);
-  const j = i + step;
-  if (i < 0 || j < 0 || j >= list.length) return p;
-  [list[i], list[j]] = [list[j], list[i]];
-  return { ...p, drawings: list };
-}
-
-/** The drawing leaves the project; its measured lines stay with their quantities. */
-export function removeDrawing(p: Project, key: string): Project {
-  return { ...p, drawings: (p.drawings ?? []).filter((d) => d.key !== key) };
+  if (!name || name === drawingTitle(d)) return null;
+  return name + (DRAWING_EXT.exec(d.name)?.[0] ?? "");
 }
 
 export const SKIP_KEY = "brs-ws-skip";

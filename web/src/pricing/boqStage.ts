@@ -4,7 +4,7 @@ import type { Line, Project, QtyStage } from "./model";
 import { isPendingLine, rateSum } from "./line";
 import { tr, type Translate } from "./external";
 
-export type StepId = "qty" | "pricing" | "quote";
+export type StepId = "qty" | "price" | "quote";
 
 export interface Step {
   id: StepId;
@@ -19,7 +19,7 @@ export function stageSteps(project: Pick<Project, "lines" | "qtyStage">, t: Tran
   return [
     { id: "qty", title: t("الكميات"), disabled: false },
     {
-      id: "pricing",
+      id: "price",
       title: t("التسعير"),
       subtitle: stage && stage.status === "ready" && stage.version > 0 ? t("فيه بنود جديدة") : undefined,
       disabled: false,

@@ -1,8 +1,8 @@
 // The BOQ editor's seam to the company store: the project by id, and one store change per edit.
 
 import { change, useCompany } from "../data/store";
-import type { CompanyDb as StoredDb } from "../data/model";
-import type { CompanyDb, Project } from "./model";
+import type { CompanyDb as StoredDb, Line as StoredLine } from "../data/model";
+import type { CompanyDb, Line, Project } from "./model";
 
 // The stored tree and pricing's view of it are the same JSON; pricing reads a few fields more loosely.
 function asPricing(db: StoredDb): CompanyDb {
@@ -34,4 +34,9 @@ export function changeProject<R = void>(id: string, fn: (p: Project, db: Company
 
 export function addProject(p: Project): void {
   change((stored) => [{ ...stored, projects: [...stored.projects, p as unknown as StoredDb["projects"][number]] }, undefined]);
+}
+
+/** A line as the store's actions take it. */
+export function stored(line: Line): StoredLine {
+  return line as unknown as StoredLine;
 }

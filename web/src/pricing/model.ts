@@ -95,6 +95,7 @@ export interface ColumnState {
   hidden?: boolean;
   name?: string;
   w?: number;
+  [key: string]: unknown;
 }
 
 export interface Drawing {
