@@ -45,6 +45,7 @@ bench: web
 	cmake -S native -B build/bench $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	cmake --build build/bench -j $(JOBS)
 	@for b in build/bench/*_bench; do [ -x "$$b" ] && "$$b" || exit 1; done
+	cd web && npx vitest run --config bench/vitest.config.ts
 	@[ ! -f scripts/bench ] || scripts/bench
 
 clean:

@@ -1,11 +1,42 @@
 import react from "@vitejs/plugin-react";
-import { defineConfig } from "vitest/config";
+import { readdirSync, readFileSync } from "node:fs";
+import { join } from "node:path";
+import { defineConfig, type Plugin } from "vitest/config";
+
+// PDF.js character maps and standard fonts become our own assets under "pdfjs/", so that
+// nothing is ever fetched from elsewhere.
+function pdfjsAssets(): Plugin {
+  const root = join(import.meta.dirname, "node_modules", "pdfjs-dist");
+  const folders = ["cmaps", "standard_fonts"];
+  return {
+    name: "brs-pdfjs-assets",
+    generateBundle() {
+      for (const folder of folders) {
+        for (const name of readdirSync(join(root, folder))) {
+          if (name.endsWith(".md") || name === "LICENSE") continue;
+          this.emitFile({ type: "asset", fileName: `pdfjs/${folder}/${name}`, source: readFileSync(join(root, folder, name)) });
+        }
+      }
+    },
+    configureServer(server) {
+      server.middlewares.use((req, res, next) => {
+        const m = /^\/pdfjs\/(cmaps|standard_fonts)\/([\w.-]+)$/.exec(req.url ?? "");
+        if (!m) return next();
+        try {
+          res.end(readFileSync(join(root, m[1], m[2])));
+        } catch {
+          next();
+        }
+      });
+    },
+  };
+}
 
 // The page is served from the program's own scheme: relative asset paths, no inline scripts
 // (the content security policy allows only script-src 'self').
 export default defineConfig({
   base: "./",
-  plugins: [react()],
+  plugins: [react(), pdfjsAssets()],
   build: {
     outDir: "dist",
     emptyOutDir: true,

@@ -36,6 +36,7 @@ Result<void, std::string> setup(States& states, const Settings& settings, const 
     cloud->origin = origin;
     cloud->terms_next = settings.terms_next;
     cloud->google_client_id = settings.google_client_id;
+    cloud->google_auth_url = settings.google_auth_url;
     cloud->http = http.release_value();
     cloud->session.secrets = load_credentials(*folder);
 

@@ -30,6 +30,7 @@ test("the shell opens in Arabic and switches to English and back, keeping the ch
   await expect(root).toHaveAttribute("dir", "ltr");
   await expect(page.getByRole("tab", { name: "Home" })).toBeVisible();
   await expect(page.getByRole("heading", { name: "Brisotane for Companies" })).toBeVisible();
+  await expect(page).toHaveTitle("Brisotane for Companies");
   await expect(page.getByRole("button", { name: "Back", exact: true })).toHaveText("←");
   await expect(page.getByTestId("lang-switch")).toHaveText("ع");
   expect(await page.evaluate(() => localStorage.getItem("brs.lang"))).toBe("en");

@@ -6,13 +6,16 @@ const CALL = /(?<![\w$])(?:translate|translateParts|translateTrimmed|textKey|tr|
 // Text between a closing ">" of a tag and the next "<" or "{", on its own in JSX.
 const JSX_TEXT = /(?<=[A-Za-z0-9"'}\/]>|^\s*)([^<>{}`;=()\n]*[\u0600-\u06FF][^<>{}`;=()\n]*)(?=<|\{|$)/gm;
 
+// Dialogs show their message as given: an Arabic literal there would stay Arabic in English.
+const RAW_DIALOG = /(?<![\w$.])(?:ask|inform)\(\s*(?:"((?:\\.|[^"\\])*)"|'((?:\\.|[^'\\])*)')/g;
+
 // Shown attributes written as plain strings in JSX: these never pass through `translate` either.
 const JSX_ATTR = /\s(?:title|aria-label|placeholder|data-tip|alt|label)="([^"]*[\u0600-\u06FF][^"]*)"/g;
 
 export interface Found {
   text: string;
   line: number;
-  kind: "call" | "jsx";
+  kind: "call" | "jsx" | "dialog";
 }
 
 function unescape(s: string): string {
@@ -42,6 +45,10 @@ export function interfaceTexts(source: string, jsx: boolean): Found[] {
   for (const m of code.matchAll(CALL)) {
     const text = unescape(m[1] ?? m[2] ?? "");
     if (ARABIC.test(text)) found.push({ text, line: lineAt(code, m.index), kind: "call" });
+  }
+  for (const m of code.matchAll(RAW_DIALOG)) {
+    const text = unescape(m[1] ?? m[2] ?? "");
+    if (ARABIC.test(text)) found.push({ text, line: lineAt(code, m.index), kind: "dialog" });
   }
   if (jsx) {
     for (const m of code.matchAll(JSX_ATTR)) found.push({ text: m[1], line: lineAt(code, m.index), kind: "jsx" });

@@ -28,6 +28,7 @@ describe("the scanner", () => {
       "    سطر آخر",
       "  </span>",
       '<input placeholder="ابحث" />',
+      'await ask("احذف؟");',
     ].join("\n");
     expect(interfaceTexts(code, true).map((f) => [f.kind, f.text, f.line])).toEqual([
       ["call", 'احفظ "الآن"', 1],
@@ -35,6 +36,7 @@ describe("the scanner", () => {
       ["jsx", "نص ظاهر", 5],
       ["jsx", "سطر آخر", 7],
       ["jsx", "ابحث", 9],
+      ["dialog", "احذف؟", 10],
     ]);
   });
 });
@@ -45,6 +47,7 @@ it("every interface text has its English entry and JSX holds no bare Arabic", ()
     const where = relative(src, file);
     for (const f of interfaceTexts(readFileSync(file, "utf8"), file.endsWith(".tsx"))) {
       if (f.kind === "jsx") problems.push(`${where}:${f.line}: Arabic JSX text is never translated: ${f.text}`);
+      else if (f.kind === "dialog") problems.push(`${where}:${f.line}: pass the dialog's text through translate: ${f.text}`);
       else if (!Object.prototype.hasOwnProperty.call(dictionary, f.text)) problems.push(`${where}:${f.line}: no English for: ${f.text}`);
     }
   }

@@ -1,12 +1,20 @@
 // English for every Arabic text of the interface. The Arabic text is the key, exactly as the code
-// writes it; placeholders stay as {name}.
-import { DATA_DICTIONARY } from "../data/dictionary";
+// writes it; placeholders stay as {name}. Each page module keeps its own texts in its folder's
+// "dictionary.ts" (every exported object of it is a table), gathered here from every folder.
 import { NATIVE_TEXTS } from "./nativeTexts";
-import { PRICING_DICTIONARY } from "../pricing/dictionary";
+
+const moduleTables = import.meta.glob<Record<string, unknown>>(["../**/dictionary.ts", "!../i18n/dictionary.ts"], { eager: true });
+
+function gathered(): Record<string, string> {
+  const out: Record<string, string> = {};
+  for (const exports of Object.values(moduleTables))
+    for (const table of Object.values(exports))
+      if (table && typeof table === "object") Object.assign(out, table as Record<string, string>);
+  return out;
+}
 
 export const dictionary: Readonly<Record<string, string>> = {
-  ...PRICING_DICTIONARY,
-  ...DATA_DICTIONARY,
+  ...gathered(),
   ...NATIVE_TEXTS,
   "{n} بنداً": "{n} items",
   "من {n} بنداً": "of {n} items",

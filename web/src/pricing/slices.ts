@@ -11,7 +11,7 @@ export interface SliceOptions {
   signal?: AbortSignal;
 }
 
-const pauseTask = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
+export const pauseTask = (): Promise<void> => new Promise<void>((resolve) => setTimeout(resolve, 0));
 
 /** Runs `work` on each element in order, pausing between slices; stops early when aborted. */
 export async function inSlices<T, R>(items: readonly T[], work: (item: T, index: number) => R, opts: SliceOptions = {}): Promise<R[]> {

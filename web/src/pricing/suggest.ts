@@ -7,8 +7,8 @@ import { isStale, netOfVat, sameCity } from "./prices";
 import { analysisRates } from "./analysis";
 import { analysisSourceId, rateSum } from "./line";
 import { emptyRates } from "./model";
-import { matchItems, MATCH_THRESHOLD, normalizeText, unitsAgree } from "./external";
-import { inSlices, type SliceOptions } from "./slices";
+import { matchItems, MATCH_THRESHOLD, normalizeText, tokens, unitsAgree } from "./external";
+import { inSlices, pauseTask, type SliceOptions } from "./slices";
 
 export const CANDIDATE_SCORE = 0.35;
 const CANDIDATES = 5;
@@ -234,10 +234,28 @@ export async function suggestLines(
   opts: SliceOptions & { today?: Date } = {},
 ): Promise<Map<string, Suggestion>> {
   const today = opts.today ?? new Date();
+  await warmMatcher(db.items, opts);
   const found = await inSlices(lines, (line) => (rateSum(line) === 0 ? suggestFor(line, db, city, today) : null), opts);
   const out = new Map<string, Suggestion>();
   found.forEach((s, i) => {
     if (s) out.set(lines[i].id, s);
   });
   return out;
+}
+
+/**
+ * The matcher indexes the library on its first use; reading every item's words first, in slices,
+ * leaves that first use only the map inserts, so no single task of a large library runs long.
+ */
+async function warmMatcher(items: readonly Item[], opts: SliceOptions): Promise<void> {
+  await inSlices(items, (item) => {
+    const name = String(item.name ?? "");
+    tokens(name + " " + String(item.spec ?? ""));
+    tokens(name);
+    normalizeText(name);
+  }, { ...opts, onProgress: undefined });
+  const pause = opts.pause ?? pauseTask;
+  await pause();
+  matchItems("", "", items, 1);
+  await pause();
 }

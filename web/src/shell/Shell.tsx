@@ -44,7 +44,10 @@ function useToast(): [string | null, (text: string) => void] {
 }
 
 export function Shell({ projects, version, preview }: { projects: ShellProjects; version?: string; preview?: boolean }) {
-  useLanguage();
+  const lang = useLanguage();
+  useEffect(() => {
+    document.title = translate("بريسوتان للشركات");
+  }, [lang]);
   const [nav, setNav] = useState<NavState>(initialNav);
   const navRef = useRef(nav);
   navRef.current = nav;

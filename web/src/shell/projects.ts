@@ -38,6 +38,14 @@ export const FLUSH_EVENT = "brs-takeoff-flush";
 export function companyProjects(store: CompanyStoreLike, defaultView: (p: ProjectRecord) => string): ShellProjects {
   // The project as it was when its tab opened or it was last saved.
   const copies = new Map<string, string>();
+  // The store makes a new object for a changed project and keeps the others, so the text of an
+  // unchanged project is not made again on every render.
+  const texts = new WeakMap<object, string>();
+  const textOf = (p: ProjectRecord) => {
+    let t = texts.get(p);
+    if (t === undefined) texts.set(p, (t = JSON.stringify(p)));
+    return t;
+  };
   let rev = 0;
   const listeners = new Set<() => void>();
   store.subscribe(() => {
@@ -53,7 +61,7 @@ export function companyProjects(store: CompanyStoreLike, defaultView: (p: Projec
   };
   const take = (id: string) => {
     const p = find(id);
-    if (p) copies.set(id, JSON.stringify(p));
+    if (p) copies.set(id, textOf(p));
   };
   return {
     subscribe: (l) => {
@@ -68,7 +76,7 @@ export function companyProjects(store: CompanyStoreLike, defaultView: (p: Projec
     changed: (id) => {
       const p = find(id);
       const copy = copies.get(id);
-      return p !== null && copy !== undefined && JSON.stringify(p) !== copy;
+      return p !== null && copy !== undefined && textOf(p) !== copy;
     },
     opened: (id) => {
       if (!copies.has(id)) take(id);

@@ -1,11 +1,11 @@
 import { describe, expect, it } from "vitest";
-import { projectTotals } from "./totals";
-import { suggestLines } from "./suggest";
-import { matchItems } from "../data/match";
-import { matchItemsByScan } from "../data/matchReference";
-import { bill, library, median, timeRuns } from "./benchData";
-import { SETTINGS } from "./testLines";
-import type { CompanyDb, Project } from "./model";
+import { projectTotals } from "../src/pricing/totals";
+import { suggestLines } from "../src/pricing/suggest";
+import { matchItems } from "../src/data/match";
+import { matchItemsByScan } from "../src/data/matchReference";
+import { bill, library, median, timeRuns } from "../src/pricing/benchData";
+import { SETTINGS } from "../src/pricing/testLines";
+import type { CompanyDb, Project } from "../src/pricing/model";
 
 function report(name: string, figures: Record<string, number | string>) {
   console.log(`${name}: ${Object.entries(figures).map(([k, v]) => `${k} ${typeof v === "number" ? v.toFixed(2) : v}`).join(", ")}`);
