@@ -40,6 +40,8 @@ export default defineConfig({
   reporter: [["list"]],
   use: {
     headless: true,
+    // The program starts in Arabic on a system whose first language is Arabic, as its users' are.
+    locale: "ar-SA",
     launchOptions: { executablePath: systemChromium(), args },
     trace: "off",
   },

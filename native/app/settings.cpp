@@ -18,6 +18,7 @@ Settings load_settings() {
         .service_origin = env_or("BRS_SERVICE_ORIGIN", "https://brisotane.com"),
         .terms_next = env_or("BRS_TERMS_NEXT", "/brisotane/account.php"),
         .google_client_id = env_or("BRS_GOOGLE_CLIENT_ID", ""),
+        .google_auth_url = env_or("BRS_GOOGLE_AUTH_URL", "https://accounts.google.com/o/oauth2/v2/auth"),
     };
 }
 

@@ -9,6 +9,7 @@ struct Settings {
     std::string service_origin;     // BRS_SERVICE_ORIGIN, trailing "/" removed by the setup step
     std::string terms_next;         // BRS_TERMS_NEXT, the site page shown after the terms are accepted
     std::string google_client_id;   // BRS_GOOGLE_CLIENT_ID
+    std::string google_auth_url;    // BRS_GOOGLE_AUTH_URL, Google's OAuth 2.0 authorization endpoint
 };
 
 Settings load_settings();

@@ -47,6 +47,7 @@ struct CloudState {
     std::string origin;  // scheme and host, no trailing "/"
     std::string terms_next;        // the site page shown after the terms are accepted (a setting)
     std::string google_client_id;  // the Google sign-in client (a setting)
+    std::string google_auth_url;   // Google's authorization endpoint (a setting)
     std::shared_ptr<HttpClient> http;
     std::shared_ptr<std::atomic<bool>> sign_in_cancel = std::make_shared<std::atomic<bool>>(false);
 
@@ -61,7 +62,6 @@ struct CloudState {
     std::string last_signing;
 
     CloudClock clock = CloudClock::system();
-    std::string google_auth_url = "https://accounts.google.com/o/oauth2/v2/auth";  // a setting
 };
 
 }  // namespace brs

@@ -20,9 +20,9 @@ const json& any_arg(Call& c, const char* key) {
     return it == c.args.end() ? null_value : *it;
 }
 
-CommandSpec task(std::string name, std::vector<ArgSpec> args, Handler h) {
+CommandSpec task(std::string name, std::vector<ArgSpec> args, Handler h, FailsWith fails = FailsWith::Record) {
     return {.name = std::move(name), .args = std::move(args), .states = {StateKey::Cloud}, .run = Run::Task,
-            .fails = FailsWith::Record, .handler = std::move(h)};
+            .fails = fails, .handler = std::move(h)};
 }
 
 }  // namespace
@@ -38,14 +38,17 @@ void add_cloud_commands(CommandTable& t) {
                return Answer::success(nullptr);
            }});
     t.add(task("auth_resume", {}, [](Call& c) { return answer(auth_resume(cloud_of(c))); }));
-    t.add(task("auth_logout", {}, [](Call& c) {
-        auth_logout(cloud_of(c));
-        return Answer::success(nullptr);
-    }));
+    t.add(task(
+        "auth_logout", {},
+        [](Call& c) {
+            auth_logout(cloud_of(c));
+            return Answer::success(nullptr);
+        },
+        FailsWith::None));
     t.add(task("devices_list", {}, [](Call& c) { return answer(devices_list(cloud_of(c))); }));
     t.add(task("device_remove", {{"id", ArgType::String}},
                [](Call& c) { return answer(device_remove(cloud_of(c), text_arg(c, "id"))); }));
-    t.add(task("auth_status", {}, [](Call& c) { return Answer::success(auth_status(cloud_of(c))); }));
+    t.add(task("auth_status", {}, [](Call& c) { return Answer::success(auth_status(cloud_of(c))); }, FailsWith::None));
     t.add(task("api_get", {{"path", ArgType::String}},
                [](Call& c) { return answer(api_get(cloud_of(c), text_arg(c, "path"))); }));
     t.add(task("support_post", {{"kind", ArgType::String}, {"body", ArgType::Any}}, [](Call& c) {

@@ -62,6 +62,10 @@ void cancel_sign_in(CloudState& cloud) { cloud.sign_in_cancel->store(true); }
 
 Result<json> sign_in(CloudState& cloud, Host& host, SignInPage page) {
     cloud.sign_in_cancel->store(false);
+    // The user types a password into the page this opens: never over plain http to another host.
+    if (!url_origin_allowed(page == SignInPage::Google ? cloud.google_auth_url : cloud.origin)) {
+        return fail(insecure_origin_error());
+    }
     Pkce pkce = make_pkce();
     std::string install_id = load_install_id(cloud.data_dir);
 

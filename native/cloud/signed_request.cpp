@@ -82,6 +82,15 @@ std::string signing_string(std::string_view method, std::string_view path, uint6
     return s;
 }
 
+CommandError insecure_origin_error() { return command_error_new("internal", "عنوان الخادم في الإعدادات غير آمن."); }
+
+bool url_origin_allowed(std::string_view url) {
+    auto scheme_end = url.find("://");
+    if (scheme_end == std::string_view::npos) return false;
+    auto path = url.find_first_of("/?#", scheme_end + 3);
+    return origin_allowed(url.substr(0, path));
+}
+
 CommandError offline_error() {
     return command_error_new("offline", "تعذّر الاتصال بالخادم. تحقق من الإنترنت ثم حاول مرة أخرى.");
 }
@@ -110,9 +119,7 @@ CommandError error_from_answer(long status, const json& answer) {
 }
 
 Result<json> signed_request(CloudState& cloud, ServiceRequest& r, const SigningKey& key) {
-    if (!origin_allowed(cloud.origin)) {
-        return fail(command_error_new("internal", "عنوان الخادم في الإعدادات غير آمن."));
-    }
+    if (!origin_allowed(cloud.origin)) return fail(insecure_origin_error());
     auto [stamp, text] = fresh_signing_string(cloud, r);
     auto signature = base64_encode(key.sign(text));
     r.signed_text = std::move(text);

@@ -36,5 +36,7 @@ CommandError error_from_answer(long status, const json& answer);
 CommandError offline_error();
 // Plain http only for loopback origins; anything else must be https.
 bool origin_allowed(std::string_view origin);
+bool url_origin_allowed(std::string_view url);  // the origin part of a full URL
+CommandError insecure_origin_error();
 
 }  // namespace brs::cloud

@@ -449,7 +449,9 @@ TEST(CloudAnalysis, JobActionsAndPaths) {
             continue;
         }
         ASSERT_TRUE(r.ok()) << r.error().code;
-        if (c.path) EXPECT_EQ(r->path, c.path);
+        if (c.path) {
+            EXPECT_EQ(r->path, c.path);
+        }
         std::string expected = std::string(c.action) == "start" ? *request_body_bytes(c.body) : "{}";
         EXPECT_EQ(r->body, expected);
     }

@@ -59,6 +59,9 @@ TEST_F(Service, StatusTableAcrossEveryErrorStatus) {
         {{{"status", 503}, {"body", {{"error", "down"}}}}, false, "server_error"},
         {{{"status", 302}, {"headers", {{"location", "/api/desktop/v1/elsewhere"}}}}, false, "request_failed"},
         {{{"status", 307}, {"headers", {{"location", "http://127.0.0.2:9/steal"}}}}, false, "request_failed"},
+        // 8 MiB of white space: read to its end, and not JSON.
+        {{{"status", 200}, {"oversize", 8 << 20}}, true, nullptr},
+        {{{"status", 502}, {"oversize", 8 << 20}}, false, "server_error"},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -397,4 +400,25 @@ TEST_F(Service, AnalysisCallsThroughTheService) {
     ASSERT_FALSE(nothing.ok());
     EXPECT_EQ(nothing.error().code, "nothing_found");
     EXPECT_EQ(nothing.error().status, 422);
+}
+
+TEST_F(Service, CallsRunOneAtATime) {
+    signed_in();
+    // A slow answer holds the session: a second call waits for it rather than overtaking it.
+    inject("/api/desktop/v1/me", {{"delayMs", 600}, {"status", 200}, {"body", {{"slow", true}}}});
+    std::atomic<int> order{0};
+    int slow_done = 0, quick_done = 0;
+    std::thread slow([&] {
+        auto r = api_get(*cloud, "/api/desktop/v1/me");
+        EXPECT_TRUE(r.ok() && (*r)["slow"] == true);
+        slow_done = ++order;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    auto quick = api_get(*cloud, "/api/desktop/v1/tickets");
+    quick_done = ++order;
+    slow.join();
+    ASSERT_TRUE(quick.ok());
+    EXPECT_EQ(slow_done, 1);
+    EXPECT_EQ(quick_done, 2);
+    EXPECT_EQ(seen(), (std::vector<std::string>{"GET /api/desktop/v1/me", "GET /api/desktop/v1/tickets"}));
 }

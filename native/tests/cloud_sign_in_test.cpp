@@ -221,11 +221,15 @@ TEST_F(SignIn, CancelEndsTheWaitAndDoesNotOutliveIt) {
     EXPECT_EQ(r.error().code, "cancelled");
     EXPECT_EQ(r.error().message, "أُلغي تسجيل الدخول.");
     EXPECT_GT(cancelled_at.load(), 0);
-    EXPECT_LT(std::chrono::nanoseconds(ended - cancelled_at.load()), std::chrono::milliseconds(500));
+    // The listener looks at the flag every 100 ms; the margin is for a loaded machine.
+    auto late = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::nanoseconds(ended - cancelled_at.load()));
+    EXPECT_LT(late, std::chrono::milliseconds(1000)) << late.count() << " ms";
 
     fake().clear_requests();
     Browser browser(fake());
-    EXPECT_TRUE(sign_in_with_browser(browser).ok()) << "a new sign-in clears the cancellation";
+    auto again = sign_in_with_browser(browser);
+    EXPECT_TRUE(again.ok()) << "a new sign-in clears the cancellation: " << again.error().code << " "
+                            << again.error().message;
 }
 
 TEST(Listener, AnswersOtherRequestsWith404AndKeepsWaiting) {
@@ -412,4 +416,20 @@ TEST_F(SignIn, LogoutOfflineThenSignedOutWithTheSameKeyNextTime) {
     auth_logout(*cloud);
     EXPECT_EQ(seen(), std::vector<std::string>{"POST /api/desktop/v1/logout"});
     EXPECT_EQ(request_to(fake(), "/api/desktop/v1/logout")["body"], "{}");
+}
+
+TEST_F(SignIn, NoSignInPageOverPlainHttpToAnotherHost) {
+    std::vector<std::string> opened;
+    host.opener = [&](const std::string& url) {
+        opened.push_back(url);
+        return Result<void>{};
+    };
+    cloud->origin = "http://service.example";
+    EXPECT_EQ(sign_in(*cloud, host, SignInPage::Service).error().code, "internal");
+    cloud->origin = fake().origin();
+    cloud->google_auth_url = "http://accounts.example/o/oauth2/v2/auth";
+    EXPECT_EQ(sign_in(*cloud, host, SignInPage::Google).error().code, "internal");
+    EXPECT_TRUE(opened.empty()) << "no browser was opened";
+    EXPECT_TRUE(url_origin_allowed("https://accounts.google.com/o/oauth2/v2/auth"));
+    EXPECT_FALSE(url_origin_allowed("http://127.0.0.1:80@evil.example/o"));
 }

@@ -2,19 +2,9 @@
 import { mkdtempSync, readFileSync, rmSync, writeFileSync, existsSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { expect, test } from "./fixtures";
+import { expect, test, testEndpoint } from "./fixtures";
 
 let folder = "";
-
-async function testEndpoint(baseURL: string | undefined, what: string, body?: unknown): Promise<unknown> {
-  const r = await fetch(new URL(`__test/${what}`, baseURL), {
-    method: "POST",
-    headers: { "x-brs-key": process.env.BRS_TOKEN ?? "", "content-type": "application/json" },
-    body: body === undefined ? "" : JSON.stringify(body),
-  });
-  expect(r.status).toBe(200);
-  return r.json();
-}
 
 test.beforeEach(async ({ page }) => {
   folder = mkdtempSync(join(tmpdir(), "brs-e2e-files-"));

@@ -9,4 +9,18 @@ export const test = base.extend({
   },
 });
 
-export { expect } from "@playwright/test";
+import { expect } from "@playwright/test";
+
+export { expect };
+
+// The test host's own endpoints (scripted dialogs, recorded state), outside the page.
+export async function testEndpoint(baseURL: string | undefined, what: string, body?: unknown): Promise<unknown> {
+  const r = await fetch(new URL(`__test/${what}`, baseURL), {
+    method: "POST",
+    headers: { "x-brs-key": process.env.BRS_TOKEN ?? "", "content-type": "application/json" },
+    body: body === undefined ? "" : JSON.stringify(body),
+  });
+  expect(r.status).toBe(200);
+  return r.json();
+}
+

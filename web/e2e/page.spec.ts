@@ -7,7 +7,9 @@ test.beforeEach(async ({ page }) => {
   // A content-security-policy refusal or a failed asset shows up here.
   page.on("console", (m) => m.type() === "error" && !m.text().startsWith("Failed to load resource") && problems.push(m.text()));
   page.on("pageerror", (e) => problems.push(e.message));
-  page.on("response", (r) => r.status() >= 400 && problems.push(`${r.status()} ${r.url()}`));
+  // A command's failure answer (/ipc/...) is a value the page handles, not a broken asset.
+  page.on("response", (r) => r.status() >= 400 && !new URL(r.url()).pathname.startsWith("/ipc/") &&
+    problems.push(`${r.status()} ${r.url()}`));
   page.on("requestfailed", (r) => problems.push(`${r.url()}: ${r.failure()?.errorText}`));
   await page.goto("./");
   await page.waitForFunction(() => window.__BRS_READY__ === true);

@@ -5,10 +5,18 @@ import { App } from "./App";
 
 afterEach(cleanup);
 
-it("shows the version answered by the program and reports that it mounted", async () => {
+it("loads the company, shows the version answered by the program and reports that it mounted", async () => {
   const mounted = vi.fn();
   render(<App onMounted={mounted} />);
-  expect(mounted).toHaveBeenCalled();
+  await waitFor(() => expect(mounted).toHaveBeenCalled());
   await waitFor(() => expect(screen.getByTestId("version").textContent).toBe("0.15.224"), { timeout: 3000 });
   expect(screen.getByRole("heading").textContent).toBe("بريسوتان للشركات");
+});
+
+it("a company database that cannot be read is shown in a dialog, and the page is still ready", async () => {
+  const mounted = vi.fn();
+  render(<App onMounted={mounted} load={() => Promise.reject("تعذّر فتح ملف البيانات: Permission denied")} />);
+  await waitFor(() => expect(mounted).toHaveBeenCalled());
+  const dialog = await screen.findByRole("dialog", { name: "تعذّر تحميل بيانات الشركة" });
+  expect(dialog.textContent).toContain("Permission denied");
 });

@@ -1,13 +1,61 @@
-import { useEffect, useState } from "react";
+// The application root: the shell with its dialog host, saved notice and tooltip layer.
+import { Component, useEffect, useState, type ReactNode } from "react";
+import { translate } from "./i18n";
 import { api, errorMessage, type AppInfo } from "./shell/api";
+import { loadCompany } from "./shell/company";
+import { DialogHost } from "./shell/DialogHost";
+import { inform } from "./shell/dialogs";
+import { registerPage, pageFor } from "./shell/pages";
+import { noProjects, type ShellProjects } from "./shell/projects";
+import { SavedNotice } from "./shell/SavedNotice";
+import { Shell } from "./shell/Shell";
+import { TooltipLayer } from "./shell/tips/TooltipLayer";
+// Pricing registers its store rules and the project page.
+import "./pricing/register";
 
-export function App({ onMounted }: { onMounted?: () => void }) {
+// The home screen until the projects screens register theirs.
+function Home() {
+  return (
+    <section className="home">
+      <h1>{translate("بريسوتان للشركات")}</h1>
+    </section>
+  );
+}
+for (const page of ["dashboard", "projects"]) if (!pageFor(page)) registerPage(page, Home);
+
+class MountGuard extends Component<{ children: ReactNode }, { error: unknown }> {
+  state = { error: null as unknown };
+  static getDerivedStateFromError(error: unknown) {
+    return { error };
+  }
+  render() {
+    if (this.state.error === null) return this.props.children;
+    const text = this.state.error instanceof Error ? this.state.error.message : String(this.state.error);
+    return (
+      <div className="mount-error" role="alert">
+        <h2>{translate("تعذّر عرض الواجهة")}</h2>
+        <pre>{text}</pre>
+      </div>
+    );
+  }
+}
+
+export function App({ onMounted, load = loadCompany }: { onMounted?: () => void; load?: () => Promise<ShellProjects> }) {
   const [info, setInfo] = useState<AppInfo | null>(null);
   const [error, setError] = useState<string | null>(null);
+  const [projects, setProjects] = useState<ShellProjects>(noProjects);
 
+  // Ready once the company data is in (or could not be read, which the user is told).
   useEffect(() => {
-    onMounted?.();
-  }, [onMounted]);
+    let live = true;
+    load().then(
+      (p) => { if (live) setProjects(p); },
+      (failure) => { void inform(errorMessage(failure), translate("تعذّر تحميل بيانات الشركة")); },
+    ).finally(() => { if (live) onMounted?.(); });
+    return () => {
+      live = false;
+    };
+  }, [load, onMounted]);
 
   useEffect(() => {
     let live = true;
@@ -21,15 +69,12 @@ export function App({ onMounted }: { onMounted?: () => void }) {
   }, []);
 
   return (
-    <main className="app">
-      <h1>بريسوتان للشركات</h1>
-      {info && (
-        <p className="version">
-          الإصدار <span className="num" data-testid="version">{info.version}</span>
-          {api.mock && <span className="badge"> · وضع المعاينة</span>}
-        </p>
-      )}
+    <MountGuard>
+      <Shell projects={projects} version={info?.version} preview={api.mock} />
       {error && <p className="error" role="alert">{error}</p>}
-    </main>
+      <DialogHost />
+      <SavedNotice />
+      <TooltipLayer />
+    </MountGuard>
   );
 }

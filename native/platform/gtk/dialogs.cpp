@@ -1,5 +1,8 @@
 #include "platform/gtk/dialogs.hpp"
 
+#include <cctype>
+#include <filesystem>
+
 #include "app/context.hpp"
 #include "platform/gtk/main_thread.hpp"
 
@@ -106,7 +109,29 @@ std::optional<std::string> GtkDialogs::save_file(const std::string& default_name
                                                  const std::vector<FileFilter>& filters) {
     Paths p = run_chooser(m_parent, GTK_FILE_CHOOSER_ACTION_SAVE, "حفظ باسم", filters, false, default_name);
     if (p.empty()) return std::nullopt;
-    return p.front();
+    std::string path = p.front();
+    // A name typed without the offered extension gets it here, after the chooser's own overwrite
+    // question, which only saw the bare name: ask again for the name actually written.
+    if (filters.empty() || filters.front().extensions.empty()) return path;
+    std::string name = std::filesystem::path(path).filename().string();
+    std::string lower = name;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const FileFilter& f : filters)
+        for (const std::string& ext : f.extensions) {
+            std::string dotted = "." + ext;
+            for (char& c : dotted) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (lower.size() > dotted.size() && lower.ends_with(dotted)) return path;
+        }
+    path += "." + filters.front().extensions.front();
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec) && !ec) return path;
+    auto parent = m_parent;
+    std::string question = "الملف \"" + std::filesystem::path(path).filename().string() + "\" موجود. هل تريد استبداله؟";
+    auto replace = await_main<bool>([parent, question](std::function<void(bool)> done) {
+        message_box(parent(), question, true, std::move(done));
+    });
+    if (!replace.value_or(false)) return std::nullopt;
+    return path;
 }
 
 void message_box(GtkWindow* parent, const std::string& text, bool with_cancel, std::function<void(bool)> done) {

@@ -19,6 +19,8 @@ export interface Backend {
 export const DESKTOP_LABEL = "ملف مشفّر على هذا الجهاز (AES-256، ومفتاحه مشفّر بمفتاح في ملف لا يقرؤه إلا حسابك على هذا الجهاز)";
 export const BROWSER_LABEL = "ذاكرة المتصفح على هذا الجهاز (غير مشفّرة، للمعاينة فقط)";
 
+export const BROWSER_SAVE_FAILED = "تعذّر الحفظ في ذاكرة المتصفح: ";
+
 export const UNREADABLE_MESSAGE = "تعذّرت قراءة بيانات الشركة المخزنة، ولم يُكتب فوقها شيء.";
 
 function parse(text: string): unknown {
@@ -76,7 +78,12 @@ export function browserBackend(storage: () => BrowserStorage = () => localStorag
       return text === null ? null : parse(text);
     },
     async save(json) {
-      storage().setItem(browserKey(), json);
+      try {
+        storage().setItem(browserKey(), json);
+      } catch (e) {
+        // A full or blocked storage answers in the browser's own language.
+        throw BROWSER_SAVE_FAILED + (e instanceof Error ? e.message : String(e));
+      }
     },
   };
 }

@@ -118,7 +118,9 @@ export interface Line extends Open {
   nameAr?: string;
   img?: string;
   imgGuess?: boolean;
-  origin?: string;
+  /** Where an imported line was read from. */
+  origin?: { sheet?: string; row?: number | string; file?: string; [key: string]: unknown };
+  extra?: Record<string, string>;
   qtyPending?: boolean;
 }
 

@@ -9,7 +9,6 @@ import {
   type Party,
   type Price,
   type Project,
-  RATE_KEYS,
   type Rates,
   type Settings,
 } from "./model";
@@ -69,8 +68,13 @@ export function repairSettings(raw: unknown): Settings {
   return s as Settings;
 }
 
+// A kind or rate key written by a newer version stays as written; only a missing one gets the default.
+function word(v: unknown, fallback: string): string {
+  return typeof v === "string" && v !== "" ? v : fallback;
+}
+
 function repairParty(p: Record<string, unknown>): Party {
-  const kind = p.kind === "supplier" || p.kind === "contractor" ? p.kind : "client";
+  const kind = word(p.kind, "client");
   return { ...p, id: id(p.id), kind, name: text(p.name) } as Party;
 }
 
@@ -90,7 +94,7 @@ function repairItem(i: Record<string, unknown>): Item {
 }
 
 function repairPrice(p: Record<string, unknown>): Price {
-  const covers = RATE_KEYS.includes(p.covers as never) ? p.covers : "subcontract";
+  const covers = word(p.covers, "subcontract");
   return {
     ...p,
     id: id(p.id),

@@ -25,21 +25,35 @@ function ready(p: Project | undefined): boolean {
   return p?.qtyStage?.status === "ready";
 }
 
+/** A hand-off happened between the two stages (a new version or hand-off time). */
+function handedOff(prev: Project, next: Project): boolean {
+  return prev.qtyStage!.version !== next.qtyStage!.version || prev.qtyStage!.handedAt !== next.qtyStage!.handedAt;
+}
+
 /**
- * The tree after an action with the rule applied. An action that set the stage
- * itself (a hand-off, an imported priced bill) keeps the stage it set.
+ * The tree after an action with the rule applied. An action that handed the
+ * quantities off itself (a hand-off, an imported priced bill) keeps its stage.
  */
 export function applyStageRule(before: CompanyDb, after: CompanyDb): CompanyDb {
   if (before.projects === after.projects) return after;
-  const old = new Map<string, Project>();
-  for (const p of before.projects) old.set(p.id, p);
+  let byId: Map<string, Project> | null = null;
+  // Actions keep the order of projects, so most are found at the same place, unchanged.
+  const previous = (p: Project, i: number): Project | undefined => {
+    const same = before.projects[i];
+    if (same?.id === p.id) return same;
+    byId ??= new Map(before.projects.map((x) => [x.id, x]));
+    return byId.get(p.id);
+  };
   let projects: Project[] | null = null;
-  after.projects.forEach((p, i) => {
-    const prev = old.get(p.id);
-    if (!prev || prev === p || !ready(prev) || !ready(p) || prev.qtyStage !== p.qtyStage) return;
-    if (!rowsChanged(prev.lines, p.lines)) return;
-    projects ??= [...after.projects];
+  const list = after.projects;
+  for (let i = 0; i < list.length; i++) {
+    const p = list[i]!;
+    if (p === before.projects[i]) continue;
+    const prev = previous(p, i);
+    if (!prev || prev === p || !ready(prev) || !ready(p) || handedOff(prev, p)) continue;
+    if (!rowsChanged(prev.lines, p.lines)) continue;
+    projects ??= [...list];
     projects[i] = { ...p, qtyStage: { ...p.qtyStage!, status: "draft" } };
-  });
+  }
   return projects ? { ...after, projects } : after;
 }

@@ -136,9 +136,9 @@ describe("load", () => {
       version: 1,
       future: { a: 1 },
       settings: { companyName: "ش", city: "جدة", designSeeded: true, newSetting: [1, 2] },
-      parties: [{ id: "p1", kind: "client", name: "عميل", rating: 5 }],
+      parties: [{ id: "p1", kind: "client", name: "عميل", rating: 5 }, { id: "p2", kind: "consultant", name: "استشاري" }, { id: "p3", name: "بلا نوع" }],
+      prices: [{ id: "r1", itemId: "i1", source: "market", covers: "overheads", price: 4 }],
       items: [{ id: "i1", code: "", division: "x", category: "", name: "n", spec: "", unit: "م²", colour: "red" }],
-      prices: [],
       projects: [{ id: "j1", name: "م", overheadPct: null, contingencyPct: 0, profitPct: 5, lines: [{ id: "l1", description: "d", qty: 2, rates: { materials: 1, extraRate: 7 }, mark: "k" }], stage2: true }],
     };
     const b = memoryBackend(stored);
@@ -147,6 +147,9 @@ describe("load", () => {
     expect(saved.future).toEqual({ a: 1 });
     expect(saved.settings.newSetting).toEqual([1, 2]);
     expect(saved.parties[0].rating).toBe(5);
+    // Values a newer version writes stay; a missing kind gets the default.
+    expect(saved.parties.map((p: { kind: string }) => p.kind)).toEqual(["client", "consultant", "client"]);
+    expect(saved.prices[0].covers).toBe("overheads");
     expect(saved.items[0].colour).toBe("red");
     expect(saved.projects[0].stage2).toBe(true);
     expect(saved.projects[0].lines[0].mark).toBe("k");
@@ -187,6 +190,18 @@ describe("backends", () => {
     await b.save('{"a":1}');
     expect([...s.data.keys()]).toEqual(["brisotane.company.db.v1", "brisotane.company.db.v1:acc-7"]);
     expect(await b.load()).toEqual({ a: 1 });
+  });
+
+  it("reports a full browser storage in Arabic, keeping the browser's text", async () => {
+    const full = browserBackend(() => ({
+      getItem: () => null,
+      setItem: () => {
+        throw new Error("QuotaExceededError");
+      },
+    }));
+    await load(full);
+    expect(storageInfo().error).toBe("تعذّر الحفظ في ذاكرة المتصفح: QuotaExceededError");
+    expect(isDirty()).toBe(true);
   });
 
   it("never seeds the sample company over a browser value it could not read", async () => {

@@ -121,15 +121,20 @@ async function saveOnce(): Promise<void> {
   }
 }
 
+export interface ChangeOptions {
+  /** Restores earlier projects as they were: the quantity-stage rule does not apply. */
+  keepStages?: boolean;
+}
+
 /**
  * Runs one change: the action gets the current tree and answers a new one (or
  * the same tree when nothing changed). Listeners hear of it and a save is due.
  */
-export function change<R>(action: (db: CompanyDb) => [CompanyDb, R]): R {
+export function change<R>(action: (db: CompanyDb) => [CompanyDb, R], options: ChangeOptions = {}): R {
   const before = current();
   const [after, value] = action(before);
   if (after === before) return value;
-  state.db = applyStageRule(before, after);
+  state.db = options.keepStages ? after : applyStageRule(before, after);
   state.changed++;
   schedule();
   notify();

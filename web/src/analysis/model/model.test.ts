@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { fillArabic, setTranslator } from "../../data/language";
 import { replaceCatalogueWords } from "./catalogueWord";
 import { divisionAlias, divisionById, divisionsInOrder } from "./divisions";
 import { NO_ITEMS, parseManifest, parseMarks, parseRoom, ResultError, sumTrust, parseTrust } from "./manifest";
@@ -46,6 +47,15 @@ describe("manifest parser", () => {
     ["an item without a description", { items: [{ proposed: { description: "x" } }, { proposed: { description: "  " } }] }, "البند رقم 2 في رد التحليل بلا وصف."],
   ])("throws for %s", (_n, raw, want) => {
     expect(() => parseManifest(raw)).toThrow(want as string);
+  });
+
+  it("throws its message through the translation runtime", () => {
+    setTranslator((t, v) => (t === NO_ITEMS ? "The analysis answer has no list of items (items)." : fillArabic(t, v)));
+    try {
+      expect(() => parseManifest({ items: null })).toThrow("The analysis answer has no list of items (items).");
+    } finally {
+      setTranslator(null);
+    }
   });
 
   it("replaces the service's word for the catalogue in every text", () => {
@@ -142,6 +152,8 @@ describe("sheets", () => {
     expect(sheetLabel({ page: 1, type: "structural", sub: "foundation", zone: "المبنى أ" })).toBe("المبنى أ: إنشائي: مخطط القواعد");
     expect(sheetLabel({ page: 1, type: "plan", floor: "first" })).toBe("مسقط معماري - الأول");
     expect(sheetLabel({ page: 1, type: "plan", label: " مخطط خاص " })).toBe("مخطط خاص");
+    // Stored sheets of an unknown shape fall back to the generic label.
+    expect(sheetLabel({ page: 1, type: "constructor", floor: "toString" } as unknown as Sheet)).toBe("أخرى");
   });
 
   it("chooses representative pages in page order", () => {

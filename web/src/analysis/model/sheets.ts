@@ -120,11 +120,17 @@ export function isFloorPlan(s: Pick<Sheet, "type" | "floor">): boolean {
   return FLOOR_PLAN_TYPES.has(s.type) && s.floor !== "roof";
 }
 
-/** The name a sheet is shown by. */
+function own<T>(table: Readonly<Record<string, T>>, key: unknown): T | undefined {
+  return typeof key === "string" && Object.prototype.hasOwnProperty.call(table, key) ? table[key] : undefined;
+}
+
+/** The name a sheet is shown by (its fields may come from stored data of any shape). */
 export function sheetLabel(s: Sheet): string {
-  let name = (s.label ?? "").trim();
-  if (!name) name = s.type === "structural" && s.sub ? `${STRUCTURAL_LEAD}: ${STRUCTURAL_LABELS[s.sub]}` : SHEET_LABELS[s.type] ?? SHEET_LABELS.other;
-  if (s.floor) name += ` - ${FLOOR_LABELS[s.floor]}`;
+  let name = typeof s.label === "string" ? s.label.trim() : "";
+  const sub = s.type === "structural" ? own(STRUCTURAL_LABELS, s.sub) : undefined;
+  if (!name) name = sub ? `${STRUCTURAL_LEAD}: ${sub}` : own(SHEET_LABELS, s.type) ?? SHEET_LABELS.other;
+  const floor = own(FLOOR_LABELS, s.floor);
+  if (floor) name += ` - ${floor}`;
   return s.zone ? `${s.zone}: ${name}` : name;
 }
 

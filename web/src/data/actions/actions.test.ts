@@ -31,6 +31,10 @@ import {
   stepLine,
   unskipTakeoff,
   addMarketEstimates,
+  revertProject,
+  attachBoqImages,
+  attachImagesById,
+  confirmImages,
 } from "./index";
 
 async function start(db: CompanyDb): Promise<void> {
@@ -60,6 +64,8 @@ describe("quantity stage rule", () => {
     ["a rate edited", () => saveLine("p", { ...P().lines[0]!, rates: { ...P().lines[0]!.rates, materials: 9 } }), "ready"],
     ["notes edited", () => saveProject({ ...P(), notes: "ملاحظة" }), "ready"],
     ["stepped within its division", () => stepLine("p", "a", 1), "ready"],
+    ["quantity edited on a copy of the project", () => saveProject(structuredClone({ ...P(), lines: [{ ...P().lines[0]!, qty: 8 }, ...P().lines.slice(1)] })), "draft"],
+    ["an earlier copy restored", () => revertProject(structuredClone({ ...P(), lines: P().lines.slice(1) })), "ready"],
   ];
   it.each(cases)("%s", async (_name, act, status) => {
     await start(emptyCompany({ projects: [ready()] }));
@@ -167,6 +173,18 @@ describe("lines", () => {
     expect(JSON.parse(JSON.stringify(current().settings)).descMap).toEqual(JSON.parse('{"__proto__":"y"}'));
   });
 
+  it("attaches pictures by sheet row or line id, only as PNG, JPEG or WebP data", async () => {
+    const png = "data:image/png;base64,iVBORw0KGgo=";
+    await start(emptyCompany({ projects: [project("p", [line("a", { origin: { sheet: "BOQ", row: 4 } }), line("b", { origin: { sheet: "BOQ", row: 5 } }), line("c")])] }));
+    expect(attachBoqImages("p", "BOQ", new Map([["BOQ|4", png], ["BOQ|5", "javascript:alert(1)"]]))).toBe(1);
+    expect(attachImagesById("p", { c: "data:image/svg+xml;base64,PHN2Zz4=", constructor: png })).toBe(0);
+    expect(attachImagesById("p", { c: png })).toBe(1);
+    expect(P().lines.map((l) => [l.img ?? null, l.imgGuess ?? false])).toEqual([[png, false], [null, false], [png, true]]);
+    confirmImages("p", false);
+    expect(P().lines[2]).not.toHaveProperty("img");
+    expect(P().lines[0]!.img).toBe(png);
+  });
+
   it("drops custom column values whose column is gone", async () => {
     await start(emptyCompany({ projects: [project("p", [line("a", { extra: { "c:color": "أحمر", "c:size": "ك" } })])] }));
     setQtyCols("p", [{ id: "code" }, { id: "c:size" }]);
@@ -234,8 +252,10 @@ describe("library", () => {
   });
 
   it("a restored backup without resources does not keep today's resources", async () => {
-    await start(emptyCompany({ resources: [{ id: "today" }] }));
-    replaceAll({ version: 1, settings: { companyName: "أمس", designSeeded: true }, parties: [], items: [], prices: [], projects: [project("old", [])] });
+    const stage = { status: "ready" as const, version: 3 };
+    await start(emptyCompany({ resources: [{ id: "today" }], projects: [project("old", [line("a")], { qtyStage: stage })] }));
+    replaceAll({ version: 1, settings: { companyName: "أمس", designSeeded: true }, parties: [], items: [], prices: [], projects: [project("old", [], { qtyStage: stage })] });
+    expect(P().qtyStage!.status).toBe("ready"); // restored as it was
     expect(current().resources).toBeUndefined();
     expect(current().settings.companyName).toBe("أمس");
     expect(current().settings.vatPct).toBe(15); // repaired like a load

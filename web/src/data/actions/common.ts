@@ -17,8 +17,28 @@ export function edit(fn: (db: CompanyDb) => CompanyDb): void {
   change((db) => [fn(db), undefined]);
 }
 
-export function replaceProject(db: CompanyDb, project: Project): CompanyDb {
-  return { ...db, projects: db.projects.map((p) => (p.id === project.id ? project : p)) };
+// Where each project sits, per projects array. Replacing a project keeps every
+// position, so the index carries over to the new array and an edit does not
+// have to visit every project of a large company.
+const positions = new WeakMap<readonly Project[], Map<string, number>>();
+
+export function projectIndex(projects: readonly Project[], id: string): number {
+  let map = positions.get(projects);
+  if (!map) {
+    map = new Map();
+    for (let i = 0; i < projects.length; i++) if (!map.has(projects[i]!.id)) map.set(projects[i]!.id, i);
+    positions.set(projects, map);
+  }
+  return map.get(id) ?? -1;
+}
+
+export function replaceProject(db: CompanyDb, project: Project, at = projectIndex(db.projects, project.id)): CompanyDb {
+  if (at < 0 || db.projects[at] === project) return db;
+  const projects = db.projects.slice();
+  projects[at] = project;
+  const map = positions.get(db.projects);
+  if (map && db.projects[at]!.id === project.id) positions.set(projects, map);
+  return { ...db, projects };
 }
 
 /**
@@ -27,10 +47,11 @@ export function replaceProject(db: CompanyDb, project: Project): CompanyDb {
  */
 export function onProject<R>(id: string, none: R, fn: (p: Project, db: CompanyDb) => [Project, R]): R {
   return change((db) => {
-    const p = db.projects.find((x) => x.id === id);
+    const at = projectIndex(db.projects, id);
+    const p = db.projects[at];
     if (!p) return [db, none];
     const [next, value] = fn(p, db);
-    return [next === p ? db : replaceProject(db, next), value];
+    return [next === p ? db : replaceProject(db, next, at), value];
   });
 }
 
@@ -78,4 +99,11 @@ export function selected(ids: readonly string[] | undefined): (id: string) => bo
 
 export function round2(x: number): number {
   return Math.round(x * 100 + (x >= 0 ? 1e-7 : -1e-7)) / 100;
+}
+
+// Pictures from outside files are shown as images only in these forms.
+const DATA_IMAGE = /^data:image\/(?:png|jpeg|webp);base64,[A-Za-z0-9+/=]*$/;
+
+export function isDataImage(v: unknown): v is string {
+  return typeof v === "string" && DATA_IMAGE.test(v);
 }

@@ -13,12 +13,11 @@ export const ALIAS_LIMIT = 40;
  * is the code-stripped text, the same form the matcher looks aliases up by.
  */
 export function learnAliases(db: CompanyDb, lines: readonly Line[]): CompanyDb {
-  const byId = new Map(db.items.map((i, at) => [i.id, at]));
   let items: CompanyDb["items"] | null = null;
   for (const line of lines) {
     if (!line.itemId || !hasPositiveRate(line)) continue;
-    const at = byId.get(line.itemId);
-    if (at === undefined) continue;
+    const at = db.items.findIndex((i) => i.id === line.itemId);
+    if (at < 0) continue;
     const alias = stripCodes(line.description ?? "");
     const item = (items ?? db.items)[at]!;
     const aliases = Array.isArray(item.aliases) ? item.aliases : [];

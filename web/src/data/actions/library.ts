@@ -161,5 +161,5 @@ export function clearSamples(): void {
 export function replaceAll(backup: unknown): void {
   // Throws the damaged-data message for a backup that cannot be read, leaving the tree as it was.
   const restored = prepareLoaded(backup);
-  change((): [CompanyDb, undefined] => [restored, undefined]);
+  change((): [CompanyDb, undefined] => [restored, undefined], { keepStages: true });
 }

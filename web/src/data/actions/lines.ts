@@ -2,7 +2,7 @@
 
 import { type CompanyDb, type Line, newId, type Project, type QtyStage, type Settings } from "../model";
 import { change } from "../store";
-import { editProject, hasOwn, mapLines, onProject, replaceProject, selected, upsert, without, withKey } from "./common";
+import { editProject, hasOwn, isDataImage, mapLines, onProject, projectIndex, replaceProject, selected, upsert, without, withKey } from "./common";
 import { acceptMarketPrices, learnAliases } from "./learning";
 
 /** Whether new projects start with a quantity stage (the quantities-first switch of the settings). */
@@ -21,9 +21,9 @@ export function withStartingStage(p: Project, settings: Settings): Project {
 }
 
 /** Saving what the user did: accepted market prices into the library, then aliases (not for samples). */
-function learnFrom(db: CompanyDb, project: Project, only?: string): CompanyDb {
+function learnFrom(db: CompanyDb, project: Project, only?: string, at?: number): CompanyDb {
   const { db: next, project: p } = acceptMarketPrices(db, project, only);
-  const saved = replaceProject(next, p);
+  const saved = replaceProject(next, p, at);
   return p.isSample === true ? saved : learnAliases(saved, only ? p.lines.filter((l) => l.id === only) : p.lines);
 }
 
@@ -45,12 +45,13 @@ export function deleteProject(id: string): void {
 
 /** Puts back an earlier copy of a project. */
 export function revertProject(p: Project): void {
-  change((db) => [{ ...db, projects: upsert(db.projects, p) }, undefined]);
+  change((db) => [{ ...db, projects: upsert(db.projects, p) }, undefined], { keepStages: true });
 }
 
 export function saveLine(projectId: string, line: Line): void {
   change((db) => {
-    const p = db.projects.find((x) => x.id === projectId);
+    const at = projectIndex(db.projects, projectId);
+    const p = db.projects[at];
     if (!p) return [db, undefined];
     const old = p.lines.find((l) => l.id === line.id);
     let next = line;
@@ -68,7 +69,7 @@ export function saveLine(projectId: string, line: Line): void {
       }
     }
     const project = { ...p, lines: upsert(p.lines, next) };
-    return [learnFrom(replaceProject({ ...db, settings }, project), project, next.id), undefined];
+    return [learnFrom(settings === db.settings ? db : { ...db, settings }, project, next.id, at), undefined];
   });
 }
 
@@ -290,7 +291,7 @@ export function attachBoqImages(projectId: string, source: string, map: TextMap)
       const { sheet, file, row } = o as { sheet?: unknown; file?: unknown; row?: unknown };
       if ((sheet !== source && file !== source) || row === undefined) return l;
       const img = lookup(map, `${source}|${String(row)}`);
-      if (!img) return l;
+      if (!isDataImage(img)) return l;
       n++;
       return { ...l, img };
     });
@@ -304,7 +305,7 @@ export function attachImagesById(projectId: string, map: TextMap): number {
     let n = 0;
     const next = mapLines(p, (l) => {
       const img = lookup(map, l.id);
-      if (!img) return l;
+      if (!isDataImage(img)) return l;
       n++;
       return { ...l, img, imgGuess: true };
     });

@@ -22,7 +22,7 @@ import { PROJECT_PRICE_SOURCE } from "../loadSteps";
 import { pricing } from "../pricingRules";
 import { change } from "../store";
 import { onProject, replaceProject, without } from "./common";
-import { withStartingStage } from "./lines";
+import { type ColumnSetting, withStartingStage } from "./lines";
 
 function snapshotOf(lines: readonly Line[]): SnapshotRow[] {
   return lines.map((l) => ({ id: l.id, description: l.description, unit: l.unit, qty: l.qty, division: l.division }));
@@ -205,11 +205,6 @@ export function addRefPrices(projectId: string, list: readonly MarketEstimate[])
   });
 }
 
-interface ColumnSetting {
-  id: string;
-  [key: string]: unknown;
-}
-
 /** Accepts an analysis result into a new or existing project. */
 export function applyAnalysis(
   project: Project,
@@ -233,12 +228,14 @@ export function applyAnalysis(
     // Custom columns the lines bring.
     const cols: ColumnSetting[] = Array.isArray(p.qtyCols) ? [...(p.qtyCols as ColumnSetting[])] : [];
     const known = new Set(cols.map((c) => c.id));
+    let newColumns = false;
     for (const l of lines) {
       if (!l.extra || typeof l.extra !== "object") continue;
       for (const key of Object.keys(l.extra)) {
         if (!key.startsWith("c:") || known.has(key)) continue;
         known.add(key);
         cols.push({ id: key, name: key.slice(2) });
+        newColumns = true;
       }
     }
     const bySrc = new Map<string, number>();
@@ -268,7 +265,7 @@ export function applyAnalysis(
       merged[at] = kept;
     }
     p = { ...p, lines: merged };
-    if (known.size > (Array.isArray(p.qtyCols) ? p.qtyCols.length : 0)) p.qtyCols = cols;
+    if (newColumns) p.qtyCols = cols;
     if (p.qtyStage?.status === "ready") p.qtyStage = { ...p.qtyStage, status: "draft" };
     if (extra !== undefined) p.lastAnalysis = extra;
     next = stored ? replaceProject(next, p) : { ...next, projects: [...next.projects, p] };

@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { setPricingRules } from "../pricingRules";
 import { current, load, resetForTests } from "../store";
 import { emptyCompany, line, memoryBackend, project, simplePricing } from "../testing";
-import { syncTakeoff, type TakeoffItem } from "./index";
+import { saveLine, syncTakeoff, type TakeoffItem } from "./index";
 
 const P = () => current().projects[0]!;
 const item = (id: string, fields: Partial<TakeoffItem> = {}): TakeoffItem => ({ id, name: "بلاط أرضيات", unit: "م²", qty: 100, division: "finishes", ...fields });
@@ -79,6 +79,17 @@ describe("take-off synchronisation", () => {
     await load(memoryBackend(emptyCompany({ projects: [project("p", lines, { drawings })] })));
     syncTakeoff("p", "k2", [item("7", { name: "أ" }), item("8", { name: "ب" })], "s");
     expect(P().lines.map((l) => [l.id, l.srcKey])).toEqual([["rev", "tk:k2:7"], ["other", "tk:k9:8"], [expect.any(String), "tk:k2:8"]]);
+  });
+
+  it("follows the take-off's code until the user edits it", async () => {
+    await load(memoryBackend(emptyCompany({ projects: [project("p", [])] })));
+    syncTakeoff("p", "ab", [item("1", { code: "D1" })], "s");
+    expect(P().lines[0]).toMatchObject({ code: "D1", tkCode: "D1" });
+    syncTakeoff("p", "ab", [item("1", { code: "D2" })], "s");
+    expect(P().lines[0]!.code).toBe("D2");
+    saveLine("p", { ...P().lines[0]!, code: "X-9" });
+    syncTakeoff("p", "ab", [item("1", { code: "D3" })], "s");
+    expect(P().lines[0]!.code).toBe("X-9");
   });
 
   it("changes nothing when the same items come again", async () => {

@@ -72,7 +72,7 @@ function follow(db: CompanyDb, line: Line, item: TakeoffItem): Line {
   if ((line.zone ?? "") === (line.tkPlace ?? "")) setOrDrop(next, "zone", item.place);
   setOrDrop(next, "tkPlace", item.place);
   // A code the user never edited is the one the take-off sent last.
-  if ((line.code ?? "") === (line.tkCode ?? "") || (line.tkCode === undefined && !line.code)) {
+  if ((line.code ?? "") === (line.tkCode ?? "")) {
     next.code = item.code ?? "";
     setOrDrop(next, "tkCode", item.code);
   }
@@ -144,7 +144,8 @@ export function syncProjectTakeoff(db: CompanyDb, p: Project, drawingKey: string
     let line: Line = {
       id: newId(),
       division: item.division || (from !== undefined ? lines[from]!.division : "") || DEFAULT_DIVISION,
-      code: item.code ?? "",
+      // Empty until the take-off's code is followed below, which also records it as the take-off's.
+      code: "",
       description,
       unit: item.unit,
       qty: item.qty,

@@ -1,5 +1,6 @@
 // The quantity-template editor: a thin screen over the template rules.
 import { useMemo, useRef, useState } from "react";
+import { translate } from "../../i18n";
 import type { Language } from "../../shell/errors";
 import { BUILTIN_TEMPLATES } from "./builtins";
 import { copyTemplate, newCustomTemplate, newField, newOutput } from "./custom";
@@ -90,38 +91,38 @@ export function TemplateEditor(props: TemplateEditorProps) {
   };
 
   return (
-    <div className="brs-template-editor" role="dialog" aria-label="قوالب الكميات">
+    <div className="brs-template-editor" role="dialog" aria-label={translate("قوالب الكميات")}>
       <nav>
         <TemplateList list={templates} selected={selected} onSelect={setSelected} />
-        <button type="button" onClick={() => add(newCustomTemplate(lang))}>قالب جديد</button>
+        <button type="button" onClick={() => add(newCustomTemplate(lang))}>{translate("قالب جديد")}</button>
         <TemplateList list={BUILTIN_TEMPLATES} selected={selected} onSelect={setSelected} />
-        <button type="button" onClick={exportFile}>تصدير</button>
-        <button type="button" onClick={importFile}>استيراد</button>
+        <button type="button" onClick={exportFile}>{translate("تصدير")}</button>
+        <button type="button" onClick={importFile}>{translate("استيراد")}</button>
       </nav>
 
       <section>
         <header>
-          <input aria-label="اسم القالب" value={current.label} readOnly={readOnly}
+          <input aria-label={translate("اسم القالب")} value={current.label} readOnly={readOnly}
             onChange={(e) => change({ ...current, label: e.target.value })} />
           <label>
-            نوع الرسم
+            {translate("نوع الرسم")}
             <select value={current.kind} disabled={readOnly}
               onChange={(e) => change({ ...current, kind: e.target.value as TemplateKind })}>
               {(Object.keys(KIND_LABELS) as TemplateKind[]).map((k) => <option key={k} value={k}>{KIND_LABELS[k]}</option>)}
             </select>
           </label>
-          <button type="button" onClick={() => add(copyTemplate(current))}>نسخ</button>
+          <button type="button" onClick={() => add(copyTemplate(current))}>{translate("نسخ")}</button>
           {!readOnly && (
             <button type="button" onClick={async () => {
               if (!(await props.ask(fill(CONFIRM_DELETE, { n: current.label })))) return;
               props.onChange(removeTemplate(templates, current.id));
               setSelected(BUILTIN_TEMPLATES[0].id);
-            }}>حذف</button>
+            }}>{translate("حذف")}</button>
           )}
         </header>
 
         <table>
-          <thead><tr><th>المفتاح</th><th>الاسم</th><th>الوحدة</th><th>القيمة الافتراضية</th></tr></thead>
+          <thead><tr><th>{translate("المفتاح")}</th><th>{translate("الاسم")}</th><th>{translate("الوحدة")}</th><th>{translate("القيمة الافتراضية")}</th></tr></thead>
           <tbody>
             {current.fields.map((f, i) => {
               const set = (p: Partial<typeof f>) => change({ ...current, fields: current.fields.map((x, k) => (k === i ? { ...x, ...p } : x)) });
@@ -137,7 +138,7 @@ export function TemplateEditor(props: TemplateEditorProps) {
             })}
           </tbody>
         </table>
-        {!readOnly && <button type="button" onClick={() => change({ ...current, fields: [...current.fields, newField(current, lang)] })}>حقل</button>}
+        {!readOnly && <button type="button" onClick={() => change({ ...current, fields: [...current.fields, newField(current, lang)] })}>{translate("حقل")}</button>}
 
         {!readOnly && (
           <div className="brs-insert-bar">
@@ -151,7 +152,7 @@ export function TemplateEditor(props: TemplateEditorProps) {
         )}
 
         <table>
-          <thead><tr><th>المفتاح</th><th>الاسم</th><th>الوحدة</th><th>المعادلة</th><th>مساعد</th><th>المعاينة</th></tr></thead>
+          <thead><tr><th>{translate("المفتاح")}</th><th>{translate("الاسم")}</th><th>{translate("الوحدة")}</th><th>{translate("المعادلة")}</th><th>{translate("مساعد")}</th><th>{translate("المعاينة")}</th></tr></thead>
           <tbody>
             {current.outs.map((o, i) => {
               const row = rows[i];
@@ -162,7 +163,7 @@ export function TemplateEditor(props: TemplateEditorProps) {
                   <td><input value={o.name} readOnly={readOnly} onChange={(e) => set({ name: e.target.value })} /></td>
                   <td><input value={o.unit} readOnly={readOnly} onChange={(e) => set({ unit: e.target.value })} /></td>
                   <td>
-                    <input value={o.f} readOnly={readOnly} dir="ltr" aria-label="المعادلة"
+                    <input value={o.f} readOnly={readOnly} dir="ltr" aria-label={translate("المعادلة")}
                       onFocus={(e) => (lastFormula.current = { index: i, el: e.currentTarget })}
                       onChange={(e) => set({ f: e.target.value })} />
                     {row?.err !== undefined && (
@@ -180,10 +181,10 @@ export function TemplateEditor(props: TemplateEditorProps) {
             })}
           </tbody>
         </table>
-        {!readOnly && <button type="button" onClick={() => change({ ...current, outs: [...current.outs, newOutput(current, lang)] })}>ناتج</button>}
+        {!readOnly && <button type="button" onClick={() => change({ ...current, outs: [...current.outs, newOutput(current, lang)] })}>{translate("ناتج")}</button>}
 
         <fieldset>
-          <legend>قيم المعاينة</legend>
+          <legend>{translate("قيم المعاينة")}</legend>
           {MEASURE_VARIABLES.filter((v) => v.kinds.includes(current.kind)).map((v) => (
             <label key={v.key}>
               {letter(v.key)} {v.label}
@@ -194,7 +195,7 @@ export function TemplateEditor(props: TemplateEditorProps) {
         </fieldset>
         {problems.length > 0 && <ul className="brs-problems">{problems.map((p, i) => <li key={i}>{p}</li>)}</ul>}
       </section>
-      <button type="button" onClick={props.onClose}>إغلاق</button>
+      <button type="button" onClick={props.onClose}>{translate("إغلاق")}</button>
     </div>
   );
 }

@@ -1,5 +1,6 @@
 // "Measure a known dimension": two clicks on a sheet and the written length give the scale.
 import { useEffect, useMemo, useState } from "react";
+import { translate } from "../../i18n";
 import type { PdfDoc } from "../pdf/document";
 import { renderPage } from "../pdf/render";
 import { pageSegments } from "../vectors/page";
@@ -68,10 +69,10 @@ export function KnownDimensionDialog(props: KnownDimensionDialogProps) {
   };
 
   return (
-    <div role="dialog" aria-label="قياس بُعد معروف" className="brs-known-dimension">
+    <div role="dialog" aria-label={translate("قياس بُعد معروف")} className="brs-known-dimension">
       <header>
         <label>
-          قِس على
+          {translate("قِس على")}
           <select value={page} onChange={(e) => setPage(Number(e.target.value))}>
             {props.pages.map((p) => <option key={p.index} value={p.index}>{p.title || String(p.index)}</option>)}
           </select>
@@ -80,10 +81,10 @@ export function KnownDimensionDialog(props: KnownDimensionDialogProps) {
         <span>{zoom}%</span>
         <button type="button" disabled={zoom >= ZOOMS[ZOOMS.length - 1]} onClick={() => setZoom(ZOOMS[Math.min(ZOOMS.length - 1, ZOOMS.indexOf(zoom) + 1)])}>+</button>
       </header>
-      <p>انقر طرفَي بُعد معروف على اللوحة، ثم اكتب طوله بالمليمتر.</p>
+      <p>{translate("انقر طرفَي بُعد معروف على اللوحة، ثم اكتب طوله بالمليمتر.")}</p>
       <div style={{ overflow: "auto", maxHeight: "60vh" }}>
-        {failed && <p role="alert">تعذّر عرض اللوحة.</p>}
-        {!frame && !failed && <p>جارٍ عرض اللوحة…</p>}
+        {failed && <p role="alert">{translate("تعذّر عرض اللوحة.")}</p>}
+        {!frame && !failed && <p>{translate("جارٍ عرض اللوحة…")}</p>}
         {frame && (
           <div onClick={click} style={{ position: "relative", width: frame.w / frame.unitPx * shownPerUnit, cursor: "crosshair" }}>
             <img src={frame.url} alt="" draggable={false} style={{ width: "100%", display: "block" }} />
@@ -97,13 +98,13 @@ export function KnownDimensionDialog(props: KnownDimensionDialogProps) {
         )}
       </div>
       <label>
-        الطول المكتوب (مم)
+        {translate("الطول المكتوب (مم)")}
         <input dir="ltr" inputMode="decimal" value={length} onChange={(e) => setLength(e.target.value)} />
       </label>
-      {scale !== null && <p>المقياس 1:{scale}{diff !== null && diff !== 0 && ` (يختلف عن الحالي بنسبة ${diff}%)`}</p>}
-      {points.length === 2 && length.trim() !== "" && scale === null && <p role="alert">لا يعطي هذا القياس مقياساً بين 1:5 و1:500.</p>}
-      <button type="button" disabled={scale === null} onClick={() => scale !== null && props.onApply(page, scale)}>اعتمد المقياس</button>
-      <button type="button" onClick={props.onClose}>إغلاق</button>
+      {scale !== null && <p>{translate("المقياس 1:{s}", { s: scale })}{diff !== null && diff !== 0 && translate(" (يختلف عن الحالي بنسبة {d}%)", { d: diff })}</p>}
+      {points.length === 2 && length.trim() !== "" && scale === null && <p role="alert">{translate("لا يعطي هذا القياس مقياساً بين 1:5 و1:500.")}</p>}
+      <button type="button" disabled={scale === null} onClick={() => scale !== null && props.onApply(page, scale)}>{translate("اعتمد المقياس")}</button>
+      <button type="button" onClick={props.onClose}>{translate("إغلاق")}</button>
     </div>
   );
 }

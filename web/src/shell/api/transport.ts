@@ -9,6 +9,10 @@ export interface Bridge {
   invokeBinary(cmd: string, args: object): Promise<ArrayBuffer>;
   listen(event: string, cb: (payload: unknown) => void): () => void;
   kind: "webkit" | "testhost";
+  // The real window only: the web view's zoom, and the page's say before the window closes
+  // (a handler answering false keeps it open).
+  setZoom?(factor: number): Promise<unknown>;
+  onCloseRequested?(cb: () => Promise<boolean> | boolean): () => void;
 }
 
 declare global {

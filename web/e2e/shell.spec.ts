@@ -1,0 +1,104 @@
+import { expect, test } from "./fixtures";
+
+let problems: string[] = [];
+
+test.beforeEach(async ({ page }) => {
+  problems = [];
+  page.on("pageerror", (e) => problems.push(e.message));
+  await page.goto("./");
+  await page.waitForFunction(() => window.__BRS_READY__ === true);
+});
+
+test("a language switch tells the native side once, and it answers", async ({ page }) => {
+  const sent: Array<[string | null, number]> = [];
+  page.on("requestfinished", async (r) => {
+    if (new URL(r.url()).pathname === "/ipc/set_lang") sent.push([r.postData(), (await r.response())?.status() ?? 0]);
+  });
+  await page.getByTestId("lang-switch").click();
+  await expect(page.locator("html")).toHaveAttribute("lang", "en");
+  await expect.poll(() => sent.length).toBe(1);
+  expect(sent).toEqual([['{"lang":"en"}', 200]]);
+});
+
+test("the shell opens in Arabic and switches to English and back, keeping the choice", async ({ page }) => {
+  const root = page.locator("html");
+  await expect(root).toHaveAttribute("dir", "rtl");
+  await expect(page.getByRole("tab", { name: "الرئيسية" })).toBeVisible();
+  await expect(page.getByRole("button", { name: "رجوع", exact: true })).toHaveText("→");
+  await page.getByTestId("lang-switch").click();
+  await expect(root).toHaveAttribute("lang", "en");
+  await expect(root).toHaveAttribute("dir", "ltr");
+  await expect(page.getByRole("tab", { name: "Home" })).toBeVisible();
+  await expect(page.getByRole("heading", { name: "Brisotane for Companies" })).toBeVisible();
+  await expect(page).toHaveTitle("Brisotane for Companies");
+  await expect(page.getByRole("button", { name: "Back", exact: true })).toHaveText("←");
+  await expect(page.getByTestId("lang-switch")).toHaveText("ع");
+  expect(await page.evaluate(() => localStorage.getItem("brs.lang"))).toBe("en");
+  await page.reload();
+  await page.waitForFunction(() => window.__BRS_READY__ === true);
+  await expect(root).toHaveAttribute("lang", "en");
+  await page.getByTestId("lang-switch").click();
+  await expect(root).toHaveAttribute("dir", "rtl");
+  await expect(page.getByTestId("lang-switch")).toHaveText("EN");
+  expect(problems).toEqual([]);
+});
+
+test("the File menu opens and closes on a press outside; Ctrl+P shows the nothing-to-print notice", async ({ page }) => {
+  await page.locator("summary", { hasText: "ملف" }).click();
+  const menu = page.getByRole("menu");
+  await expect(menu.getByRole("menuitem", { name: /الرئيسية/ })).toBeVisible();
+  await expect(menu.getByRole("menuitem", { name: /احفظ المشروع/ })).toHaveCount(0);
+  await page.locator(".page").click({ position: { x: 20, y: 200 } });
+  await expect(menu).toBeHidden();
+  await page.keyboard.press("Control+p");
+  await expect(page.getByText("لا شيء هنا للطباعة.")).toBeVisible();
+  // Unknown shortcuts do nothing.
+  await page.keyboard.press("Control+Shift+N");
+  await page.keyboard.press("Control+Alt+S");
+  await expect(page.getByRole("dialog")).toHaveCount(0);
+  expect(problems).toEqual([]);
+});
+
+test("a file dropped outside a drop zone is refused and the page stays", async ({ page }) => {
+  const refused = await page.evaluate(() => {
+    const dt = new DataTransfer();
+    dt.items.add(new File(["x"], "plan.pdf", { type: "application/pdf" }));
+    const over = new DragEvent("dragover", { dataTransfer: dt, cancelable: true, bubbles: true });
+    const drop = new DragEvent("drop", { dataTransfer: dt, cancelable: true, bubbles: true });
+    document.querySelector(".page")!.dispatchEvent(over);
+    document.querySelector(".page")!.dispatchEvent(drop);
+    return [over.defaultPrevented, drop.defaultPrevented, dt.dropEffect];
+  });
+  expect(refused).toEqual([true, true, "none"]);
+  expect(page.url()).toMatch(/^http:\/\/127\.0\.0\.1:\d+\/$/);
+});
+
+test("the interface scale: a stored 1.3 zooms the root, a stored 1.2 reads as 1", async ({ page }) => {
+  await page.evaluate(() => localStorage.setItem("brs-ui-scale", "1.3"));
+  await page.reload();
+  await page.waitForFunction(() => window.__BRS_READY__ === true);
+  expect(await page.evaluate(() => document.documentElement.style.getPropertyValue("zoom"))).toBe("1.3");
+  await page.evaluate(() => localStorage.setItem("brs-ui-scale", "1.2"));
+  await page.reload();
+  await page.waitForFunction(() => window.__BRS_READY__ === true);
+  expect(await page.evaluate(() => document.documentElement.style.getPropertyValue("zoom"))).toBe("");
+});
+
+test("the status bar shows no running jobs and the program's version", async ({ page }) => {
+  await expect(page.getByText("لا أعمال جارية")).toBeVisible();
+  await expect(page.getByTestId("version")).toHaveText("0.15.224");
+});
+
+test("the riyal sign has its own font, served from the program", async ({ page }) => {
+  const loaded = await page.evaluate(async () => (await document.fonts.load('16px "BrsRiyal"', "\u20C1")).length);
+  expect(loaded).toBe(1);
+  expect(await page.evaluate(() => document.fonts.check('16px "BrsRiyal"', "\u20C1"))).toBe(true);
+});
+
+test.describe("on a system whose first language is English", () => {
+  test.use({ locale: "en-US" });
+  test("the program starts in English, left to right", async ({ page }) => {
+    await expect(page.locator("html")).toHaveAttribute("dir", "ltr");
+    await expect(page.getByRole("tab", { name: "Home" })).toBeVisible();
+  });
+});

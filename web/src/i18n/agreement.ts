@@ -1,0 +1,183 @@
+// Arabic number agreement for counted nouns and the English singular for a count of one.
+// Texts are compiled once into segments, so a repeated text costs a cache hit and a join.
+
+// One, two, 3-10, 11-99, other.
+type Forms = readonly [string, string, string, string, string];
+
+export const COUNTED_NOUNS: readonly Forms[] = [
+  ["موضع واحد", "موضعان", "مواضع", "موضعاً", "موضع"],
+  ["سعر واحد", "سعران", "أسعار", "سعراً", "سعر"],
+  ["مشروع واحد", "مشروعان", "مشاريع", "مشروعاً", "مشروع"],
+  ["مسار واحد", "مساران", "مسارات", "مساراً", "مسار"],
+  ["جزء واحد", "جزءان", "أجزاء", "جزءاً", "جزء"],
+  ["عنصر واحد", "عنصران", "عناصر", "عنصراً", "عنصر"],
+  ["نوع واحد", "نوعان", "أنواع", "نوعاً", "نوع"],
+  ["قطعة واحدة", "قطعتان", "قطع", "قطعة", "قطعة"],
+  ["غرفة واحدة", "غرفتان", "غرف", "غرفة", "غرفة"],
+  ["شكل واحد", "شكلان", "أشكال", "شكلاً", "شكل"],
+  ["جدار واحد", "جداران", "جدران", "جداراً", "جدار"],
+  ["بلاطة واحدة", "بلاطتان", "بلاطات", "بلاطة", "بلاطة"],
+  ["عمود واحد", "عمودان", "أعمدة", "عموداً", "عمود"],
+  ["كمرة واحدة", "كمرتان", "كمرات", "كمرة", "كمرة"],
+  ["قاعدة واحدة", "قاعدتان", "قواعد", "قاعدة", "قاعدة"],
+  ["خازوق واحد", "خازوقان", "خوازيق", "خازوقاً", "خازوق"],
+  ["درج واحد", "درجان", "أدراج", "درجاً", "درج"],
+  ["تغطية واحدة", "تغطيتان", "تغطيات", "تغطية", "تغطية"],
+  ["لوح واحد", "لوحان", "ألواح", "لوحاً", "لوح"],
+  ["حائط ستائري واحد", "حائطان ستائريان", "حوائط ستائرية", "حائطاً ستائرياً", "حائط ستائري"],
+];
+
+const ITEM_FORM = "بنداً";
+
+// Every recognisable written form of a noun, longest first so "حائط ستائري" wins over "حائط".
+const NOUN_FORMS: ReadonlyArray<{ form: string; noun: Forms }> = (() => {
+  const seen = new Map<string, Forms>();
+  for (const noun of COUNTED_NOUNS) {
+    for (const form of [noun[2], noun[3], noun[4], noun[0].split(" ")[0]]) if (!seen.has(form)) seen.set(form, noun);
+  }
+  return [...seen].map(([form, noun]) => ({ form, noun })).sort((a, b) => b.form.length - a.form.length);
+})();
+
+export const ENGLISH_PLURALS: ReadonlyMap<string, string> = (() => {
+  const words = ("items points sheets days rooms prices pages shapes projects stages positions lines images analyses " +
+    "steps parts columns areas windows types runs elements symbols sources places layers instances groups floors " +
+    "edges duplicates drafts doors dimensions batches zones suggestions risers repeats renders queries quantities " +
+    "pieces parties minutes methods messages footings codes changes rows files copies entries categories drawings " +
+    "suppliers quotes hours months years cells walls openings counts components divisions units tools blocks slabs " +
+    "beams piles stairs coverings plates").split(" ");
+  const irregular: Record<string, string> = {
+    analyses: "analysis", batches: "batch", parties: "party", queries: "query", quantities: "quantity",
+    copies: "copy", entries: "entry", categories: "category",
+  };
+  return new Map(words.map((w) => [w, irregular[w] ?? w.slice(0, -1)]));
+})();
+
+export type Values = Readonly<Record<string, unknown>>;
+
+type Segment =
+  | string
+  | { ph: string }
+  | { ph: string; count: "item"; after: boolean; written: string }
+  | { ph: string; count: Forms; after: boolean; written: string }
+  | { ph: string; singular: string; written: string };
+
+export type Compiled = readonly Segment[];
+
+const PLACEHOLDER = /\{([^{}\s]+)\}/g;
+const MIN = "من ";
+
+function isArabicLetter(ch: string | undefined): boolean {
+  if (ch === undefined) return false;
+  const c = ch.charCodeAt(0);
+  return c >= 0x0621 && c <= 0x064a;
+}
+
+// Arabic: placeholders, and the counted forms that follow them.
+export function compileArabic(text: string): Compiled {
+  const out: Segment[] = [];
+  let last = 0;
+  for (const m of text.matchAll(PLACEHOLDER)) {
+    const at = m.index;
+    const name = m[1];
+    let end = at + m[0].length;
+    let start = at;
+    let seg: Segment = { ph: name };
+    if (text.startsWith(" ", end)) {
+      const rest = end + 1;
+      const after = at >= last + MIN.length && text.startsWith(MIN, at - MIN.length);
+      if (text.startsWith(ITEM_FORM, rest)) {
+        seg = { ph: name, count: "item", after, written: text.slice(after ? at - MIN.length : at, rest + ITEM_FORM.length) };
+        end = rest + ITEM_FORM.length;
+      } else {
+        const hit = NOUN_FORMS.find(({ form }) => text.startsWith(form, rest) && !isArabicLetter(text[rest + form.length]));
+        if (hit) {
+          seg = { ph: name, count: hit.noun, after, written: text.slice(after ? at - MIN.length : at, rest + hit.form.length) };
+          end = rest + hit.form.length;
+        }
+      }
+      if ("written" in seg && seg.after) start = at - MIN.length;
+    }
+    if (start > last) out.push(text.slice(last, start));
+    out.push(seg);
+    last = end;
+  }
+  if (last < text.length) out.push(text.slice(last));
+  return out;
+}
+
+// English: placeholders, and "{n} items" that becomes "{n} item" for exactly 1.
+export function compileEnglish(text: string): Compiled {
+  const out: Segment[] = [];
+  let last = 0;
+  for (const m of text.matchAll(PLACEHOLDER)) {
+    const at = m.index;
+    const name = m[1];
+    let end = at + m[0].length;
+    let seg: Segment = { ph: name };
+    const word = /^ ([a-z]+)(?![A-Za-z])/.exec(text.slice(end, end + 24));
+    const singular = word && ENGLISH_PLURALS.get(word[1]);
+    if (word && singular) {
+      seg = { ph: name, singular, written: text.slice(at, end + word[0].length) };
+      end += word[0].length;
+    }
+    if (at > last) out.push(text.slice(last, at));
+    out.push(seg);
+    last = end;
+  }
+  if (last < text.length) out.push(text.slice(last));
+  return out;
+}
+
+function wholeNumber(value: string): number | null {
+  const plain = value.replace(/,/g, "");
+  return /^\d+$/.test(plain) ? Number(plain) : null;
+}
+
+function itemCount(n: number, shown: string, after: boolean): string {
+  if (after && n <= 2) return `${MIN}${shown} بند`;
+  const d = n % 100;
+  const prefix = after ? MIN : "";
+  if (n === 1) return prefix + "بند واحد";
+  if (n === 2) return prefix + "بندان";
+  if (d >= 3 && d <= 10) return `${prefix}${shown} بنود`;
+  if (d >= 11 && d <= 99) return `${prefix}${shown} بنداً`;
+  return `${prefix}${shown} بند`;
+}
+
+function nounCount(noun: Forms, n: number, shown: string, after: boolean): string {
+  if (after && n <= 2) return `${MIN}${shown} ${noun[4]}`;
+  const d = n % 100;
+  const prefix = after ? MIN : "";
+  if (n === 1) return prefix + noun[0];
+  if (n === 2) return prefix + noun[1];
+  if (d >= 3 && d <= 10) return `${prefix}${shown} ${noun[2]}`;
+  if (d >= 11 && d <= 99) return `${prefix}${shown} ${noun[3]}`;
+  return `${prefix}${shown} ${noun[4]}`;
+}
+
+const own = Object.prototype.hasOwnProperty;
+
+export function fill(compiled: Compiled, values: Values): string {
+  let s = "";
+  for (const seg of compiled) {
+    if (typeof seg === "string") {
+      s += seg;
+      continue;
+    }
+    if (!own.call(values, seg.ph)) {
+      s += "written" in seg ? seg.written : `{${seg.ph}}`;
+      continue;
+    }
+    const shown = String(values[seg.ph]);
+    if ("singular" in seg) {
+      s += shown.replace(/,/g, "") === "1" ? `${shown} ${seg.singular}` : seg.written.replace(`{${seg.ph}}`, shown);
+    } else if ("count" in seg) {
+      const n = wholeNumber(shown);
+      if (n === null) s += seg.written.replace(`{${seg.ph}}`, shown);
+      else s += seg.count === "item" ? itemCount(n, shown, seg.after) : nounCount(seg.count, n, shown, seg.after);
+    } else {
+      s += shown;
+    }
+  }
+  return s;
+}

@@ -1,0 +1,44 @@
+// The company store as the shell drives it: loaded once at start, its projects behind the shell's
+// interface (open tabs, changes since opened or saved, save, discard, flush before closing).
+import * as actions from "../data/actions";
+import type { Project } from "../data/model";
+import * as store from "../data/store";
+import { companyProjects, type CompanyStoreLike, type ShellProjects } from "./projects";
+
+const companyStore: CompanyStoreLike = {
+  current: store.current,
+  subscribe: store.subscribe,
+  flush: store.flush,
+  saveProject: (p) => actions.saveProject(p as Project),
+  revertProject: (p) => actions.revertProject(p as Project),
+};
+
+// The view the project was last shown in (kept per project in "brs-pview"); else a project still
+// measuring its quantities opens on them, the others on pricing.
+export function defaultView(p: { [member: string]: unknown }, stored: string | null = readViews()): string {
+  try {
+    const views: unknown = stored ? JSON.parse(stored) : null;
+    const last = views && typeof views === "object" ? (views as Record<string, unknown>)[String(p.id)] : undefined;
+    if (last === "qty" || last === "price" || last === "quote") return last;
+  } catch {
+    // an unreadable map counts as none
+  }
+  const stage = p.qtyStage as { status?: string } | undefined;
+  return stage && stage.status !== "ready" ? "qty" : "price";
+}
+
+function readViews(): string | null {
+  try {
+    return window.localStorage.getItem("brs-pview");
+  } catch {
+    return null;
+  }
+}
+
+let loading: Promise<ShellProjects> | null = null;
+
+// Loads the company database once (a second mount gets the same answer); a failure reaches the caller.
+export function loadCompany(): Promise<ShellProjects> {
+  loading ??= store.load().then(() => companyProjects(companyStore, (p) => defaultView(p)));
+  return loading;
+}

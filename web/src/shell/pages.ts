@@ -1,0 +1,38 @@
+// The screens of the other parts register here; the shell shows the one of the current route.
+// Actions that belong to other screens (a new project, opening a project file, the search palette,
+// feedback, help) are offered by the shell once their owner has registered them.
+import type { ComponentType } from "react";
+import type { FileEntry } from "./api/types";
+import type { Route } from "./routes";
+
+export interface PageProps {
+  route: Route;
+  go: (route: Route) => void;
+}
+
+const pages = new Map<string, ComponentType<PageProps>>();
+
+export function registerPage(page: string, component: ComponentType<PageProps>): void {
+  pages.set(page, component);
+}
+
+export function pageFor(page: string): ComponentType<PageProps> | null {
+  return pages.get(page) ?? null;
+}
+
+export interface ShellHooks {
+  newProject?: (go: (route: Route) => void) => void;
+  // Opens a project file (pick when no entry is given); answers the project id, or null.
+  openProjectFile?: (entry: FileEntry | null) => Promise<string | null>;
+  saveProjectCopy?: (projectId: string) => Promise<unknown>;
+  togglePalette?: () => void;
+  feedback?: () => void;
+  help?: (topic?: string) => void;
+  unreadReplies?: () => number;
+}
+
+export const shellHooks: ShellHooks = {};
+
+export function setShellHooks(next: Partial<ShellHooks>): void {
+  Object.assign(shellHooks, next);
+}
