@@ -136,6 +136,8 @@ describe('failures', () => {
       }
     }
     await expect(readSpreadsheet({ name: 'x.xlsx', bytes })).rejects.toMatchObject({ code: 'too_large' });
+    // SheetJS would open the same package named .xls.
+    await expect(readSpreadsheet({ name: 'x.xls', bytes })).rejects.toMatchObject({ code: 'too_large' });
   });
 });
 

@@ -134,6 +134,9 @@ function loadLegacy(): Promise<SheetJS> {
 }
 
 async function readLegacy(bytes: Uint8Array): Promise<SheetTable[]> {
+  // SheetJS also opens ZIP packages named .xls; their unpacked size is checked first.
+  const refused = checkPackage(bytes);
+  if (refused) throw refused;
   const X = await loadLegacy();
   let wb;
   try {
