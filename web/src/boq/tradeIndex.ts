@@ -27,7 +27,7 @@ const FILLER = new Set(
   ['supply', 'provide', 'install', 'furnish', 'fix', 'lay', 'a', 'an', 's', 'i', 'p', 'f', 'ت', 'و', 'كافة', 'كافه', 'تقديم',
     'توريد', 'وتركيب', 'تركيب', 'تنفيذ', 'عمل', 'the', 'all', 'جميع', 'اعمال', 'works', 'and', 'supplying', 'installing'].map((w) => normalise(w)),
 );
-const PREP = new Set(['of', 'for', 'with', 'to', 'in', 'at', 'on', 'by', 'from', 'من', 'في', 'على', 'الى', 'مع', 'عن', 'حسب', 'داخل', 'under', 'over', 'within'].map((w) => normalise(w)));
+const PREP = new Set(['of', 'for', 'with', 'to', 'in', 'at', 'on', 'by', 'from', 'من', 'في', 'على', 'الى', 'مع', 'عن', 'حسب', 'داخل', 'under', 'over', 'within', 'serving'].map((w) => normalise(w)));
 const CONTEXT = new Set(['to', 'in', 'at', 'by', 'adjacent', 'serving', 'incl', 'inc', 'including', 'في', 'عند', 'مع', 'يشمل', 'تشمل', 'متضمنا', 'الى', 'شامل', 'شامله', 'بجوار'].map((w) => normalise(w)));
 const PLACE = new Set(['in', 'at', 'within', 'along', 'next', 'في', 'بجوار', 'بجانب', 'داخل', 'اعلى', 'اسفل', 'تحت', 'فوق'].map((w) => normalise(w)));
 const FIXED_IN = new Set(['cast', 'built', 'plug', 'fixed', 'lay', 'laid', 'situ', 'place']);

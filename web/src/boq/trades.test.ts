@@ -29,6 +29,9 @@ const CORPUS: [string, string, string | null][] = [
   // the carrier rule: a cable names the trade it serves
   ['Cable tray for fire alarm system', '', 'elv'],
   ['Supply and install cables for lighting', '', 'elec'],
+  ['Cabling for BMS controls', '', 'elv'],
+  ['Cable tray serving chillers', '', 'elec'],
+  ['توريد وتركيب كابلات للإنارة', '', 'elec'],
   // vetoes
   ['Striking formwork after casting', '', 'conc'],
   ['عزل الكابلات الكهربائية', '', 'elec'],
