@@ -11,3 +11,12 @@ describe('bill-reading worker', () => {
     expect(junk).toMatchObject({ id: 5, ok: false, error: { code: 'xlsx_unreadable' } });
   });
 });
+
+describe('the page door without workers', () => {
+  it('reads on the page thread with the same answers', async () => {
+    const { readSpreadsheetInWorker } = await import('../boq/readInWorker');
+    expect(typeof Worker).toBe('undefined');
+    await expect(readSpreadsheetInWorker('b.csv', new TextEncoder().encode('a;b\n1;2'))).resolves.toEqual([{ name: 'b.csv', rows: [['a', 'b'], ['1', '2']] }]);
+    await expect(readSpreadsheetInWorker('b.doc', new Uint8Array(1))).rejects.toMatchObject({ code: 'bad_format' });
+  });
+});
