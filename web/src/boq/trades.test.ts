@@ -145,6 +145,14 @@ describe('the learned map', () => {
     expect(inc.changed).toBe(1);
   });
 
+  it('a mass re-mark keeps only the removals', () => {
+    const rows: BoqRow[] = ['Widget frames one', 'Widget frames two', 'Gizmo rails three', 'Gizmo rails four'].map((text, i) => ({ id: `r${i}`, text }));
+    const prev = new Map<string, TradeAssignment>(rows.map((r, i) => [r.id, i === 0 ? { trade: 'conc', src: 'rule', conf: 'sure', rule: 'learn' } : { trade: null, src: 'rule', conf: 'none' }]));
+    const next = new Map<string, TradeAssignment>(rows.map((r) => [r.id, { trade: 'steel', src: 'user', conf: 'sure' }]));
+    expect(learnedUpdates(next, prev, rows)).toEqual([{ key: 'widget frames one', remove: true, expect: 'conc' }]);
+    expect(learnedUpdates(next, prev, rows.slice(0, 3))).toHaveLength(3);
+  });
+
   it('the 5001st key pushes out the oldest', () => {
     const changes: LearnedChange[] = Array.from({ length: 5001 }, (_, i) => ({ key: `k${i} item`, trade: 'conc' }));
     const map = applyLearned(new Map(), changes)!;
