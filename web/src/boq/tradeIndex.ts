@@ -192,6 +192,23 @@ function splitRow(raw: readonly string[]): Split {
   return { lead, headEnd, ctx };
 }
 
+// The head cut at "&" and "and": each piece names its own thing.
+function headPieces(text: string, raw: readonly string[], sp: Split): [number, number][] {
+  if (sp.lead < 0) return [];
+  const cuts = new Set<number>();
+  for (let i = sp.lead; i < sp.headEnd; i++) if (raw[i] === 'and') cuts.add(i);
+  for (const m of text.matchAll(/&/g)) cuts.add(rawTokens(text.slice(0, m.index)).length);
+  const points = [...cuts].filter((c) => c > sp.lead && c < sp.headEnd).sort((a, b) => a - b);
+  const out: [number, number][] = [];
+  let start = sp.lead;
+  for (const c of points) {
+    out.push([start, c]);
+    start = raw[c] === 'and' ? c + 1 : c;
+  }
+  out.push([start, sp.headEnd]);
+  return out;
+}
+
 function uniq(list: string[]): string[] {
   return [...new Set(list)].sort();
 }
@@ -289,8 +306,25 @@ export function classifyRow(idx: TradeIndex, description: string, context: reado
     if (english) {
       const lastEnd = Math.max(...decisive.map((h) => h.i + h.n));
       headTrades = uniq(decisive.filter((h) => h.i + h.n === lastEnd).map((h) => h.trade));
+      const nonGenTrades = uniq(decisive.filter((h) => !h.gen).map((h) => h.trade));
       const barrier = decisive.filter((h) => h.i + h.n === lastEnd && BARRIER.has(tk[h.i + h.n - 1]));
-      if (barrier.length) headTrades = uniq([...barrier.map((h) => h.trade), ...decisive.filter((h) => !h.gen && h.i + h.n < lastEnd).map((h) => h.trade)]);
+      if (nounPos === lastEnd && !nounMatched && nonGenTrades.length > 1) headTrades = nonGenTrades;
+      else if (barrier.length) headTrades = uniq([...barrier.map((h) => h.trade), ...decisive.filter((h) => !h.gen && h.i + h.n < lastEnd).map((h) => h.trade)]);
+      const pieces = headPieces(description, ownRaw, sp);
+      if (pieces.length > 1 && decisive.some((h) => !h.gen)) {
+        const collected: string[] = [];
+        let first: { multiEnd: boolean; early: boolean } | null = null;
+        for (const [a, b] of pieces) {
+          const inPiece = decisive.filter((h) => !h.gen && h.i >= a && h.i + h.n <= b);
+          if (!inPiece.length) continue;
+          const end = Math.max(...inPiece.map((h) => h.i + h.n));
+          const last = inPiece.filter((h) => h.i + h.n === end);
+          if (!first) first = { multiEnd: last.some((h) => h.n > 1), early: inPiece.some((h) => h.i + h.n < end) };
+          else if (inPiece.length === 1 && inPiece[0].n === 1 && (first.multiEnd || first.early)) continue;
+          collected.push(...last.map((h) => h.trade));
+        }
+        if (collected.length) headTrades = uniq(collected);
+      }
     } else {
       const first = Math.min(...decisive.map((h) => h.i));
       headTrades = uniq(decisive.filter((h) => h.i === first).map((h) => h.trade));

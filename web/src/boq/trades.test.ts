@@ -26,6 +26,8 @@ const CORPUS: [string, string, string | null][] = [
   ['كرسي إفرنجي معلق مع الخزان', '', 'plumb'],
   ['Fire exit door, double leaf', '', 'metdoor'],
   ['Glass balustrade to stairs', '', 'alu'],
+  // the head cut at "&": a lone word after a two-word thing is its accessory
+  ['Suspended ceiling & paint', '', 'gyp'],
   // the carrier rule: a cable names the trade it serves
   ['Cable tray for fire alarm system', '', 'elv'],
   ['Supply and install cables for lighting', '', 'elec'],
