@@ -144,7 +144,7 @@ async function readLegacy(bytes: Uint8Array): Promise<SheetTable[]> {
   } catch (e) {
     if (isReadFailure(e)) throw e;
     if (/password/i.test(String((e as Error)?.message ?? e))) throw failure('xlsx_password', MSG_PASSWORD);
-    throw failure('xls_unreadable', `${MSG_UNREADABLE} (${String((e as Error)?.message ?? e).slice(0, 200)})`);
+    throw failure('xlsx_unreadable', MSG_UNREADABLE);
   }
   const meta = wb.Workbook?.Sheets ?? [];
   const out: SheetTable[] = [];
