@@ -229,7 +229,7 @@ export function classifyRow(idx: TradeIndex, description: string, context: reado
   const ownRaw = rawTokens(description);
   const tk = context.length ? [...own, SEP, ...context] : [...own];
   const raw = context.length ? [...ownRaw, SEP, ...context] : [...ownRaw];
-  const { hits } = idx.match(tk);
+  const { hits, vetoed } = idx.match(tk);
   const allTrades = uniq(hits.map((h) => h.trade));
   const sp = splitRow(ownRaw);
   const result = (top: string[], alt: string[] = [], hold = false): RowClass => {
@@ -259,7 +259,7 @@ export function classifyRow(idx: TradeIndex, description: string, context: reado
   const decisive = head.some((h) => !h.gen) ? head.filter((h) => !h.gen) : head;
 
   // Demolition by the lead verb, unless the thing is put back.
-  const demoOk = idx.has('demo') && !idx.match(tk).vetoed.has('demo');
+  const demoOk = idx.has('demo') && !vetoed.has('demo');
   if (demoOk && sp.lead >= 0 && !ownRaw.slice(sp.lead + 1).some((t) => REINSTATE.has(t))) {
     const lead = ownRaw[sp.lead];
     if (DEMOLISH.has(lead)) return result(['demo']);
@@ -271,8 +271,6 @@ export function classifyRow(idx: TradeIndex, description: string, context: reado
       }
     }
   }
-  // A leading removal word may sit in the filler-free lead's place; the head then starts after it.
-
   // Head noun: Arabic reads the lead; English the last meaningful head word.
   let nounPos = sp.lead;
   if (english) {
