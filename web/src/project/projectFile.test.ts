@@ -79,6 +79,15 @@ describe("saving a project file", () => {
     expect(desk.messages).toHaveLength(1);
   });
 
+  it("shows a refused write with its own message and remembers nothing", async () => {
+    desk.deps.saveBytesAt = async () => {
+      throw { code: "file", message: "تعذّر حفظ الملف: Permission denied", status: 0 };
+    };
+    expect(await saveProjectFile(desk.deps, "p1")).toBeNull();
+    expect(desk.messages).toEqual(["تعذّر حفظ الملف: Permission denied"]);
+    expect(desk.recentAdds).toEqual([]);
+  });
+
   it("keeps base64 exact across slices", () => {
     const bytes = new Uint8Array(100_003).map((_, i) => (i * 7) & 255);
     expect(fromBase64(toBase64(bytes))).toEqual(bytes);
@@ -122,6 +131,18 @@ describe("opening a project file", () => {
     expect(await openProjectFile(desk.deps, { path: "/out/p1.brs", name: "p1.brs" })).toBe("p1");
     expect(current().projects).toHaveLength(1);
     expect(desk.takeoffs.docs.get(takeoffKey("p1", KA))).toBe(tk(9, 500));
+  });
+
+  it("stores only take-off texts that are documents, and tells when the store refuses one", async () => {
+    const f = fileOf(desk, "/out/p1.brs");
+    f.project.id = "p5";
+    f.takeoffs = { [KA]: "not json", [KB]: tk(1, 5) };
+    desk.files.set("/in/p5.brs", enc(JSON.stringify(f)));
+    desk.takeoffs.failSave = { code: "too_large", message: "الحصر أكبر من المسموح حفظه.", status: 0 };
+    expect(await openProjectFile(desk.deps, { path: "/in/p5.brs", name: "p5.brs" })).toBe("p5");
+    expect(desk.takeoffs.docs.has(takeoffKey("p5", KA))).toBe(false);
+    expect(desk.messages.at(-1)).toBe("تعذّر حفظ حصر أحد مخططات المشروع: الحصر أكبر من المسموح حفظه.");
+    expect(current().projects.some((p) => p.id === "p5")).toBe(true);
   });
 
   it("adds the client, items and resources only where missing, never overwriting", async () => {

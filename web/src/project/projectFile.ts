@@ -8,6 +8,8 @@ import { textKey, translate } from "../i18n";
 import type { SavedDetail, SaveFilter } from "../shell/save";
 import type { Api, FileEntry, FileRef } from "../shell/api/types";
 import type { AskOptions } from "../shell/dialogs";
+import { errorMessage } from "../shell/errors";
+import { parseDocument } from "../takeoff/document";
 import { drawingKeyOf, isLegacyTakeoffKey, isProjectTakeoffKey, takeoffKey } from "../takeoff/keys";
 import { BRS_BAD_CODE, BRS_NEWER_CODE, fileGuidance, guidanceText } from "./fileErrors";
 
@@ -177,13 +179,9 @@ export async function saveProjectFile(deps: ProjectFileDeps, projectId: string, 
     if (missing.length > 0) await deps.inform(translate(MISSING_DRAWINGS, { f: saved.name, n: missing.join("، ") }));
     return saved.path ?? saved.name;
   } catch (failure) {
-    await deps.inform(errorText(failure), translate(ERRORS_TITLE));
+    await deps.inform(errorMessage(failure), translate(ERRORS_TITLE));
     return null;
   }
-}
-
-function errorText(failure: unknown): string {
-  return guidanceText(fileGuidance(failure, "project", ""));
 }
 
 function baseName(path: string): string {
@@ -214,7 +212,7 @@ export function readProjectFile(bytes: Uint8Array): ProjectFile {
     savedAt: typeof doc.savedAt === "string" ? doc.savedAt : "",
     project: cleanProject(project),
     client: hasId(doc.client) ? (doc.client as Party) : undefined,
-    items: Array.isArray(doc.items) ? (doc.items.filter(hasId) as Item[]) : [],
+    items: Array.isArray(doc.items) ? doc.items.filter(hasId).map(cleanItem) : [],
     resources: Array.isArray(doc.resources) ? (doc.resources.filter(hasId) as Resource[]) : [],
     takeoffs: textEntries(doc.takeoffs),
     pdfs: textEntries(doc.pdfs),
@@ -226,6 +224,15 @@ function textEntries(v: unknown): Record<string, string> {
   const out = Object.create(null) as Record<string, string>;
   if (!isObject(v)) return out;
   for (const [k, text] of Object.entries(v)) if (typeof text === "string") out[k] = text;
+  return out;
+}
+
+const ITEM_TEXTS = ["code", "division", "category", "name", "spec", "unit"] as const;
+
+// Catalogue screens read these as texts.
+function cleanItem(i: Record<string, unknown>): Item {
+  const out = { ...i } as Item;
+  for (const k of ITEM_TEXTS) if (typeof out[k] !== "string") out[k] = "";
   return out;
 }
 
@@ -312,7 +319,8 @@ async function mergeProjectFile(deps: ProjectFileDeps, file: ProjectFile, entry:
   await deps.migration();
   for (const [key, text] of Object.entries(file.takeoffs)) {
     const lower = key.toLowerCase();
-    if (!isLegacyTakeoffKey(lower) && !isProjectTakeoffKey(lower)) continue;
+    // Only take-off documents: a text that is not one would load as an empty take-off.
+    if ((!isLegacyTakeoffKey(lower) && !isProjectTakeoffKey(lower)) || parseDocument(text) === null) continue;
     const target = takeoffKey(project.id, drawingKeyOf(lower));
     let stored: string | null;
     try {
@@ -324,7 +332,7 @@ async function mergeProjectFile(deps: ProjectFileDeps, file: ProjectFile, entry:
     try {
       await deps.takeoffs.save(target, text);
     } catch (failure) {
-      notes.push(translate(TAKEOFF_NOT_STORED, { e: errorText(failure).split("\n")[0]! }));
+      notes.push(translate(TAKEOFF_NOT_STORED, { e: errorMessage(failure) }));
     }
   }
 
