@@ -3,6 +3,7 @@
 import * as actions from "../data/actions";
 import type { Project } from "../data/model";
 import * as store from "../data/store";
+import { startTakeoffMigration } from "../takeoff/migration";
 import { companyProjects, type CompanyStoreLike, type ShellProjects } from "./projects";
 import { offerToTests } from "./testSeam";
 
@@ -42,6 +43,8 @@ let loading: Promise<ShellProjects> | null = null;
 export function loadCompany(): Promise<ShellProjects> {
   loading ??= store.load().then(() => {
     offerToTests({ companyProjects: () => store.current().projects, saveProject: actions.saveProject });
+    // Runs in the background; whoever needs the per-project keys waits for the same promise.
+    void startTakeoffMigration();
     return companyProjects(companyStore, (p) => defaultView(p));
   });
   return loading;
