@@ -1,7 +1,7 @@
 // The page's shell in the real window under Xvfb: its Arabic and English layout (with screenshots left in
-// the build folder as window_shell_ar.png and window_shell_en.png), and the close button with unsaved work.
-// The script clicks the shell's own controls; it reaches a project's tab and a change to a project through
-// the test seam, as no screen offers them yet. Run with `make test-window`.
+// the build folder as window_shell_ar.png and window_shell_en.png), the file handed over at start, and the
+// close button with unsaved work. The script clicks the shell's own controls and dialogs; it opens a tab
+// and changes a project's name through the test seam. Run with `make test-window`.
 #include <cstdint>
 
 #include "window_support.hpp"
@@ -310,6 +310,46 @@ shell.then(async () => {
         break;
     }
     }
+    EXPECT_FALSE(p.next("SCRIPT_ERROR")) << p.errors();
+}
+
+}  // namespace
+
+namespace {
+
+// Started with a project file, the program opens it in a tab as soon as the company is in; a change to it
+// then counts as unsaved, and the close button asks about it.
+TEST(WindowShell, TheHandedOverFileOpensInATabAndItsChangesAreAskedAbout) {
+    Folders f("shell-handed");
+    json file = {{"format", "brisotane-project"},
+                 {"version", 1},
+                 {"savedAt", "2026-12-01T08:00:00.000Z"},
+                 {"project", {{"id", "handed-over-1"}, {"name", "برج الاختبار"}, {"createdAt", "2026-12-01T08:00:00.000Z"}, {"lines", json::array()}}},
+                 {"items", json::array()},
+                 {"resources", json::array()},
+                 {"takeoffs", json::object()},
+                 {"pdfs", json::object()}};
+    fs::path brs = f.root / "برج الاختبار.brs";
+    std::ofstream(brs) << file.dump();
+    std::string body = R"JS(
+shell.then(async () => {
+  const tab = await until('the handed-over tab', () => document.querySelector('.tab.on'));
+  out('TAB', tab.querySelector('.tab-name').textContent);
+  const p = seam.companyProjects().find((x) => x.id === 'handed-over-1');
+  seam.saveProject({ ...p, name: p.name + RENAMED });
+  await until('the unsaved mark', () => document.querySelector('.tab.on .dirty'));
+  await t('close');
+  const asked = await until('the exit question', dialog);
+  out('ASKED', dialogFacts(asked).title);
+  press(asked, 'احفظ واخرج');
+}).catch(stoppedBy);
+)JS";
+    body = replace_all(body, "RENAMED", json(renamed).dump());
+    Program p(f, shell_script(body), {brs.string()}, std::nullopt, arabic_system());
+    EXPECT_EQ(p.expect("TAB"), "برج الاختبار");
+    EXPECT_EQ(p.expect("ASKED"), "حفظ التغييرات في «برج الاختبار" + std::string(renamed) + "» قبل الخروج؟");
+    EXPECT_EQ(p.wait(), 0) << p.errors();
+    EXPECT_EQ(stored_projects(f)["handed-over-1"], "برج الاختبار" + std::string(renamed));
     EXPECT_FALSE(p.next("SCRIPT_ERROR")) << p.errors();
 }
 

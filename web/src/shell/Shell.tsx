@@ -60,6 +60,10 @@ export function Shell({ projects, version, preview }: { projects: ShellProjects;
   const scrolls = useRef(new Map<string, number>());
   const restore = useRef<{ key: string; top: number } | null>(null);
   useSyncExternalStore(projects.subscribe, projects.revision, projects.revision);
+  // Navigation started before the company store arrived (the handed-over file) ends with the store's
+  // projects: the tab's copy is taken at once, so a change made right after it opens counts.
+  const projectsRef = useRef(projects);
+  projectsRef.current = projects;
 
   const show = useCallback((next: NavState, keepScroll: boolean) => {
     const before = navRef.current;
@@ -67,14 +71,14 @@ export function Shell({ projects, version, preview }: { projects: ShellProjects;
     const key = routeKey(next.route);
     restore.current = { key, top: keepScroll ? scrolls.current.get(key) ?? 0 : 0 };
     const p = projectOf(next.route);
-    if (p) projects.opened(p);
+    if (p) projectsRef.current.opened(p);
     navRef.current = next;
     setNav(next);
   }, [projects]);
 
   const go = useCallback((route: Route) => {
     const state = navRef.current;
-    const target = resolveRoute(state, route, projects.defaultView);
+    const target = resolveRoute(state, route, (id) => projectsRef.current.defaultView(id));
     const p = projectOf(target);
     // Returning to a project's last route puts it back where it was scrolled.
     const returning = p !== null && state.lastRoute[p] !== undefined && routeKey(state.lastRoute[p]) === routeKey(target);
