@@ -179,13 +179,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, WindowClose,
 
 constexpr const char* renamed = " – معدّل";
 
-// The projects as the next start of the program reads them through db_load.
+// The projects (name and line descriptions) as the next start of the program reads them through db_load.
 json stored_projects(const Folders& f) {
     Program p(f, R"JS(
 ready.then(async () => {
   const db = await window.__BRS_IPC__.invoke('db_load', {});
   const tree = typeof db === 'string' ? JSON.parse(db) : db;
-  out('STORED', Object.fromEntries(tree.projects.map((x) => [x.id, x.name])));
+  out('STORED', Object.fromEntries(tree.projects.map((x) => [x.id, { name: x.name, lines: x.lines.map((l) => l.description) }])));
   t('quit');
 });
 )JS");
@@ -281,7 +281,7 @@ shell.then(async () => {
     switch (c.choice) {
     case Choice::nothing_changed:
         EXPECT_EQ(p.wait(), 0) << p.errors();
-        EXPECT_EQ(stored_projects(f)[id], original);
+        EXPECT_EQ(stored_projects(f)[id]["name"], original);
         break;
     case Choice::cancel:
         EXPECT_EQ(p.expect("ASKED"), asked_for);
@@ -292,12 +292,12 @@ shell.then(async () => {
     case Choice::save:
         EXPECT_EQ(p.expect("ASKED"), asked_for);
         EXPECT_EQ(p.wait(), 0) << p.errors();
-        EXPECT_EQ(stored_projects(f)[id], changed);
+        EXPECT_EQ(stored_projects(f)[id]["name"], changed);
         break;
     case Choice::discard:
         EXPECT_EQ(p.expect("ASKED"), asked_for);
         EXPECT_EQ(p.wait(), 0) << p.errors();
-        EXPECT_EQ(stored_projects(f)[id], original);
+        EXPECT_EQ(stored_projects(f)[id]["name"], original);
         break;
     case Choice::refused: {
         EXPECT_EQ(p.expect("ASKED"), asked_for);
@@ -317,14 +317,14 @@ shell.then(async () => {
 
 namespace {
 
-// Started with a project file, the program opens it in a tab as soon as the company is in; a change to it
-// then counts as unsaved, and the close button asks about it.
+// Started with a project file, the program opens it in a tab as soon as the company is in; a line edited in
+// the bill then counts as unsaved, the close button asks about it, and "save" stores it before the end.
 TEST(WindowShell, TheHandedOverFileOpensInATabAndItsChangesAreAskedAbout) {
     Folders f("shell-handed");
     json file = {{"format", "brisotane-project"},
                  {"version", 1},
                  {"savedAt", "2026-12-01T08:00:00.000Z"},
-                 {"project", {{"id", "handed-over-1"}, {"name", "برج الاختبار"}, {"createdAt", "2026-12-01T08:00:00.000Z"}, {"lines", json::array()}}},
+                 {"project", {{"id", "handed-over-1"}, {"name", "برج الاختبار"}, {"createdAt", "2026-12-01T08:00:00.000Z"}, {"lines", json::array({{{"id", "line-1"}, {"code", "S-01"}, {"description", "حفر وردم"}, {"unit", "م³"}, {"qty", 12}}})}}},
                  {"items", json::array()},
                  {"resources", json::array()},
                  {"takeoffs", json::object()},
@@ -335,21 +335,28 @@ TEST(WindowShell, TheHandedOverFileOpensInATabAndItsChangesAreAskedAbout) {
 shell.then(async () => {
   const tab = await until('the handed-over tab', () => document.querySelector('.tab.on'));
   out('TAB', tab.querySelector('.tab-name').textContent);
-  const p = seam.companyProjects().find((x) => x.id === 'handed-over-1');
-  seam.saveProject({ ...p, name: p.name + RENAMED });
+  // The change through the bill's own editor: type into the line's description and leave it.
+  const cell = await until('the line', () => document.querySelector('main.page textarea'));
+  cell.focus();
+  Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, 'value').set.call(cell, 'حفر وردم للقواعد');
+  cell.dispatchEvent(new Event('input', { bubbles: true }));
+  cell.blur();
   await until('the unsaved mark', () => document.querySelector('.tab.on .dirty'));
+  out('LINE', seam.companyProjects().find((x) => x.id === 'handed-over-1').lines[0].description);
   await t('close');
   const asked = await until('the exit question', dialog);
   out('ASKED', dialogFacts(asked).title);
   press(asked, 'احفظ واخرج');
 }).catch(stoppedBy);
 )JS";
-    body = replace_all(body, "RENAMED", json(renamed).dump());
     Program p(f, shell_script(body), {brs.string()}, std::nullopt, arabic_system());
     EXPECT_EQ(p.expect("TAB"), "برج الاختبار");
-    EXPECT_EQ(p.expect("ASKED"), "حفظ التغييرات في «برج الاختبار" + std::string(renamed) + "» قبل الخروج؟");
+    EXPECT_EQ(p.expect("LINE"), "حفر وردم للقواعد");
+    EXPECT_EQ(p.expect("ASKED"), "حفظ التغييرات في «برج الاختبار» قبل الخروج؟");
     EXPECT_EQ(p.wait(), 0) << p.errors();
-    EXPECT_EQ(stored_projects(f)["handed-over-1"], "برج الاختبار" + std::string(renamed));
+    json stored = stored_projects(f)["handed-over-1"];
+    EXPECT_EQ(stored["name"], "برج الاختبار");
+    EXPECT_EQ(stored["lines"], json::array({"حفر وردم للقواعد"}));
     EXPECT_FALSE(p.next("SCRIPT_ERROR")) << p.errors();
 }
 
