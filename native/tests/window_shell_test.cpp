@@ -1,7 +1,8 @@
 // The page's shell in the real window under Xvfb: its Arabic and English layout (with screenshots left in
-// the build folder as window_shell_ar.png and window_shell_en.png), the file handed over at start, and the
-// close button with unsaved work. The script clicks the shell's own controls and dialogs; it opens a tab
-// and changes a project's name through the test seam. Run with `make test-window`.
+// the build folder as window_shell_ar.png and window_shell_en.png), and the close button with unsaved work.
+// The program starts with a project file, which the shell opens in a tab; the script edits the bill, clicks
+// the shell's own controls and dialogs, and reads the stored company through db_load. Run with
+// `make test-window`.
 #include <cstdint>
 
 #include "window_support.hpp"
@@ -10,10 +11,30 @@ namespace {
 
 using namespace brs_window;
 
-// The shell's part of every script: the test seam, waiting for a condition, the open dialog.
+constexpr const char* project_id = "handed-over-1";
+constexpr const char* project_name = "برج الاختبار";
+constexpr const char* first_line = "حفر وردم";
+constexpr const char* edited_line = "حفر وردم للقواعد";
+
+// The project file handed over on the command line: one project with one line.
+fs::path write_project(const Folders& f) {
+    json line = {{"id", "line-1"}, {"code", "S-01"}, {"description", first_line}, {"unit", "م³"}, {"qty", 12}};
+    json file = {{"format", "brisotane-project"},
+                 {"version", 1},
+                 {"savedAt", "2026-12-01T08:00:00.000Z"},
+                 {"project", {{"id", project_id}, {"name", project_name}, {"createdAt", "2026-12-01T08:00:00.000Z"},
+                              {"lines", json::array({line})}}},
+                 {"items", json::array()},
+                 {"resources", json::array()},
+                 {"takeoffs", json::object()},
+                 {"pdfs", json::object()}};
+    fs::path brs = f.root / (std::string(project_name) + ".brs");
+    std::ofstream(brs) << file.dump();
+    return brs;
+}
+
+// The shell's part of every script: waiting for a condition, the open dialog, the bill's line.
 constexpr const char* shell_prelude = R"JS(
-window.__BRS_TEST_SEAM__ = {};
-const seam = window.__BRS_TEST_SEAM__;
 const until = async (what, fn) => {
   const end = Date.now() + 20000;
   for (;;) {
@@ -26,10 +47,19 @@ const until = async (what, fn) => {
     await new Promise((r) => setTimeout(r, 20));
   }
 };
-// The shell has the company's projects (its navigation then takes a tab's copy at once).
-const shell = ready.then(() => until('the shell with the company', () =>
-  window.__BRS_READY__ && seam.companyProjects && seam.shellProjects &&
-  seam.shellProjects.name(seam.companyProjects()[0].id) !== null && document.querySelector('.tab.home')));
+const line = () => document.querySelector('main.page textarea');
+// The handed-over project is open in its tab with its bill.
+const shell = ready.then(() => until('the handed-over project in its tab', () =>
+  window.__BRS_READY__ && document.querySelector('.tab.on') && line()));
+const tabName = () => document.querySelector('.tab.on .tab-name').firstChild.textContent;
+// Typing into the line's description and leaving it, as the user does.
+const editLine = (text) => {
+  const cell = line();
+  cell.focus();
+  Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, 'value').set.call(cell, text);
+  cell.dispatchEvent(new Event('input', { bubbles: true }));
+  cell.blur();
+};
 const dialog = () => document.querySelector('[role=dialog]');
 const dialogFacts = (d) => ({
   title: d.querySelector('h3').textContent,
@@ -37,12 +67,6 @@ const dialogFacts = (d) => ({
   buttons: [...d.querySelectorAll('button:not(.modal-x)')].map((b) => b.textContent),
 });
 const press = (d, label) => [...d.querySelectorAll('button')].find((b) => b.textContent === label).click();
-const openFirstProject = async () => {
-  const p = seam.companyProjects()[0];
-  seam.go({ page: 'project', id: p.id });
-  await until('the project tab', () => document.querySelector('.tab.on'));
-  return p;
-};
 const stoppedBy = (e) => out('SCRIPT_ERROR', String(e) + ' ' + ((e && e.stack) || '')).then(() => t('quit'));
 )JS";
 
@@ -102,7 +126,6 @@ const facts = () => ({
            switch: document.querySelector('[data-testid=lang-switch]').textContent, title: document.title },
 });
 shell.then(async () => {
-  await openFirstProject();
   await document.fonts.ready;
   await painted();
   out('AR', facts());
@@ -118,7 +141,7 @@ shell.then(async () => {
 )JS");
     script = replace_all(script, "AR_PNG", json(ar_png.string()).dump());
     script = replace_all(script, "EN_PNG", json(en_png.string()).dump());
-    Program p(f, script, {}, std::nullopt, arabic_system());
+    Program p(f, script, {write_project(f).string()}, std::nullopt, arabic_system());
 
     json ar = p.expect("AR");
     json ar_shot = p.expect("AR_SHOT");
@@ -177,8 +200,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, WindowClose,
                                          CloseCase{"refused_save", Choice::refused}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-constexpr const char* renamed = " – معدّل";
-
 // The projects (name and line descriptions) as the next start of the program reads them through db_load.
 json stored_projects(const Folders& f) {
     Program p(f, R"JS(
@@ -204,30 +225,27 @@ TEST_P(WindowClose, TheCloseButtonAsksThePageAndLosesNothing) {
     }
     std::string body = R"JS(
 const ipc = window.__BRS_IPC__;
-const storedName = async (id) => {
+const storedLine = async () => {
   const db = await ipc.invoke('db_load', {});
   const tree = typeof db === 'string' ? JSON.parse(db) : db;
-  return tree ? (tree.projects.find((x) => x.id === id) || {}).name : null;
+  const p = tree && tree.projects.find((x) => x.id === PROJECT);
+  return p ? p.lines[0].description : null;
 };
-const kept = async (id) => {
+const kept = async () => {
   await until('the question to go', () => !dialog());
   // The window answers after the page's close handler did: had it closed, this would get no answer.
   await t('geometry');
-  const tab = document.querySelector('.tab.on');
-  return { tab: tab.querySelector('.tab-name').firstChild.textContent, dirty: !!tab.querySelector('.dirty'),
-           name: seam.companyProjects().find((x) => x.id === id).name };
+  return { tab: tabName(), dirty: !!document.querySelector('.tab.on .dirty'), line: line().value };
 };
 shell.then(async () => {
-  const p = await openFirstProject();
-  out('PROJECT', { id: p.id, name: p.name });
-  const name = p.name + RENAMED;
+  out('TAB', tabName());
   if (CHOICE !== 'nothing_changed') {
-    seam.saveProject({ ...p, name });
+    editLine(EDITED);
     await until('the unsaved mark', () => document.querySelector('.tab.on .dirty'));
     // Don't save must undo what the automatic save already wrote.
     if (CHOICE === 'discard') {
       const end = Date.now() + 20000;
-      while ((await storedName(p.id)) !== name) {
+      while ((await storedLine()) !== EDITED) {
         if (Date.now() > end) throw new Error('the change never reached the disk');
         await new Promise((r) => setTimeout(r, 50));
       }
@@ -239,13 +257,13 @@ shell.then(async () => {
   out('ASKED', dialogFacts(asked));
   if (CHOICE === 'cancel') {
     press(asked, 'إلغاء');
-    out('KEPT', await kept(p.id));
+    out('KEPT', await kept());
     // A second press asks again.
     await t('close');
     const again = await until('the exit question again', dialog);
     out('ASKED_AGAIN', dialogFacts(again).title);
     press(again, 'إلغاء');
-    await kept(p.id);
+    await kept();
     t('quit');
   } else if (CHOICE === 'save' || CHOICE === 'refused') {
     press(asked, 'احفظ واخرج');
@@ -253,7 +271,7 @@ shell.then(async () => {
       const error = await until('the refusal', () => dialog() && dialog() !== asked && dialog());
       out('REFUSED', dialogFacts(error));
       press(error, 'حسناً');
-      out('KEPT', await kept(p.id));
+      out('KEPT', await kept());
       t('quit');
     }
   } else {
@@ -267,21 +285,21 @@ shell.then(async () => {
                          : c.choice == Choice::discard       ? "discard"
                                                              : "refused";
     body = replace_all(body, "CHOICE", json(choice).dump());
-    body = replace_all(body, "RENAMED", json(renamed).dump());
-    Program p(f, shell_script(body), {}, std::nullopt, arabic_system());
+    body = replace_all(body, "PROJECT", json(project_id).dump());
+    body = replace_all(body, "EDITED", json(edited_line).dump());
+    Program p(f, shell_script(body), {write_project(f).string()}, std::nullopt, arabic_system());
 
-    json project = p.expect("PROJECT");
-    ASSERT_TRUE(project.is_object()) << p.errors();
-    std::string id = project["id"], original = project["name"], changed = original + renamed;
-    json asked_for = {{"title", "حفظ التغييرات في «" + changed + "» قبل الخروج؟"},
+    EXPECT_EQ(p.expect("TAB"), project_name) << p.errors();
+    json asked_for = {{"title", "حفظ التغييرات في «" + std::string(project_name) + "» قبل الخروج؟"},
                       {"message", ""},
                       {"buttons", {"احفظ واخرج", "اخرج دون حفظ", "إلغاء"}}};
-    json kept_as = {{"tab", changed}, {"dirty", true}, {"name", changed}};
+    json kept_as = {{"tab", project_name}, {"dirty", true}, {"line", edited_line}};
+    auto stored_lines = [&] { return stored_projects(f)[project_id]["lines"]; };
 
     switch (c.choice) {
     case Choice::nothing_changed:
         EXPECT_EQ(p.wait(), 0) << p.errors();
-        EXPECT_EQ(stored_projects(f)[id]["name"], original);
+        EXPECT_EQ(stored_lines(), json::array({first_line}));
         break;
     case Choice::cancel:
         EXPECT_EQ(p.expect("ASKED"), asked_for);
@@ -292,12 +310,12 @@ shell.then(async () => {
     case Choice::save:
         EXPECT_EQ(p.expect("ASKED"), asked_for);
         EXPECT_EQ(p.wait(), 0) << p.errors();
-        EXPECT_EQ(stored_projects(f)[id]["name"], changed);
+        EXPECT_EQ(stored_lines(), json::array({edited_line}));
         break;
     case Choice::discard:
         EXPECT_EQ(p.expect("ASKED"), asked_for);
         EXPECT_EQ(p.wait(), 0) << p.errors();
-        EXPECT_EQ(stored_projects(f)[id]["name"], original);
+        EXPECT_EQ(stored_lines(), json::array({first_line}));
         break;
     case Choice::refused: {
         EXPECT_EQ(p.expect("ASKED"), asked_for);
@@ -310,53 +328,6 @@ shell.then(async () => {
         break;
     }
     }
-    EXPECT_FALSE(p.next("SCRIPT_ERROR")) << p.errors();
-}
-
-}  // namespace
-
-namespace {
-
-// Started with a project file, the program opens it in a tab as soon as the company is in; a line edited in
-// the bill then counts as unsaved, the close button asks about it, and "save" stores it before the end.
-TEST(WindowShell, TheHandedOverFileOpensInATabAndItsChangesAreAskedAbout) {
-    Folders f("shell-handed");
-    json file = {{"format", "brisotane-project"},
-                 {"version", 1},
-                 {"savedAt", "2026-12-01T08:00:00.000Z"},
-                 {"project", {{"id", "handed-over-1"}, {"name", "برج الاختبار"}, {"createdAt", "2026-12-01T08:00:00.000Z"}, {"lines", json::array({{{"id", "line-1"}, {"code", "S-01"}, {"description", "حفر وردم"}, {"unit", "م³"}, {"qty", 12}}})}}},
-                 {"items", json::array()},
-                 {"resources", json::array()},
-                 {"takeoffs", json::object()},
-                 {"pdfs", json::object()}};
-    fs::path brs = f.root / "برج الاختبار.brs";
-    std::ofstream(brs) << file.dump();
-    std::string body = R"JS(
-shell.then(async () => {
-  const tab = await until('the handed-over tab', () => document.querySelector('.tab.on'));
-  out('TAB', tab.querySelector('.tab-name').textContent);
-  // The change through the bill's own editor: type into the line's description and leave it.
-  const cell = await until('the line', () => document.querySelector('main.page textarea'));
-  cell.focus();
-  Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, 'value').set.call(cell, 'حفر وردم للقواعد');
-  cell.dispatchEvent(new Event('input', { bubbles: true }));
-  cell.blur();
-  await until('the unsaved mark', () => document.querySelector('.tab.on .dirty'));
-  out('LINE', seam.companyProjects().find((x) => x.id === 'handed-over-1').lines[0].description);
-  await t('close');
-  const asked = await until('the exit question', dialog);
-  out('ASKED', dialogFacts(asked).title);
-  press(asked, 'احفظ واخرج');
-}).catch(stoppedBy);
-)JS";
-    Program p(f, shell_script(body), {brs.string()}, std::nullopt, arabic_system());
-    EXPECT_EQ(p.expect("TAB"), "برج الاختبار");
-    EXPECT_EQ(p.expect("LINE"), "حفر وردم للقواعد");
-    EXPECT_EQ(p.expect("ASKED"), "حفظ التغييرات في «برج الاختبار» قبل الخروج؟");
-    EXPECT_EQ(p.wait(), 0) << p.errors();
-    json stored = stored_projects(f)["handed-over-1"];
-    EXPECT_EQ(stored["name"], "برج الاختبار");
-    EXPECT_EQ(stored["lines"], json::array({"حفر وردم للقواعد"}));
     EXPECT_FALSE(p.next("SCRIPT_ERROR")) << p.errors();
 }
 

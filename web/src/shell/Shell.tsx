@@ -18,7 +18,6 @@ import { analysis } from "./status";
 import { UpdateBanner, UpdatePill } from "../update/UpdateNotice";
 import { WhatsNew } from "../update/WhatsNew";
 import { StatusBar } from "./StatusBar";
-import { offerToTests } from "./testSeam";
 import { DropMenu } from "./widgets";
 
 export const PRINT_EVENT = "brs-print";
@@ -84,9 +83,6 @@ export function Shell({ projects, version, preview }: { projects: ShellProjects;
     const returning = p !== null && state.lastRoute[p] !== undefined && routeKey(state.lastRoute[p]) === routeKey(target);
     show(navigate(state, target), returning);
   }, [projects, show]);
-
-  // With the projects the shell uses, so that a test opens a tab only once the company is in.
-  useEffect(() => offerToTests({ go, shellProjects: projects }), [go, projects]);
 
   const goBack = useCallback(() => {
     const e = new Event(BACK_EVENT, { cancelable: true });

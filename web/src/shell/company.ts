@@ -5,7 +5,6 @@ import type { Project } from "../data/model";
 import * as store from "../data/store";
 import { startTakeoffMigration } from "../takeoff/migration";
 import { companyProjects, type CompanyStoreLike, type ShellProjects } from "./projects";
-import { offerToTests } from "./testSeam";
 
 const companyStore: CompanyStoreLike = {
   current: store.current,
@@ -42,7 +41,6 @@ let loading: Promise<ShellProjects> | null = null;
 // Loads the company database once (a second mount gets the same answer); a failure reaches the caller.
 export function loadCompany(): Promise<ShellProjects> {
   loading ??= store.load().then(() => {
-    offerToTests({ companyProjects: () => store.current().projects, saveProject: actions.saveProject });
     // Runs in the background; whoever needs the per-project keys waits for the same promise.
     void startTakeoffMigration();
     return companyProjects(companyStore, (p) => defaultView(p));
