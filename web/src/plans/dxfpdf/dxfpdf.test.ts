@@ -47,6 +47,12 @@ function decodePdfString(s: string): string {
   return s;
 }
 
+// The object number of the first content stream of page n.
+function pageContent(file: string, n: number): string {
+  const json = JSON.parse(execFileSync("qpdf", ["--json=2", "--json-key=pages", file], { encoding: "utf8" }));
+  return json.pages[n - 1].contents[0].split(" ")[0];
+}
+
 const subject = (info: Record<string, string>) => JSON.parse(info.Subject.slice(BLOCKS_PREFIX.length));
 
 beforeAll(() => {
@@ -120,6 +126,25 @@ describe("dxfToPdf on drawings written by ezdxf", () => {
     const [, , x0, y0, x1, y1] = rec.h[0];
     expect(x1 - x0).toBeCloseTo((0.9 / 20 / 0.0254) * 72, 0);
     expect(y0).toBeLessThan(y1);
+  });
+
+  it("makes one page per layout at the scale its sheet states, with the frozen layers of a viewport hidden", async () => {
+    const lay = await render("layouts.dxf", latinFont);
+    expect(lay.check).toBe(0);
+    expect(lay.r.scales).toEqual([100, 50]);
+    expect(lay.info.Pages).toBe("2");
+    expect(markerScale(lay.info.Keywords, 2)).toBe(50);
+    expect(lay.info.Keywords).not.toContain("brs-cad-unsure");
+    // an A3 sheet in millimetres plus the margin
+    expect(lay.info["Page size"]).toBe(`${((420 / 25.4) * 72 + 36).toFixed(2)} x ${((297 / 25.4) * 72 + 36).toFixed(2)} pts`);
+    expect(lay.text).toContain("SCALE 1:100");
+    expect(lay.text).toContain("SCALE 1:50");
+    // the furniture circle shows through the 1:100 viewport only
+    const contents = [1, 2].map((n) => execFileSync("qpdf", ["--show-object=" + pageContent(lay.file, n), "--filtered-stream-data", lay.file], { encoding: "latin1" }));
+    expect(contents[0].match(/BDC/g)!.length).toBeGreaterThan(contents[1].match(/BDC/g)!.length);
+    // the 1:100 map takes drawing millimetres to points: 1 mm of drawing is 1/100 mm of paper
+    const map = /brs-cad-map=([^ ]+)/.exec(lay.info.Keywords)![1].split("|")[0].split(",").map(Number);
+    expect(map[0]).toBeCloseTo(72 / 25.4 / 100, 6);
   });
 
   it("writes Arabic that reads back in logical order", async () => {

@@ -98,6 +98,17 @@ export class Geometry {
     return step();
   }
 
+  // Paper-space entities of a layout, each a top-level item numbered from `top`; they are not counted as blocks.
+  drawPaper(ents: Ent[], top: number): { segs: [number, number]; texts: [number, number] } {
+    const s0 = this.n, t0 = this.texts.length;
+    ents.forEach((e, i) => {
+      if (e.type === "VIEWPORT") return;
+      this.top = top + i;
+      this.entity(e, ID, 0, "", 0xffffff, top + i, false);
+    });
+    return { segs: [s0, this.n], texts: [t0, this.texts.length] };
+  }
+
   private layerRgb(name: string): number {
     const l = this.d.layers.get(name);
     if (!l) return aciRgb(7);

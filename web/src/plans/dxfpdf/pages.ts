@@ -5,12 +5,12 @@ import type { Drawing } from "./parse";
 export const STANDARD = [1, 2, 5, 10, 20, 25, 50, 100, 200, 250, 500, 1000, 2000, 2500, 5000, 10000];
 const PT_PER_M = 72 / 0.0254;
 
-export interface Group { m: number[]; segs: number[]; texts: number[]; clip?: number[] }
+export interface Group { m: number[]; segs: number[]; texts: number[]; clip?: number[]; fills?: number[]; label?: string }
 export interface Page {
   width: number; height: number; scale: number;
   m: number[]; // drawing units -> PDF points (y up) of the page's main view
   groups: Group[];
-  blocks: number[]; hatches: number[]; fills: number[];
+  blocks: number[]; hatches: number[];
   layout: boolean;
 }
 
@@ -37,8 +37,9 @@ export function clusterPages(d: Drawing, g: Geometry, unitM: number): Page[] {
     if (x < box[o]) box[o] = x; if (x > box[o + 2]) box[o + 2] = x;
     if (y < box[o + 1]) box[o + 1] = y; if (y > box[o + 3]) box[o + 3] = y;
   };
-  for (let i = 0; i < g.n; i++) { add(g.segTop[i], g.segs[4 * i], g.segs[4 * i + 1]); add(g.segTop[i], g.segs[4 * i + 2], g.segs[4 * i + 3]); }
-  for (const t of g.texts) add(t.top, t.x, t.y);
+  // paper-space line work of layouts is numbered after the model's entities and stays out
+  for (let i = 0; i < g.n; i++) if (g.segTop[i] < tops) { add(g.segTop[i], g.segs[4 * i], g.segs[4 * i + 1]); add(g.segTop[i], g.segs[4 * i + 2], g.segs[4 * i + 3]); }
+  for (const t of g.texts) if (t.top < tops) add(t.top, t.x, t.y);
   // boxes closer than 2.5 m join: each box, grown by half the gap, marks the grid cells it covers
   const gap = 2.5 / unitM;
   const cell = gap;
@@ -68,8 +69,8 @@ export function clusterPages(d: Drawing, g: Geometry, unitM: number): Page[] {
     if (!c) byRoot.set(r, (c = { root: r, segs: [], texts: [], tops: new Set(), x0: Infinity, y0: Infinity, x1: -Infinity, y1: -Infinity }));
     return c;
   };
-  for (let i = 0; i < g.n; i++) get(g.segTop[i]).segs.push(i);
-  g.texts.forEach((t, i) => get(t.top).texts.push(i));
+  for (let i = 0; i < g.n; i++) if (g.segTop[i] < tops) get(g.segTop[i]).segs.push(i);
+  g.texts.forEach((t, i) => t.top < tops && get(t.top).texts.push(i));
   for (let t = 0; t < tops; t++) {
     const o = t * 4;
     if (Number.isNaN(box[o])) continue;
@@ -130,7 +131,7 @@ export function clusterPages(d: Drawing, g: Geometry, unitM: number): Page[] {
     return {
       width, height, scale, m,
       groups: [{ m, segs: c.segs, texts: c.texts, clip: clip ? [margin, margin, width - margin, height - margin] : undefined }],
-      blocks, hatches, fills: [], layout: false,
+      blocks, hatches, layout: false,
     };
   });
 }

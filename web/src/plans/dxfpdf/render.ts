@@ -113,7 +113,7 @@ export async function dxfToPdf(text: string, fontBytes?: Uint8Array | ArrayBuffe
   const used = new Set<number>();
   for (const p of pages) for (const gr of p.groups) for (const i of gr.segs) used.add(g.segLayer[i]);
   for (const p of pages) for (const gr of p.groups) for (const t of gr.texts) used.add(g.texts[t].layer);
-  for (const p of pages) for (const h of p.fills) used.add(g.hatches[h].layer);
+  for (const p of pages) for (const gr of p.groups) for (const h of gr.fills ?? []) used.add(g.hatches[h].layer);
   const layerOrder = [...used].sort((a, b) => (g.layerNames[a] < g.layerNames[b] ? -1 : g.layerNames[a] > g.layerNames[b] ? 1 : 0));
   const ocg = new Map<number, ReturnType<typeof pdf.context.register>>();
   for (const li of layerOrder) {
@@ -138,7 +138,7 @@ export async function dxfToPdf(text: string, fontBytes?: Uint8Array | ArrayBuffe
     page.node.Resources()!.set(PDFName.of("Properties"), props);
 
     const parts: string[] = ["0.35 w 1 J 1 j"];
-    for (const gr of p.groups) lineWork(parts, g, gr, p, layerOrder);
+    for (const gr of p.groups) lineWork(parts, g, gr, layerOrder);
     page.node.addContentStream(pdf.context.register(pdf.context.flateStream(parts.join("\n"))));
     if (font) for (const gr of p.groups) texts += drawTexts(page, font, g, gr);
     await report(0.65 + (0.3 * (pi + 1)) / pages.length);
@@ -167,11 +167,11 @@ export async function dxfToPdf(text: string, fontBytes?: Uint8Array | ArrayBuffe
 }
 
 // Line work of one view: per layer a marked optional-content section, per colour one stroked path.
-function lineWork(parts: string[], g: Geometry, gr: Group, p: Page, layerOrder: number[]) {
+function lineWork(parts: string[], g: Geometry, gr: Group, layerOrder: number[]) {
   const [a, b, c, dd, e, f] = gr.m;
   if (gr.clip) parts.push(`q ${pt(gr.clip[0])} ${pt(gr.clip[1])} ${pt(gr.clip[2] - gr.clip[0])} ${pt(gr.clip[3] - gr.clip[1])} re W n`);
-  if (p.layout && gr === p.groups[0]) {
-    for (const h of p.fills) {
+  {
+    for (const h of gr.fills ?? []) {
       const hi = g.hatches[h];
       const [r, gg, bb] = paperRgb(hi.rgb, true);
       parts.push(`/OC /${ocName(hi.layer)} BDC ${r.toFixed(3)} ${gg.toFixed(3)} ${bb.toFixed(3)} rg`);
@@ -261,6 +261,13 @@ function drawTexts(page: PDFPage, font: PDFFont, g: Geometry, p: Group): number 
     }
     page.pushOperators(PDFOperatorEMC());
     if (any) drawn++;
+  }
+  if (p.label) {
+    try {
+      page.drawText(p.label, { x: 18, y: page.getHeight() - 14, size: 9, font, color: colour });
+    } catch {
+      // the font cannot write the layout's name
+    }
   }
   return drawn;
 }
