@@ -77,12 +77,13 @@ function ocName(i: number) {
 export async function dxfToPdf(text: string, fontBytes?: Uint8Array | ArrayBuffer | null, onProgress?: Progress): Promise<DxfPdfResult> {
   let last = Date.now();
   let frac = 0.01;
-  const report = async (f: number) => {
-    frac = Math.max(frac, Math.min(0.99, f));
-    if (Date.now() - last < 120) return;
-    last = Date.now();
+  // the page thread is let go well inside 120 ms, whatever step is running
+  const report = async (f?: number) => {
+    if (f !== undefined) frac = Math.max(frac, Math.min(0.99, f));
+    if (Date.now() - last < 90) return;
     onProgress?.(frac);
     await new Promise((r) => setTimeout(r, 0));
+    last = Date.now();
   };
   onProgress?.(0.01);
   const d = parseDxf(text);
@@ -137,10 +138,17 @@ export async function dxfToPdf(text: string, fontBytes?: Uint8Array | ArrayBuffe
     for (const li of layerOrder) props.set(PDFName.of(ocName(li)), ocg.get(li)!);
     page.node.Resources()!.set(PDFName.of("Properties"), props);
 
+    // the line work goes out in streams of a few thousand paths, each compressed apart, so that no step holds the page
     const parts: string[] = ["0.35 w 1 J 1 j"];
-    for (const gr of p.groups) lineWork(parts, g, gr, layerOrder);
-    page.node.addContentStream(pdf.context.register(pdf.context.flateStream(parts.join("\n"))));
-    if (font) for (const gr of p.groups) texts += drawTexts(page, font, g, gr);
+    const flush = async () => {
+      if (!parts.length) return;
+      page.node.addContentStream(pdf.context.register(pdf.context.flateStream(parts.join("\n") + "\n")));
+      parts.length = 0;
+      await report();
+    };
+    for (const gr of p.groups) await lineWork(parts, g, gr, layerOrder, flush);
+    await flush();
+    if (font) for (const gr of p.groups) texts += await drawTexts(page, font, g, gr, report);
     await report(0.65 + (0.3 * (pi + 1)) / pages.length);
   }
 
@@ -158,7 +166,7 @@ export async function dxfToPdf(text: string, fontBytes?: Uint8Array | ArrayBuffe
   pdf.setCreator("Brisotane");
   pdf.setCreationDate(new Date(0));
   pdf.setModificationDate(new Date(0));
-  const bytes = await pdf.save({ useObjectStreams: false });
+  const bytes = await pdf.save({ useObjectStreams: false, objectsPerTick: 20 });
   onProgress?.(0.99);
   return {
     bytes, scales, unitM, xrefs: [...g.xrefs],
@@ -167,7 +175,7 @@ export async function dxfToPdf(text: string, fontBytes?: Uint8Array | ArrayBuffe
 }
 
 // Line work of one view: per layer a marked optional-content section, per colour one stroked path.
-function lineWork(parts: string[], g: Geometry, gr: Group, layerOrder: number[]) {
+async function lineWork(parts: string[], g: Geometry, gr: Group, layerOrder: number[], flush: () => Promise<void>) {
   const [a, b, c, dd, e, f] = gr.m;
   if (gr.clip) parts.push(`q ${pt(gr.clip[0])} ${pt(gr.clip[1])} ${pt(gr.clip[2] - gr.clip[0])} ${pt(gr.clip[3] - gr.clip[1])} re W n`);
   {
@@ -204,7 +212,10 @@ function lineWork(parts: string[], g: Geometry, gr: Group, layerOrder: number[])
         const x1 = a * g.segs[o] + c * g.segs[o + 1] + e, y1 = b * g.segs[o] + dd * g.segs[o + 1] + f;
         const x2 = a * g.segs[o + 2] + c * g.segs[o + 3] + e, y2 = b * g.segs[o + 2] + dd * g.segs[o + 3] + f;
         parts.push(`${pt(x1)} ${pt(y1)} m ${pt(x2)} ${pt(y2)} l`);
-        if (k % 5000 === 4999) parts.push("S");
+        if (k % 5000 === 4999) {
+          parts.push("S");
+          await flush();
+        }
       }
       parts.push("S");
     }
@@ -214,13 +225,14 @@ function lineWork(parts: string[], g: Geometry, gr: Group, layerOrder: number[])
 }
 
 // Texts of a page, run by run in display order; a size under 0.25 points is not drawn.
-function drawTexts(page: PDFPage, font: PDFFont, g: Geometry, p: Group): number {
+async function drawTexts(page: PDFPage, font: PDFFont, g: Geometry, p: Group, pause: () => Promise<void>): Promise<number> {
   const [a, b, c, d, e, f] = p.m;
   const k = Math.sqrt(Math.abs(a * d - b * c));
   let drawn = 0;
   const colour = rgb(0.1, 0.1, 0.35);
-  for (const ti of p.texts) {
-    const t = g.texts[ti];
+  for (let q = 0; q < p.texts.length; q++) {
+    if (q % 100 === 99) await pause();
+    const t = g.texts[p.texts[q]];
     const size = t.h * k / 0.72;
     if (size < 0.25) continue;
     const ang = (t.rot * Math.PI) / 180;
