@@ -11,6 +11,7 @@ import { dxfToPdf } from "../src/plans/dxfpdf/render";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const python = existsSync("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+let lastFrac = 0;
 const font = readFileSync(path.join(here, "..", "node_modules", "@fontsource", "noto-sans-arabic", "files", "noto-sans-arabic-latin-400-normal.woff"));
 
 it("DXF to PDF against the plan reader's pass", async () => {
@@ -25,15 +26,18 @@ it("DXF to PDF against the plan reader's pass", async () => {
   const readerMs = performance.now() - t0;
 
   // the timer of the page: how long since the renderer last let it run
-  let lastTick = performance.now(), longest = 0;
+  let lastTick = performance.now(), longest = 0, longestAt = 0;
   const tick = setInterval(() => {
     const now = performance.now();
-    longest = Math.max(longest, now - lastTick);
+    if (now - lastTick > longest) {
+      longest = now - lastTick;
+      longestAt = lastFrac;
+    }
     lastTick = now;
   }, 10);
   const t1 = performance.now();
   // which step holds it: the progress fractions on both sides of the longest gap between two reports
-  let lastReport = performance.now(), lastFrac = 0, gap = { ms: 0, from: 0, to: 0 };
+  let lastReport = performance.now(), gap = { ms: 0, from: 0, to: 0 };
   const r = await dxfToPdf(text, font, (f) => {
     const now = performance.now();
     if (now - lastReport > gap.ms) gap = { ms: now - lastReport, from: lastFrac, to: f };
@@ -46,7 +50,7 @@ it("DXF to PDF against the plan reader's pass", async () => {
   console.log(
     `dxf ${(text.length / 1e6).toFixed(1)} MB: reader pass ${readerMs.toFixed(0)} ms, dxfToPdf ${renderMs.toFixed(0)} ms ` +
       `(ratio: time ${(renderMs / readerMs).toFixed(1)}x), pages ${r.scales.length}, segments ${r.stats.segments}, texts ${r.stats.texts}, ` +
-      `PDF ${(r.bytes.length / 1e6).toFixed(1)} MB, longest hold of the page thread ${longest.toFixed(0)} ms (target 120), ` +
+      `PDF ${(r.bytes.length / 1e6).toFixed(1)} MB, longest hold of the page thread ${longest.toFixed(0)} ms after progress ${longestAt.toFixed(2)} (target 120), ` +
       `longest between reports ${gap.ms.toFixed(0)} ms from ${gap.from.toFixed(2)} to ${gap.to.toFixed(2)}`,
   );
   expect(r.stats.segments).toBeGreaterThan(0);

@@ -28,7 +28,7 @@ function quantile(s: Float64Array, q: number) {
   return s[Math.min(s.length - 1, Math.max(0, Math.floor(q * (s.length - 1))))];
 }
 
-export function clusterPages(d: Drawing, g: Geometry, unitM: number): Page[] {
+export async function clusterPages(d: Drawing, g: Geometry, unitM: number, pause?: () => Promise<void>): Promise<Page[]> {
   const tops = d.entities.length;
   const box = new Float64Array(tops * 4).fill(NaN);
   const add = (t: number, x: number, y: number) => {
@@ -44,8 +44,9 @@ export function clusterPages(d: Drawing, g: Geometry, unitM: number): Page[] {
   const gap = 2.5 / unitM;
   const cell = gap;
   const sets = new Sets(tops);
-  const cells = new Map<string, number>();
+  const cells = new Map<number, number>();
   for (let t = 0; t < tops; t++) {
+    if (pause && (t & 0xfff) === 0xfff) await pause();
     const o = t * 4;
     if (Number.isNaN(box[o])) continue;
     const x0 = Math.floor((box[o] - gap / 2) / cell), x1 = Math.floor((box[o + 2] + gap / 2) / cell);
@@ -54,7 +55,7 @@ export function clusterPages(d: Drawing, g: Geometry, unitM: number): Page[] {
     for (let cx = x0; cx <= x1; cx++) {
       for (let cy = y0; cy <= y1; cy++) {
         if (many && cx !== x0 && cx !== x1 && cy !== y0 && cy !== y1) { cy = y1 - 1; continue; }
-        const k = `${cx},${cy}`;
+        const k = cx * 67_108_864 + cy; // exact for the grid sizes a drawing can have
         const other = cells.get(k);
         if (other === undefined) cells.set(k, t);
         else sets.join(t, other);

@@ -56,7 +56,7 @@ function newEnt(type: string): Ent {
   return { type, layer: "0", color: 256, rgb: -1, handle: "", owner: "", paper: false, invisible: false, codes: [], vals: [] };
 }
 
-export function parseDxf(text: string): Drawing {
+export async function parseDxf(text: string, pause?: () => Promise<void>): Promise<Drawing> {
   const d: Drawing = {
     insunits: null, layers: new Map(), layerByHandle: new Map(), arStyles: new Set(), blocks: new Map(), recordName: new Map(),
     dynSource: new Map(), entities: [], layouts: [],
@@ -104,7 +104,9 @@ export function parseDxf(text: string): Drawing {
     else d.entities.push(e);
   };
 
+  let pairs = 0;
   while (p.next()) {
+    if (pause && (++pairs & 0x3fff) === 0) await pause();
     const code = p.code;
     if (code === 0) {
       close();

@@ -1,7 +1,7 @@
 // DXF drawing -> vector PDF at a true drawing scale: one page per layout or per cluster of model space, CAD layers as
 // optional content, texts with the embedded font, and the metadata that scale detection and counting read.
 import fontkit from "@pdf-lib/fontkit";
-import { PDFDocument, PDFHexString, PDFName, PDFOperator, PDFOperatorNames, degrees, rgb, type PDFFont, type PDFPage } from "pdf-lib";
+import { PDFDocument, PDFHexString, PDFName, type PDFFont } from "pdf-lib";
 import { paperRgb } from "./colors";
 import { Geometry } from "./geometry";
 import { parseDxf } from "./parse";
@@ -34,8 +34,8 @@ const median = (a: number[]) => {
 export function checkUnit(g: Geometry, unitM: number): number {
   if (g.swings.length < 3) return unitM;
   const cell = Math.max(1e-9, median(g.swings.map((s) => s.r)) * 0.15);
-  const ends = new Map<string, number[]>();
-  const key = (x: number, y: number) => `${Math.round(x / cell)},${Math.round(y / cell)}`;
+  const ends = new Map<number, number[]>();
+  const key = (x: number, y: number) => Math.round(x / cell) * 67_108_864 + Math.round(y / cell);
   g.lineEnds.forEach((l, i) => {
     for (const [x, y] of [[l.x1, l.y1], [l.x2, l.y2]]) {
       const k = key(x, y);
@@ -48,7 +48,7 @@ export function checkUnit(g: Geometry, unitM: number): number {
     let hit = false;
     for (let dx = -1; dx <= 1 && !hit; dx++) {
       for (let dy = -1; dy <= 1 && !hit; dy++) {
-        for (const i of ends.get(`${cx + dx},${cy + dy}`) ?? []) {
+        for (const i of ends.get((cx + dx) * 67_108_864 + cy + dy) ?? []) {
           const l = g.lineEnds[i];
           const near = Math.min(Math.hypot(l.x1 - s.x, l.y1 - s.y), Math.hypot(l.x2 - s.x, l.y2 - s.y));
           if (near <= s.r * 0.15 && Math.abs(l.len - s.r) <= s.r * 0.15) { hit = true; break; }
@@ -86,16 +86,18 @@ export async function dxfToPdf(text: string, fontBytes?: Uint8Array | ArrayBuffe
     last = Date.now();
   };
   onProgress?.(0.01);
-  const d = parseDxf(text);
+  const d = await parseDxf(text, () => report());
   await report(0.1);
   const g = new Geometry(d);
   const count = Math.max(1, d.entities.length);
   await g.run((i) => report(0.1 + (0.5 * i) / count));
   const declared = d.insunits !== null && UNITS[d.insunits] !== undefined ? UNITS[d.insunits] : 0.001;
+  await report(0.6);
   const unitM = checkUnit(g, declared);
+  await report(0.62);
 
   const fromLayouts = layoutPages(d, g, unitM);
-  const pages: Page[] = fromLayouts.length ? fromLayouts : clusterPages(d, g, unitM);
+  const pages: Page[] = fromLayouts.length ? fromLayouts : await clusterPages(d, g, unitM, () => report());
   await report(0.65);
 
   const pdf = await PDFDocument.create({ updateMetadata: false });
@@ -147,8 +149,11 @@ export async function dxfToPdf(text: string, fontBytes?: Uint8Array | ArrayBuffe
       await report();
     };
     for (const gr of p.groups) await lineWork(parts, g, gr, layerOrder, flush);
+    if (font) {
+      const key = page.node.newFontDictionary(font.name, font.ref).asString().slice(1);
+      for (const gr of p.groups) texts += await drawTexts(parts, key, font, g, gr, p.height, flush);
+    }
     await flush();
-    if (font) for (const gr of p.groups) texts += await drawTexts(page, font, g, gr, report);
     await report(0.65 + (0.3 * (pi + 1)) / pages.length);
   }
 
@@ -160,7 +165,7 @@ export async function dxfToPdf(text: string, fontBytes?: Uint8Array | ArrayBuffe
   if (unsure.length) kw.push(`brs-cad-unsure=${unsure.join(",")}`);
   if (unitM !== declared) kw.push(`${UNIT_FIX_KEY}${declared}>${unitM}`);
   pdf.setKeywords(kw);
-  const rec = blockRecord(g, pages, unitM);
+  const rec = await blockRecord(g, pages, unitM, () => report(0.96));
   if (rec) pdf.setSubject(BLOCKS_PREFIX + JSON.stringify(rec));
   pdf.setProducer("Brisotane");
   pdf.setCreator("Brisotane");
@@ -194,7 +199,9 @@ async function lineWork(parts: string[], g: Geometry, gr: Group, layerOrder: num
     }
   }
   const byLayer = new Map<number, Map<number, number[]>>();
-  for (const i of gr.segs) {
+  for (let q = 0; q < gr.segs.length; q++) {
+    if ((q & 0xffff) === 0xffff) await flush();
+    const i = gr.segs[q];
     let cm = byLayer.get(g.segLayer[i]);
     if (!cm) byLayer.set(g.segLayer[i], (cm = new Map()));
     const col = g.segRgb[i];
@@ -224,21 +231,26 @@ async function lineWork(parts: string[], g: Geometry, gr: Group, layerOrder: num
   if (gr.clip) parts.push("Q");
 }
 
-// Texts of a page, run by run in display order; a size under 0.25 points is not drawn.
-async function drawTexts(page: PDFPage, font: PDFFont, g: Geometry, p: Group, pause: () => Promise<void>): Promise<number> {
+// Texts of a view, run by run in display order, written as text operators into `parts`; a size under 0.25 points is
+// not drawn.
+async function drawTexts(parts: string[], fontKey: string, font: PDFFont, g: Geometry, p: Group, pageHeight: number, flush: () => Promise<void>): Promise<number> {
   const [a, b, c, d, e, f] = p.m;
   const k = Math.sqrt(Math.abs(a * d - b * c));
   let drawn = 0;
-  const colour = rgb(0.1, 0.1, 0.35);
+  const show = (s: string, x: number, y: number, size: number, cs: number, sn: number) => {
+    const hex = font.encodeText(s).toString();
+    parts.push(`BT /${fontKey} ${pt(size)} Tf ${cs.toFixed(6)} ${sn.toFixed(6)} ${(-sn).toFixed(6)} ${cs.toFixed(6)} ${pt(x)} ${pt(y)} Tm ${hex} Tj ET`);
+  };
+  parts.push("0.1 0.1 0.35 rg");
   for (let q = 0; q < p.texts.length; q++) {
-    if (q % 100 === 99) await pause();
+    if (q % 200 === 199) await flush();
     const t = g.texts[p.texts[q]];
-    const size = t.h * k / 0.72;
+    const size = (t.h * k) / 0.72;
     if (size < 0.25) continue;
     const ang = (t.rot * Math.PI) / 180;
     const dirx = a * Math.cos(ang) + c * Math.sin(ang), diry = b * Math.cos(ang) + d * Math.sin(ang);
-    const rotDeg = (Math.atan2(diry, dirx) * 180) / Math.PI;
-    const cs = Math.cos((rotDeg * Math.PI) / 180), sn = Math.sin((rotDeg * Math.PI) / 180);
+    const rot = Math.atan2(diry, dirx);
+    const cs = Math.cos(rot), sn = Math.sin(rot);
     const x0 = a * t.x + c * t.y + e, y0 = b * t.x + d * t.y + f;
     const lineH = size * 1.3;
     const n = t.lines.length;
@@ -246,13 +258,12 @@ async function drawTexts(page: PDFPage, font: PDFFont, g: Geometry, p: Group, pa
     // baseline of the first line from the vertical alignment (3 top, 2 middle, 1 bottom, 0 baseline)
     const block = capH + (n - 1) * lineH;
     const first = t.va === 3 ? -capH : t.va === 2 ? block / 2 - capH : t.va === 1 ? (n - 1) * lineH + size * 0.2 : 0;
-    page.pushOperators(PDFOperatorBDC(t.layer));
-    let any = false;
+    const out: string[] = [];
     for (let li = 0; li < n; li++) {
-      const runs = visualRuns(t.lines[li]);
+      const runs = visualRuns(t.lines[li]).map((r) => (r.rtl ? [...r.text].reverse().join("") : r.text));
       let widths: number[];
       try {
-        widths = runs.map((r) => font.widthOfTextAtSize(r.text, size));
+        widths = runs.map((r) => font.widthOfTextAtSize(r, size));
       } catch {
         continue; // a text the font cannot shape
       }
@@ -260,23 +271,23 @@ async function drawTexts(page: PDFPage, font: PDFFont, g: Geometry, p: Group, pa
       let dx = t.ha === 1 ? -total / 2 : t.ha === 2 ? -total : 0;
       const dy = first - li * lineH;
       for (let r = 0; r < runs.length; r++) {
-        const run = runs[r];
-        const logical = run.rtl ? [...run.text].reverse().join("") : run.text;
         try {
-          page.drawText(logical, { x: x0 + dx * cs - dy * sn, y: y0 + dx * sn + dy * cs, size, font, color: colour, rotate: degrees(rotDeg) });
-          any = true;
+          const before = parts.length;
+          show(runs[r], x0 + dx * cs - dy * sn, y0 + dx * sn + dy * cs, size, cs, sn);
+          out.push(...parts.splice(before));
         } catch {
           // skipped: the font has no shape for it
         }
         dx += widths[r];
       }
     }
-    page.pushOperators(PDFOperatorEMC());
-    if (any) drawn++;
+    if (!out.length) continue;
+    parts.push(`/OC /${ocName(t.layer)} BDC`, ...out, "EMC");
+    drawn++;
   }
   if (p.label) {
     try {
-      page.drawText(p.label, { x: 18, y: page.getHeight() - 14, size: 9, font, color: colour });
+      show(p.label, 18, pageHeight - 14, 9, 1, 0);
     } catch {
       // the font cannot write the layout's name
     }
@@ -284,22 +295,16 @@ async function drawTexts(page: PDFPage, font: PDFFont, g: Geometry, p: Group, pa
   return drawn;
 }
 
-function PDFOperatorBDC(layer: number) {
-  return PDFOperator.of(PDFOperatorNames.BeginMarkedContentSequence, [PDFName.of("OC"), PDFName.of(ocName(layer))]);
-}
-function PDFOperatorEMC() {
-  return PDFOperator.of(PDFOperatorNames.EndMarkedContent);
-}
-
 // The block and hatch record of every page for counting.
-function blockRecord(g: Geometry, pages: Page[], unitM: number) {
+async function blockRecord(g: Geometry, pages: Page[], unitM: number, pause: () => Promise<void>) {
   const kinds: string[] = [], kindIdx = new Map<string, number>();
   const names: string[] = [], nameIdx = new Map<string, number>();
   const h: number[][] = [], hi: number[] = [], hl: string[] = [], hh: unknown[] = [], hhi: number[] = [];
   let unnamed = 0;
   const shown = new Map<string, string>();
   const r1 = (v: number) => Math.round(v * 10) / 10;
-  pages.forEach((p, pi) => {
+  for (let pi = 0; pi < pages.length; pi++) {
+    const p = pages[pi];
     const [a, b, c, d, e, f] = p.m;
     const toPage = (x: number, y: number): [number, number] => [a * x + c * y + e, p.height - (b * x + d * y + f)];
     const kept: [number, number, number, number][] = [];
@@ -311,7 +316,9 @@ function blockRecord(g: Geometry, pages: Page[], unitM: number) {
       })
       .filter((it) => it.box[2] - it.box[0] <= p.width / 4 && it.box[3] - it.box[1] <= p.height / 4)
       .sort((u, v) => (v.box[2] - v.box[0]) * (v.box[3] - v.box[1]) - (u.box[2] - u.box[0]) * (u.box[3] - u.box[1]));
-    for (const it of items) {
+    for (let q = 0; q < items.length; q++) {
+      if ((q & 255) === 255) await pause();
+      const it = items[q];
       const bx = it.box;
       if (kept.some((k) => bx[0] >= k[0] && bx[1] >= k[1] && bx[2] <= k[2] && bx[3] <= k[3])) continue;
       kept.push(bx);
@@ -337,8 +344,9 @@ function blockRecord(g: Geometry, pages: Page[], unitM: number) {
       const loops = order.map((li) => ht.loops[li].flatMap((v, k) => (k % 2 === 0 ? toPage(v, ht.loops[li][k + 1]) : [])).map(r1));
       hh.push([[pi + 1, ni, Math.round(area * 1000) / 1000, ...holes.map((li) => order.indexOf(li))], ...loops]);
       hhi.push(ht.src);
+      await pause();
     }
-  });
+  }
   if (!h.length && !hh.length) return null;
   return { n: kinds, h, hn: names, hh, hi, hhi, hl };
 }
