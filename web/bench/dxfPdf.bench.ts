@@ -27,8 +27,10 @@ it("DXF to PDF against the plan reader's pass", async () => {
 
   // the timer of the page: how long since the renderer last let it run
   let lastTick = performance.now(), longest = 0, longestAt = 0;
+  const over: string[] = [];
   const tick = setInterval(() => {
     const now = performance.now();
+    if (now - lastTick > 120) over.push(`${(now - lastTick).toFixed(0)} ms after ${lastFrac.toFixed(2)}`);
     if (now - lastTick > longest) {
       longest = now - lastTick;
       longestAt = lastFrac;
@@ -51,7 +53,8 @@ it("DXF to PDF against the plan reader's pass", async () => {
     `dxf ${(text.length / 1e6).toFixed(1)} MB: reader pass ${readerMs.toFixed(0)} ms, dxfToPdf ${renderMs.toFixed(0)} ms ` +
       `(ratio: time ${(renderMs / readerMs).toFixed(1)}x), pages ${r.scales.length}, segments ${r.stats.segments}, texts ${r.stats.texts}, ` +
       `PDF ${(r.bytes.length / 1e6).toFixed(1)} MB, longest hold of the page thread ${longest.toFixed(0)} ms after progress ${longestAt.toFixed(2)} (target 120), ` +
-      `longest between reports ${gap.ms.toFixed(0)} ms from ${gap.from.toFixed(2)} to ${gap.to.toFixed(2)}`,
+      `longest between reports ${gap.ms.toFixed(0)} ms from ${gap.from.toFixed(2)} to ${gap.to.toFixed(2)}; ` +
+      `holds over 120 ms: ${over.length ? over.join(", ") : "none"}`,
   );
   expect(r.stats.segments).toBeGreaterThan(0);
 });

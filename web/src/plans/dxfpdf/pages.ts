@@ -62,6 +62,7 @@ export async function clusterPages(d: Drawing, g: Geometry, unitM: number, pause
       }
     }
   }
+  await pause?.();
   interface C { root: number; segs: number[]; texts: number[]; tops: Set<number>; x0: number; y0: number; x1: number; y1: number }
   const byRoot = new Map<number, C>();
   const get = (t: number) => {
@@ -79,6 +80,7 @@ export async function clusterPages(d: Drawing, g: Geometry, unitM: number, pause
     c.tops.add(t);
     c.x0 = Math.min(c.x0, box[o]); c.y0 = Math.min(c.y0, box[o + 1]); c.x1 = Math.max(c.x1, box[o + 2]); c.y1 = Math.max(c.y1, box[o + 3]);
   }
+  await pause?.();
   const side = 3 / unitM;
   let kept = [...byRoot.values()].filter((c) => c.segs.length >= 40 && Math.max(c.x1 - c.x0, c.y1 - c.y0) >= side);
   // a drawing too small for any cluster is still one page
@@ -99,13 +101,27 @@ export async function clusterPages(d: Drawing, g: Geometry, unitM: number, pause
   }
   const ordered = bands.flatMap((b) => b.sort((u, v) => u.x0 - v.x0));
 
-  return ordered.map((c) => {
+  const pages: Page[] = [];
+  for (const c of ordered) {
+    await pause?.();
+    pages.push(await clusterPage(g, c, unitM, pause));
+  }
+  return pages;
+}
+
+interface Cluster { segs: number[]; texts: number[]; tops: Set<number>; x0: number; y0: number; x1: number; y1: number }
+
+async function clusterPage(g: Geometry, c: Cluster, unitM: number, pause?: () => Promise<void>): Promise<Page> {
+  {
     let { x0, y0, x1, y1 } = c;
     let clip = false;
     if (c.segs.length > 200) {
       const xs = new Float64Array(c.segs.length * 2), ys = new Float64Array(c.segs.length * 2);
       c.segs.forEach((s, k) => { xs[2 * k] = g.segs[4 * s]; xs[2 * k + 1] = g.segs[4 * s + 2]; ys[2 * k] = g.segs[4 * s + 1]; ys[2 * k + 1] = g.segs[4 * s + 3]; });
-      xs.sort(); ys.sort();
+      xs.sort();
+      await pause?.();
+      ys.sort();
+      await pause?.();
       const qx0 = quantile(xs, 0.003), qx1 = quantile(xs, 0.997), qy0 = quantile(ys, 0.003), qy1 = quantile(ys, 0.997);
       const mx = (qx1 - qx0) * 0.02, my = (qy1 - qy0) * 0.02;
       const t = [qx0 - mx, qy0 - my, qx1 + mx, qy1 + my];
@@ -134,5 +150,5 @@ export async function clusterPages(d: Drawing, g: Geometry, unitM: number, pause
       groups: [{ m, segs: c.segs, texts: c.texts, clip: clip ? [margin, margin, width - margin, height - margin] : undefined }],
       blocks, hatches, layout: false,
     };
-  });
+  }
 }

@@ -107,6 +107,7 @@ export async function dxfToPdf(text: string, fontBytes?: Uint8Array | ArrayBuffe
       pdf.registerFontkit(fontkit);
       font = await pdf.embedFont(fontBytes instanceof Uint8Array ? fontBytes : new Uint8Array(fontBytes), { subset: true });
       reverseArabicLigatures(font);
+      await report();
     } catch {
       font = null; // the drawing renders without its texts
     }
