@@ -147,6 +147,16 @@ describe("dxfToPdf on drawings written by ezdxf", () => {
     expect(map[0]).toBeCloseTo(72 / 25.4 / 100, 6);
   });
 
+  it("joins hatch edges that come out of order into one ring", async () => {
+    const h = await render("hatch_edges.dxf", null);
+    expect(h.check).toBe(0);
+    const rec = subject(h.info);
+    const areas = rec.hh.map((x: number[][]) => x[0][2]).sort();
+    expect(areas[0]).toBeCloseTo(Math.PI * 0.25, 2);
+    expect(areas[1]).toBe(2);
+    expect(rec.hn).toEqual(["0 · SOLID"]);
+  });
+
   it("writes Arabic that reads back in logical order", async () => {
     const ar = await render("arabic.dxf", arabicFont);
     expect(ar.check).toBe(0);

@@ -379,7 +379,10 @@ export function hatchLoops(e: Ent): number[][] {
     } else {
       while (i < c.length && c[i] !== 93) i++;
       const edges = n(i++);
+      const list: number[][] = [];
       for (let k = 0; k < edges && i < c.length; k++) {
+        const edge: number[] = [];
+        list.push(edge);
         while (i < c.length && c[i] !== 72) i++;
         const type = n(i++);
         const g = (code: number) => {
@@ -388,8 +391,7 @@ export function hatchLoops(e: Ent): number[][] {
         };
         if (type === 1) {
           const x1 = g(10), y1 = g(20), x2 = g(11), y2 = g(21);
-          if (!pts.length) pts.push(x1, y1);
-          pts.push(x2, y2);
+          edge.push(x1, y1, x2, y2);
         } else if (type === 2 || type === 3) {
           const cx = g(10), cy = g(20);
           const mx = type === 3 ? g(11) : 0, my = type === 3 ? g(21) : 0;
@@ -404,17 +406,55 @@ export function hatchLoops(e: Ent): number[][] {
           for (let s = 0; s <= steps; s++) {
             const t = ((ccw ? a0 + (sweep * s) / steps : -a0 - (sweep * s) / steps) * Math.PI) / 180;
             const lx = major * Math.cos(t), ly = minor * Math.sin(t);
-            if (s > 0 || !pts.length) pts.push(cx + lx * cb - ly * sb, cy + lx * sb + ly * cb);
+            edge.push(cx + lx * cb - ly * sb, cy + lx * sb + ly * cb);
           }
         } else if (type === 4) {
           for (; i < c.length && c[i] !== 72 && c[i] !== 97 && c[i] !== 92; i++) {
-            if (c[i] === 10) pts.push(n(i), 0);
-            else if (c[i] === 20 && pts.length) pts[pts.length - 1] = n(i);
+            if (c[i] === 10) edge.push(n(i), 0);
+            else if (c[i] === 20 && edge.length) edge[edge.length - 1] = n(i);
           }
         }
       }
+      pts.push(...joinEdges(list.filter((e) => e.length >= 4)));
     }
     if (pts.length >= 6) loops.push(pts);
   }
   return loops;
+}
+
+// Edges of a boundary joined end to end, each turned where its far end meets the chain, within 5 % of the mean
+// edge length; of the rings that come out, the largest.
+export function joinEdges(edges: number[][]): number[] {
+  if (!edges.length) return [];
+  const len = (e: number[]) => Math.hypot(e[e.length - 2] - e[0], e[e.length - 1] - e[1]) || Math.hypot(e[2] - e[0], e[3] - e[1]);
+  const tol = (edges.reduce((s, e) => s + len(e), 0) / edges.length) * 0.05;
+  const left = edges.slice();
+  const rings: number[][] = [];
+  while (left.length) {
+    let ring = left.shift()!.slice();
+    for (;;) {
+      const ex = ring[ring.length - 2], ey = ring[ring.length - 1];
+      let at = -1, flip = false;
+      for (let k = 0; k < left.length && at < 0; k++) {
+        const e = left[k];
+        if (Math.hypot(e[0] - ex, e[1] - ey) <= tol) at = k;
+        else if (Math.hypot(e[e.length - 2] - ex, e[e.length - 1] - ey) <= tol) { at = k; flip = true; }
+      }
+      if (at < 0) break;
+      let e = left.splice(at, 1)[0];
+      if (flip) {
+        const r: number[] = [];
+        for (let k = e.length - 2; k >= 0; k -= 2) r.push(e[k], e[k + 1]);
+        e = r;
+      }
+      ring = ring.concat(e.slice(2));
+    }
+    rings.push(ring);
+  }
+  const area = (r: number[]) => {
+    let a = 0;
+    for (let k = 0; k + 3 < r.length; k += 2) a += r[k] * r[k + 3] - r[k + 2] * r[k + 1];
+    return Math.abs(a + r[r.length - 2] * r[1] - r[0] * r[r.length - 1]);
+  };
+  return rings.reduce((best, r) => (area(r) > area(best) ? r : best));
 }
