@@ -5,7 +5,7 @@ import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { beforeAll, describe, expect, it } from "vitest";
 import { markerScale } from "../scale/resolve";
-import { BLOCKS_PREFIX, dxfToPdf, type DxfPdfResult } from "./render";
+import { BLOCKS_PREFIX, EMPTY_DRAWING, dxfToPdf, type DxfPdfResult } from "./render";
 import { blockKind, cadText, looksArShx, randomName, shxArabic, visualRuns } from "./text";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -145,6 +145,16 @@ describe("dxfToPdf on drawings written by ezdxf", () => {
     // the 1:100 map takes drawing millimetres to points: 1 mm of drawing is 1/100 mm of paper
     const map = /brs-cad-map=([^ ]+)/.exec(lay.info.Keywords)![1].split("|")[0].split(",").map(Number);
     expect(map[0]).toBeCloseTo(72 / 25.4 / 100, 6);
+  });
+
+  it("skips the runs a font has no glyphs for and refuses a drawing with nothing to draw", async () => {
+    const latinOnly = await render("arabic.dxf", latinFont);
+    expect(latinOnly.check).toBe(0);
+    expect(latinOnly.r.stats.texts).toBe(1); // the number is drawn, the Arabic words are not
+    expect(latinOnly.text).toContain("12");
+    expect(latinOnly.text).not.toContain("غرفة");
+    const empty = "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n";
+    await expect(dxfToPdf(empty)).rejects.toMatchObject({ code: "empty_drawing", message: EMPTY_DRAWING });
   });
 
   it("joins hatch edges that come out of order into one ring", async () => {

@@ -14,6 +14,8 @@ export const UNITS: Record<number, number> = { 1: 0.0254, 2: 0.3048, 4: 0.001, 5
 export const STANDARD_SCALES = [1, 2, 5, 10, 20, 25, 50, 100, 200, 250, 500, 1000, 2000, 2500, 5000, 10000];
 export const BLOCKS_PREFIX = "brs-cad-blocks=";
 export const UNIT_FIX_KEY = "brs-cad-unitfix=";
+// a PDF without pages would open as nothing at all: the caller shows this instead
+export const EMPTY_DRAWING = "الملف لا يحوي رسمًا يمكن عرضه.";
 
 export interface DxfPdfResult {
   bytes: Uint8Array;
@@ -98,6 +100,7 @@ export async function dxfToPdf(text: string, fontBytes?: Uint8Array | ArrayBuffe
 
   const fromLayouts = layoutPages(d, g, unitM);
   const pages: Page[] = fromLayouts.length ? fromLayouts : await clusterPages(d, g, unitM, () => report());
+  if (!pages.length) throw { code: "empty_drawing", message: EMPTY_DRAWING };
   await report(0.65);
 
   const pdf = await PDFDocument.create({ updateMetadata: false });
@@ -238,7 +241,10 @@ async function drawTexts(parts: string[], fontKey: string, font: PDFFont, g: Geo
   const [a, b, c, d, e, f] = p.m;
   const k = Math.sqrt(Math.abs(a * d - b * c));
   let drawn = 0;
+  const glyphs = new Set(font.getCharacterSet());
+  const shapeable = (s: string) => [...s].every((ch) => ch === " " || glyphs.has(ch.codePointAt(0)!));
   const show = (s: string, x: number, y: number, size: number, cs: number, sn: number) => {
+    if (!shapeable(s)) throw new Error("no glyphs");
     const hex = font.encodeText(s).toString();
     parts.push(`BT /${fontKey} ${pt(size)} Tf ${cs.toFixed(6)} ${sn.toFixed(6)} ${(-sn).toFixed(6)} ${cs.toFixed(6)} ${pt(x)} ${pt(y)} Tm ${hex} Tj ET`);
   };
