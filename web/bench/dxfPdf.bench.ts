@@ -39,10 +39,12 @@ it("DXF to PDF against the plan reader's pass", async () => {
   }, 10);
   const t1 = performance.now();
   // which step holds it: the progress fractions on both sides of the longest gap between two reports
+  let shortest = Infinity;
   let lastReport = performance.now(), gap = { ms: 0, from: 0, to: 0 };
   const r = await dxfToPdf(text, font, (f) => {
     const now = performance.now();
     if (now - lastReport > gap.ms) gap = { ms: now - lastReport, from: lastFrac, to: f };
+    if (lastFrac) shortest = Math.min(shortest, now - lastReport);
     lastReport = now;
     lastFrac = f;
   });
@@ -54,7 +56,7 @@ it("DXF to PDF against the plan reader's pass", async () => {
       `(ratio: time ${(renderMs / readerMs).toFixed(1)}x), pages ${r.scales.length}, segments ${r.stats.segments}, texts ${r.stats.texts}, ` +
       `PDF ${(r.bytes.length / 1e6).toFixed(1)} MB, longest hold of the page thread ${longest.toFixed(0)} ms after progress ${longestAt.toFixed(2)} (target 120), ` +
       `longest between reports ${gap.ms.toFixed(0)} ms from ${gap.from.toFixed(2)} to ${gap.to.toFixed(2)}; ` +
-      `holds over 120 ms: ${over.length ? over.join(", ") : "none"}`,
+      `holds over 120 ms: ${over.length ? over.join(", ") : "none"}; shortest between reports ${shortest.toFixed(0)} ms (at least 120)`,
   );
   expect(r.stats.segments).toBeGreaterThan(0);
 });

@@ -77,13 +77,17 @@ function ocName(i: number) {
 }
 
 export async function dxfToPdf(text: string, fontBytes?: Uint8Array | ArrayBuffer | null, onProgress?: Progress): Promise<DxfPdfResult> {
-  let last = Date.now();
+  let last = Date.now(), lastReport = last;
   let frac = 0.01;
-  // the page thread is let go well inside 120 ms, whatever step is running
+  // the page thread is let go well inside 120 ms, whatever step is running; progress goes out at most every 120 ms
   const report = async (f?: number) => {
     if (f !== undefined) frac = Math.max(frac, Math.min(0.99, f));
-    if (Date.now() - last < 90) return;
-    onProgress?.(frac);
+    const now = Date.now();
+    if (now - last < 90) return;
+    if (now - lastReport >= 120) {
+      onProgress?.(frac);
+      lastReport = now;
+    }
     await new Promise((r) => setTimeout(r, 0));
     last = Date.now();
   };
@@ -176,7 +180,7 @@ export async function dxfToPdf(text: string, fontBytes?: Uint8Array | ArrayBuffe
   pdf.setCreationDate(new Date(0));
   pdf.setModificationDate(new Date(0));
   const bytes = await pdf.save({ useObjectStreams: false, objectsPerTick: 20 });
-  onProgress?.(0.99);
+  if (Date.now() - lastReport >= 120) onProgress?.(0.99);
   return {
     bytes, scales, unitM, xrefs: [...g.xrefs],
     stats: { drawn: g.drawn, skipped: g.skipped, segments: g.n, texts, blocks: g.blocks.length, hatches: g.hatches.length },
