@@ -167,6 +167,14 @@ describe("dxfToPdf on drawings written by ezdxf", () => {
     expect(rec.hn).toEqual(["0 · SOLID"]);
   });
 
+  it("gives a viewport of another scale its own page, labelled with the layout and its scale", async () => {
+    const mixed = await render("layouts_mixed.dxf", latinFont);
+    expect(mixed.check).toBe(0);
+    expect(mixed.r.scales).toEqual([100, 50, 100, 20]);
+    expect(mixed.text).toContain("MIXED 1:20");
+    expect(mixed.info.Keywords.split(" ")[1].split("|")).toHaveLength(4);
+  });
+
   it("writes Arabic that reads back in logical order", async () => {
     const ar = await render("arabic.dxf", arabicFont);
     expect(ar.check).toBe(0);
