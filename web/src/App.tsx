@@ -10,6 +10,8 @@ import { noProjects, type ShellProjects } from "./shell/projects";
 import { SavedNotice } from "./shell/SavedNotice";
 import { Shell } from "./shell/Shell";
 import { TooltipLayer } from "./shell/tips/TooltipLayer";
+// Pricing registers its store rules and the project page.
+import "./pricing/register";
 
 // The home screen until the projects screens register theirs.
 function Home() {
