@@ -72,6 +72,7 @@ export interface QuoteModel {
   projectTotals: ProjectTotals;
   /** Plain currency text (never the riyal glyph). */
   currency: string;
+  vatPct: number;
 }
 
 export const UNPRICED_TEXT = "غير مسعّر";
@@ -297,5 +298,6 @@ export function buildQuoteModel(db: CompanyDb, project: Project, opts: ModelOpti
     },
     projectTotals: pt,
     currency,
+    vatPct: rates.vatPct,
   };
 }
