@@ -10,9 +10,11 @@ const ARABIC_RANGE = "U+0600-06FF, U+0750-077F, U+0870-088E, U+0890-0891, U+0897
 const LATIN_RANGE = "U+0000-00FF, U+0131, U+0152-0153, U+02BB-02BC, U+02C6, U+02DA, U+02DC, U+0304, U+0308, U+0329, U+2000-206F, U+20AC, U+2122, U+2191, U+2193, U+2212, U+2215, U+FEFF, U+FFFD";
 
 // The document is printed from a file or a frame of its own, so its fonts need absolute addresses.
+// A given base is the folder the assets sit in, so an address from its root is taken inside it.
 function absolute(url: string, base: string | undefined): string {
   try {
-    return new URL(url, base ?? (typeof location !== "undefined" ? location.href : "brs://localhost/")).href;
+    if (base) return new URL(url.replace(/^\/+/, ""), base).href;
+    return new URL(url, typeof location !== "undefined" ? location.href : "brs://localhost/").href;
   } catch {
     return url;
   }
