@@ -88,4 +88,6 @@ export const QUOTE_DICTIONARY: Record<string, string> = {
   "تدخل في البنود": "Used in items",
   "الإجمالي دون ضريبة": "Total before VAT",
   "{n} بند له سعر مواد دون حساب مواد، فلا تظهر مواده هنا.": "Items with a materials rate but no materials calculation: {n}. Their materials are not listed here.",
+  "بيانات العرض أطول مما يتسع له رمز QR. اختصر اسم الشركة أو العنوان، أو أخفِ رمز QR.": "The quotation details are too long for a QR code. Shorten the company name or address, or hide the QR code.",
+  "امسح الرمز للتحقق من بيانات العرض": "Scan to check the quotation details",
 };

@@ -66,4 +66,14 @@ describe("the quotation document", () => {
     expect(main.querySelector("table.totals")).not.toBeNull();
     expect(html).not.toContain("tracker");
   });
+
+  it("draws the QR code of the quotation's lines, and stops on a text too long for it", () => {
+    const p = qproject([qline({ subcontract: 100 })]);
+    const db = qdb([p], { vatNo: "300000000000003", quoteTemplate: { qr: true, validityDays: 10 } });
+    const doc = parse(buildQuoteDocument(db, p, { lang: "ar", number: "Q-2026-003", date: "2026-06-01" }).html);
+    expect(doc.querySelector(".qr svg path")).not.toBeNull();
+    expect(doc.querySelector(".qr")!.textContent).toBe("امسح الرمز للتحقق من بيانات العرض");
+    const long = qdb([p], { companyName: "ش".repeat(1200), quoteTemplate: { qr: true } });
+    expect(() => buildQuoteDocument(long, p, { lang: "ar", number: "Q" })).toThrow("بيانات العرض أطول مما يتسع له رمز QR");
+  });
 });

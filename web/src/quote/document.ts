@@ -3,7 +3,7 @@
 
 import type { CompanyDb, Project } from "../pricing/model";
 import { formatMoney, formatQty } from "../pricing/money";
-import { translatorFor, type Language } from "../i18n";
+import { textKey, translatorFor, type Language } from "../i18n";
 import type { Translate } from "../pricing/external";
 import { buildQuoteModel, isPictureUrl, partyName, type Cell, type QuoteColumn, type QuoteModel, type QuoteRow } from "./model";
 import { paymentSchedule } from "./payments";
@@ -11,6 +11,7 @@ import { amountWordsAr, amountWordsEn } from "./words";
 import { quoteCss } from "./styles";
 import { esc, escLines } from "./escape";
 import { sanitizeLayout } from "./sanitize";
+import { qrSvg, QrTooLong } from "./qr";
 
 export const BLOCK_IDS = ["header", "title", "info", "items", "totals", "words", "payments", "terms", "signature", "qr", "stamp", "logo", "pagebreak", "hr"] as const;
 export type BlockId = (typeof BLOCK_IDS)[number];
@@ -215,9 +216,32 @@ function block(id: string, ctx: Ctx): string {
     case "logo": return isPictureUrl(s.logo) ? `<div class="logo"><img src="${esc(s.logo)}" alt=""></div>` : "";
     case "pagebreak": return `<div class="page-break"></div>`;
     case "hr": return `<hr class="rule">`;
-    // The QR block is not drawn by this program yet; it is left out rather than printed empty.
-    case "qr": return "";
+    case "qr": return qrBlock(ctx);
     default: return fields[id] !== undefined ? esc(fields[id]) : "";
+  }
+}
+
+export const QR_TOO_LONG = textKey("بيانات العرض أطول مما يتسع له رمز QR. اختصر اسم الشركة أو العنوان، أو أخفِ رمز QR.");
+
+/** The lines a phone camera reads from the QR code, empty ones dropped. */
+export function qrText({ model, fields, t }: Ctx): string {
+  const lines = [
+    [model.title, fields["doc.no"]].filter(Boolean).join(" "),
+    fields["co.name"],
+    fields["co.vat"] && `${t("الرقم الضريبي")}: ${fields["co.vat"]}`,
+    fields["doc.date"] && `${t("التاريخ")}: ${fields["doc.date"]}`,
+    `${t("الإجمالي شامل الضريبة")}: ${fields["tot.total"]} ${model.currency}`,
+    fields["doc.valid"] && `${t("صالح حتى")}: ${fields["doc.valid"]}`,
+  ];
+  return lines.filter((l) => l && l.trim()).join("\n");
+}
+
+function qrBlock(ctx: Ctx): string {
+  try {
+    return `<div class="qr">${qrSvg(qrText(ctx))}<div>${esc(ctx.t("امسح الرمز للتحقق من بيانات العرض"))}</div></div>`;
+  } catch (e) {
+    if (e instanceof QrTooLong) throw new Error(ctx.t(QR_TOO_LONG));
+    throw e;
   }
 }
 

@@ -9,6 +9,7 @@ import { groupLines } from "../pricing/boqGroups";
 import { divisionLabel, UNIT_WORDS, type Translate } from "../pricing/external";
 import { currencyLabel } from "../pricing/currency";
 import { effectiveTemplate, type QuoteTemplate } from "./template";
+import { textKey } from "../i18n";
 
 export type ColKey = "no" | "code" | "zone" | "img" | "desc" | "unit" | "qty" | "unitPrice" | "total" | `b_${Component}`;
 
@@ -75,8 +76,8 @@ export interface QuoteModel {
   vatPct: number;
 }
 
-export const UNPRICED_TEXT = "غير مسعّر";
-export const PENDING_QTY_TEXT = "تُحدد لاحقاً";
+export const UNPRICED_TEXT = textKey("غير مسعّر");
+export const PENDING_QTY_TEXT = textKey("تُحدد لاحقاً");
 export const DASH = "—";
 
 const WIDTHS: Record<ColKey, number> = {
