@@ -104,4 +104,7 @@ export const QUOTE_DICTIONARY: Record<string, string> = {
   "العروض المرسلة في الشهر": "Quotes sent this month",
   "عروض مفتوحة": "Open quotes",
   "المبالغ بـ{c}. مشاريع أُنشئت في الشهر: {n}": "Amounts in {c}. Projects created this month: {n}",
+  "لا توجد مواد بعد. افتح أي بند في التسعير واضغط «احسب المواد» تحت حقل المواد.": "No materials yet. Open any item in pricing and press “Work out materials” under the materials field.",
+  "محسوبة من {n} بنداً.": "Worked out from {n} items.",
+  "تصدير Excel": "Export to Excel",
 };
