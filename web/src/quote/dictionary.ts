@@ -107,4 +107,7 @@ export const QUOTE_DICTIONARY: Record<string, string> = {
   "لا توجد مواد بعد. افتح أي بند في التسعير واضغط «احسب المواد» تحت حقل المواد.": "No materials yet. Open any item in pricing and press “Work out materials” under the materials field.",
   "محسوبة من {n} بنداً.": "Worked out from {n} items.",
   "تصدير Excel": "Export to Excel",
+  "تعذّر فتح الصورة. استعمل PNG أو JPG.": "Could not open the picture. Use PNG or JPG.",
+  "الصورة فارغة بعد إزالة الخلفية البيضاء. جرّب دون إزالة الخلفية.": "The picture is empty after removing the white background. Try without removing the background.",
+  "الصورة أكبر من 8 ميغابايت. اختر صورة أصغر.": "The picture is larger than 8 MB. Choose a smaller one.",
 };
