@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import { COPY_SUFFIX, copyModes, copyName, copyProject, keepClientByDefault } from "./boqCopy";
 import { removeLines, restoreLines } from "./boqUndo";
 import { changeBadge, cutAtWord, handOverDiff, needsHandOver, stageBanner, stageSteps } from "./boqStage";
-import { groupLines, groupsBySheet, stepDivision, type Row } from "./boqGroups";
+import { groupLines, groupsBySheet, type Row } from "./boqGroups";
 import { matchesSearch, passesQuick, quickCounts, showFilterBar } from "./boqFilter";
 import type { Line, QtyStage } from "./model";
 import { line, project } from "./testLines";
@@ -227,11 +227,6 @@ describe("groups of the table", () => {
     ]);
     expect(groupsBySheet({ ...p, lineOrder: "division" })).toBe(false);
     expect(groupsBySheet(project(lines.slice(1, 4).map((l, i) => (i ? { ...l, origin: undefined } : l))))).toBe(false);
-  });
-
-  it("steps a division within the displayed order", () => {
-    expect(stepDivision(["a", "b", "c"], "b", -1)).toEqual(["b", "a", "c"]);
-    expect(stepDivision(["a", "b", "c"], "c", 1)).toEqual(["a", "b", "c"]);
   });
 });
 

@@ -122,13 +122,3 @@ export function groupLines(project: Project, lines: readonly Line[], opts: Group
   }
   return out;
 }
-
-/** The division order after stepping one division, from the order displayed. */
-export function stepDivision(displayed: readonly string[], id: string, step: -1 | 1): string[] {
-  const out = [...displayed];
-  const i = out.indexOf(id);
-  const j = i + step;
-  if (i < 0 || j < 0 || j >= out.length) return out;
-  [out[i], out[j]] = [out[j], out[i]];
-  return out;
-}

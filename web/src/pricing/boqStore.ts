@@ -32,9 +32,6 @@ export function changeProject<R = void>(id: string, fn: (p: Project, db: Company
   });
 }
 
-export function addProject(p: Project): void {
-  change((stored) => [{ ...stored, projects: [...stored.projects, p as unknown as StoredDb["projects"][number]] }, undefined]);
-}
 
 /** A line as the store's actions take it. */
 export function stored(line: Line): StoredLine {
