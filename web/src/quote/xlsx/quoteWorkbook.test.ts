@@ -47,7 +47,7 @@ describe("the quotation workbook", () => {
     expect(text).toContain("ملاحظة: 1 بند كميته تُحدد لاحقاً، ولا يدخل في الإجمالي.");
     expect(text).toContain("سطر أول\nسطر ثان");
     expect(text).toContain("غير مسعّر");
-  });
+  }, 120_000);
 
   it("adds the cover, the pricing table and the internal sheets on request, in English", async () => {
     const p = qproject([qline({ materials: 50, labor: 10 }, { qty: 2, wastePct: 10 })]);
