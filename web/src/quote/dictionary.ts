@@ -107,4 +107,11 @@ export const QUOTE_DICTIONARY: Record<string, string> = {
   "تعذّر فتح الصورة. استعمل PNG أو JPG.": "Could not open the picture. Use PNG or JPG.",
   "الصورة فارغة بعد إزالة الخلفية البيضاء. جرّب دون إزالة الخلفية.": "The picture is empty after removing the white background. Try without removing the background.",
   "الصورة أكبر من 8 ميغابايت. اختر صورة أصغر.": "The picture is larger than 8 MB. Choose a smaller one.",
+  "رتّب ما يظهر للعميل": "Arrange what the client sees",
+  "{n} بند مخفي عن العميل، وسعره داخل في بند ظاهر.": "Items hidden from the client, their prices inside shown items: {n}.",
+  "أعلى": "Up",
+  "أسفل": "Down",
+  "اسم القسم في العرض": "Division name in the quotation",
+  "سعره يُضاف إلى البند الظاهر قبله.": "Its price is added to the shown item before it.",
+  "سعره يُضاف إلى البند الظاهر بعده.": "Its price is added to the shown item after it.",
 };
