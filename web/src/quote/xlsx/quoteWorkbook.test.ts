@@ -61,4 +61,13 @@ describe("the quotation workbook", () => {
     expect(row[1].f).toBe(`=E${row[0].slice(1)}*(1+L${row[0].slice(1)}/100)+F${row[0].slice(1)}+G${row[0].slice(1)}+H${row[0].slice(1)}`);
     expect(row[1].v).toBe(65);
   });
+
+  it("places the company stamp with its caption only when asked", async () => {
+    const p = qproject([qline({ subcontract: 10 })]);
+    const db = qdb([p], { stamp: PNG_1PX });
+    const withStamp = readBack(await quoteWorkbook(db, p, { lang: "en", stamp: true, now: NOW }));
+    expect(withStamp.media).toBe(1);
+    expect(Object.values(withStamp.sheets[0].cells).map((c) => c.v)).toContain("Stamp");
+    expect(readBack(await quoteWorkbook(db, p, { lang: "en", now: NOW })).media).toBe(0);
+  });
 });
