@@ -1,0 +1,14 @@
+// The projects screens' place in the program: the home and projects pages, the new-project dialog
+// and the search palette. Imported once at start.
+import { createElement, Fragment } from "react";
+import { registerPage, setShellHooks, type PageProps } from "../shell/pages";
+import { HomePage, NewProjectHost, ProjectsPage, showNewProject } from "./HomePage";
+import { PaletteHost, togglePalette } from "./Palette";
+
+function Overlays(props: PageProps) {
+  return createElement(Fragment, null, createElement(PaletteHost, props), createElement(NewProjectHost));
+}
+
+registerPage("dashboard", HomePage);
+registerPage("projects", ProjectsPage);
+setShellHooks({ newProject: (go) => showNewProject(go), togglePalette, overlay: Overlays });
