@@ -157,3 +157,32 @@ describe("revert", () => {
     await expect(r.discard("p")).resolves.toBe(true);
   });
 });
+
+describe("revert through the shell", () => {
+  it("the shell takes the copy with its own and discards through it, falling back on its own copy", async () => {
+    const { companyProjects } = await import("../shell/projects");
+    let projects = [{ id: "p", name: "أ", lines: [] as unknown[] }];
+    const reverted: unknown[] = [];
+    const taken: unknown[] = [];
+    let answer = true;
+    const shell = companyProjects({
+      current: () => ({ projects }),
+      subscribe: () => () => undefined,
+      flush: async () => undefined,
+      saveProject: () => undefined,
+      revertProject: (p) => reverted.push(p),
+      takeCopy: (p) => taken.push(p),
+      discardCopy: async () => answer,
+    }, () => "price");
+    shell.opened("p");
+    expect(taken).toEqual([projects[0]]);
+    projects = [{ ...projects[0]!, name: "ب" }];
+    await shell.discard("p");
+    expect(reverted).toEqual([]);
+    answer = false;
+    shell.opened("p");
+    projects = [{ ...projects[0]!, name: "ج" }];
+    await shell.discard("p");
+    expect(reverted).toEqual([{ id: "p", name: "ب", lines: [] }]);
+  });
+});
