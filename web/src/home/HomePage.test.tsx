@@ -63,3 +63,26 @@ it("a project made in the new-project dialog is saved, recorded as opened and op
   expect(screen.queryByRole("dialog")).toBeNull();
   await flush();
 });
+
+it("the welcome flow makes a project from a ready template, keeps the company's city and is done", async () => {
+  await load(memoryBackend(emptyCompany()));
+  const go = vi.fn();
+  const Welcome = pageFor("welcome")!;
+  render(<Welcome route={{ page: "welcome" }} go={go} />);
+  fireEvent.click(screen.getByRole("radio", { name: /فيلا سكنية كاملة/ }));
+  fireEvent.change(screen.getByLabelText("المدينة"), { target: { value: "جدة" } });
+  fireEvent.blur(screen.getByLabelText("المدينة"));
+  expect(current().settings.city).toBe("جدة");
+  fireEvent.click(screen.getByRole("button", { name: "أنشئ المشروع" }));
+  expect(screen.getByRole("alert").textContent).toBe("اكتب اسم المشروع.");
+  expect(current().projects).toHaveLength(0);
+  fireEvent.change(screen.getByLabelText("اسم المشروع"), { target: { value: "فيلا أبو خالد" } });
+  fireEvent.click(screen.getByRole("button", { name: "أنشئ المشروع" }));
+  const p = current().projects[0]!;
+  expect(p).toMatchObject({ name: "فيلا أبو خالد", city: "جدة", status: "draft", builtUpArea: 0, profitPct: null });
+  expect(p.lines).toHaveLength(44);
+  expect(p.lines.every((l) => l.qtyPending === true && l.qty === 0)).toBe(true);
+  expect(current().settings.welcomeDone).toBe(true);
+  expect(go).toHaveBeenCalledWith({ page: "project", id: p.id });
+  await flush();
+});

@@ -15,6 +15,7 @@ import { daysSince, fileLabel } from "./projectList";
 import { HOME_SORT_KEY, lastViewOf, PROJECTS_SORT_KEY, recentOpened } from "./prefs";
 import { ProjectsList } from "./ProjectsList";
 import { QuickEstimate } from "./QuickEstimate";
+import { StartSteps } from "./StartSteps";
 
 const VIEW_LABELS: Record<string, string> = {
   qty: textKey("الكميات"),
@@ -127,6 +128,7 @@ function Home({ go }: PageProps) {
         </button>
       </div>
       <RecentFiles go={go} limit={5} />
+      <StartSteps db={db} go={go} onNewProject={() => showNewProject(go)} />
       {sent && <FollowUpPanel projects={db.projects} totalOf={projectTotal} onFollow={setFollowing} />}
       <ProjectsList db={db} projects={db.projects} sortKey={HOME_SORT_KEY} onOpen={open} home />
       {dialog === "estimate" && (

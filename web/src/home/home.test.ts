@@ -182,3 +182,37 @@ describe("palette", () => {
     expect(NO_RESULTS).toBe("لا نتائج. جرّب كلمة أقصر.");
   });
 });
+
+describe("templates and getting started", async () => {
+  const { BUILT_IN_TEMPLATES } = await import("./builtInTemplates");
+  const { readyTemplates, templateLines, templateOf } = await import("./templates");
+  const { startSteps } = await import("./startSteps");
+
+  it("has the five built-in templates with their line counts, divisions in order, after the company's own", () => {
+    expect(BUILT_IN_TEMPLATES.map((t) => [t.id, t.items.length])).toEqual([["villa", 44], ["apartment", 22], ["bathroom", 14], ["renovation", 13], ["office", 13]]);
+    const order = ["structural", "architectural", "finishes", "electrical", "mechanical"];
+    for (const t of BUILT_IN_TEMPLATES) {
+      const at = t.items.map((i) => order.indexOf(i.div));
+      expect(at.every((v, i) => v >= 0 && (i === 0 || v >= at[i - 1]!))).toBe(true);
+    }
+    expect(BUILT_IN_TEMPLATES.find((t) => t.id === "renovation")!.items[0]!.d).toBe("تكسير وإزالة ونقل المخلفات");
+    expect(BUILT_IN_TEMPLATES.find((t) => t.id === "villa")!.items.find((i) => i.d === "خزان أرضي")!.u).toBe("مقطوعية");
+    const own = { id: "mine", title: "قالبي", desc: "", items: [], custom: true };
+    expect(readyTemplates({ ...db.settings, customTemplates: [own] }, BUILT_IN_TEMPLATES)[0]).toEqual(own);
+  });
+
+  it("a template line waits for its quantity; a project saved as a template leaves its suggestions out", () => {
+    const [l] = templateLines({ id: "t", title: "", desc: "", items: [{ d: "دهان", u: "م²", div: "finishes", itemId: "i1" }] });
+    expect(l).toMatchObject({ code: "", description: "دهان", unit: "م²", division: "finishes", qty: 0, qtyPending: true, itemId: "i1" });
+    expect(l!.rates).toEqual({ materials: 0, labor: 0, equipment: 0, subcontract: 0 });
+    const t = templateOf(P("p", 0, { lines: [line("a"), line("b", { suggested: true })] }), "قالب", "بندان");
+    expect(t).toMatchObject({ title: "قالب", custom: true, items: [{ d: "بند a", u: "م³", div: "structural" }] });
+  });
+
+  it("counts the getting-started steps", () => {
+    const fresh = emptyCompany({ settings: { ...db.settings, companyName: "شركة المثال للمقاولات" }, projects: [P("s", 2, { isSample: true, quoteNo: "Q1" })] });
+    expect(startSteps(fresh).map((s) => s.done)).toEqual([false, false, false, false, true]);
+    const priced = emptyCompany({ projects: [P("p", 0, { lines: [line("a", { rates: { materials: 5, labor: 0, equipment: 0, subcontract: 0 } })] })] });
+    expect(startSteps(priced).map((s) => s.done)).toEqual([true, true, true, true, false]);
+  });
+});

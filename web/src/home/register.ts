@@ -5,6 +5,7 @@ import "./home.css";
 import { registerPage, setShellHooks, type PageProps } from "../shell/pages";
 import { HomePage, NewProjectHost, ProjectsPage, showNewProject } from "./HomePage";
 import { PaletteHost, togglePalette } from "./Palette";
+import { WelcomePage } from "./Welcome";
 
 function Overlays(props: PageProps) {
   return createElement(Fragment, null, createElement(PaletteHost, props), createElement(NewProjectHost));
@@ -12,4 +13,5 @@ function Overlays(props: PageProps) {
 
 registerPage("dashboard", HomePage);
 registerPage("projects", ProjectsPage);
+registerPage("welcome", WelcomePage);
 setShellHooks({ newProject: (go) => showNewProject(go), togglePalette, overlay: Overlays });

@@ -36,3 +36,8 @@ export function templateOf(p: Project, title: string, desc: string): Template {
   }));
   return { id: newId(), title, desc, custom: true, items };
 }
+
+/** The company's own templates first, then the built-in ones. */
+export function readyTemplates(s: Settings, builtIn: readonly Template[]): Template[] {
+  return [...customTemplates(s), ...builtIn];
+}
