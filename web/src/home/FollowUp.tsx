@@ -78,7 +78,7 @@ export function FollowUpPanel({ projects, totalOf, onFollow }: {
   const panel = followUpPanel(projects, today, totalOf);
   return (
     <section className="panel follow-panel" aria-label={translate("متابعة العروض")}>
-      <h2>{translate("متابعة العروض")}</h2>
+      <p className="panel-title">{translate("متابعة العروض")}</p>
       <p>
         {translate("بانتظار الرد: {n} بقيمة {v}", { n: panel.awaiting.length, v: formatMoney(panel.value) })}
         {panel.due > 0 && <span className="badge stale">{translate("تحتاج متابعة: {n}", { n: panel.due })}</span>}

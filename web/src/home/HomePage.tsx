@@ -2,6 +2,7 @@
 // files, the follow-up panel and the projects list.
 import { useEffect, useState, useSyncExternalStore, type ReactNode } from "react";
 import { isLoaded, subscribe, useCompany } from "../data/store";
+import type { Project } from "../data/model";
 import type { RecentEntry } from "../shell/api/types";
 import { textKey, translate } from "../i18n";
 import { api, errorMessage, isDesktop } from "../shell/api";
@@ -82,6 +83,7 @@ function Home({ go }: PageProps) {
   const db = useCompany();
   const [dialog, setDialog] = useState<"estimate" | null>(null);
   const [following, setFollowing] = useState<string | null>(null);
+  const [editing, setEditing] = useState<Project | null>(null);
   const real = db.projects.filter((p) => p.isSample !== true);
   const last = recentOpened().map((r) => ({ r, p: db.projects.find((x) => x.id === r.id) })).find((x) => x.p);
   const lastView = last ? lastViewOf(last.p!.id) : null;
@@ -130,7 +132,8 @@ function Home({ go }: PageProps) {
       <RecentFiles go={go} limit={5} />
       <StartSteps db={db} go={go} onNewProject={() => showNewProject(go)} />
       {sent && <FollowUpPanel projects={db.projects} totalOf={projectTotal} onFollow={setFollowing} />}
-      <ProjectsList db={db} projects={db.projects} sortKey={HOME_SORT_KEY} onOpen={open} home />
+      <ProjectsList db={db} projects={db.projects} sortKey={HOME_SORT_KEY} onOpen={open} home onEdit={setEditing} onFollow={setFollowing} />
+      {editing && <NewProjectDialog editing={editing} onClose={() => setEditing(null)} onDone={() => setEditing(null)} />}
       {dialog === "estimate" && (
         <QuickEstimate totalOf={projectTotal} onClose={() => setDialog(null)} onCreated={(p) => { setDialog(null); open(p.id); }} />
       )}
@@ -141,6 +144,8 @@ function Home({ go }: PageProps) {
 
 function Projects({ go }: PageProps) {
   const db = useCompany();
+  const [following, setFollowing] = useState<string | null>(null);
+  const [editing, setEditing] = useState<Project | null>(null);
   return (
     <section className="projects-page">
       <h1>{translate("المشاريع")}</h1>
@@ -151,7 +156,10 @@ function Projects({ go }: PageProps) {
         </button>
       </div>
       <RecentFiles go={go} limit={6} />
-      <ProjectsList db={db} projects={db.projects} sortKey={PROJECTS_SORT_KEY} onOpen={(id) => openProject(go, id)} />
+      <ProjectsList db={db} projects={db.projects} sortKey={PROJECTS_SORT_KEY} onOpen={(id) => openProject(go, id)}
+        onEdit={setEditing} onFollow={setFollowing} />
+      {editing && <NewProjectDialog editing={editing} onClose={() => setEditing(null)} onDone={() => setEditing(null)} />}
+      {following && <FollowUpDialog id={following} onClose={() => setFollowing(null)} />}
     </section>
   );
 }

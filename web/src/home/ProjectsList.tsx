@@ -14,11 +14,13 @@ const COLUMNS: Array<[SortKey, string]> = [
   ["stage", textKey("المرحلة")], ["lines", textKey("البنود")], ["created", textKey("تاريخ الإنشاء")], ["opened", textKey("آخر فتح")],
 ];
 
-export function ProjectsList({ db, projects, sortKey, onOpen, home, hidden, onShowAll }: {
+export function ProjectsList({ db, projects, sortKey, onOpen, onEdit, onFollow, home, hidden, onShowAll }: {
   db: CompanyDb;
   projects: readonly Project[];
   sortKey: string;
   onOpen: (id: string) => void;
+  onEdit?: (p: Project) => void;
+  onFollow?: (id: string) => void;
   home?: boolean;
   // How many projects the work space filter hides.
   hidden?: number;
@@ -139,6 +141,7 @@ export function ProjectsList({ db, projects, sortKey, onOpen, home, hidden, onSh
                   </button>
                 </th>
               ))}
+              {(onEdit || onFollow) && <th aria-label={translate("إجراءات")} />}
             </tr>
           </thead>
           <tbody>
@@ -156,6 +159,12 @@ export function ProjectsList({ db, projects, sortKey, onOpen, home, hidden, onSh
                 <td className="num">{p.lines.length}</td>
                 <td className="num">{date(createdMs(p))}</td>
                 <td className="num">{date(openedAt.get(p.id) ?? 0)}</td>
+                {(onEdit || onFollow) && (
+                  <td className="row-actions">
+                    {onEdit && <button type="button" className="btn" onClick={() => onEdit(p)} aria-label={translate("بيانات «{n}»", { n: p.name })}>{translate("تعديل")}</button>}
+                    {onFollow && <button type="button" className="btn" onClick={() => onFollow(p.id)} aria-label={translate("متابعة عرض «{n}»", { n: p.name })}>{translate("متابعة")}</button>}
+                  </td>
+                )}
               </tr>
             ))}
           </tbody>

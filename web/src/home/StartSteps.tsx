@@ -21,7 +21,7 @@ export function StartSteps({ db, go, onNewProject }: { db: CompanyDb; go: (r: Ro
   };
   return (
     <section className="panel start-steps" aria-label={translate("خطوات البداية")}>
-      <h2>{translate("خطوات البداية")} <span className="muted num">{translate("{n} من {m}", { n: done, m: steps.length })}</span></h2>
+      <p className="panel-title">{translate("خطوات البداية")} <span className="muted num">{translate("{n} من {m}", { n: done, m: steps.length })}</span></p>
       <progress max={steps.length} value={done} />
       <ol>
         {steps.map((s) => (

@@ -148,4 +148,9 @@ export const HOME_DICTIONARY: Readonly<Record<string, string>> = {
   "صدّر أول عرض سعر للعميل": "Export your first quotation for a client",
   "فيلا سكنية كاملة": "Complete residential villa",
   "من الحفر حتى التشطيب: إنشائي، معماري، تشطيبات، كهرباء، سباكة وتكييف.": "From excavation to finishing: structural, architectural, finishes, electrical, plumbing and air conditioning.",
+  "إجراءات": "Actions",
+  "بيانات «{n}»": "Details of “{n}”",
+  "تعديل": "Edit",
+  "متابعة عرض «{n}»": "Follow up the quotation of “{n}”",
+  "متابعة": "Follow up",
 };
