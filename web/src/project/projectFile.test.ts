@@ -133,6 +133,19 @@ describe("opening a project file", () => {
     expect(desk.takeoffs.docs.get(takeoffKey("p1", KA))).toBe(tk(9, 500));
   });
 
+  it("saving after opening asks where to save when the opened path may not be written", async () => {
+    desk.files.set("/in/opened.brs", desk.files.get("/out/p1.brs")!);
+    desk.answers.push(true);
+    expect(await openProjectFile(desk.deps, { path: "/in/opened.brs", name: "opened.brs" })).toBe("p1");
+    desk.deps.saveFile = async () => {
+      throw { code: "bad_path", message: "هذا الملف لم يُختر من نافذة البرنامج.", status: 0 };
+    };
+    desk.saveAnswers.push("/out/again.brs");
+    const dialogs = desk.saveDialogs.length;
+    expect(await saveProjectFile(desk.deps, "p1")).toBe("/out/again.brs");
+    expect(desk.saveDialogs.length).toBe(dialogs + 1);
+  });
+
   it("stores only take-off texts that are documents, and tells when the store refuses one", async () => {
     const f = fileOf(desk, "/out/p1.brs");
     f.project.id = "p5";
