@@ -34,7 +34,14 @@ test("a project made on the home screen is stored, listed and opens on its prici
   const row = page.getByRole("row").filter({ hasText: name });
   await expect(row).toHaveCount(1);
   await expect(row).toContainText("مسودة");
-  await row.getByRole("button", { name }).click();
+  // Marking its quotation sent puts it in the follow-up panel as awaiting an answer.
+  await row.getByRole("button", { name: `متابعة عرض «${name}»` }).click();
+  const follow = page.getByRole("dialog");
+  await follow.getByRole("button", { name: "أُرسل اليوم" }).click();
+  await expect(follow.getByLabel("الحالة")).toHaveValue("tender");
+  await follow.getByRole("button", { name: "إغلاق" }).last().click();
+  await expect(page.getByRole("region", { name: "متابعة العروض" }).getByRole("button", { name, exact: true })).toBeVisible();
+  await row.getByRole("button", { name, exact: true }).click();
   await expect(tab).toHaveAttribute("aria-selected", "true");
   await expect(page.getByRole("button", { name: /^التسعير/ }).first()).toBeVisible();
 
