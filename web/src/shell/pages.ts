@@ -29,6 +29,8 @@ export interface ShellHooks {
   feedback?: () => void;
   help?: (topic?: string) => void;
   unreadReplies?: () => number;
+  // Drawn over every page (the search palette), with the current route.
+  overlay?: ComponentType<PageProps>;
 }
 
 export const shellHooks: ShellHooks = {};
