@@ -2,6 +2,7 @@
 // folder dialog would record it, then 297 files of 100 KiB and 3 of 50 MiB as raw bodies of `tender_write`.
 // Side by side, in the same run and alternating, a floor loop writes the same files (same names, same bytes)
 // with a temporary file, fsync, rename and a folder fsync each. Goal: at most 1.5x the floor.
+// For the reading, the same bodies also go to a bare handler that drops them: the cost of the bytes alone.
 // Without a display it runs itself again under xvfb-run.
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -75,6 +76,12 @@ std::string pattern(size_t size) {
 std::mutex g_write_mutex;
 double g_write_big_ms = 0, g_write_small_ms = 0;
 
+struct ExportRun {
+    double ms = 0;
+    double big_ms = 0;                         // the three large files' share, seen from the page
+    double command_big_ms = 0, command_small_ms = 0;  // inside `tender_write`
+};
+
 struct Bench {
     fs::path home;
     std::string out_id;
@@ -82,10 +89,8 @@ struct Bench {
     std::string small, big;
     std::vector<double> floor_ms;
     std::vector<double> floor_big_ms;  // the three large files' share
-    std::vector<double> export_big_ms;
-    std::vector<double> command_big_ms;  // inside the command, large and small files
-    std::vector<double> command_small_ms;
-    std::vector<double> export_ms;
+    std::vector<ExportRun> exports[3];
+    std::vector<double> bare_ms;  // the same bodies to a bare handler, no file written  // by the number of writes in flight
     std::string failure;
     bool done = false;
     IpcChannel* channel = nullptr;
@@ -142,6 +147,22 @@ std::string check_export(const Bench& b, const fs::path& root) {
     return "";
 }
 
+// The bytes alone, with no file: a bare handler of the app's own scheme reading each body and dropping it.
+void serve_app(WebKitURISchemeRequest* request, gpointer) {
+    if (std::string(webkit_uri_scheme_request_get_path(request)) == "/__bench/discard") {
+        size_t size = 0;
+        if (GInputStream* in = webkit_uri_scheme_request_get_http_body(request)) {
+            static char buf[1 << 16];
+            for (gssize n; (n = g_input_stream_read(in, buf, sizeof buf, nullptr, nullptr)) > 0;)
+                size += static_cast<size_t>(n);
+            g_object_unref(in);
+        }
+        finish_request(request, 200, json{{"size", size}}.dump(), "application/json", {});
+        return;
+    }
+    serve_asset(request);
+}
+
 void serve_ipc(WebKitURISchemeRequest* request, gpointer data) { static_cast<Bench*>(data)->channel->serve_scheme(request); }
 
 gboolean on_bench_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer p) {
@@ -163,18 +184,20 @@ gboolean on_bench_message(WebKitUserContentManager*, JSCValue* message, WebKitSc
         if (!err.empty()) b->failure = err;
         fs::remove_all(root, ec);
     } else if (op == "exported") {
-        b->export_ms.push_back(m.value("ms", 0.0));
-        b->export_big_ms.push_back(m.value("big_ms", 0.0));
+        ExportRun run{m.value("ms", 0.0), m.value("big_ms", 0.0)};
         {
             std::lock_guard lock(g_write_mutex);
-            b->command_big_ms.push_back(g_write_big_ms);
-            b->command_small_ms.push_back(g_write_small_ms);
+            run.command_big_ms = g_write_big_ms;
+            run.command_small_ms = g_write_small_ms;
             g_write_big_ms = g_write_small_ms = 0;
         }
+        b->exports[m.value("inFlight", 1) == 2 ? 2 : 1].push_back(run);
         fs::path root = fs::path(m.value("path", ""));
         std::string err = check_export(*b, root);
         if (!err.empty()) b->failure = err;
         fs::remove_all(root, ec);
+    } else if (op == "bare") {
+        b->bare_ms.push_back(m.value("ms", 0.0));
     } else if (op == "done" || op == "error") {
         if (op == "error") b->failure = "page: " + m.value("text", "");
         b->done = op == "done";
@@ -199,22 +222,36 @@ std::string page_script() {
     const ipc = window.__BRS_IPC__;
     const { outId, files } = await ask({ op: 'setup' });
     const small = fill()JS" + std::to_string(small_size) + R"JS(), big = fill()JS" + std::to_string(big_size) + R"JS();
-    const exportOnce = async () => {
+    // `inFlight` writes at a time: one is what a page writing file after file does; two let one file's
+    // bytes cross while the other is being flushed.
+    const exportOnce = async (inFlight) => {
       const t = performance.now();
       const begun = await ipc.invoke('tender_begin_export', { outId, name: 'مناقصة المبنى الإداري' });
-      let big_ms = 0;
-      for (const f of files) {
-        const w = performance.now();
-        await ipc.invokeRaw('tender_write', f.big ? big : small,
-                            { 'x-export': encodeURIComponent(begun.id), 'x-rel': encodeURIComponent(f.rel) });
-        if (f.big) big_ms += performance.now() - w;
-      }
-      await ask({ op: 'exported', ms: performance.now() - t, big_ms, path: begun.path });
+      let big_ms = 0, next = 0;
+      const worker = async () => {
+        while (next < files.length) {
+          const f = files[next++];
+          const w = performance.now();
+          await ipc.invokeRaw('tender_write', f.big ? big : small,
+                              { 'x-export': encodeURIComponent(begun.id), 'x-rel': encodeURIComponent(f.rel) });
+          if (f.big) big_ms += performance.now() - w;
+        }
+      };
+      await Promise.all(Array.from({ length: inFlight }, worker));
+      await ask({ op: 'exported', inFlight, ms: performance.now() - t, big_ms, path: begun.path });
     };
     for (let r = 0; r < )JS" + std::to_string(rounds) + R"JS(; r++) {
-      // Alternating which goes first, so neither always finds the disk after the other's flushes.
-      if (r % 2 === 0) { await ask({ op: 'floor' }); await exportOnce(); }
-      else { await exportOnce(); await ask({ op: 'floor' }); }
+      // Rotating the order, so none always finds the disk after the same other's flushes.
+      const bareOnce = async () => {
+        const t = performance.now();
+        for (const f of files) {
+          const a = await (await fetch('/__bench/discard', { method: 'POST', body: f.big ? big : small })).json();
+          if (a.size !== (f.big ? big : small).byteLength) throw new Error('short body');
+        }
+        await ask({ op: 'bare', ms: performance.now() - t });
+      };
+      const runs = [() => ask({ op: 'floor' }), () => exportOnce(1), () => exportOnce(2), bareOnce];
+      for (let k = 0; k < runs.length; k++) await runs[(r + k) % runs.length]();
     }
     await ask({ op: 'done' });
   };
@@ -271,8 +308,7 @@ int main(int argc, char** argv) {
         table.add(std::move(copy));
     }
     b.channel = new IpcChannel(new_invoke_key(), app_origin, table, states, *host);
-    webkit_web_context_register_uri_scheme(
-        web, app_scheme, [](WebKitURISchemeRequest* r, gpointer) { serve_asset(r); }, nullptr, nullptr);
+    webkit_web_context_register_uri_scheme(web, app_scheme, serve_app, nullptr, nullptr);
     webkit_web_context_register_uri_scheme(web, ipc_scheme, serve_ipc, &b, nullptr);
     auto* window = new AppWindow(web, *b.channel, WindowOptions{b.home / ".window-state.json", start_url});
     host->set_window(window);
@@ -284,7 +320,8 @@ int main(int argc, char** argv) {
     std::error_code ec;
     fs::remove_all(b.home, ec);
 
-    if (!b.done || !b.failure.empty() || b.floor_ms.size() != rounds || b.export_ms.size() != rounds) {
+    if (!b.done || !b.failure.empty() || b.floor_ms.size() != rounds || b.exports[1].size() != rounds ||
+        b.exports[2].size() != rounds || b.bare_ms.size() != rounds) {
         std::printf("window_tender_export_bench: %s\n", b.failure.empty() ? "the page did not finish" : b.failure.c_str());
         std::fflush(stdout);
         std::_Exit(1);
@@ -295,23 +332,35 @@ int main(int argc, char** argv) {
         std::sort(v.begin(), v.end());
         return v[v.size() / 2];
     };
-    std::vector<double> ratios;
-    for (int i = 0; i < rounds; ++i) ratios.push_back(b.export_ms[static_cast<size_t>(i)] / b.floor_ms[static_cast<size_t>(i)]);
-    double e = median(b.export_ms), f = median(b.floor_ms), ratio = median(ratios);
-    std::printf("window_tender_export_bench: %d files of 100 KiB and %d of 50 MiB (%.0f MiB), %d alternating rounds\n",
+    std::printf("window_tender_export_bench: %d files of 100 KiB and %d of 50 MiB (%.0f MiB), %d rounds in turn\n",
                 small_count, big_count, mib, rounds);
-    for (size_t i = 0; i < static_cast<size_t>(rounds); ++i)
-        std::printf("  round: export %5.0f ms (large files %4.0f), floor %5.0f ms (large files %4.0f): %.2fx\n",
-                    b.export_ms[i], b.export_big_ms[i], b.floor_ms[i], b.floor_big_ms[i], ratios[i]);
-    for (size_t i = 0; i < static_cast<size_t>(rounds); ++i)
-        std::printf("  round %zu inside tender_write: large files %4.0f ms, small files %4.0f ms\n", i + 1,
-                    b.command_big_ms[i], b.command_small_ms[i]);
-    std::printf("  through the window  %8.0f ms median  (%.0f MiB/s), best %.0f ms\n", e, mib / (e / 1000),
-                *std::min_element(b.export_ms.begin(), b.export_ms.end()));
-    std::printf("  floor loop          %8.0f ms median  (%.0f MiB/s), best %.0f ms\n", f, mib / (f / 1000),
-                *std::min_element(b.floor_ms.begin(), b.floor_ms.end()));
-    std::printf("  ratio %.2fx, the median of the rounds' ratios (goal at most 1.5x): %s\n", ratio,
-                ratio <= 1.5 ? "met" : "NOT met");
+    for (size_t i = 0; i < static_cast<size_t>(rounds); ++i) {
+        std::printf("  round %zu: floor %5.0f ms (large files %4.0f); the bytes alone to a bare handler %5.0f ms\n", i + 1,
+                    b.floor_ms[i], b.floor_big_ms[i], b.bare_ms[i]);
+        for (int k : {1, 2}) {
+            const ExportRun& e = b.exports[k][i];
+            std::printf("    export, %d in flight %5.0f ms (large files %4.0f; inside tender_write %4.0f + %4.0f): %.2fx\n",
+                        k, e.ms, e.big_ms, e.command_big_ms, e.command_small_ms, e.ms / b.floor_ms[i]);
+        }
+    }
+    double f = median(b.floor_ms);
+    std::printf("  floor loop                       %6.0f ms median (%.0f MiB/s)\n", f, mib / (f / 1000));
+    double bare = median(b.bare_ms);
+    std::printf("  the bytes alone to a bare handler %5.0f ms median (%.0f MiB/s): floor plus this is %.2fx the floor\n",
+                bare, mib / (bare / 1000), (f + bare) / f);
+    for (int k : {1, 2}) {
+        std::vector<double> ms, ratios, inside;
+        for (size_t i = 0; i < static_cast<size_t>(rounds); ++i) {
+            ms.push_back(b.exports[k][i].ms);
+            ratios.push_back(b.exports[k][i].ms / b.floor_ms[i]);
+            inside.push_back(b.exports[k][i].command_big_ms + b.exports[k][i].command_small_ms);
+        }
+        double e = median(ms), ratio = median(ratios);
+        std::printf("  through the window, %d in flight  %6.0f ms median (%.0f MiB/s), %.0f ms of it inside tender_write\n",
+                    k, e, mib / (e / 1000), median(inside));
+        std::printf("  ratio %.2fx with %d in flight, the median of the rounds' ratios (goal at most 1.5x): %s\n", ratio,
+                    k, ratio <= 1.5 ? "met" : "NOT met");
+    }
     std::fflush(stdout);
     // The window's objects and the runtime's threads are left to the process's end.
     std::_Exit(0);
