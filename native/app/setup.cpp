@@ -7,6 +7,7 @@
 #include "cloud/http_client.hpp"
 #include "cloud/secrets.hpp"
 #include "platform/folders.hpp"
+#include "storage/disk.hpp"
 
 namespace brs {
 
@@ -18,9 +19,10 @@ std::string without_trailing_slashes(std::string origin) {
 Result<void, std::string> setup(States& states, const Settings& settings, const std::vector<std::string>& args) {
     auto folder = platform::data_folder(settings.app_id);
     if (!folder) return fail(std::string("لم يُعرف مجلد بيانات المستخدم"));
+    // Created private to the user, like every folder the data store makes inside it.
+    if (auto made = storage::make_dirs(storage::real_disk(), *folder); !made.ok())
+        return fail(folder->string() + ": " + storage::error_text(made.error()));
     std::error_code ec;
-    std::filesystem::create_directories(*folder, ec);
-    if (ec) return fail(folder->string() + ": " + ec.message());
 
     std::string origin = without_trailing_slashes(settings.service_origin);
 

@@ -25,7 +25,7 @@ void add_plans_commands(CommandTable& table) {
     table.add({.name = "read_plan_text",
                .args = {{"path", ArgType::String}},
                .states = {StateKey::Picked},
-               .run = Run::Sync,
+               .run = Run::Task,  // a 300 MiB drawing is read and decoded off the window thread
                .fails = FailsWith::Record,
                .handler = [](Call& c) {
                    auto r = read_plan_text(*c.states.picked, c.args["path"].get<std::string>());

@@ -1,7 +1,6 @@
 #include "storage/company_db.hpp"
 
-#include <simdjson.h>
-
+#include <cerrno>
 #include <future>
 #include <mutex>
 #include <set>
@@ -12,6 +11,7 @@
 #include "storage/container.hpp"
 #include "storage/data_file.hpp"
 #include "storage/data_key.hpp"
+#include "storage/json_check.hpp"
 #include "storage/snapshots.hpp"
 
 namespace brs::storage {
@@ -60,47 +60,29 @@ namespace {
 // next to nothing.
 constexpr size_t check_beside_from = size_t{1} << 20;
 
-// One parser for the small texts: a fresh one spends more time mapping its buffers than parsing. Large
-// texts get their own, freed afterwards, so the process does not keep buffers many times their size.
-std::mutex parser_mutex;
-simdjson::dom::parser small_parser;
-
-Result<void, std::string> parse_check(simdjson::dom::parser& parser, std::string_view text) {
-    // A validating parse; the tree it leaves behind is not used.
-    auto doc = parser.parse(text.data(), text.size(), true);
-    if (doc.error()) return fail("بيانات غير صالحة: " + std::string(simdjson::error_message(doc.error())));
-    return {};
-}
-
 }  // namespace
 
 Result<void, std::string> check_json(std::string_view text) {
-    if (text.size() < check_beside_from) {
-        std::lock_guard g(parser_mutex);
-        return parse_check(small_parser, text);
-    }
-    simdjson::dom::parser parser;
-    return parse_check(parser, text);
+    if (auto problem = json_problem(text)) return fail("بيانات غير صالحة: " + *problem);
+    return {};
 }
 
 Result<LoadedDb, std::string> load_company(Disk& disk, const fs::path& base, const fs::path& active) {
-    auto db = active / "company.brs";
-    auto there = exists(disk, db);
-    if (!there.ok()) return fail("تعذّرت قراءة البيانات: " + error_text(there.error()));
-    if (!*there) return LoadedDb{};
-
+    auto bytes = disk.read(active / "company.brs");
+    if (!bytes.ok()) {
+        if (bytes.error() == ENOENT) return LoadedDb{};
+        return fail("تعذّرت قراءة البيانات: " + error_text(bytes.error()));
+    }
     auto key = TRY(load_data_key(disk, base));
-    auto bytes = disk.read(db);
-    if (!bytes.ok()) return fail("تعذّرت قراءة البيانات: " + error_text(bytes.error()));
     LoadedDb out;
-    auto text = decrypt_data(key, *bytes);
+    auto text = open_container(key, bytes.release_value());
     if (!text.ok()) {
         auto bak = active / "company.brs.bak";
         auto bak_there = exists(disk, bak);
         if (bak_there.ok() && !*bak_there) return fail(text.release_error());
         auto bak_bytes = disk.read(bak);
         if (!bak_bytes.ok()) return fail(error_text(bak_bytes.error()));
-        text = decrypt_data(key, *bak_bytes);
+        text = open_container(key, bak_bytes.release_value());
         if (!text.ok()) return fail(text.release_error());
         out.from_backup = true;
     }

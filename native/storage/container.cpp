@@ -60,33 +60,40 @@ Result<std::string, std::string> encrypt_data(const DataKey& key, std::string_vi
     return out;
 }
 
-Result<std::string, std::string> decrypt_data(const DataKey& key, std::string_view bytes) {
+Result<std::string, std::string> open_container(const DataKey& key, std::string&& bytes) {
     if (bytes.size() < header_len || !is_container(bytes)) return fail(std::string(format_error));
     if (bytes.size() < header_len + tag_len) return fail(std::string(decrypt_error));
     size_t n = bytes.size() - header_len - tag_len;
-    const unsigned char* nonce = bytes_of(bytes) + 4;
-    const unsigned char* c = bytes_of(bytes) + header_len;
-    unsigned char tag[tag_len];
-    std::memcpy(tag, c + n, tag_len);
+    auto* buf = reinterpret_cast<unsigned char*>(bytes.data());
+    unsigned char nonce[nonce_len], tag[tag_len];
+    std::memcpy(nonce, buf + 4, nonce_len);
+    std::memcpy(tag, buf + header_len + n, tag_len);
 
-    std::string out(n, '\0');
-    auto* dst = reinterpret_cast<unsigned char*>(out.data());
+    // The text takes the place of the ciphertext (CTR mode works in place), so opening a file needs no
+    // second buffer of its size.
+    unsigned char* c = buf + header_len;
     CipherCtx ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
     if (!ctx || EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, key.data(), nonce) != 1)
         return fail(std::string(decrypt_error));
     for (size_t at = 0; at < n; at += piece) {
         int part = static_cast<int>(std::min(piece, n - at));
         int len = 0;
-        if (EVP_DecryptUpdate(ctx.get(), dst + at, &len, c + at, part) != 1) return fail(std::string(decrypt_error));
+        if (EVP_DecryptUpdate(ctx.get(), c + at, &len, c + at, part) != 1) return fail(std::string(decrypt_error));
     }
     int len = 0;
     // OpenSSL compares the tag in constant time.
     if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, tag_len, tag) != 1 ||
-        EVP_DecryptFinal_ex(ctx.get(), dst + n, &len) != 1) {
-        OPENSSL_cleanse(out.data(), out.size());
+        EVP_DecryptFinal_ex(ctx.get(), c + n, &len) != 1) {
+        OPENSSL_cleanse(bytes.data(), bytes.size());
         return fail(std::string(decrypt_error));
     }
-    return out;
+    bytes.erase(0, header_len);
+    bytes.resize(n);
+    return std::move(bytes);
+}
+
+Result<std::string, std::string> decrypt_data(const DataKey& key, std::string_view bytes) {
+    return open_container(key, std::string(bytes));
 }
 
 }  // namespace brs::storage

@@ -31,6 +31,8 @@ private:
 
 Result<std::string, std::string> encrypt_data(const DataKey& key, std::string_view text);
 Result<std::string, std::string> decrypt_data(const DataKey& key, std::string_view bytes);
+// The same, opening the bytes where they lie: for a file just read, whose bytes are not needed after.
+Result<std::string, std::string> open_container(const DataKey& key, std::string&& bytes);
 
 // Whether the bytes begin with the container's magic (what the readers use to tell old plain files apart).
 bool is_container(std::string_view bytes);

@@ -86,7 +86,7 @@ Result<std::optional<std::string>, std::string> read_data_file(Disk& disk, const
     constexpr std::string_view not_text = "الملف ليس نصاً صالحاً";
     if (is_container(*bytes)) {
         auto key = TRY(load_data_key(disk, base));
-        auto text = TRY(decrypt_data(key, *bytes));
+        auto text = TRY(open_container(key, bytes.release_value()));
         if (!valid_utf8(text)) return fail(std::string(not_text));
         return std::optional<std::string>(std::move(text));
     }

@@ -53,16 +53,17 @@ bool sealed_data_anywhere(Disk& disk, const fs::path& base) {
     return false;
 }
 
-Result<DataKey, std::string> read_key(Disk& disk, const fs::path& path) {
-    auto blob = disk.read(path);
+Result<DataKey, std::string> open_key(const Result<std::string, int>& blob) {
     if (!blob.ok()) return fail("تعذّرت قراءة مفتاح التشفير: " + error_text(blob.error()));
-    auto plain = TRY(dpapi_unprotect(*blob));
+    auto plain = TRY(dpapi_unprotect(blob.value()));
     bool right_size = plain.size() == DataKey::size;
     DataKey key(plain);
     OPENSSL_cleanse(plain.data(), plain.size());
     if (!right_size) return fail(std::string("مفتاح التشفير تالف"));
     return key;
 }
+
+Result<DataKey, std::string> read_key(Disk& disk, const fs::path& path) { return open_key(disk.read(path)); }
 
 }  // namespace
 
@@ -79,12 +80,10 @@ Result<std::string, std::string> dpapi_unprotect(std::string_view blob) {
 }
 
 Result<DataKey, std::string> load_data_key(Disk& disk, const fs::path& base) {
-    auto path = base / key_file_name;
-    auto there = exists(disk, path);
-    if (!there.ok()) return fail("تعذّرت قراءة مفتاح التشفير: " + error_text(there.error()));
+    auto blob = disk.read(base / key_file_name);
     // Whatever is to be opened was sealed with a key that is gone; a new one would not open it.
-    if (!*there) return fail(std::string(key_missing));
-    return read_key(disk, path);
+    if (!blob.ok() && blob.error() == ENOENT) return fail(std::string(key_missing));
+    return open_key(blob);
 }
 
 Result<DataKey, std::string> load_or_create_data_key(Disk& disk, const fs::path& base) {

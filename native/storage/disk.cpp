@@ -47,8 +47,16 @@ Result<std::string, int> PosixDisk::read(const fs::path& path) {
     std::string out(static_cast<size_t>(st.st_size), '\0');
     size_t got = 0;
     for (;;) {
-        if (got == out.size()) out.resize(out.size() + 65536);  // the file grew, or is not a regular file
-        ssize_t n = ::read(f.fd, out.data() + got, out.size() - got);
+        ssize_t n;
+        if (got < out.size()) {
+            n = ::read(f.fd, out.data() + got, out.size() - got);
+        } else {
+            // Full as its size said: look for more in a small buffer rather than growing (and copying) a
+            // large one only to find the end.
+            char more[4096];
+            n = ::read(f.fd, more, sizeof more);
+            if (n > 0) out.append(more, static_cast<size_t>(n));
+        }
         if (n < 0) {
             if (errno == EINTR) continue;
             return fail(errno);

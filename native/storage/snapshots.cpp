@@ -89,7 +89,7 @@ Result<json, std::string> snapshot_read(const DataDir& dir, std::string_view nam
     auto key = TRY(load_data_key(disk, dir.base));
     auto bytes = disk.read(backups / std::string(name));
     if (!bytes.ok()) return fail("تعذّرت قراءة النسخة: " + error_text(bytes.error()));
-    auto text = TRY(decrypt_data(key, *bytes));
+    auto text = TRY(open_container(key, bytes.release_value()));
     if (!valid_utf8(text)) return fail(std::string("النسخة ليست نصاً صالحاً"));
     return json(std::move(text));
 }

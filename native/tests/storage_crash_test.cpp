@@ -15,7 +15,9 @@
 #include <random>
 
 #include "storage/company_db.hpp"
+#include "storage/container.hpp"
 #include "storage/data_key.hpp"
+#include "storage/profiles.hpp"
 #include "storage/snapshots.hpp"
 #include "storage_support.hpp"
 
@@ -26,23 +28,31 @@ using namespace brs::storage::testing;
 namespace {
 
 // A file system in memory that keeps, beside what a program sees, what a power cut would leave:
-// file data as of its last fsync and folder entries as of the folder's last fsync.
+// file data as of its last fsync and each folder's entries as of that folder's last fsync. Folders are
+// kept by inode, so a renamed folder keeps what was flushed inside it.
 class MemDisk : public Disk {
 public:
-    MemDisk() { m_entries["/"]; m_durable["/"]; }
+    MemDisk() {
+        m_inodes[root] = Inode{true};
+        m_entries[root];
+        m_durable[root];
+    }
 
     // The state a power cut right now would leave, as a disk of its own.
     std::unique_ptr<MemDisk> after_power_cut() const {
         auto out = std::make_unique<MemDisk>();
         out->clock = clock;
-        copy_durable("/", *out);
+        copy_durable(root, "/", *out);
         return out;
     }
-    // Folders that exist durably before a test begins.
-    void seed_dirs(const fs::path& dir) {
-        auto made = make_dirs(*this, dir);
-        ASSERT_TRUE(made.ok());
+    // Files and folders that exist durably before a test begins.
+    void seed(const fs::path& file, std::string_view bytes) {
+        ASSERT_TRUE(make_dirs(*this, file.parent_path()).ok());
+        ASSERT_TRUE(write(file, bytes).ok());
+        ASSERT_TRUE(sync_file(file).ok());
+        ASSERT_TRUE(sync_dir(file.parent_path()).ok());
     }
+    void seed_dirs(const fs::path& dir) { ASSERT_TRUE(make_dirs(*this, dir).ok()); }
 
     int64_t clock = 1'700'000'000;
     // Called after every change, so a test can take the power-cut state at each step.
@@ -62,14 +72,15 @@ public:
         auto ino = TRY(lookup(d));
         if (!m_inodes.at(ino).dir) return fail(ENOTDIR);
         std::vector<std::string> names;
-        for (const auto& [name, _] : m_entries.at(key(d))) names.push_back(name);
+        for (const auto& [name, _] : m_entries.at(ino)) names.push_back(name);
         return names;
     }
     Result<void, int> make_dir(const fs::path& d) override {
         auto& parent = *TRY(folder_of(d));
         if (parent.count(name(d))) return fail(EEXIST);
-        parent[name(d)] = new_inode(true);
-        m_entries[key(d)];
+        int ino = new_inode(true);
+        m_entries[ino];
+        parent[name(d)] = ino;
         changed();
         return {};
     }
@@ -93,7 +104,7 @@ public:
     Result<void, int> sync_dir(const fs::path& d) override {
         auto ino = TRY(lookup(d));
         if (!m_inodes.at(ino).dir) return fail(ENOTDIR);
-        m_durable[key(d)] = m_entries.at(key(d));
+        m_durable[ino] = m_entries.at(ino);
         changed();
         return {};
     }
@@ -112,10 +123,7 @@ public:
         auto& parent = *TRY(folder_of(p));
         auto it = parent.find(name(p));
         if (it == parent.end()) return fail(ENOENT);
-        if (m_inodes.at(it->second).dir) {
-            if (!m_entries.at(key(p)).empty()) return fail(ENOTEMPTY);
-            m_entries.erase(key(p));
-        }
+        if (m_inodes.at(it->second).dir && !m_entries.at(it->second).empty()) return fail(ENOTEMPTY);
         parent.erase(it);
         changed();
         return {};
@@ -130,8 +138,8 @@ private:
         int64_t mtime = 0;
     };
     using Folder = std::map<std::string, int>;
+    static constexpr int root = 0;
 
-    static std::string key(const fs::path& p) { return p.lexically_normal().string(); }
     static std::string name(const fs::path& p) { return p.filename().string(); }
 
     int new_inode(bool dir) {
@@ -141,53 +149,58 @@ private:
     void changed() {
         if (on_change) on_change();
     }
-    Result<Folder*, int> folder_of(const fs::path& p) {
-        auto parent = key(p.parent_path());
-        auto it = m_entries.find(parent);
-        if (it == m_entries.end()) return fail(ENOENT);
-        return &it->second;
-    }
     Result<int, int> lookup(const fs::path& p) {
-        if (key(p) == "/") return 0;
-        auto& parent = *TRY(folder_of(p));
-        auto it = parent.find(name(p));
-        if (it == parent.end()) return fail(ENOENT);
-        return it->second;
+        int ino = root;
+        for (const auto& part : p.lexically_normal().relative_path()) {
+            if (part.empty()) continue;
+            if (!m_inodes.at(ino).dir) return fail(ENOTDIR);
+            auto& folder = m_entries.at(ino);
+            auto it = folder.find(part.string());
+            if (it == folder.end()) return fail(ENOENT);
+            ino = it->second;
+        }
+        return ino;
+    }
+    Result<Folder*, int> folder_of(const fs::path& p) {
+        auto ino = TRY(lookup(p.parent_path()));
+        if (!m_inodes.at(ino).dir) return fail(ENOTDIR);
+        return &m_entries.at(ino);
     }
     Result<void, int> move(const fs::path& a, const fs::path& b, bool replace) {
         auto& from = *TRY(folder_of(a));
         auto it = from.find(name(a));
         if (it == from.end()) return fail(ENOENT);
-        if (m_inodes.at(it->second).dir) return fail(EXDEV);  // folders are never renamed by a save
         auto& to = *TRY(folder_of(b));
-        if (to.count(name(b)) && (!replace || m_inodes.at(to[name(b)]).dir)) return fail(EEXIST);
+        auto there = to.find(name(b));
+        if (there != to.end() && (!replace || m_inodes.at(there->second).dir || m_inodes.at(it->second).dir))
+            return fail(EEXIST);
         int ino = it->second;
         from.erase(it);
         to[name(b)] = ino;
         changed();
         return {};
     }
-    void copy_durable(const std::string& dir, MemDisk& out) const {
-        auto d = m_durable.find(dir);
+    void copy_durable(int ino, const fs::path& path, MemDisk& out) const {
+        auto d = m_durable.find(ino);
         if (d == m_durable.end()) return;
-        for (const auto& [n, ino] : d->second) {
-            auto path = (fs::path(dir) / n).string();
-            const auto& node = m_inodes.at(ino);
+        for (const auto& [n, child] : d->second) {
+            auto p = path / n;
+            const auto& node = m_inodes.at(child);
             if (node.dir) {
-                (void)out.make_dir(path);
-                copy_durable(path, out);
+                (void)out.make_dir(p);
+                copy_durable(child, p, out);
             } else {
-                (void)out.write(path, node.durable);
-                (void)out.sync_file(path);
+                (void)out.write(p, node.durable);
+                (void)out.sync_file(p);
             }
         }
-        (void)out.sync_dir(dir);
+        (void)out.sync_dir(path);
     }
 
-    std::map<int, Inode> m_inodes{{0, Inode{true}}};
+    std::map<int, Inode> m_inodes;
     int m_next = 1;
-    std::map<std::string, Folder> m_entries;
-    std::map<std::string, Folder> m_durable;
+    std::map<int, Folder> m_entries;
+    std::map<int, Folder> m_durable;
 };
 
 // What must hold however a save was cut short: the database opens without the previous copy and is
@@ -204,6 +217,11 @@ void check_after_cut(MemDisk& disk, DataFolder& f, const std::optional<std::stri
     for (auto& s : snapshots_list(f.dir, disk)) {
         auto r = snapshot_read(f.dir, s["name"].get<std::string>(), disk);
         EXPECT_TRUE(r.ok()) << where << " " << s["name"] << ": " << (r.ok() ? "" : r.error());
+    }
+    if (auto bak = disk.read(f.active() / "company.brs.bak"); bak.ok()) {
+        auto key = load_data_key(disk, f.base());
+        ASSERT_TRUE(key.ok()) << where;
+        EXPECT_TRUE(decrypt_data(*key, *bak).ok()) << where << ": the previous copy does not open";
     }
     auto next = db_save(f.dir, f.lock, R"({"after":"cut"})", disk);
     ASSERT_TRUE(next.ok()) << where << ": " << next.error();
@@ -228,17 +246,21 @@ TEST(CrashPoints, EveryStepOfASaveLeavesTheOldOrTheNewDatabase) {
         {R"({"save":2})", 0},       // the previous copy
         {R"({"save":3})", 1},       // a new day's snapshot
         {R"({"save":4})", 2},
+        {"[\"" + std::string(size_t{3} << 19, 'x') + "\"]", 2},  // large: checked beside the seal
     };
     std::optional<std::string> before;
     size_t points = 0;
+    int index = 0;
     for (const auto& s : saves) {
+        ++index;
         disk.clock = 1'700'000'000 + s.day_offset * 86400;
         std::vector<std::unique_ptr<MemDisk>> cuts;
         disk.on_change = [&] { cuts.push_back(disk.after_power_cut()); };
         ASSERT_TRUE(db_save(f.dir, f.lock, s.text, disk).ok());
         disk.on_change = nullptr;
         for (size_t i = 0; i < cuts.size(); ++i)
-            check_after_cut(*cuts[i], f, before, s.text, s.text + " step " + std::to_string(i));
+            check_after_cut(*cuts[i], f, before, s.text,
+                            "save " + std::to_string(index) + " step " + std::to_string(i));
         points += cuts.size();
         // Once the save has returned, a power cut keeps it.
         auto kept = disk.after_power_cut();
@@ -343,6 +365,9 @@ TEST(KilledWriter, EveryKillLeavesTheLastOrTheNextText) {
             auto r = snapshot_read(f.dir, s["name"].get<std::string>());
             EXPECT_TRUE(r.ok()) << where << " " << s["name"];
         }
+        if (auto bak = real_disk().read(f.active() / "company.brs.bak"); bak.ok()) {
+            EXPECT_TRUE(decrypt_data(load_data_key(real_disk(), f.base()).release_value(), *bak).ok()) << where;
+        }
 
         // Whatever temporary file the kill left, the next save goes through, and leaves seven at most.
         next = (begun ? *begun : first) + 1;
@@ -355,4 +380,47 @@ TEST(KilledWriter, EveryKillLeavesTheLastOrTheNextText) {
         if (::testing::Test::HasFailure()) break;
     }
     EXPECT_EQ(started_empty, 8);
+}
+
+TEST(CrashPoints, AProfileMoveCutAnywhereLosesNothing) {
+    const std::map<std::string, std::string> entries = {
+        {"company.brs", "db"},
+        {"company.brs.bak", "bak"},
+        {"recent-plans.json", "[\"/plans/a.pdf\"]"},
+        {"recent-ai.json", "[]"},
+        {"takeoffs/0123456789abcdef.json", "tk"},
+        {"takeoffs/backups/0123456789abcdef/5-1.json", "tk backup"},
+        {"backups/company-19676.brs", "snap"},
+    };
+    DataFolder f("crash-move");
+    f.dir.base = "/m/data";
+    MemDisk disk;
+    for (const auto& [rel, bytes] : entries) disk.seed(f.dir.base / rel, bytes);
+    disk.seed(f.dir.base / "recent-projects.json", "[]");
+
+    std::vector<std::unique_ptr<MemDisk>> cuts;
+    disk.on_change = [&] { cuts.push_back(disk.after_power_cut()); };
+    auto moved = set_profile(f.dir, f.lock, "acct", disk);
+    disk.on_change = nullptr;
+    ASSERT_TRUE(moved.ok());
+    ASSERT_EQ(moved->at("migrated"), true);
+    cuts.push_back(disk.after_power_cut());
+    EXPECT_GT(cuts.size(), 10u);
+
+    for (size_t i = 0; i < cuts.size(); ++i) {
+        auto& cut = *cuts[i];
+        std::string where = "cut " + std::to_string(i) + " of " + std::to_string(cuts.size());
+        // The next start signs in to the same account: everything ends up in its folder, whole.
+        DataDir next;
+        next.base = f.dir.base;
+        auto again = set_profile(next, f.lock, "acct", cut);
+        ASSERT_TRUE(again.ok()) << where << ": " << again.error().message;
+        EXPECT_EQ(again->at("has_data"), true) << where;
+        for (const auto& [rel, bytes] : entries) {
+            auto got = cut.read(next.base / "profiles" / "acct" / rel);
+            EXPECT_TRUE(got.ok() && *got == bytes) << where << ": " << rel;
+        }
+        EXPECT_TRUE(cut.read(next.base / "recent-projects.json").ok()) << where;
+        EXPECT_FALSE(cut.stat(next.base / "profiles" / "move.json").ok()) << where;
+    }
 }

@@ -374,3 +374,48 @@ TEST(Recent, ListsFollowTheActiveProfile) {
     EXPECT_TRUE(fs::exists(r.f.base() / "profiles" / "acct" / "recent-plans.json"));
     EXPECT_FALSE(fs::exists(r.f.base() / "recent-plans.json"));
 }
+
+TEST(Profiles, AMoveStoppedAtAnyStepIsCompletedByTheNextCall) {
+    // The process stops after `budget` changes to the disk (every later call fails, as nothing more
+    // happens after a crash); the next start's call must bring every entry across, each one whole.
+    for (int budget = 0;; ++budget) {
+        DataFolder f("migrate-stop");
+        fill(f.base(), "base");
+        fs::create_directories(f.base() / "takeoffs" / "backups" / "0123456789abcdef");
+        spit(f.base() / "takeoffs" / "backups" / "0123456789abcdef" / "5-1.json", "tk backup");
+        FaultDisk disk;
+        int changes = 0;
+        bool stopped = false;
+        disk.fault = [&](std::string_view op, const fs::path&) {
+            bool change = op != "read" && op != "stat" && op != "list";
+            if (stopped || (change && changes++ >= budget)) stopped = true;
+            return stopped ? EIO : 0;
+        };
+        auto first = set_profile(f.dir, f.lock, "acct", disk);
+        if (!stopped) {
+            ASSERT_TRUE(first.ok());
+            EXPECT_GT(budget, 8);
+            break;
+        }
+        std::string where = "stopped after " + std::to_string(budget) + " changes";
+        // The next start: a call for another account first, which must not take the data elsewhere.
+        DataDir next_start;
+        next_start.base = f.base();
+        auto again = set_profile(next_start, f.lock, "later");
+        ASSERT_TRUE(again.ok()) << where << ": " << again.error().message;
+        auto t = f.base() / "profiles" / "acct";
+        bool began = fs::exists(t / "company.brs");
+        if (began) {
+            for (const char* e : six) EXPECT_FALSE(fs::exists(f.base() / e)) << where << " " << e;
+            EXPECT_EQ(slurp(t / "company.brs"), "db base") << where;
+            EXPECT_EQ(slurp(t / "backups" / "company-1.brs"), "snap base") << where;
+            EXPECT_EQ(slurp(t / "takeoffs" / "backups" / "0123456789abcdef" / "5-1.json"), "tk backup") << where;
+        } else {
+            // Stopped before the move was recorded: the base keeps everything and "later" takes it.
+            EXPECT_TRUE(again->at("migrated").get<bool>()) << where;
+            EXPECT_EQ(slurp(f.base() / "profiles" / "later" / "company.brs"), "db base") << where;
+        }
+        EXPECT_FALSE(fs::exists(f.base() / "profiles" / "move.json")) << where;
+        EXPECT_FALSE(fs::exists(f.base() / "profiles" / "move.tmp")) << where;
+    }
+}

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <map>
+#include <random>
 
 #include "platform/fsx.hpp"
 #include "storage/company_db.hpp"
@@ -513,4 +514,79 @@ TEST(Snapshots, ListAndReadRefuseWhatIsNotListed) {
     EXPECT_EQ(error_of(snapshot_read(f.dir, "company-5.brs")), decrypt_msg);
     spit(old, encrypt_data(load_or_create_data_key(f.base()).release_value(), "\xff").release_value());
     EXPECT_EQ(error_of(snapshot_read(f.dir, "company-5.brs")), "النسخة ليست نصاً صالحاً");
+}
+
+// ---------------------------------------------------------------- the JSON check of a save
+
+TEST(JsonCheck, GrammarTable) {
+    const std::pair<std::string, bool> cases[] = {
+        {"{}", true}, {"[]", true}, {" \t\r\n{ } \n", true}, {"0", true}, {"-0.5e+10", true}, {"\"\"", true},
+        {"null", true}, {"true", true}, {"false", true}, {R"({"a":[1,{"b":null}],"c":"\u0634\ud83d\ude00"})", true},
+        {R"(["\"\\\/\b\f\n\r\t"])", true}, {"[1E5,2e-3,0.0]", true}, {"\"شركة\"", true},
+        {std::string(5000, '[') + std::string(5000, ']'), true},
+        {"", false}, {" ", false}, {"{", false}, {"}", false}, {"[1,]", false}, {"{\"a\":1,}", false},
+        {"{\"a\"}", false}, {"{\"a\" 1}", false}, {"{a:1}", false}, {"{1:2}", false}, {"[1 2]", false},
+        {"{} {}", false}, {"01", false}, {"-", false}, {"1.", false}, {".5", false}, {"1e", false}, {"+1", false},
+        {"tru", false}, {"nul", false}, {"True", false}, {"NaN", false}, {"[\"a\tb\"]", false},
+        {"\"\\x\"", false}, {"\"\\u12\"", false}, {"\"\\ud800\"", false}, {"\"\\udc00\"", false},
+        {"\"\\ud800\\u0041\"", false}, {"\"abc", false}, {"\"\xff\"", false}, {std::string("[1]\0", 4), false},
+        {"// c\n{}", false}, {"{\"a\":1}x", false}, {std::string(5000, '[') + std::string(4999, ']'), false},
+    };
+    for (const auto& [text, good] : cases) {
+        auto r = check_json(text);
+        EXPECT_EQ(r.ok(), good) << text.substr(0, 60);
+        if (!r.ok()) {
+            EXPECT_TRUE(r.error().starts_with("بيانات غير صالحة: ")) << r.error();
+        }
+    }
+    auto where = check_json("{\n  \"a\": [1,\n  2,]\n}");
+    ASSERT_FALSE(where.ok());
+    EXPECT_NE(where.error().find("line 3"), std::string::npos) << where.error();
+}
+
+TEST(JsonCheck, AgreesWithAFullParserOnDamagedDocuments) {
+    // Every kind of byte damage to a realistic document, judged by nlohmann's parser as well.
+    const std::string doc =
+        R"({"settings":{"name":"مؤسسة \"البناء\"","vat":15.0,"logo":null},"items":[{"id":"a1","qty":-2.5e3,)"
+        R"("tags":["خرسانة","\u0041\ud83d\ude00"],"ok":true},{"id":"b2","qty":0,"parts":{}},[],"\\\/"]})";
+    ASSERT_TRUE(check_json(doc).ok());
+    std::mt19937 rng(7);
+    const std::string alphabet = "{}[]:,\"\\ 0123456789.eE+-tfnulrsa\x01\xd8\xa8\xff";
+    int disagreements = 0, checked = 0;
+    for (int i = 0; i < 20000; ++i) {
+        std::string t = doc;
+        int edits = 1 + static_cast<int>(rng() % 3);
+        for (int e = 0; e < edits; ++e) {
+            size_t at = rng() % t.size();
+            switch (rng() % 3) {
+                case 0: t[at] = alphabet[rng() % alphabet.size()]; break;
+                case 1: t.erase(at, 1 + rng() % 3); break;
+                default: t.insert(at, 1, alphabet[rng() % alphabet.size()]); break;
+            }
+            if (t.empty()) t = "x";
+        }
+        bool ours = check_json(t).ok();
+        bool theirs = json::accept(t);
+        ++checked;
+        if (ours != theirs && ++disagreements <= 5) ADD_FAILURE() << (ours ? "accepted: " : "refused: ") << t;
+    }
+    EXPECT_EQ(disagreements, 0) << "of " << checked;
+}
+
+TEST(PosixDiskRead, ReadsWholeFilesOfEverySize) {
+    DataFolder f("read-sizes");
+    for (size_t size : {size_t{0}, size_t{1}, size_t{4095}, size_t{4096}, size_t{65537}, size_t{3} << 20}) {
+        std::string bytes(size, '\0');
+        for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 131 + 7);
+        spit(f.base() / "f.bin", bytes);
+        auto r = real_disk().read(f.base() / "f.bin");
+        ASSERT_TRUE(r.ok()) << size;
+        EXPECT_EQ(*r, bytes) << size;
+    }
+    // A file whose size says nothing: read to its end all the same.
+    auto proc = real_disk().read("/proc/self/status");
+    ASSERT_TRUE(proc.ok());
+    EXPECT_NE(proc->find("Name:"), std::string::npos);
+    EXPECT_EQ(real_disk().read(f.base() / "none").error(), ENOENT);
+    EXPECT_EQ(real_disk().read(f.base()).error(), EISDIR);
 }

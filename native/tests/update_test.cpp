@@ -236,11 +236,13 @@ TEST_F(Updates, SizedDownloadIsVerifiedStoredAndAnsweredOnceARun) {
     ASSERT_EQ(::stat(r.value().c_str(), &st), 0);
     EXPECT_TRUE(st.st_mode & S_IXUSR);
 
-    // 1 MiB: a step of 65,536 bytes, about sixteen events, the first at 0 and the last the whole size.
-    ASSERT_GE(events.size(), 17u);
+    // 1 MiB: a step of 65,536 bytes, so at most about sixteen events between the first at 0 and the
+    // last at the whole size (fewer when the network hands over larger chunks), never closer than a step.
+    ASSERT_GE(events.size(), 3u);
     EXPECT_LE(events.size(), 19u);
     EXPECT_EQ(events.front(), std::make_pair(uint64_t{0}, std::optional<uint64_t>(1 << 20)));
     EXPECT_EQ(events.back().first, uint64_t{1} << 20);
+    for (size_t i = 2; i + 1 < events.size(); ++i) EXPECT_GE(events[i].first - events[i - 1].first, 65'536u);
 
     EXPECT_EQ(downloads_served(), 1u);
     EXPECT_EQ(download().value(), r.value());
@@ -252,10 +254,11 @@ TEST_F(Updates, WithoutASizeEventsComeEvery512KiB) {
     publish(2 << 20, "unsized");
     ASSERT_TRUE(download());
     for (auto& e : events) EXPECT_EQ(e.second, std::nullopt);
-    // 0, then at 0 (first chunk) and every 512 KiB after, then the final count.
-    ASSERT_GE(events.size(), 5u);
+    // 0, then at the first chunk and every 512 KiB after, then the final count.
+    ASSERT_GE(events.size(), 3u);
     EXPECT_LE(events.size(), 7u);
     EXPECT_EQ(events.back().first, uint64_t{2} << 20);
+    for (size_t i = 2; i + 1 < events.size(); ++i) EXPECT_GE(events[i].first - events[i - 1].first, 524'288u);
 }
 
 TEST_F(Updates, RefusedDownloadsLeaveNothingBehind) {

@@ -393,11 +393,15 @@ ready.then(async () => {
     script = replace_all(script, "HTML", html.dump());
     script = replace_all(script, "PORTRAIT", portrait.string());
     script = replace_all(script, "LANDSCAPE", landscape.string());
+    std::ofstream(portrait) << "the file that was there";  // replaced only by a finished print
     Program p(f, script);
     json printed = p.expect("PRINTED");
     EXPECT_EQ(printed, json::array({nullptr, nullptr})) << p.errors();
     EXPECT_EQ(p.wait(), 0) << p.errors();
 
+    // The engine wrote beside the target and the temporary files were renamed: none is left.
+    for (auto& e : fs::directory_iterator(f.root))
+        EXPECT_FALSE(e.path().extension() == ".tmp") << e.path();
     // A4 is 595.28 x 841.89 points; pdfinfo prints whole points for some producers.
     auto page_size = [](const fs::path& pdf) {
         std::string info = run_tool("pdfinfo '" + pdf.string() + "'");

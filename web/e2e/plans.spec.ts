@@ -30,7 +30,9 @@ test.beforeEach(async ({ page, baseURL }) => {
   // A refusal by the content security policy, a fake-worker fallback or a missing asset shows up here.
   page.on("console", (m) => ["error", "warning"].includes(m.type()) && !m.text().startsWith("Failed to load resource") && problems.push(m.text()));
   page.on("pageerror", (e) => problems.push(e.message));
-  page.on("response", (r) => r.status() >= 400 && problems.push(`${r.status()} ${r.url()}`));
+  // A command's failure answer (/ipc/...) is a value the page handles, not a broken asset.
+  page.on("response", (r) => r.status() >= 400 && !new URL(r.url()).pathname.startsWith("/ipc/") &&
+    problems.push(`${r.status()} ${r.url()}`));
   const pkg = resolve(webRoot, "node_modules", "pdfjs-dist");
   await page.route(`${baseURL}__plans/**`, (route) => {
     const path = new URL(route.request().url()).pathname;

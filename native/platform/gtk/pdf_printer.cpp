@@ -2,7 +2,12 @@
 
 #include <glib/gi18n.h>
 #include <openssl/rand.h>
+#include <unistd.h>
 
+#include <cerrno>
+
+#include "app/ids.hpp"
+#include "platform/fsx.hpp"
 #include "platform/gtk/asset_scheme.hpp"
 #include "platform/gtk/main_thread.hpp"
 
@@ -30,10 +35,21 @@ PdfPrinter::~PdfPrinter() {
 }
 
 Result<void> PdfPrinter::print(const PrintJob& job) {
+    // The engine writes a temporary file beside the target, renamed only once the print finished, so
+    // a failure never leaves half a PDF nor destroys the file that was there.
+    PrintJob staged = job;
+    staged.out = job.out.parent_path() / ("." + job.out.filename().string() + "." + random_hex_id(4) + ".tmp");
     auto reason = await_main<std::string>(
-        [this, job](std::function<void(std::string)> done) { enqueue(job, std::move(done)); });
-    if (!reason) return fail(pdf_error("توقف إنشاء PDF"));
-    if (!reason->empty()) return fail(pdf_error(*reason));
+        [this, staged](std::function<void(std::string)> done) { enqueue(staged, std::move(done)); });
+    if (!reason || !reason->empty()) {
+        ::unlink(staged.out.c_str());
+        return fail(pdf_error(reason ? *reason : "توقف إنشاء PDF"));
+    }
+    if (::rename(staged.out.c_str(), job.out.c_str()) != 0) {
+        std::string text = platform::system_text(errno);
+        ::unlink(staged.out.c_str());
+        return fail(pdf_error(text));
+    }
     return {};
 }
 
@@ -200,8 +216,18 @@ void PdfPrinter::start_printing() {
                      this);
     g_signal_connect(op, "finished", G_CALLBACK(+[](WebKitPrintOperation* op, gpointer self) {
                          auto* p = static_cast<PdfPrinter*>(self);
-                         if (p->m_current && p->m_current->op == op)
+                         if (p->m_current && p->m_current->op == op) {
                              p->finish(p->m_current->failed ? "لم يكتمل إنشاء PDF" : "");
+                         } else {
+                             // A print that ended after its deadline: its job already failed, so the
+                             // temporary file it just wrote goes too.
+                             GtkPrintSettings* late = webkit_print_operation_get_print_settings(op);
+                             const char* uri = late ? gtk_print_settings_get(late, GTK_PRINT_SETTINGS_OUTPUT_URI) : nullptr;
+                             if (char* file = uri ? g_filename_from_uri(uri, nullptr, nullptr) : nullptr) {
+                                 ::unlink(file);
+                                 g_free(file);
+                             }
+                         }
                          g_object_unref(op);
                      }),
                      this);

@@ -15,6 +15,8 @@ import {
 } from "./routes";
 import { shortcutOf } from "./shortcuts";
 import { analysis } from "./status";
+import { UpdateBanner, UpdatePill } from "../update/UpdateNotice";
+import { WhatsNew } from "../update/WhatsNew";
 import { StatusBar } from "./StatusBar";
 import { DropMenu } from "./widgets";
 
@@ -285,6 +287,7 @@ export function Shell({ projects, version, preview }: { projects: ShellProjects;
           )}
         </DropMenu>
         <span className="topbar-gap" />
+        <UpdatePill />
         <button type="button" className="btn" disabled={!shellHooks.togglePalette} onClick={() => shellHooks.togglePalette?.()}>{translate("بحث…")}</button>
         <button type="button" className="btn" disabled={!shellHooks.feedback} onClick={() => shellHooks.feedback?.()}>{translate("أرسل ملاحظة")}</button>
         <button type="button" className="btn" disabled={!shellHooks.help} onClick={() => shellHooks.help?.()}>
@@ -297,12 +300,14 @@ export function Shell({ projects, version, preview }: { projects: ShellProjects;
         {preview && <span className="badge">{translate("وضع المعاينة")}</span>}
         {version && <span className="version num">v<span data-testid="version">{version}</span></span>}
       </header>
+      <UpdateBanner />
       <AnalysisNotice shown={nav.route.page === ANALYSIS_PAGE} go={go} />
       <main ref={main} className="page">
         {Page ? <Page route={nav.route} go={go} /> : <MissingPage />}
       </main>
       {toast && <div className="toast" role="status">{toast}</div>}
       <StatusBar />
+      <WhatsNew />
     </div>
   );
 }

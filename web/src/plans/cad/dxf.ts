@@ -1,0 +1,354 @@
+// The DXF reader: doors and windows from blocks or tags, rooms from closed polylines named by the texts inside.
+import { dxfModel, type DxfModel } from "./dxfModel";
+import { blockDisplayNames } from "./blockNames";
+import { scanDxf, type DxfExtras } from "./scan";
+import { reconcilePlan } from "./reconcile";
+import { description, extrasSentence, shapeName } from "./sentence";
+import type { DxfFacts, Room } from "./facts";
+import {
+  AREA_LAYER, AREA_TEXT, CODED_LABEL, DOOR_NAME, ENDS_IN_NUMBER, GENERIC_ROOM_WORD, PURE_NUMBER, STRUCT_LAYER, TITLE_TALK,
+  WHOLE_TAG, WINDOW_NAME,
+} from "./words";
+
+export const UNIT_METRES: Record<number, number> = { 1: 0.0254, 2: 0.3048, 4: 0.001, 5: 0.01, 6: 1 };
+export const round2 = (v: number) => Math.round(v * 100 + (v >= 0 ? 1e-7 : -1e-7)) / 100;
+
+const QTY_HEADER = /^(quantity|qty|q'ty|no\.?\s*of|number of|الكمية|العدد|الكميه)$/i;
+
+interface Candidate {
+  area: number;
+  layer: string;
+  minX: number; minY: number; maxX: number; maxY: number;
+  cx: number; cy: number;
+  names: number[]; // indexes of name texts inside
+  hadNames: boolean;
+  name: string;
+  best: number;
+  drop: boolean;
+}
+
+interface PlacedText { x: number; y: number; text: string }
+
+// Texts bucketed on a grid (cells in one typed array, as a sorted list per cell) so that each polygon meets only
+// the texts near its box.
+class TextGrid {
+  private nx: number;
+  private ny: number;
+  private cw: number;
+  private ch: number;
+  private start: Int32Array;
+  private items: Int32Array;
+  private found: number[] = [];
+  constructor(readonly texts: PlacedText[], private ext: { minX: number; minY: number; maxX: number; maxY: number }) {
+    const side = Math.max(1, Math.min(2048, Math.ceil(Math.sqrt(texts.length))));
+    this.nx = this.ny = side;
+    this.cw = Math.max((ext.maxX - ext.minX) / side, 1e-9);
+    this.ch = Math.max((ext.maxY - ext.minY) / side, 1e-9);
+    const cells = side * side;
+    const count = new Int32Array(cells + 1);
+    const cellOf = new Int32Array(texts.length);
+    texts.forEach((t, k) => {
+      const c = this.cy(t.y) * this.nx + this.cx(t.x);
+      cellOf[k] = c;
+      count[c + 1]++;
+    });
+    for (let c = 0; c < cells; c++) count[c + 1] += count[c];
+    this.start = count;
+    this.items = new Int32Array(texts.length);
+    const fill = count.slice(0, cells);
+    for (let k = 0; k < texts.length; k++) this.items[fill[cellOf[k]]++] = k;
+  }
+  private cx(x: number) {
+    const i = Math.floor((x - this.ext.minX) / this.cw);
+    return i < 0 ? 0 : i >= this.nx ? this.nx - 1 : i;
+  }
+  private cy(y: number) {
+    const j = Math.floor((y - this.ext.minY) / this.ch);
+    return j < 0 ? 0 : j >= this.ny ? this.ny - 1 : j;
+  }
+  // Indexes of the texts inside the box (edges included); stops once more than `limit` were found. The answer is
+  // reused by the next call.
+  inside(minX: number, minY: number, maxX: number, maxY: number, limit: number): number[] {
+    const out = this.found;
+    out.length = 0;
+    if (maxX < this.ext.minX || minX > this.ext.maxX || maxY < this.ext.minY || minY > this.ext.maxY) return out;
+    const i0 = this.cx(minX), i1 = this.cx(maxX), j0 = this.cy(minY), j1 = this.cy(maxY);
+    for (let j = j0; j <= j1; j++)
+      for (let i = i0; i <= i1; i++) {
+        const c = j * this.nx + i;
+        for (let p = this.start[c], e = this.start[c + 1]; p < e; p++) {
+          const k = this.items[p];
+          const t = this.texts[k];
+          if (t.x >= minX && t.x <= maxX && t.y >= minY && t.y <= maxY) {
+            out.push(k);
+            if (out.length > limit) return out;
+          }
+        }
+      }
+    return out;
+  }
+}
+
+export function isRoomName(text: string): boolean {
+  if (text.length > 40 || !/\p{L}/u.test(text)) return false;
+  if (WHOLE_TAG.test(text) || PURE_NUMBER.test(text) || AREA_TEXT.test(text) || CODED_LABEL.test(text)) return false;
+  if (TITLE_TALK.test(text) || GENERIC_ROOM_WORD.test(text.trim()) || ENDS_IN_NUMBER.test(text)) return false;
+  return true;
+}
+
+export function polygonArea(pts: Float64Array): number {
+  let s = 0;
+  const n = pts.length;
+  for (let i = 0; i < n; i += 2) {
+    const j = (i + 2) % n;
+    s += pts[i] * pts[j + 1] - pts[j] * pts[i + 1];
+  }
+  return Math.abs(s) / 2;
+}
+
+export function drawingUnit(m: DxfModel): { metres: number; declared: boolean; note?: string } {
+  const declared = m.insunits !== null ? UNIT_METRES[m.insunits] : undefined;
+  if (declared) return { metres: declared, declared: true };
+  let largest = 0;
+  for (const poly of m.polys) if (poly.closed) largest = Math.max(largest, Math.abs(poly.maxX), Math.abs(poly.maxY));
+  const mm = largest > 500;
+  return {
+    metres: mm ? 0.001 : 1,
+    declared: false,
+    note: "وحدة الرسم غير معلنة في الملف؛ افترضنا " + (mm ? "المليمتر" : "المتر") + ".",
+  };
+}
+
+function countTags(...lists: { text: string }[][]): { door: Map<string, number>; window: Map<string, number> } {
+  const door = new Map<string, number>();
+  const window = new Map<string, number>();
+  for (const list of lists) for (const { text: v } of list) {
+    if (v.length > 8) continue;
+    const t = WHOLE_TAG.exec(v.trim());
+    if (!t) continue;
+    const tag = t[1].toUpperCase() + t[2];
+    const into = tag[0] === "D" ? door : window;
+    into.set(tag, (into.get(tag) ?? 0) + 1);
+  }
+  return { door, window };
+}
+
+export const naturalSort = (a: string, b: string) => a.localeCompare(b, "en", { numeric: true });
+const sumOf = (m: Map<string, number> | Record<string, number>) =>
+  (m instanceof Map ? [...m.values()] : Object.values(m)).reduce((a, b) => a + b, 0);
+export const toRecord = (m: Map<string, number>): Record<string, number> => {
+  const out: Record<string, number> = Object.create(null);
+  for (const [k, v] of m) out[k] = v;
+  return out;
+};
+
+function findRooms(m: DxfModel, unit: number): Room[] {
+  const placed: PlacedText[] = m.attribs.length ? [...m.texts, ...m.attribs.filter((a) => a.x === a.x && a.y === a.y)] : m.texts;
+  const ext = { minX: Infinity, minY: Infinity, maxX: -Infinity, maxY: -Infinity };
+  for (const t of placed) {
+    ext.minX = Math.min(ext.minX, t.x); ext.maxX = Math.max(ext.maxX, t.x);
+    ext.minY = Math.min(ext.minY, t.y); ext.maxY = Math.max(ext.maxY, t.y);
+  }
+  const grid = placed.length ? new TextGrid(placed, ext) : null;
+  const nameOk = new Uint8Array(placed.length); // 0 unknown, 1 name, 2 not a name
+  const talk = new Uint8Array(placed.length); // title-block talk or a coded label: 0 unknown, 1 yes, 2 no
+  const nameCache = new Map<string, boolean>();
+  const talkCache = new Map<string, boolean>();
+  const u2 = unit * unit;
+  const seenArea = new Map<number, number[]>(); // area in cents -> box origins seen with it
+  const areaLayerOf = new Map<string, boolean>();
+  const isAreaLayer = (l: string) => {
+    let v = areaLayerOf.get(l);
+    if (v === undefined) areaLayerOf.set(l, (v = AREA_LAYER.test(l)));
+    return v;
+  };
+  const structLayer = new Map<string, boolean>();
+  const cands: Candidate[] = [];
+  for (const poly of m.polys) {
+    if (!poly.closed || poly.pts.length < 6) continue;
+    let structural = structLayer.get(poly.layer);
+    if (structural === undefined) structLayer.set(poly.layer, (structural = STRUCT_LAYER.test(poly.layer)));
+    if (structural) continue;
+    const area = polygonArea(poly.pts) * u2;
+    if (area < 1 || area > 3000) continue;
+    // a second polygon with the same area and box origin is the same room drawn twice
+    const cents = Math.round(area * 100);
+    const ox = Math.round(poly.minX), oy = Math.round(poly.minY);
+    const origins = seenArea.get(cents);
+    if (origins) {
+      let twice = false;
+      for (let o = 0; o < origins.length && !twice; o += 2) twice = origins[o] === ox && origins[o + 1] === oy;
+      if (twice) continue;
+      origins.push(ox, oy);
+    } else seenArea.set(cents, [ox, oy]);
+    const inside = grid ? grid.inside(poly.minX, poly.minY, poly.maxX, poly.maxY, 8) : [];
+    if (inside.length > 8) continue;
+    if (inside.some((i) => {
+      if (!talk[i]) {
+        const t = placed[i].text;
+        let yes = talkCache.get(t);
+        if (yes === undefined) talkCache.set(t, (yes = TITLE_TALK.test(t) || CODED_LABEL.test(t)));
+        talk[i] = yes ? 1 : 2;
+      }
+      return talk[i] === 1;
+    })) continue;
+    const names: number[] = [];
+    for (const i of inside) {
+      if (!nameOk[i]) {
+        const t = placed[i].text;
+        let ok = nameCache.get(t);
+        if (ok === undefined) nameCache.set(t, (ok = isRoomName(t)));
+        nameOk[i] = ok ? 1 : 2;
+      }
+      if (nameOk[i] === 1) names.push(i);
+    }
+    const areaLayer = isAreaLayer(poly.layer);
+    if (!names.length && !areaLayer) continue;
+    cands.push({
+      area, layer: poly.layer, minX: poly.minX, minY: poly.minY, maxX: poly.maxX, maxY: poly.maxY,
+      cx: (poly.minX + poly.maxX) / 2, cy: (poly.minY + poly.maxY) / 2, names, hadNames: names.length > 0, name: "", best: Infinity, drop: false,
+    });
+  }
+  // Each name text goes to the candidate whose centre is nearest; a candidate is named by the nearest text it kept.
+  const owner = new Map<number, { c: Candidate; d: number }>();
+  for (const c of cands)
+    for (const i of c.names) {
+      const d = Math.hypot(placed[i].x - c.cx, placed[i].y - c.cy);
+      const o = owner.get(i);
+      if (!o || d < o.d) owner.set(i, { c, d });
+    }
+  for (const [i, o] of owner)
+    if (o.d < o.c.best) {
+      o.c.best = o.d;
+      o.c.name = placed[i].text;
+    }
+  let kept = cands.filter((c) => c.name || !c.hadNames || isAreaLayer(c.layer));
+  const repeats = new Map<string, number>();
+  const keys = kept.map((c) => `${c.name}|${Math.round(c.area)}`);
+  for (const k of keys) repeats.set(k, (repeats.get(k) ?? 0) + 1);
+  kept = kept.filter((_, i) => (repeats.get(keys[i]) ?? 0) < 3);
+  // Outlines of whole floors hold three or more other candidates.
+  const byX = [...kept].sort((a, b) => a.minX - b.minX);
+  for (let i = 0; i < byX.length; i++) {
+    const c = byX[i];
+    let held = 0;
+    for (let j = i + 1; j < byX.length && byX[j].minX <= c.maxX && held < 3; j++) {
+      const o = byX[j];
+      if (o.minY >= c.minY && o.maxX <= c.maxX && o.maxY <= c.maxY) held++;
+    }
+    for (let j = i - 1; j >= 0 && byX[j].minX === c.minX && held < 3; j--) {
+      const o = byX[j];
+      if (o.minY >= c.minY && o.maxX <= c.maxX && o.maxY <= c.maxY) held++;
+    }
+    if (held >= 3) c.drop = true;
+  }
+  return kept
+    .filter((c) => !c.drop)
+    .sort((a, b) => b.area - a.area)
+    .map((c) => ({ name: c.name, area: round2(c.area) }));
+}
+
+function countOpenings(m: DxfModel) {
+  const doorNames = new Map<string, number>();
+  const windowNames = new Map<string, number>();
+  const display = blockDisplayNames(m, m.inserts.map((i) => i.name));
+  for (const raw of m.inserts) {
+    const ins = { ...raw, name: display.get(raw.name) ?? "" };
+    const key = ins.name || ins.layer;
+    const nameDoor = ins.name && DOOR_NAME.test(ins.name);
+    const nameWindow = ins.name && WINDOW_NAME.test(ins.name);
+    if (nameDoor || (!nameWindow && DOOR_NAME.test(ins.layer))) doorNames.set(key, (doorNames.get(key) ?? 0) + 1);
+    else if (nameWindow || WINDOW_NAME.test(ins.layer)) windowNames.set(key, (windowNames.get(key) ?? 0) + 1);
+  }
+  return { doorNames, windowNames };
+}
+
+function scheduleTypes(m: DxfModel): string[] | null {
+  const blockTexts = m.blockTexts.map((text) => ({ text }));
+  const header = (l: { text: string }[]) => l.some((t) => t.text.length <= 12 && QTY_HEADER.test(t.text.trim()));
+  if (!header(m.texts) && !header(m.attribs) && !header(blockTexts)) return null;
+  const { door, window } = countTags(m.texts, m.attribs, blockTexts);
+  const tags = [...door.keys(), ...window.keys()];
+  return tags.length >= 3 ? tags.sort(naturalSort) : null;
+}
+
+export function dxf(text: string): DxfFacts {
+  const m = dxfModel(text);
+  const unit = drawingUnit(m);
+  const notes: string[] = [];
+  if (unit.note) notes.push(unit.note);
+  const { doorNames, windowNames } = countOpenings(m);
+  const tags = countTags(m.texts, m.attribs);
+  const rooms0 = findRooms(m, unit.metres);
+  let doors = sumOf(doorNames);
+  let windows = sumOf(windowNames);
+  let extras: DxfExtras;
+  try {
+    extras = scanDxf(text, { rooms: rooms0, doors, windows });
+  } catch {
+    extras = {};
+  }
+  const base: DxfFacts = {
+    kind: "dxf", doors, windows, doorNames: toRecord(doorNames), windowNames: toRecord(windowNames),
+    doorTags: toRecord(tags.door), windowTags: toRecord(tags.window),
+    doorsFrom: doors ? "blocks" : "none", windowsFrom: windows ? "blocks" : "none",
+    rooms: rooms0, roomsCount: rooms0.length, roomsTotal: round2(rooms0.reduce((a, r) => a + r.area, 0)),
+    shapes: [], labels: [], notes, entities: m.entities,
+  };
+  const { facts: reconciled, trade } = reconcilePlan({ ...base, doorTags: {}, windowTags: {} }, extras);
+  const rooms = reconciled.rooms;
+  // Tags the scanner found fill in where the reader found none of that kind.
+  for (const [field, from] of [["doorTags", extras.doorTags], ["windowTags", extras.windowTags]] as const)
+    if (from && !Object.keys(base[field]).length) base[field] = { ...from };
+  const shapes = (extras.shapes ?? []).map((s) => ({ ...s, shape: shapeName(s) }));
+  const labels = extras.labels ?? [];
+
+  const schedule = rooms.length ? null : scheduleTypes(m);
+  if (schedule) {
+    notes.push("الملف لوحة جدول أبواب ونوافذ لا مسقط (" + schedule.length + " نوعًا: " + schedule.join("، ") + ")؛ لم تُعدّ الكتل فيه أبوابًا أو نوافذ.");
+    const facts: DxfFacts = {
+      kind: "dxf", doors: 0, windows: 0, doorNames: {}, windowNames: {}, doorTags: {}, windowTags: {}, doorsFrom: "none", windowsFrom: "none",
+      rooms: [], roomsCount: 0, roomsTotal: 0, shapes, labels, notes, entities: m.entities, schedule: { types: schedule },
+    };
+    return finish(facts, extras);
+  }
+  if (m.entities > 3000)
+    notes.push("الملف كبير (" + m.entities + " عنصرا) ويضم غالبا عدة لوحات أو تفاصيل. الأعداد للملف كله، فراجعها أو ارفع PDF للوحة المطلوبة.");
+  const e = m.extent;
+  const span = Math.max(e.maxX - e.minX, e.maxY - e.minY) * unit.metres;
+  if (span > 300) notes.push("امتداد الرسم نحو " + Math.round(span) + " م، فتحقق من وحدة الرسم.");
+  let doorsFrom: DxfFacts["doorsFrom"] = reconciled.doors ? "blocks" : "none";
+  let windowsFrom: DxfFacts["windowsFrom"] = reconciled.windows ? "blocks" : "none";
+  doors = reconciled.doors;
+  windows = reconciled.windows;
+  if (trade) base.doorTags = base.windowTags = {};
+  if (!doors && Object.keys(base.doorTags).length) {
+    doors = sumOf(base.doorTags);
+    doorsFrom = "tags";
+    notes.push("الأبواب عُدّت من علاماتها المكتوبة على المخطط (" + Object.keys(base.doorTags).sort(naturalSort).join("، ") + ") لأن الملف لا يحوي كتل أبواب.");
+  }
+  if (!windows && Object.keys(base.windowTags).length) {
+    windows = sumOf(base.windowTags);
+    windowsFrom = "tags";
+    notes.push("النوافذ عُدّت من علاماتها المكتوبة على المخطط (" + Object.keys(base.windowTags).sort(naturalSort).join("، ") + ") لأن الملف لا يحوي كتل نوافذ.");
+  }
+  const facts: DxfFacts = {
+    kind: "dxf", doors, windows, doorNames: reconciled.doorNames, windowNames: reconciled.windowNames,
+    doorTags: base.doorTags, windowTags: base.windowTags, doorsFrom, windowsFrom,
+    rooms: rooms.slice(0, 40), roomsCount: rooms.length, roomsTotal: round2(rooms.reduce((a, r) => a + r.area, 0)),
+    shapes, labels, notes, entities: m.entities,
+  };
+  return finish(facts, extras);
+}
+
+const COPIED = ["units", "stairs", "wall_length_m", "perimeter_total_m", "layers", "blocks", "texts", "xrefs", "sheets", "unnamed", "ducts", "pipes", "structTags", "sheetBlocks"] as const;
+
+function finish(facts: DxfFacts, extras: DxfExtras): DxfFacts {
+  const f = facts as unknown as Record<string, unknown>;
+  const x = extras as Record<string, unknown>;
+  for (const k of COPIED) if (x[k] !== undefined) f[k] = x[k];
+  const sentence = extrasSentence(extras);
+  if (sentence) facts.extrasSentence = sentence;
+  facts.description = description(facts);
+  return facts;
+}

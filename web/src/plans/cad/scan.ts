@@ -1,0 +1,445 @@
+// The drawing scanner: symbols, layers, tags, labels, shapes, sheets, unit and wall length of a DXF drawing.
+import { dxfModel, type DxfModel } from "./dxfModel";
+import { blockDisplayNames } from "./blockNames";
+import { splitSheets, type SheetBlocks } from "./sheets";
+import { measureRuns, type Duct, type Pipe } from "./runs";
+import type { Counts, Label, Room, Shape } from "./facts";
+
+export interface NamedCount { name: string; count: number; layer?: string }
+export interface DxfExtras {
+  units?: "mm" | "cm" | "m";
+  unitMetres?: number;
+  layers?: { name: string; count: number }[];
+  blocks?: NamedCount[];
+  blocksAll?: NamedCount[];
+  unnamed?: number;
+  xrefs?: number;
+  sheets?: number;
+  sheetBlocks?: SheetBlocks[];
+  texts?: string[];
+  stairs?: number;
+  doorTags?: Counts;
+  windowTags?: Counts;
+  labels?: Label[];
+  structTags?: { columns?: Counts; footings?: Counts; beams?: Counts };
+  shapes?: Shape[];
+  ducts?: Duct[];
+  pipes?: Pipe[];
+  wall_length_m?: number;
+  roomPerimeters?: { name: string; perimeter_m: number }[];
+  perimeter_total_m?: number;
+  [more: string]: unknown;
+}
+export interface ScanContext { rooms: Room[]; doors: number; windows: number }
+
+const UNIT_CODE: Record<number, number> = { 1: 0.0254, 2: 0.3048, 4: 0.001, 5: 0.01, 6: 1 };
+const UNIT_WORD = (f: number): "mm" | "cm" | "m" | undefined => (f === 0.001 ? "mm" : f === 0.01 ? "cm" : f === 1 ? "m" : undefined);
+
+const STAIR = /stair|step|درج|سلم|سلالم/i;
+const NOT_STAIR = /arrow|nosing|detail|tag|label|leader|dim|section|symbol/i;
+const TITLE_LAYER = /title|border|frame|tblock|إطار|عنوان/i;
+const TITLE_NAME = /title|border|frame|logo|sheet|إطار|عنوان|شعار/i;
+const ANNO_LAYER = /anno|text|dim|tag|symb|note|legend|نص|أبعاد|ابعاد/i;
+const ANNO_NAME = /\b(level|lvl)\b|elev(ation)?[-_ ]?(mark|tag|sym)|\btags?\b|title|logo|north|section|grid|view[-_ ]?title|match[-_ ]?line|scale[-_ ]?bar|famil|مستوى|منسوب|شمال|قطاع/i;
+const TAG_SKIP_LAYER = /hatch|dim|axis|grid|title|border|tile|pattern/i;
+const TEXT_LAYER = /text|نص|anno/i;
+const DOOR_TAG = /^(?:D|DR|DOOR)[-. ]?(\d{1,3}[A-Z]?)$/i;
+const WINDOW_TAG = /^(?:W|WD|WN|WIN|WINDOW)[-. ]?(\d{1,3}[A-Z]?)$/i;
+const AXIS_LAYER = /axis|grid|dim|محاور|أبعاد|ابعاد/i;
+const CAPACITY = /\d+(?:\.\d+)?\s*(?:TR|HP|CFM|KW|BTU(?:\/H)?|GPM|L\/S|LPS)\b(?:\s*EACH)?/i;
+const CONTACT_TALK = /tel|fax|phone|mobile|email|www\.|@|p\.?o\.? box|هاتف|جوال|فاكس|ص\.ب/i;
+const TITLE_TALK = /\b(schedule|legend|notes?|section|elevation|plan|scale|sheet|title|project|client|owner|consultant|contractor|engineer|date|revision|checked|drawn|approved|north)\b|جدول|ملاحظات|مقياس|لوحة|مشروع|المالك|استشاري|مقاول|مهندس|تاريخ/i;
+const SHORT_WORDS = /^(UP|DN|DOWN|TO|TYP|QTY|REF|SEE|AREA|SIZE|NO|EL|FL|LVL|MIN|MAX|NTS|EQ|CL|FFL|SSL|TOS|BOS|OR|AND|THE|OF|AT|BY|FOR|IN|ON|ALL|NEW|EXIST|EXISTING)$/i;
+const EQUIPMENT = new RegExp(
+  [
+    CAPACITY.source,
+    "\\d+(?:\\.\\d+)?\\s*(?:mm|cm|m|in|\")\\b",
+    "Ø|⌀",
+    "\\d+\\s*[x×]\\s*\\d+",
+    "^[A-Z]{1,6}[-_ .]?\\d{1,3}[A-Z]?$",
+    "^[A-Z]{2,3}$",
+    "^(?:[A-Z]\\.){2,}$",
+    "^[A-Z][A-Z ]*(?:TANK|PUMP|TRAP|MANHOLE|CHAMBER|SUMP|SOAKAWAY|HEATER|CHILLER|BOARD|PANEL)$",
+  ].join("|"),
+  "i",
+);
+export const ROOM_WORD = /bed|living|kitchen|bath|toilet|w\.?c|majlis|hall|corridor|store|stair|lift|elev|dressing|laundry|maid|driver|garage|balcon|terrace|roof|office|prayer|guest|نوم|معيشة|مطبخ|حمام|دورة مياه|مجلس|صالة|ممر|مخزن|درج|مصعد|ملابس|غسيل|خادمة|سائق|كراج|جراج|شرفة|بلكون|تراس|سطح|مكتب|مصلى|ضيوف|استقبال|طعام/i;
+const LEVEL_TEXT = /(level|lvl|f\.?f\.?l|height|h\s*=|منسوب|مستوى|ارتفاع)\s*[:=]?\s*[-+±]?\d/i;
+const SHAPE_SKIP_LAYER = /hatch|anno|furn|detail|rebar|reinf|stair|door|window|tag|أثاث|تسليح|درج|باب|شباك/i;
+const CIRCLE_SKIP_LAYER = /beam|slab|foot|rib|كمر|بلاط|قواعد|أعصاب/i;
+
+function topCounts<T>(m: Map<string, T>, count: (v: T) => number, n: number): [string, T][] {
+  return [...m].sort((a, b) => count(b[1]) - count(a[1]) || (a[0] < b[0] ? -1 : 1)).slice(0, n);
+}
+const bump = (m: Map<string, number>, k: string, n = 1) => m.set(k, (m.get(k) ?? 0) + n);
+function mainLayer(layers: Map<string, number>): string {
+  let best = "", n = -1;
+  for (const [l, c] of layers) if (c > n) { best = l; n = c; }
+  return best;
+}
+const toCounts = (m: Map<string, number>): Counts => {
+  const o: Counts = Object.create(null);
+  for (const [k, v] of [...m].sort((a, b) => b[1] - a[1])) o[k] = v;
+  return o;
+};
+const xrefLayer = (l: string) => l.replace(/^.+?\$\d+\$/, "").replace(/^[^|]+\|/, "");
+
+function median(v: number[]): number {
+  const s = [...v].sort((a, b) => a - b);
+  return s[Math.floor(s.length / 2)];
+}
+function percentile(v: number[], p: number): number {
+  const s = [...v].sort((a, b) => a - b);
+  return s[Math.min(s.length - 1, Math.floor(s.length * p))];
+}
+
+export function polyArea(pts: Float64Array): number {
+  let s = 0;
+  for (let i = 0; i < pts.length; i += 2) {
+    const j = (i + 2) % pts.length;
+    s += pts[i] * pts[j + 1] - pts[j] * pts[i + 1];
+  }
+  return Math.abs(s) / 2;
+}
+export function polyPerimeter(pts: Float64Array, closed: boolean): number {
+  let len = 0;
+  for (let i = 2; i < pts.length; i += 2) len += Math.hypot(pts[i] - pts[i - 2], pts[i + 1] - pts[i - 1]);
+  if (closed && pts.length >= 4) len += Math.hypot(pts[0] - pts[pts.length - 2], pts[1] - pts[pts.length - 1]);
+  return len;
+}
+
+// The drawing unit in metres per drawing unit, or undefined when nothing tells it.
+export function scanUnit(m: DxfModel, rooms: Room[]): number | undefined {
+  if (m.insunits !== null && UNIT_CODE[m.insunits]) return UNIT_CODE[m.insunits];
+  const closed = m.polys.filter((p) => p.closed && p.pts.length >= 6).map((p) => polyArea(p.pts));
+  if (rooms.length && closed.length) {
+    for (const f of [0.001, 0.01, 1, 0.0254])
+      if (rooms.some((r) => closed.some((a) => Math.abs(a * f * f - r.area) <= r.area * 0.02))) return f;
+  }
+  const heights = m.texts.map((t) => t.h).filter((h) => h > 0);
+  if (heights.length < 5) {
+    if (m.swings.length >= 3) {
+      const votes = new Map<number, number>();
+      for (const r of m.swings) for (const f of [1, 0.01, 0.001]) if (r * f >= 0.6 && r * f <= 1.2) votes.set(f, (votes.get(f) ?? 0) + 1);
+      let best: number | undefined, n = 0;
+      for (const [f, c] of votes) if (c > n) { best = f; n = c; }
+      if (best !== undefined && n >= 3 && n >= m.swings.length / 4) return best;
+    }
+    return undefined;
+  }
+  const pick = (h: number) => (h < 1 ? 1 : h <= 60 ? 0.01 : 0.001);
+  const med = median(heights);
+  const choice = pick(med);
+  if (pick(percentile(heights, 0.1)) === choice && pick(percentile(heights, 0.9)) === choice) return choice;
+  return undefined;
+}
+
+function tagKey(text: string, re: RegExp, letter: string): string | null {
+  const t = re.exec(text);
+  return t ? letter + t[1].toUpperCase() : null;
+}
+
+export function scanDxf(text: string, ctx: ScanContext): DxfExtras {
+  try {
+    return scan(dxfModel(text), ctx);
+  } catch {
+    return {};
+  }
+}
+
+function scan(m: DxfModel, ctx: ScanContext): DxfExtras {
+  const out: DxfExtras = {};
+  const unit = scanUnit(m, ctx.rooms);
+  if (unit !== undefined) {
+    out.unitMetres = unit;
+    const w = UNIT_WORD(unit);
+    if (w) out.units = w;
+  }
+  const u = unit ?? 1;
+
+  const layers = new Map<string, number>();
+  for (const [l, c] of m.layerCounts) {
+    const name = xrefLayer(l).slice(0, 60);
+    bump(layers, name, c);
+  }
+  if (layers.size) out.layers = topCounts(layers, (c) => c, 30).map(([name, count]) => ({ name, count }));
+
+  // Blocks.
+  const names = blockDisplayNames(m, m.inserts.map((i) => i.name));
+  let xrefs = 0;
+  for (const b of m.blocks.values()) if (b.flags & 12) xrefs++;
+  if (xrefs) out.xrefs = xrefs;
+  const maxScale = new Map<string, number>();
+  for (const ins of m.inserts) maxScale.set(ins.name, Math.max(maxScale.get(ins.name) ?? 0, Math.abs(ins.sx), Math.abs(ins.sy)));
+  const excluded = (raw: string): boolean => {
+    const b = m.blocks.get(raw);
+    if (!b) return false;
+    if (b.flags & 12) return true;
+    if (b.count > 400) return true;
+    const polys = (b.types.get("LWPOLYLINE") ?? 0) + (b.types.get("POLYLINE") ?? 0);
+    if (polys >= 10 && (b.types.get("HATCH") ?? 0) >= 10) return true;
+    const size = Math.max(b.maxX - b.minX, b.maxY - b.minY);
+    return Number.isFinite(size) && size * (maxScale.get(raw) ?? 1) * u > 20;
+  };
+  const excludedCache = new Map<string, boolean>();
+  const blockCounts = new Map<string, { count: number; layers: Map<string, number> }>();
+  let unnamed = 0;
+  let stairs = 0;
+  const titles = new Map<string, number>();
+  const counted: { name: string; x: number; y: number }[] = [];
+  for (const ins of m.inserts) {
+    const display = names.get(ins.name) ?? null;
+    const layer = xrefLayer(ins.layer);
+    if (TITLE_LAYER.test(layer) || (display && TITLE_NAME.test(display))) bump(titles, display ?? ins.name);
+    if (display === null) {
+      if (ins.name.startsWith("*")) unnamed++;
+      continue;
+    }
+    let ex = excludedCache.get(ins.name);
+    if (ex === undefined) excludedCache.set(ins.name, (ex = excluded(ins.name)));
+    if (ex) continue;
+    if (STAIR.test(display) && !NOT_STAIR.test(display)) stairs++;
+    let rec = blockCounts.get(display);
+    if (!rec) blockCounts.set(display, (rec = { count: 0, layers: new Map() }));
+    rec.count++;
+    bump(rec.layers, layer);
+    counted.push({ name: display, x: ins.x, y: ins.y });
+  }
+  if (unnamed) out.unnamed = unnamed;
+  const kept = new Map<string, { count: number; layer: string }>();
+  for (const [name, rec] of blockCounts) {
+    const layer = mainLayer(rec.layers);
+    if (ANNO_LAYER.test(layer) || ANNO_NAME.test(name) || TITLE_NAME.test(name)) continue;
+    kept.set(name, { count: rec.count, layer });
+  }
+  const ranked = topCounts(kept, (v) => v.count, 500).map(([name, v]) => ({ name, count: v.count, layer: v.layer }));
+  if (ranked.length) {
+    out.blocks = ranked.slice(0, 30);
+    out.blocksAll = ranked;
+  }
+
+  // Sheets.
+  let titleCount = 0;
+  for (const c of titles.values()) titleCount = Math.max(titleCount, c);
+  if (titleCount >= 2) {
+    out.sheets = titleCount;
+    const sheetBlocks = splitSheets(m, counted.filter((c) => kept.has(c.name)));
+    if (sheetBlocks.length >= 2) out.sheetBlocks = sheetBlocks;
+  }
+
+  // Texts: tags, labels, structural tags, room texts.
+  const doorTags = new Map<string, number>();
+  const windowTags = new Map<string, number>();
+  const labels = new Map<string, Map<string, number>>();
+  const cols = new Map<string, number>(), foots = new Map<string, number>(), beams = new Map<string, number>();
+  const roomTexts = new Map<string, number>();
+  const levelTexts = new Map<string, number>();
+  let stairText = false;
+  // Texts repeat (room names, tags): each distinct text is classified once.
+  interface Kinds { door: string | null; window: string | null; st: RegExpExecArray | null; label: string | null; level: boolean; room: boolean; stair: boolean }
+  const kindsOf = new Map<string, Kinds>();
+  const classify = (s: string): Kinds => {
+    let k = kindsOf.get(s);
+    if (k) return k;
+    const label = s.replace(/%%c/gi, "Ø");
+    const st = /^([A-Z]{1,3})-?(\d{1,3})$/.exec(s);
+    const roomLike = s.length >= 2 && s.length <= 40 && !CONTACT_TALK.test(s) && !TITLE_TALK.test(s) && !/^[-+\d.,\s]+$/.test(s)
+      && !/[\\{}|<>_=]/.test(s) && !/[a-z][A-Z]/.test(s) && (s.match(/\p{L}/gu)?.length ?? 0) >= 2;
+    const level = roomLike && LEVEL_TEXT.test(s);
+    k = {
+      door: tagKey(s, DOOR_TAG, "D"),
+      window: tagKey(s, WINDOW_TAG, "W"),
+      st: st && !/^[WD]/.test(st[1]) ? st : null,
+      label: label.length >= 2 && label.length <= 40 && !CONTACT_TALK.test(label) && !TITLE_TALK.test(label) && !/^[-+]?\d+([.,]\d+)?$/.test(label)
+        && !SHORT_WORDS.test(label) && EQUIPMENT.test(label) && !ROOM_WORD.test(label) ? label : null,
+      level,
+      room: roomLike && !level && ROOM_WORD.test(s),
+      stair: STAIR.test(s),
+    };
+    kindsOf.set(s, k);
+    return k;
+  };
+  const attached = attachCapacities(m);
+  const layerGate = new Map<string, { tags: boolean; axis: boolean; layer: string }>();
+  for (let ti = 0; ti < m.texts.length; ti++) {
+    const t = m.texts[ti];
+    if (attached.used.has(ti)) continue;
+    let g = layerGate.get(t.layer);
+    if (!g) {
+      const layer = xrefLayer(t.layer);
+      layerGate.set(t.layer, (g = { tags: !TAG_SKIP_LAYER.test(layer) || TEXT_LAYER.test(layer), axis: AXIS_LAYER.test(layer), layer }));
+    }
+    const s = t.text.trim();
+    if (!s) continue;
+    const k = classify(s);
+    if (g.tags) {
+      if (k.door) { bump(doorTags, k.door); continue; }
+      if (k.window) { bump(windowTags, k.window); continue; }
+    }
+    if (!g.axis) {
+      if (k.st) {
+        const p = k.st[1], layer = g.layer;
+        const into = /^(C|COL)$/.test(p) ? cols : /^(F|FT|IF)$/.test(p) ? foots : /^(B|GB|HB|RB|TB|DB|G)$/.test(p) ? beams
+          : /column|عمود|أعمدة/i.test(layer) ? cols : /foot|found|قواعد/i.test(layer) ? foots : /beam|كمر|جسور/i.test(layer) ? beams : null;
+        if (into) bump(into, s);
+      }
+      const labelText = attached.label.get(ti) ?? k.label;
+      if (labelText) {
+        let l = labels.get(labelText);
+        if (!l) labels.set(labelText, (l = new Map()));
+        bump(l, g.layer);
+      }
+    }
+    if (k.stair) stairText = true;
+    if (k.level) bump(levelTexts, s);
+    else if (k.room) bump(roomTexts, s);
+  }
+  if (doorTags.size) out.doorTags = toCounts(doorTags);
+  if (windowTags.size) out.windowTags = toCounts(windowTags);
+  if (labels.size)
+    out.labels = [...labels]
+      .map(([name, ls]) => ({ name, count: [...ls.values()].reduce((a, b) => a + b, 0), layer: mainLayer(ls) }))
+      .sort((a, b) => b.count - a.count || (a.name < b.name ? -1 : 1))
+      .slice(0, 40);
+  if (cols.size || foots.size || beams.size) {
+    out.structTags = {};
+    if (cols.size) out.structTags.columns = toCounts(cols);
+    if (foots.size) out.structTags.footings = toCounts(foots);
+    if (beams.size) out.structTags.beams = toCounts(beams);
+  }
+  const texts = [...topCounts(roomTexts, (c) => c, 30).map(([k]) => k), ...topCounts(levelTexts, (c) => c, 8).map(([k]) => k)];
+  if (texts.length) out.texts = texts;
+  if (stairText && stairs === 0) stairs = 1;
+  if (stairs) out.stairs = stairs;
+
+  const shapes = repeatedShapes(m, unit);
+  if (shapes.length) out.shapes = shapes;
+
+  if (unit !== undefined) {
+    const runs = measureRuns(m, unit);
+    if (runs.ducts.length) out.ducts = runs.ducts;
+    if (runs.pipes.length) out.pipes = runs.pipes;
+  }
+
+  if (m.wallLength > 0) out.wall_length_m = Math.round(((m.wallLength * u) / 2) * 100) / 100;
+
+  // Perimeters of the reader's rooms from the polygon whose area matches.
+  if (ctx.rooms.length) {
+    const closed = m.polys.filter((p) => p.closed && p.pts.length >= 6).map((p) => ({ a: polyArea(p.pts) * u * u, p }));
+    closed.sort((a, b) => a.a - b.a);
+    const per: { name: string; perimeter_m: number }[] = [];
+    for (const r of ctx.rooms) {
+      let lo = 0, hi = closed.length;
+      while (lo < hi) {
+        const mid = (lo + hi) >> 1;
+        if (closed[mid].a < r.area * 0.98) lo = mid + 1;
+        else hi = mid;
+      }
+      if (lo < closed.length && closed[lo].a <= r.area * 1.02)
+        per.push({ name: r.name, perimeter_m: Math.round(polyPerimeter(closed[lo].p.pts, true) * u * 100) / 100 });
+    }
+    if (per.length) {
+      out.roomPerimeters = per;
+      out.perimeter_total_m = Math.round(per.reduce((a, p) => a + p.perimeter_m, 0) * 100) / 100;
+    }
+  }
+  return out;
+}
+
+const CAPACITY_WHOLE = new RegExp("^" + CAPACITY.source + "$", "i");
+const TAG_LIKE = /^[A-Z]{1,6}[-_ .]?\d{1,3}[A-Z]?$/;
+
+// Capacity texts ("5 TR", "1200 CFM") joined to the nearest tag-like text within four text heights, nearest pairs
+// first, one capacity of each unit kind per tag.
+function attachCapacities(m: DxfModel): { label: Map<number, string>; used: Set<number> } {
+  const label = new Map<number, string>();
+  const used = new Set<number>();
+  const caps: number[] = [], tags: number[] = [];
+  m.texts.forEach((t, i) => {
+    const s = t.text.trim();
+    if (CAPACITY_WHOLE.test(s)) caps.push(i);
+    else if (TAG_LIKE.test(s)) tags.push(i);
+  });
+  if (!caps.length || !tags.length || caps.length * tags.length > 4_000_000) return { label, used };
+  const pairs: { c: number; t: number; d: number }[] = [];
+  for (const c of caps)
+    for (const t of tags) {
+      const a = m.texts[c], b = m.texts[t];
+      const d = Math.hypot(a.x - b.x, a.y - b.y);
+      if (d <= 4 * Math.max(a.h, b.h)) pairs.push({ c, t, d });
+    }
+  pairs.sort((p, q) => p.d - q.d);
+  const kinds = new Map<number, Set<string>>();
+  for (const p of pairs) {
+    if (used.has(p.c)) continue;
+    const cap = m.texts[p.c].text.trim();
+    const unit = (/[A-Z/]+/i.exec(cap.replace(/\s*EACH$/i, "").replace(/^[\d.\s]+/, ""))?.[0] ?? "").toUpperCase();
+    const had = kinds.get(p.t) ?? new Set<string>();
+    if (had.has(unit)) continue;
+    had.add(unit);
+    kinds.set(p.t, had);
+    used.add(p.c);
+    label.set(p.t, (label.get(p.t) ?? m.texts[p.t].text.trim()) + " | " + cap);
+  }
+  return { label, used };
+}
+
+function repeatedShapes(m: DxfModel, unit: number | undefined): Shape[] {
+  const cm = (unit ?? 0.01) * 100;
+  interface Rect { layer: string; w: number; h: number; minX: number; minY: number; maxX: number; maxY: number }
+  const rects: Rect[] = [];
+  for (const p of m.polys) {
+    if (!p.closed || p.pts.length !== 8 || SHAPE_SKIP_LAYER.test(p.layer)) continue;
+    const q = p.pts;
+    const s0 = Math.hypot(q[2] - q[0], q[3] - q[1]) * cm, s1 = Math.hypot(q[4] - q[2], q[5] - q[3]) * cm;
+    const s2 = Math.hypot(q[6] - q[4], q[7] - q[5]) * cm, s3 = Math.hypot(q[0] - q[6], q[1] - q[7]) * cm;
+    if (!(s0 > 0 && s1 > 0 && s2 > 0 && s3 > 0) || Math.max(s0, s1, s2, s3) > 300 || Math.abs(s0 - s2) > 1 || Math.abs(s1 - s3) > 1) continue;
+    rects.push({ layer: p.layer, w: Math.max(s0, s1), h: Math.min(s0, s1), minX: p.minX, minY: p.minY, maxX: p.maxX, maxY: p.maxY });
+  }
+  const byLayer = new Map<string, Rect[]>();
+  for (const r of rects) {
+    const l = byLayer.get(r.layer);
+    if (l) l.push(r);
+    else byLayer.set(r.layer, [r]);
+  }
+  for (const l of byLayer.values()) l.sort((a, b) => a.minX - b.minX);
+  // Rectangles drawn inside another rectangle of their layer are parts of one symbol, not shapes of their own.
+  const insideRect = (layer: string, x0: number, y0: number, x1: number, y1: number, self?: Rect) => {
+    const l = byLayer.get(layer);
+    if (!l) return false;
+    let lo = 0, hi = l.length;
+    while (lo < hi) {
+      const mid = (lo + hi) >> 1;
+      if (l[mid].minX < x0 - 300 / cm) lo = mid + 1;
+      else hi = mid;
+    }
+    for (let i = lo; i < l.length && l[i].minX <= x0; i++) {
+      const o = l[i];
+      if (o === self) continue;
+      if (o.minX <= x0 && o.minY <= y0 && o.maxX >= x1 && o.maxY >= y1 && (o.maxX - o.minX > x1 - x0 || o.maxY - o.minY > y1 - y0)) return true;
+    }
+    return false;
+  };
+  const counts = new Map<string, Shape>();
+  for (const r of rects) {
+    if (insideRect(r.layer, r.minX, r.minY, r.maxX, r.maxY, r)) continue;
+    const w = Math.round(r.w), h = Math.round(r.h);
+    const k = `${r.layer}|r|${w}|${h}`;
+    const s = counts.get(k);
+    if (s) s.count++;
+    else counts.set(k, { layer: r.layer, w_cm: w, h_cm: h, count: 1 });
+  }
+  const textAt = m.circles.length ? new Set(m.texts.map((t) => `${Math.round(t.x * 10)}|${Math.round(t.y * 10)}`)) : new Set<string>();
+  for (const c of m.circles) {
+    const d = c.r * 2 * cm;
+    if (d < 5 || d > 300 || CIRCLE_SKIP_LAYER.test(c.layer) || SHAPE_SKIP_LAYER.test(c.layer)) continue;
+    if (textAt.has(`${Math.round(c.x * 10)}|${Math.round(c.y * 10)}`)) continue;
+    if (insideRect(c.layer, c.x - c.r, c.y - c.r, c.x + c.r, c.y + c.r)) continue;
+    const dd = Math.round(d);
+    const k = `${c.layer}|c|${dd}`;
+    const s = counts.get(k);
+    if (s) s.count++;
+    else counts.set(k, { layer: c.layer, d_cm: dd, count: 1 });
+  }
+  return [...counts.values()].filter((s) => s.count >= 3).sort((a, b) => b.count - a.count).slice(0, 25);
+}

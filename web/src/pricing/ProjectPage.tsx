@@ -1,0 +1,43 @@
+// The project page of the shell: the stage steps with the BOQ editor of the project.
+
+import type { PageProps } from "../shell/pages";
+import { BoqEditor } from "./BoqEditor";
+import type { StepId } from "./boqStage";
+
+const VIEWS_KEY = "brs-pview";
+
+function isStep(v: unknown): v is StepId {
+  return v === "qty" || v === "price" || v === "quote";
+}
+
+/** Remembers the view of each project, where the shell looks for it when the project opens again. */
+export function rememberView(projectId: string, view: StepId): void {
+  try {
+    const raw = localStorage.getItem(VIEWS_KEY);
+    const parsed: unknown = raw ? JSON.parse(raw) : null;
+    const views: Record<string, unknown> = parsed && typeof parsed === "object" && !Array.isArray(parsed) ? { ...(parsed as object) } : {};
+    views[projectId] = view;
+    localStorage.setItem(VIEWS_KEY, JSON.stringify(views));
+  } catch {
+    // A device without local storage opens projects on their default view.
+  }
+}
+
+export function ProjectPage({ route, go }: PageProps) {
+  const id = typeof route.id === "string" ? route.id : "";
+  const step = isStep(route.view) ? route.view : "qty";
+  return (
+    <BoqEditor
+      key={`${id}:${step}`}
+      projectId={id}
+      step={step}
+      autoAdd={route.add === true}
+      onStep={(s) => {
+        rememberView(id, s);
+        go({ page: "project", id, view: s });
+      }}
+      onOpenProject={(other) => go({ page: "project", id: other })}
+      onAdd={(way) => (way === "takeoff" ? go({ page: "takeoff", projectId: id }) : way === "ai" ? go({ page: "analyze", projectId: id }) : undefined)}
+    />
+  );
+}

@@ -1,0 +1,93 @@
+import { describe, expect, it } from "vitest";
+import { readFileSync } from "node:fs";
+import path from "node:path";
+import { handlePlanRequest } from "./planRead.worker";
+import { readOnMainThread } from "../plans/reader/readPlan";
+import { planText, sharedFixtures } from "../plans/cad/testFixtures";
+import type { PlanFacts } from "../plans/cad/facts";
+
+function run(kind: string, text: string, lang: "ar" | "en" = "ar") {
+  const out: Record<string, unknown>[] = [];
+  handlePlanRequest({ req: 7, kind, text, lang }, (m) => out.push(structuredClone(m) as Record<string, unknown>));
+  return out;
+}
+
+const fixtures: [string, () => string][] = [
+  ...["house.dxf", "nounits.dxf", "repeats.dxf", "schedule.dxf", "plumbing.dxf", "sheets.dxf"].map((n) => [n, () => planText(n)] as [string, () => string]),
+  ...["duplex.ifc", "AC20-FZK-Haus.ifc", "IfcOpenHouse_IFC4.ifc"].map((n) => [n, () => readFileSync(path.join(sharedFixtures, "ifc", n), "utf8")] as [string, () => string]),
+];
+
+describe("plan-reading worker", () => {
+  it.each(fixtures)("%s: started first, three stages, one result last; the fallback gives the same reading", async (name, text) => {
+    const kind = name.endsWith(".ifc") ? "ifc" : "dxf";
+    const msgs = run(kind, text());
+    expect(msgs[0]).toEqual({ req: 7, started: true });
+    expect(msgs.slice(1, 4).map((m) => Object.keys(m).sort())).toEqual([["req", "stage"], ["req", "stage"], ["req", "stage"]]);
+    expect(msgs).toHaveLength(5);
+    const last = msgs[4] as { req: number; result: unknown };
+    expect(last.req).toBe(7);
+    const stages: string[] = [];
+    const fallback = await readOnMainThread(kind, text(), { lang: "ar", onStage: (s) => stages.push(s) });
+    expect(structuredClone(fallback)).toEqual(last.result);
+    expect(stages).toEqual(msgs.slice(1, 4).map((m) => m.stage));
+  });
+
+  it("refuses a PDF sent as a DXF with one error and no result", () => {
+    const msgs = run("dxf", "%PDF-1.7\n%âãÏÓ\n1 0 obj\n<<>>\nendobj\n");
+    expect(msgs[0]).toEqual({ req: 7, started: true });
+    expect(msgs.at(-1)).toEqual({ req: 7, error: { code: "not_dxf", message: "الملف لا يبدو ملف DXF نصياً. احفظه من AutoCAD بصيغة DXF (ASCII)." } });
+    expect(msgs.filter((m) => "result" in m || "error" in m)).toHaveLength(1);
+  });
+
+  it("refuses a text that is no IFC, in the language of the request", () => {
+    const msgs = run("ifc", "hello", "en");
+    expect(msgs.at(-1)).toEqual({ req: 7, error: { code: "not_ifc", message: "This does not look like a valid IFC file." } });
+    expect(msgs[1].stage).toBe("Reading the file…");
+  });
+
+  it("reads IFC rooms from the quantity engine with their storeys", () => {
+    const msgs = run("ifc", readFileSync(path.join(sharedFixtures, "ifc", "AC20-FZK-Haus.ifc"), "utf8"));
+    const { facts, sentence } = (msgs.at(-1) as { result: { facts: { rooms: { name: string; area: number }[]; roomsTotal: number }; sentence: string } }).result;
+    expect(facts.rooms[0]).toEqual({ name: "7 Galerie (Dachgeschoss)", area: 74.51 });
+    expect(facts.roomsTotal).toBe(173.36);
+    expect(sentence).toContain("كميات مقيسة من نموذج IFC");
+  });
+
+  it("treats a schedule sheet that also holds three rooms as a plan, each scheduled tag one fewer", () => {
+    const pairs = (...p: (string | number)[]) => p.join("\n") + "\n";
+    const text = (t: string, x: number, y: number) => pairs(0, "TEXT", 8, "T", 10, x, 20, y, 40, 0.2, 1, t);
+    // room tags: a name with its written area under it
+    const tag = (x: number, name: string, area: string) => text(name, x, 5) + text(area, x, 4.7);
+    const body = tag(0, "Office", "12 m²") + tag(10, "Kitchen", "9.5 m²") + tag(20, "Store", "4 m²") +
+      [["QTY", 100, 100], ["D1", 100, 99], ["D2", 100, 98], ["W1", 100, 97], ["D1", 1, 3], ["D1", 11, 3], ["D2", 21, 3], ["W1", 21, 1]]
+        .map(([t, x, y]) => text(t as string, x as number, y as number)).join("");
+    const dxf = pairs(0, "SECTION", 2, "HEADER", 9, "$INSUNITS", 70, 6, 0, "ENDSEC", 0, "SECTION", 2, "ENTITIES") + body + pairs(0, "ENDSEC", 0, "EOF");
+    const { facts } = (run("dxf", dxf).at(-1) as { result: { facts: Record<string, unknown> } }).result;
+    expect(facts.schedule).toBeUndefined();
+    expect(facts.rooms).toEqual([{ name: "Office", area: 12 }, { name: "Kitchen", area: 9.5 }, { name: "Store", area: 4 }]);
+    expect([facts.doors, facts.windows, facts.doorsFrom]).toEqual([3, 1, "tags"]);
+  });
+});
+
+describe("second room finder", () => {
+  it("closes rooms from wall lines and door symbols when the reader found none, and names the one left open", () => {
+    const { facts, extras } = (run("dxf", planText("walls.dxf")).at(-1) as { result: { facts: PlanFacts; extras: Record<string, unknown> } }).result;
+    expect(facts.rooms.map((r) => r.name)).toEqual(["Kitchen", "Office"]);
+    expect(facts.rooms[0].area).toBeCloseTo(36, 0);
+    expect(facts.rooms[1].area).toBeCloseTo(24, 0);
+    expect([facts.roomsCount, facts.roomsTotal]).toEqual([2, facts.rooms[0].area + facts.rooms[1].area]);
+    const perimeters = extras.roomPerimeters as { name: string; perimeter_m: number }[];
+    expect(perimeters.find((p) => p.name === "Kitchen")!.perimeter_m).toBeGreaterThan(22);
+    expect(facts.notes).toContain("غرف لم تُغلق جدرانها في الرسم فلم تُقس: Store.");
+  });
+});
+
+describe("door and window names", () => {
+  it("leaves door hardware out of the door count", () => {
+    const pairs = (...p: (string | number)[]) => p.join("\n") + "\n";
+    const ins = (name: string, x: number) => pairs(0, "INSERT", 8, "A-DOOR", 2, name, 10, x, 20, 0);
+    const dxf = pairs(0, "SECTION", 2, "ENTITIES") + ins("DOOR-90", 0) + ins("DOOR-90", 5) + ins("DOOR-HANDLE", 0) + ins("WIN-1", 9) + pairs(0, "ENDSEC", 0, "EOF");
+    const { facts } = (run("dxf", dxf).at(-1) as { result: { facts: Record<string, unknown> } }).result;
+    expect([facts.doors, facts.doorNames, facts.windows]).toEqual([2, { "DOOR-90": 2 }, 1]);
+  });
+});

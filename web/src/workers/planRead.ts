@@ -1,0 +1,213 @@
+// The plan-reading pipeline: file text -> plan facts, extras and the facts sentence. The worker runs it, and so does
+// the main-thread fallback, from this one module, so both give the same result.
+import type { PlanFilesModule } from "../plans/cad/planFiles";
+import type { DxfFacts, PlanFacts, Room } from "../plans/cad/facts";
+import type { DxfExtras } from "../plans/cad/scan";
+import { stepIndex } from "../plans/cad/ifc";
+import { quantities, type QuantityResult } from "../plans/cad/ifcQuantities";
+import { quantitySentence } from "../plans/cad/ifcSentence";
+import { description } from "../plans/cad/sentence";
+import { linearBlocks, roomTags, sheetType } from "../plans/cad/workerExtras";
+import { dxfModel } from "../plans/cad/dxfModel";
+import { drawingUnit, naturalSort, round2 } from "../plans/cad/dxf";
+import { traceRooms } from "../plans/cad/roomFinder";
+import { DOOR_NAME, WINDOW_NAME } from "../plans/cad/words";
+
+export type Lang = "ar" | "en";
+export type StageKey = "reading" | "extras" | "reconciling";
+export interface PlanReading { facts: PlanFacts; extras: Record<string, unknown>; sentence: string }
+
+const STAGES: Record<StageKey, Record<Lang, string>> = {
+  reading: { ar: "قراءة الملف…", en: "Reading the file…" },
+  extras: { ar: "جمع تفاصيل الرسم…", en: "Collecting drawing details…" },
+  reconciling: { ar: "مطابقة النتائج…", en: "Reconciling the results…" },
+};
+export const stageText = (key: StageKey, lang: Lang) => STAGES[key][lang];
+
+export const MESSAGES = {
+  not_ifc: { ar: "الملف لا يبدو ملف IFC صالحاً.", en: "This does not look like a valid IFC file." },
+  not_dxf: { ar: "الملف لا يبدو ملف DXF نصياً. احفظه من AutoCAD بصيغة DXF (ASCII).", en: "This does not look like a text DXF file. Save it from AutoCAD as DXF (ASCII)." },
+  no_reader: { ar: "تعذّر تحميل قارئ المخططات.", en: "Could not load the plan reader." },
+} as const;
+
+export class PlanReadError extends Error {
+  constructor(readonly code: keyof typeof MESSAGES | string, message: string) {
+    super(message);
+  }
+}
+
+export function checkKind(kind: string, text: string, lang: Lang) {
+  if (kind === "ifc" && !/ISO-10303-21|IFC/i.test(text.slice(0, 4000))) throw new PlanReadError("not_ifc", MESSAGES.not_ifc[lang]);
+  // A binary DXF names its sections too ("SECTION" and a NUL), so its sentinel refuses it as well.
+  if (kind === "dxf" && (!text.slice(0, 20_000).includes("SECTION") || text.startsWith("AutoCAD Binary DXF")))
+    throw new PlanReadError("not_dxf", MESSAGES.not_dxf[lang]);
+}
+
+export interface Reading { kind: string; text: string; lang: Lang; mod: PlanFilesModule; facts?: PlanFacts; extras: Record<string, unknown>; engine?: QuantityResult | null }
+
+export function readStep(r: Reading) {
+  if (!r.mod) throw new PlanReadError("no_reader", MESSAGES.no_reader[r.lang]);
+  checkKind(r.kind, r.text, r.lang);
+  r.facts = r.kind === "dxf" ? r.mod.dxf(r.text) : r.mod.ifc(r.text);
+}
+
+export function extrasStep(r: Reading) {
+  const f = r.facts!;
+  try {
+    if (r.kind === "dxf") {
+      const x = r.mod.planExtras("dxf", r.text, { rooms: f.rooms, doors: f.doors, windows: f.windows }) as DxfExtras;
+      const texts = dxfModel(r.text).texts.map((t) => t.text);
+      x.sheetType = sheetType(x, texts);
+      const lin = linearBlocks(r.text, x.unitMetres);
+      if (lin.linear.length) {
+        x.linearBlocks = lin.linear;
+        const linear = new Set(lin.linear.map((l) => l.name));
+        if (x.blocks) x.blocks = x.blocks.filter((b) => !linear.has(b.name));
+      }
+      if (lin.railing) x.railing = lin.railing;
+      const tags = roomTags(r.text);
+      if (tags.length >= 2) x.roomTags = tags;
+      if (lin.linear.length) x.extraLines = ["عناصر طولية مرسومة بقطع رموز (تُسعّر بالمتر الطولي لا بالعدد، وقطعها ليست بنوداً): " + lin.linear.slice(0, 10).map((l) => `${l.name} ${l.length_m} م (${l.pieces} قطعة)`).join("، ")];
+      if (lin.railing) ((x.extraLines as string[]) ??= []).push(`درابزين ${lin.railing.length_m} م.ط (يُسعّر بالمتر الطولي لا بالعدد)`);
+      r.extras = x;
+    } else {
+      const x = r.mod.planExtras(r.kind, r.text) as Record<string, unknown>;
+      r.engine = quantities(stepIndex(r.text));
+      if (r.engine) x.ifc = r.engine;
+      r.extras = x;
+    }
+  } catch {
+    r.extras = {};
+    r.engine = null;
+  }
+}
+
+const CLEARED_BY_TRADE = ["railing", "linearBlocks", "roomTags", "roomPerimeters"];
+
+const HARDWARE = /hinge|handle|lock|closer|fitting|hardware|knob|stopper|كالون|مقبض|مفصل|قفل/i;
+
+// Door and window names sorted by what they are: a "window" whose name says door moves to the doors, fittings
+// and hardware leave both, and the counts are the sums of the names.
+function regroupOpenings(f: PlanFacts & Partial<DxfFacts>) {
+  // keyed by block names from the file: no prototype to collide with
+  const doors: Record<string, number> = Object.create(null), windows: Record<string, number> = Object.create(null);
+  for (const [n, c] of Object.entries(f.doorNames ?? {})) if (!HARDWARE.test(n)) doors[n] = (doors[n] ?? 0) + c;
+  for (const [n, c] of Object.entries(f.windowNames ?? {})) {
+    if (HARDWARE.test(n)) continue;
+    const into = DOOR_NAME.test(n) && !WINDOW_NAME.test(n) ? doors : windows;
+    into[n] = (into[n] ?? 0) + c;
+  }
+  const sum = (m: Record<string, number>) => Object.values(m).reduce((a, b) => a + b, 0);
+  if (f.doorsFrom === "blocks") {
+    f.doorNames = doors;
+    f.doors = sum(doors);
+  }
+  if (f.windowsFrom === "blocks") {
+    f.windowNames = windows;
+    f.windows = sum(windows);
+  }
+}
+
+// On a plan sheet without room tags: rooms closed by the wall lines, when they are clearly more than the reader's.
+function secondRoomFinder(r: Reading, f: PlanFacts, x: Record<string, unknown>): boolean {
+  const m = dxfModel(r.text);
+  const unit = (x.unitMetres as number | undefined) ?? drawingUnit(m).metres;
+  const found = traceRooms(m, unit);
+  if (!found) return false;
+  const mine = f.rooms.length, theirs = found.rooms.length;
+  if (!(theirs > mine && (mine < 3 || (theirs >= 3 * mine && theirs >= 10)))) return false;
+  const names = new Set(found.rooms.map((t) => t.name));
+  const perimeters = new Map(((x.roomPerimeters as { name: string; perimeter_m: number }[] | undefined) ?? []).map((p) => [p.name, p.perimeter_m]));
+  const keptOwn = f.rooms.filter((t) => !names.has(t.name));
+  f.rooms = [...found.rooms.map((t) => ({ name: t.name, area: t.area })), ...keptOwn].sort((a, b) => b.area - a.area);
+  x.roomPerimeters = [
+    ...found.rooms.map((t) => ({ name: t.name, perimeter_m: t.perimeter ?? 0 })),
+    ...keptOwn.filter((t) => perimeters.has(t.name)).map((t) => ({ name: t.name, perimeter_m: perimeters.get(t.name)! })),
+  ];
+  f.notes = [...f.notes, "الغرف من الجدران المرسومة حولها (" + theirs + " غرفة)، ومساحاتها ومحيطاتها مقيسة من خطوط الجدران."];
+  if (found.open.length) f.notes.push("غرف لم تُغلق جدرانها في الرسم فلم تُقس: " + found.open.join("، ") + ".");
+  return true;
+}
+
+export function reconcileStep(r: Reading): PlanReading {
+  const before = r.facts!;
+  const { facts: rec } = r.mod.reconcilePlan(before, r.extras as DxfExtras);
+  const f = rec as PlanFacts & Partial<DxfFacts> & Record<string, unknown>;
+  const x = r.extras;
+  let roomsChanged = f.rooms !== before.rooms && (f.rooms.length !== before.rooms.length);
+  if (r.kind === "dxf") {
+    const type = x.sheetType as string;
+    if (["structural", "electrical", "plumbing", "hvac"].includes(type)) {
+      f.doors = f.windows = 0;
+      f.doorNames = f.windowNames = {};
+      if (f.rooms.length) roomsChanged = true;
+      f.rooms = [];
+      for (const k of CLEARED_BY_TRADE) delete x[k];
+    } else if (["section", "elevation", "detail", "schedule"].includes(type)) {
+      f.doors = f.windows = 0;
+      f.doorNames = f.windowNames = {};
+    } else if (!(Array.isArray(x.roomTags) && (x.roomTags as Room[]).length >= 2)) {
+      if (secondRoomFinder(r, f, x)) roomsChanged = true;
+    } else {
+      f.rooms = (x.roomTags as Room[]).map((t) => ({ name: t.name, area: t.area }));
+      x.roomPerimeters = (x.roomTags as Room[]).map((t) => ({ name: t.name, perimeter_m: t.perimeter }));
+      f.notes = [...f.notes, "مساحات الغرف من بطاقات الغرف المكتوبة في الرسم، ومحيطاتها تقديرية من المساحة"];
+      roomsChanged = true;
+    }
+    if (f.doorsFrom === "blocks" || f.windowsFrom === "blocks") regroupOpenings(f);
+    // A schedule sheet that also holds a plan: the tags count, less the one entry each type has in the table.
+    if (f.schedule && f.rooms.length >= 3) {
+      const types = new Set(f.schedule.types);
+      delete f.schedule;
+      f.notes = f.notes.filter((n) => !n.startsWith("الملف لوحة جدول أبواب ونوافذ"));
+      const less = (tags: Record<string, number> | undefined) => {
+        const out: Record<string, number> = Object.create(null);
+        for (const [t, c] of Object.entries(tags ?? {})) if (c - (types.has(t) ? 1 : 0) > 0) out[t] = c - (types.has(t) ? 1 : 0);
+        return out;
+      };
+      const tagSource = x as DxfExtras;
+      const doorTags = less(tagSource.doorTags), windowTags = less(tagSource.windowTags);
+      f.doorTags = doorTags;
+      f.windowTags = windowTags;
+      f.doors = Object.values(doorTags).reduce((a, b) => a + b, 0);
+      f.windows = Object.values(windowTags).reduce((a, b) => a + b, 0);
+      f.doorsFrom = f.doors ? "tags" : "none";
+      f.windowsFrom = f.windows ? "tags" : "none";
+      f.notes.push("الملف يجمع جدول أبواب ونوافذ ومسقطاً: عُدّت الأبواب والنوافذ من علاماتها، وطُرح من كل نوع إدخاله في الجدول (" + [...types].sort(naturalSort).join("، ") + ").");
+    }
+  }
+  const engine = r.engine;
+  const spaces = engine?.spaces?.filter((s) => s.area > 0 && !/roof|site|^سطح|^الموقع/i.test(s.name)) ?? [];
+  if (r.kind !== "dxf" && spaces.length && spaces.length >= before.rooms.length) {
+    f.rooms = spaces.slice(0, 40).map((s) => ({ name: s.storey ? `${s.name} (${s.storey})` : s.name, area: s.area }));
+    f.notes = f.notes.filter((n) => n !== "الملف يحتوي غرفا بلا مساحات مخزنة.");
+    const all = engine!.spacesAll;
+    f.roomsCount = all ? all.rooms : spaces.length;
+    f.roomsTotal = all ? all.roomsArea : round2(spaces.reduce((a, s) => a + s.area, 0));
+  } else if (roomsChanged) {
+    f.roomsCount = f.rooms.length;
+    f.roomsTotal = round2(f.rooms.reduce((a, s) => a + s.area, 0));
+  }
+  if (f.rooms.length > 40) f.rooms = f.rooms.slice(0, 40);
+  const extraLines = x.extraLines as string[] | undefined;
+  if (extraLines?.length && r.kind === "dxf") {
+    const base = (f.extrasSentence as string | undefined) ?? "";
+    const extra = extraLines.join(". ");
+    if (!base.includes(extra)) f.extrasSentence = base ? `${base}. ${extra}` : extra;
+  }
+  f.description = description(f);
+  let text = r.mod.sentence(f);
+  if (engine) text += " " + quantitySentence(engine);
+  return { facts: f, extras: x, sentence: text };
+}
+
+// The whole reading at once (the worker); `stage` hears each of the three steps before it runs.
+export function readPlan(mod: PlanFilesModule, kind: string, text: string, lang: Lang, stage: (t: string) => void): PlanReading {
+  const r: Reading = { kind, text, lang, mod, extras: {} };
+  stage(stageText("reading", lang));
+  readStep(r);
+  stage(stageText("extras", lang));
+  extrasStep(r);
+  stage(stageText("reconciling", lang));
+  return reconcileStep(r);
+}
