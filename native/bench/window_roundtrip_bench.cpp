@@ -239,7 +239,8 @@ int main(int argc, char** argv) {
         if (b.arrivals[i].bare == b.arrivals[i - 1].bare)
             (b.arrivals[i].bare ? bare : w)
                 .push_back(std::chrono::duration<double, std::micro>(b.arrivals[i].at - b.arrivals[i - 1].at).count());
-    if (w.size() < calls || bare.size() < calls) {
+    // A call the page itself makes meanwhile breaks one gap in two, which are then left out.
+    if (w.size() < calls * 9 / 10 || bare.size() < calls * 9 / 10) {
         std::printf("window_roundtrip_bench: %zu and %zu round trips timed, %d expected\n", w.size(), bare.size(), calls);
         std::fflush(stdout);
         std::_Exit(1);
