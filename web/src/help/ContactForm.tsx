@@ -60,7 +60,7 @@ export function ContactForm({ ctx, account, api = defaultApi, prepare = prepareS
     return (
       <div className="help-sent">
         <h4>{result.repeat ? translate("أرسلت هذه الرسالة قبل قليل.") : translate("وصلتنا رسالتك.")}</h4>
-        <p>{translate("رقم المتابعة: {n}", { n: result.ticket })}</p>
+        {result.ticket && <p>{translate("رقم المتابعة: {n}", { n: result.ticket })}</p>}
         {email && <p>{translate("نرد عليك على {e}.", { e: email })}</p>}
         {store.available === true && <p className="muted">{translate("تابع الرد في «رسائلي».")}</p>}
         <button type="button" className="btn" onClick={() => setResult(null)}>{translate("أرسل رسالة أخرى")}</button>
