@@ -127,6 +127,14 @@ describe("sign-in", () => {
   });
 });
 
+it("the language button shows the other language and switches the card", async () => {
+  show(fakeApi());
+  fireEvent.click(await screen.findByRole("button", { name: "English" }));
+  expect(await screen.findByRole("button", { name: "Sign in on the Brisotane website" })).toBeTruthy();
+  fireEvent.click(screen.getByRole("button", { name: "العربية" }));
+  expect(await screen.findByRole("button", { name: "الدخول عبر موقع بريسوتان" })).toBeTruthy();
+});
+
 describe("device limit", () => {
   const limited = () => fakeApi({ login: vi.fn(async () => { throw fail("device_limit_manage", "بلغ حسابك حد الأجهزة"); }) });
 

@@ -2,7 +2,7 @@
 // sign-in, waiting and blocked screens until the device is signed in, switches the company data to
 // the account's profile, and offers the account context to the rest of the page.
 import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
-import { translate } from "../i18n";
+import { translate, useLanguage } from "../i18n";
 import { api as defaultApi, errorCode, errorMessage, type Api, type AppInfo } from "../shell/api";
 import { inform } from "../shell/dialogs";
 import { DevicesDialog } from "./DevicesDialog";
@@ -42,6 +42,7 @@ export interface AccountProviderProps {
 }
 
 export function AccountProvider({ children, api = defaultApi, company = companyStoreSeam, onShown }: AccountProviderProps) {
+  useLanguage();
   const [screen, setScreen] = useState<Screen>("checking");
   const [status, setStatus] = useState<Status | null>(null);
   const [error, setError] = useState("");

@@ -1,6 +1,6 @@
 // The screens shown before the workspace: sign-in (in the "gate-card"), waiting for the browser, and
 // blocked by a failure the service reported for this account.
-import { getLanguage, setLanguage, translate } from "../i18n";
+import { getLanguage, setLanguage, translate, useLanguage } from "../i18n";
 import { ContactLine } from "./ContactLine";
 
 export type Method = "google" | "site";
@@ -47,6 +47,7 @@ export interface SignInProps {
 }
 
 export function SignInScreen({ checking, google, error, deviceOffer, onSignIn, onManageDevices }: SignInProps) {
+  useLanguage();
   return (
     <div className="gate">
       <div className="gate-card">
@@ -90,6 +91,7 @@ export function SignInScreen({ checking, google, error, deviceOffer, onSignIn, o
 }
 
 export function WaitingScreen({ method, onCancel }: { method: Method; onCancel: () => void }) {
+  useLanguage();
   return (
     <div className="gate">
       <div className="gate-card">
@@ -108,6 +110,7 @@ export function WaitingScreen({ method, onCancel }: { method: Method; onCancel: 
 }
 
 export function BlockedScreen({ failure, onRetry }: { failure: { message?: unknown } | null; onRetry: () => void }) {
+  useLanguage();
   const message = failure && typeof failure.message === "string" && failure.message !== "" ? failure.message : null;
   return (
     <div className="gate">

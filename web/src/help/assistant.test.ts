@@ -49,4 +49,15 @@ describe("assistant", () => {
     expect(conversation.get().ticket).toBe("BRS-9");
     expect(showOffer(conversation.get())).toBe(false);
   });
+
+  it("a new conversation started while a question is pending does not receive its answer", async () => {
+    let answer!: (v: unknown) => void;
+    const api = { assistant: vi.fn(() => new Promise((r) => { answer = r; })) };
+    const asked = askAssistant(api, "سؤال", ctx);
+    conversation.reset();
+    answer({ reply: "جواب قديم" });
+    await asked;
+    expect(conversation.get().messages).toEqual([]);
+    expect(conversation.get().pending).toBe(false);
+  });
 });

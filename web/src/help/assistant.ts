@@ -28,6 +28,8 @@ export interface Conversation {
 const empty = (): Conversation => ({ messages: [], pending: false, error: "", offered: false, offerText: "", ticket: "", handoverError: "" });
 
 let state = empty();
+// A new conversation started while a question was pending must not receive its answer.
+let generation = 0;
 const listeners = new Set<() => void>();
 const set = (patch: Partial<Conversation>) => {
   state = { ...state, ...patch };
@@ -40,7 +42,10 @@ export const conversation = {
     listeners.add(l);
     return () => { listeners.delete(l); };
   },
-  reset: () => set(empty()),
+  reset: () => {
+    generation += 1;
+    set(empty());
+  },
 };
 
 export const showOffer = (c: Conversation) => (c.offered || c.messages.length >= OFFER_AFTER) && c.ticket === "";
@@ -58,10 +63,12 @@ export async function askAssistant(api: Pick<Api, "assistant">, input: string, c
   if (question === "" || state.pending) return false;
   const messages: Message[] = [...state.messages, { role: "user", content: question }];
   set({ messages, pending: true, error: "" });
+  const mine = generation;
   try {
     const answer = (await api.assistant({
       messages: messages.slice(-ASK_WINDOW), lang: getLanguage(), screen: ctx.screen, app_version: ctx.appVersion,
     })) as Record<string, unknown> | null;
+    if (mine !== generation) return true;
     const reply = textOf(answer?.reply) || textOf(answer?.content);
     const handoff = answer?.handoff === true || answer?.escalate === true;
     set({
@@ -70,6 +77,7 @@ export async function askAssistant(api: Pick<Api, "assistant">, input: string, c
       ...(handoff ? { offered: true, offerText: textOf(answer?.handoff_text) } : {}),
     });
   } catch (failure) {
+    if (mine !== generation) return true;
     set({
       pending: false,
       error: `${translate("تعذّر الرد")}: ${errorMessage(failure)}`,

@@ -60,6 +60,8 @@ export interface TicketStore {
   refresh(): Promise<void>;
   markRead(id: string): void;
   reply(id: string, message: string): Promise<void>;
+  // Forgets another account's tickets.
+  reset(): void;
 }
 
 export function createTicketStore(
@@ -120,6 +122,9 @@ export function createTicketStore(
         unread: Math.max(0, state.unread - 1),
       });
       api.ticketRead(id).catch(() => undefined);
+    },
+    reset() {
+      set({ available: null, list: [], unread: 0 });
     },
     async reply(id, message) {
       await api.ticketReply(id, message.trim(), getLanguage());
