@@ -75,7 +75,9 @@ size_t recent_cap(const ListKind& list) { return list == "project" ? 2000 : 24; 
 
 Result<json> recent_add(const DataDir& dir, const Picked& picked, const std::string& path, const ListKind& list,
                         Disk& disk) {
-    TRY_VOID(picked.require_opened(path));
+    // A file the user just saved through the program's dialog is theirs as much as one they opened:
+    // a drawing saved out of a project file must be listed, or the project's next save leaves it out.
+    if (!picked.is_save(path)) TRY_VOID(picked.require_opened(path));
     auto file = list_path(dir, list);
     auto paths = TRY(read_for_change(disk, file));
     std::erase(paths, path);

@@ -103,7 +103,11 @@ TEST(FilesWindow, CommandsRoundTripThroughThePage) {
     EXPECT_EQ(got["save"]["code"], "bad_path");  // opened, never chosen in the save dialog
     EXPECT_EQ(got["beside"]["code"], "bad_path");
     EXPECT_EQ(got["font"], json({0, 1, 0, 0}));  // a TrueType file
-    EXPECT_EQ(got["open"], json({project.string(), nullptr}));
+    // The file is handed out once: to the page's own project opener at start, or to this script
+    // when it asks first; a second take is always null.
+    ASSERT_EQ(got["open"].size(), 2u);
+    EXPECT_TRUE(got["open"][0] == project.string() || got["open"][0].is_null()) << got["open"];
+    EXPECT_TRUE(got["open"][1].is_null());
     EXPECT_EQ(got["info"], json({{"available", false}}));
     EXPECT_EQ(got["direct"]["code"], "store_only");
     EXPECT_EQ(got["cleaned"], json({0, 0}));

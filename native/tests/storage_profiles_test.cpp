@@ -304,6 +304,13 @@ TEST(Recent, AddNeedsAPickedPathAndOpenNeedsAListedOne) {
     EXPECT_EQ(refused.error().message, "هذا الملف لم يُختر من نافذة البرنامج.");
     EXPECT_FALSE(fs::exists(r.f.active() / "recent-plans.json"));
 
+    // A file saved through the program's save dialog is listed like an opened one.
+    auto saved = (r.files / "saved.dxf").string();
+    spit(saved, "x");
+    r.picked.add_save(saved);
+    ASSERT_TRUE(recent_add(r.f.dir, r.picked, saved, std::nullopt).ok());
+    EXPECT_EQ(r.paths(std::nullopt), std::vector<std::string>{saved});
+
     // Picked earlier, but not in this list: refused.
     auto open = recent_open(r.f.dir, r.picked, picked_file, std::nullopt);
     ASSERT_FALSE(open.ok());

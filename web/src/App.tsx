@@ -1,6 +1,7 @@
 // The application root: the shell with its dialog host, saved notice and tooltip layer.
 import { Component, useEffect, useState, type ReactNode } from "react";
 import { translate } from "./i18n";
+import { registerProjectFileHooks } from "./project";
 import { api, errorMessage, type AppInfo } from "./shell/api";
 import { loadCompany } from "./shell/company";
 import { DialogHost } from "./shell/DialogHost";
@@ -24,6 +25,7 @@ function Home() {
   );
 }
 for (const page of ["dashboard", "projects"]) if (!pageFor(page)) registerPage(page, Home);
+registerProjectFileHooks();
 
 class MountGuard extends Component<{ children: ReactNode }, { error: unknown }> {
   state = { error: null as unknown };

@@ -3,6 +3,7 @@
 import * as actions from "../data/actions";
 import type { Project } from "../data/model";
 import * as store from "../data/store";
+import { startTakeoffMigration } from "../takeoff/migration";
 import { companyProjects, type CompanyStoreLike, type ShellProjects } from "./projects";
 
 const companyStore: CompanyStoreLike = {
@@ -39,6 +40,10 @@ let loading: Promise<ShellProjects> | null = null;
 
 // Loads the company database once (a second mount gets the same answer); a failure reaches the caller.
 export function loadCompany(): Promise<ShellProjects> {
-  loading ??= store.load().then(() => companyProjects(companyStore, (p) => defaultView(p)));
+  loading ??= store.load().then(() => {
+    // Runs in the background; whoever needs the per-project keys waits for the same promise.
+    void startTakeoffMigration();
+    return companyProjects(companyStore, (p) => defaultView(p));
+  });
   return loading;
 }

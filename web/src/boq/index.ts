@@ -1,0 +1,22 @@
+// Bills of quantities as the page reads them.
+export { readSpreadsheet } from './spreadsheet';
+export type { SheetTable, SpreadsheetFile } from './spreadsheet';
+export { parseCSV } from './csv';
+export { parseNumber, plainHeader, normalizeUnit } from './cells';
+export { guessHeaderRow, guessColumns, guessSheetColumns, inferColumns, autoRead } from './columns';
+export type { ColumnMap, ReadGuess, Role } from './columns';
+export type { ReadFailure } from './errors';
+export { normalizeXlsx, stripDrawings, relPrefix, relativizeRels, unprefix } from './repair';
+export { PDF_TABLE_MAX_PAGES, bitsToRows, readPdfTable, readPdfTableDoc, kindOfPage, pageTexts, pdfKind } from './pdfTable';
+export { pdfRowImages, xlsxRowImages, imgKey } from './rowImages';
+export { readSpreadsheetInWorker } from './readInWorker';
+export { scopeOfRow, effectiveScope, scopeParts } from './scope';
+export type { Nature, ScopeFields, ScopeKind } from './scope';
+export { BUILTIN_TRADES, effectiveTrades, tradeName } from './trades';
+export type { Trade, TradeSettings } from './trades';
+export { tradeIndex, classifyRow } from './tradeIndex';
+export { tokenize } from './tokens';
+export { assignTrades, reassignLearned, detectNumbering, learnedKey, learnedUpdates, applyLearned, LEARNED_LIMIT } from './assign';
+export type { LearnedChange, LearnedMap } from './assign';
+export type { BoqRow, BoqTender, TradeAssignment } from './model';
+export { tenderOf } from './model';

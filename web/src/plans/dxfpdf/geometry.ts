@@ -1,0 +1,460 @@
+// Entities of model space drawn into flat segment arrays and text items, block inserts expanded.
+import { all, num, str, type Drawing, type Ent } from "./parse";
+import { aciRgb } from "./colors";
+import { blockKind, cadText, looksArShx, shxArabic } from "./text";
+
+export type M = [number, number, number, number, number, number];
+const ID: M = [1, 0, 0, 1, 0, 0];
+const mul = (m: M, n: M): M => [
+  m[0] * n[0] + m[2] * n[1], m[1] * n[0] + m[3] * n[1], m[0] * n[2] + m[2] * n[3], m[1] * n[2] + m[3] * n[3],
+  m[0] * n[4] + m[2] * n[5] + m[4], m[1] * n[4] + m[3] * n[5] + m[5],
+];
+const tr = (x: number, y: number): M => [1, 0, 0, 1, x, y];
+const rot = (deg: number): M => {
+  const a = (deg * Math.PI) / 180, c = Math.cos(a), s = Math.sin(a);
+  return [c, s, -s, c, 0, 0];
+};
+
+export const LIMITS = { texts: 40_000, blocks: 60_000, hatches: 40_000, hatchPoints: 600_000, depth: 12 };
+
+export interface TextItem { x: number; y: number; h: number; rot: number; lines: string[]; ha: number; va: number; layer: number; top: number }
+export interface BlockItem { kind: string; layer: number; src: number; box: [number, number, number, number] }
+export interface HatchItem { layer: number; pattern: string; loops: number[][]; src: number; solid: boolean; rgb: number }
+
+export class Geometry {
+  segs = new Float64Array(4096);
+  segLayer = new Int32Array(1024);
+  segRgb = new Int32Array(1024);
+  segTop = new Int32Array(1024); // index of the model-space entity the segment comes from
+  n = 0;
+  texts: TextItem[] = [];
+  blocks: BlockItem[] = [];
+  hatches: HatchItem[] = [];
+  hatchPoints = 0;
+  layerNames: string[] = [];
+  private layerIdx = new Map<string, number>();
+  drawn = 0;
+  skipped: Record<string, number> = {};
+  xrefs = new Set<string>();
+  swings: { x: number; y: number; r: number }[] = [];
+  lineEnds: { x1: number; y1: number; x2: number; y2: number; len: number }[] = [];
+  private top = 0;
+
+  constructor(readonly d: Drawing) {}
+
+  layer(name: string): number {
+    let i = this.layerIdx.get(name);
+    if (i === undefined) {
+      i = this.layerNames.length;
+      this.layerNames.push(name);
+      this.layerIdx.set(name, i);
+    }
+    return i;
+  }
+
+  private grow() {
+    const s = new Float64Array(this.segs.length * 2);
+    s.set(this.segs);
+    this.segs = s;
+    for (const k of ["segLayer", "segRgb", "segTop"] as const) {
+      const a = new Int32Array(this[k].length * 2);
+      a.set(this[k]);
+      this[k] = a;
+    }
+  }
+
+  private seg(m: M, x1: number, y1: number, x2: number, y2: number, layer: number, rgb: number) {
+    if (this.n * 4 + 4 > this.segs.length) this.grow();
+    const o = this.n * 4;
+    this.segs[o] = m[0] * x1 + m[2] * y1 + m[4];
+    this.segs[o + 1] = m[1] * x1 + m[3] * y1 + m[5];
+    this.segs[o + 2] = m[0] * x2 + m[2] * y2 + m[4];
+    this.segs[o + 3] = m[1] * x2 + m[3] * y2 + m[5];
+    if (!Number.isFinite(this.segs[o] + this.segs[o + 1] + this.segs[o + 2] + this.segs[o + 3])) return;
+    this.segLayer[this.n] = layer;
+    this.segRgb[this.n] = rgb;
+    this.segTop[this.n] = this.top;
+    this.n++;
+  }
+
+  private path(m: M, pts: number[], closed: boolean, layer: number, rgb: number) {
+    const k = pts.length / 2;
+    for (let i = 0; i + 1 < k; i++) this.seg(m, pts[2 * i], pts[2 * i + 1], pts[2 * i + 2], pts[2 * i + 3], layer, rgb);
+    if (closed && k > 2) this.seg(m, pts[2 * k - 2], pts[2 * k - 1], pts[0], pts[1], layer, rgb);
+  }
+
+  // Model space in file order; each entity is one top-level item for clustering and counting.
+  run(onProgress?: (i: number) => Promise<void> | void): Promise<void> | void {
+    const ents = this.d.entities;
+    const step = async () => {
+      for (let i = 0; i < ents.length; i++) {
+        const e = ents[i];
+        if (e.paper || e.type === "VIEWPORT") continue;
+        this.top = i;
+        this.entity(e, ID, 0, "", 0xffffff, i, true);
+        if (onProgress && (i & 255) === 0) await onProgress(i);
+      }
+    };
+    return step();
+  }
+
+  // Paper-space entities of a layout, each a top-level item numbered from `top`; they are not counted as blocks.
+  drawPaper(ents: Ent[], top: number): { segs: [number, number]; texts: [number, number] } {
+    const s0 = this.n, t0 = this.texts.length;
+    ents.forEach((e, i) => {
+      if (e.type === "VIEWPORT") return;
+      this.top = top + i;
+      this.entity(e, ID, 0, "", 0xffffff, top + i, false);
+    });
+    return { segs: [s0, this.n], texts: [t0, this.texts.length] };
+  }
+
+  private layerRgb(name: string): number {
+    const l = this.d.layers.get(name);
+    if (!l) return aciRgb(7);
+    return l.rgb >= 0 ? l.rgb : aciRgb(l.color);
+  }
+
+  private hidden(name: string): boolean {
+    const l = this.d.layers.get(name);
+    return !!l && (l.off || l.frozen);
+  }
+
+  entity(e: Ent, m: M, depth: number, parentLayer: string, parentRgb: number, src: number, topLevel: boolean) {
+    if (e.invisible) return;
+    const lname = e.layer === "0" && parentLayer ? parentLayer : e.layer;
+    if (this.hidden(lname)) return;
+    const rgb = e.rgb >= 0 ? e.rgb : e.color === 0 ? parentRgb : e.color === 256 || e.color < 0 ? (e.layer === "0" && parentLayer ? parentRgb : this.layerRgb(lname)) : aciRgb(e.color);
+    const layer = this.layer(lname);
+    // an extrusion towards negative z mirrors the entity in its plane
+    const mm: M = num(e, 230, 1) < 0 ? mul(m, [-1, 0, 0, 1, 0, 0]) : m;
+    try {
+      if (this.draw(e, mm, depth, lname, layer, rgb, src, topLevel)) this.drawn++;
+      else this.skipped[e.type] = (this.skipped[e.type] ?? 0) + 1;
+    } catch {
+      this.skipped[e.type] = (this.skipped[e.type] ?? 0) + 1;
+    }
+  }
+
+  private arc(m: M, cx: number, cy: number, r: number, a0: number, a1: number, layer: number, rgb: number) {
+    let sweep = a1 - a0;
+    while (sweep <= 0) sweep += 360;
+    if (sweep > 360) sweep = 360;
+    const k = Math.max(4, Math.min(64, Math.ceil(sweep / 7.5)));
+    const pts: number[] = [];
+    for (let i = 0; i <= k; i++) {
+      const a = ((a0 + (sweep * i) / k) * Math.PI) / 180;
+      pts.push(cx + r * Math.cos(a), cy + r * Math.sin(a));
+    }
+    this.path(m, pts, false, layer, rgb);
+    return sweep;
+  }
+
+  private draw(e: Ent, m: M, depth: number, lname: string, layer: number, rgb: number, src: number, topLevel: boolean): boolean {
+    switch (e.type) {
+      case "LINE": {
+        const x1 = num(e, 10), y1 = num(e, 20), x2 = num(e, 11), y2 = num(e, 21);
+        this.seg(m, x1, y1, x2, y2, layer, rgb);
+        const o = this.n * 4 - 4;
+        if (o >= 0) this.lineEnds.push({ x1: this.segs[o], y1: this.segs[o + 1], x2: this.segs[o + 2], y2: this.segs[o + 3], len: Math.hypot(this.segs[o + 2] - this.segs[o], this.segs[o + 3] - this.segs[o + 1]) });
+        return true;
+      }
+      case "LWPOLYLINE": {
+        const v: number[] = [], bulge: number[] = [];
+        for (let i = 0; i < e.codes.length; i++) {
+          const c = e.codes[i];
+          if (c === 10) { v.push(Number(e.vals[i]) || 0, 0); bulge.push(0); }
+          else if (c === 20 && v.length) v[v.length - 1] = Number(e.vals[i]) || 0;
+          else if (c === 42 && bulge.length) bulge[bulge.length - 1] = Number(e.vals[i]) || 0;
+        }
+        this.path(m, withBulges(v, bulge, (num(e, 70) & 1) === 1), false, layer, rgb);
+        return true;
+      }
+      case "POLYLINE": {
+        const v: number[] = [], bulge: number[] = [];
+        for (const x of e.vertices ?? []) {
+          if (num(x, 70) & 16) continue; // spline frame control point
+          v.push(num(x, 10), num(x, 20));
+          bulge.push(num(x, 42));
+        }
+        this.path(m, withBulges(v, bulge, (num(e, 70) & 1) === 1), false, layer, rgb);
+        return true;
+      }
+      case "CIRCLE": {
+        this.arc(m, num(e, 10), num(e, 20), num(e, 40), 0, 360, layer, rgb);
+        return true;
+      }
+      case "ARC": {
+        const cx = num(e, 10), cy = num(e, 20), r = num(e, 40);
+        const sweep = this.arc(m, cx, cy, r, num(e, 50), num(e, 51), layer, rgb);
+        if (sweep >= 80 && sweep <= 100) {
+          const s = Math.sqrt(Math.abs(m[0] * m[3] - m[1] * m[2]));
+          this.swings.push({ x: m[0] * cx + m[2] * cy + m[4], y: m[1] * cx + m[3] * cy + m[5], r: r * s });
+        }
+        return true;
+      }
+      case "ELLIPSE": {
+        const cx = num(e, 10), cy = num(e, 20), ax = num(e, 11), ay = num(e, 21), ratio = num(e, 40, 1);
+        let t0 = num(e, 41), t1 = num(e, 42, Math.PI * 2);
+        if (t1 <= t0) t1 += Math.PI * 2;
+        const bx = -ay * ratio, by = ax * ratio;
+        const pts: number[] = [];
+        for (let i = 0; i <= 48; i++) {
+          const t = t0 + ((t1 - t0) * i) / 48;
+          pts.push(cx + ax * Math.cos(t) + bx * Math.sin(t), cy + ay * Math.cos(t) + by * Math.sin(t));
+        }
+        this.path(m, pts, false, layer, rgb);
+        return true;
+      }
+      case "SPLINE": {
+        const fx = all(e, 11), fy = all(e, 21);
+        const xs = fx.length >= 2 ? fx : all(e, 10), ys = fx.length >= 2 ? fy : all(e, 20);
+        const pts: number[] = [];
+        for (let i = 0; i < Math.min(xs.length, ys.length); i++) pts.push(xs[i], ys[i]);
+        this.path(m, pts, false, layer, rgb);
+        return pts.length >= 4;
+      }
+      case "TEXT":
+      case "ATTRIB":
+      case "ATTDEF":
+      case "MTEXT":
+        return this.text(e, m, layer);
+      case "INSERT":
+      case "DIMENSION":
+        return this.insert(e, m, depth, lname, rgb, src, topLevel);
+      case "HATCH":
+        return this.hatch(e, m, layer, rgb, src);
+      default:
+        return false;
+    }
+  }
+
+  private text(e: Ent, m: M, layer: number): boolean {
+    if (e.type === "ATTDEF" || (e.type === "ATTRIB" && num(e, 70) & 1)) return e.type === "ATTRIB";
+    if (this.texts.length >= LIMITS.texts) return false;
+    const mtext = e.type === "MTEXT";
+    let raw = mtext ? e.vals.filter((_, i) => e.codes[i] === 3).join("") + str(e, 1) : str(e, 1);
+    const ar = this.d.arStyles.has(str(e, 7, "STANDARD").toUpperCase());
+    let lines = cadText(raw, mtext);
+    if (ar) lines = lines.map((l) => (looksArShx(l) || /[a-z]/i.test(l) ? shxArabic(l) : l));
+    if (!lines.length) return true;
+    let x = num(e, 10), y = num(e, 20), ang = num(e, 50), ha = 0, va = 0;
+    const h = num(e, 40, 1);
+    if (mtext) {
+      const ap = num(e, 71, 1) - 1;
+      ha = ap % 3;
+      va = 3 - Math.floor(ap / 3); // 3 top, 2 middle, 1 bottom
+      if (e.codes.includes(11)) ang = (Math.atan2(num(e, 21), num(e, 11)) * 180) / Math.PI;
+    } else {
+      ha = num(e, 72);
+      va = e.type === "ATTRIB" ? num(e, 74) : num(e, 73);
+      if ((ha || va) && e.codes.includes(11)) { x = num(e, 11); y = num(e, 21); }
+      if (ha > 2) ha = 1; // aligned, middle and fit are centred
+    }
+    const a = (ang * Math.PI) / 180;
+    const wx = m[0] * x + m[2] * y + m[4], wy = m[1] * x + m[3] * y + m[5];
+    const dx = m[0] * Math.cos(a) + m[2] * Math.sin(a), dy = m[1] * Math.cos(a) + m[3] * Math.sin(a);
+    const ux = -m[0] * Math.sin(a) + m[2] * Math.cos(a), uy = -m[1] * Math.sin(a) + m[3] * Math.cos(a);
+    const hh = h * Math.hypot(ux, uy);
+    if (!Number.isFinite(wx + wy + hh) || hh <= 0) return false;
+    this.texts.push({ x: wx, y: wy, h: hh, rot: (Math.atan2(dy, dx) * 180) / Math.PI, lines, ha, va, layer, top: this.top });
+    return true;
+  }
+
+  private insert(e: Ent, m: M, depth: number, lname: string, rgb: number, src: number, topLevel: boolean): boolean {
+    const name = str(e, 2);
+    const b = this.d.blocks.get(name);
+    if (e.type === "INSERT") for (const at of e.attribs ?? []) this.entity(at, m, depth, lname, rgb, src, false);
+    if (!b) return false;
+    if (b.flags & 4 && !b.ents.length) {
+      this.xrefs.add(b.path || name);
+      return false;
+    }
+    if (depth >= LIMITS.depth) return false;
+    const start = this.n;
+    if (e.type === "DIMENSION") {
+      for (const x of b.ents) this.entity(x, m, depth + 1, lname, rgb, src, false);
+    } else {
+      const sx = num(e, 41, 1), sy = num(e, 42, 1), cols = Math.max(1, Math.min(1000, num(e, 70, 1))), rows = Math.max(1, Math.min(1000, num(e, 71, 1)));
+      const cs = num(e, 44), rs = num(e, 45);
+      const base = mul(mul(tr(num(e, 10), num(e, 20)), rot(num(e, 50))), [1, 0, 0, 1, 0, 0]);
+      for (let c = 0; c < cols; c++) {
+        for (let r = 0; r < rows; r++) {
+          const bm = mul(mul(m, mul(base, tr(c * cs, r * rs))), mul([sx, 0, 0, sy, 0, 0], tr(-b.bx, -b.by)));
+          for (const x of b.ents) this.entity(x, bm, depth + 1, lname, rgb, src, false);
+        }
+      }
+    }
+    if (topLevel && e.type === "INSERT" && this.n > start && this.blocks.length < LIMITS.blocks) {
+      const kind = blockKind(name) ?? blockKind(this.d.recordName.get(this.d.dynSource.get(name) ?? "") ?? "");
+      if (kind) {
+        let x0 = Infinity, y0 = Infinity, x1 = -Infinity, y1 = -Infinity;
+        for (let i = start * 4; i < this.n * 4; i += 2) {
+          x0 = Math.min(x0, this.segs[i]); x1 = Math.max(x1, this.segs[i]);
+          y0 = Math.min(y0, this.segs[i + 1]); y1 = Math.max(y1, this.segs[i + 1]);
+        }
+        this.blocks.push({ kind, layer: this.layer(lname), src, box: [x0, y0, x1, y1] });
+      }
+    }
+    return true;
+  }
+
+  private hatch(e: Ent, m: M, layer: number, rgb: number, src: number): boolean {
+    const loops = hatchLoops(e);
+    if (!loops.length) return false;
+    const world = loops.map((l) => {
+      const w: number[] = [];
+      for (let i = 0; i + 1 < l.length; i += 2) w.push(m[0] * l[i] + m[2] * l[i + 1] + m[4], m[1] * l[i] + m[3] * l[i + 1] + m[5]);
+      return w;
+    });
+    for (const w of world) this.path(ID, w, true, layer, rgb);
+    const pts = world.reduce((s, w) => s + w.length / 2, 0);
+    if (this.hatches.length < LIMITS.hatches && this.hatchPoints + pts <= LIMITS.hatchPoints) {
+      this.hatchPoints += pts;
+      this.hatches.push({ layer, pattern: str(e, 2), loops: world, src, solid: num(e, 70) === 1, rgb });
+    }
+    return true;
+  }
+}
+
+// Polyline vertices with bulges as arc points.
+export function withBulges(v: number[], bulge: number[], closed: boolean): number[] {
+  const k = v.length / 2;
+  if (k < 2) return v.slice();
+  const out: number[] = [];
+  const last = closed ? k : k - 1;
+  for (let i = 0; i < last; i++) {
+    const j = (i + 1) % k;
+    const x1 = v[2 * i], y1 = v[2 * i + 1], x2 = v[2 * j], y2 = v[2 * j + 1];
+    out.push(x1, y1);
+    const b = bulge[i] ?? 0;
+    if (b && Number.isFinite(b)) {
+      const theta = 4 * Math.atan(b);
+      const chord = Math.hypot(x2 - x1, y2 - y1);
+      if (chord > 0) {
+        const r = chord / (2 * Math.sin(Math.abs(theta) / 2));
+        const mx = (x1 + x2) / 2, my = (y1 + y2) / 2;
+        const d = Math.sqrt(Math.max(0, r * r - (chord / 2) ** 2)) * (Math.abs(theta) > Math.PI ? -1 : 1);
+        const nx = -(y2 - y1) / chord, ny = (x2 - x1) / chord;
+        const cx = mx + nx * d * Math.sign(b), cy = my + ny * d * Math.sign(b);
+        const a1 = Math.atan2(y1 - cy, x1 - cx);
+        const n = Math.max(4, Math.min(64, Math.ceil((Math.abs(theta) * 180) / Math.PI / 7.5)));
+        for (let s = 1; s < n; s++) {
+          const a = a1 + (theta * s) / n;
+          out.push(cx + r * Math.cos(a), cy + r * Math.sin(a));
+        }
+      }
+    }
+  }
+  out.push(v[2 * (last % k)], v[2 * (last % k) + 1]);
+  return out;
+}
+
+// Boundary loops of a HATCH as flat x, y lists in its own plane.
+export function hatchLoops(e: Ent): number[][] {
+  const c = e.codes, v = e.vals;
+  let i = c.indexOf(91);
+  if (i < 0) return [];
+  const count = Number(v[i]) || 0;
+  const loops: number[][] = [];
+  const n = (k: number) => Number(v[k]) || 0;
+  i++;
+  for (let l = 0; l < count && i < c.length; l++) {
+    while (i < c.length && c[i] !== 92) i++;
+    if (i >= c.length) break;
+    const flag = n(i++);
+    const pts: number[] = [];
+    if (flag & 2) {
+      let hasBulge = false;
+      const closed = true; // a boundary is closed whatever its flag says
+      const xs: number[] = [], bulges: number[] = [];
+      for (; i < c.length && c[i] !== 92 && c[i] !== 97; i++) {
+        if (c[i] === 72) hasBulge = n(i) === 1;
+        else if (c[i] === 10) { xs.push(n(i), 0); bulges.push(0); }
+        else if (c[i] === 20 && xs.length) xs[xs.length - 1] = n(i);
+        else if (c[i] === 42 && hasBulge && bulges.length) bulges[bulges.length - 1] = n(i);
+      }
+      pts.push(...withBulges(xs, bulges, closed));
+      if (pts.length >= 4 && pts[0] === pts[pts.length - 2] && pts[1] === pts[pts.length - 1]) pts.length -= 2;
+    } else {
+      while (i < c.length && c[i] !== 93) i++;
+      const edges = n(i++);
+      const list: number[][] = [];
+      for (let k = 0; k < edges && i < c.length; k++) {
+        const edge: number[] = [];
+        list.push(edge);
+        while (i < c.length && c[i] !== 72) i++;
+        const type = n(i++);
+        const g = (code: number) => {
+          while (i < c.length && c[i] !== code && c[i] !== 72 && c[i] !== 97) i++;
+          return c[i] === code ? n(i++) : 0;
+        };
+        if (type === 1) {
+          const x1 = g(10), y1 = g(20), x2 = g(11), y2 = g(21);
+          edge.push(x1, y1, x2, y2);
+        } else if (type === 2 || type === 3) {
+          const cx = g(10), cy = g(20);
+          const mx = type === 3 ? g(11) : 0, my = type === 3 ? g(21) : 0;
+          const r = g(40), a0 = g(50), a1 = g(51), ccw = g(73) !== 0;
+          // a clockwise edge keeps its angles mirrored: it runs from -a0 down to -a1
+          let sweep = a1 - a0;
+          while (sweep <= 0) sweep += 360;
+          if (sweep > 360) sweep = 360;
+          const steps = Math.max(4, Math.min(64, Math.ceil(sweep / 7.5)));
+          const major = type === 3 ? Math.hypot(mx, my) : r, minor = type === 3 ? major * r : r, base = type === 3 ? Math.atan2(my, mx) : 0;
+          const cb = Math.cos(base), sb = Math.sin(base);
+          for (let s = 0; s <= steps; s++) {
+            const t = ((ccw ? a0 + (sweep * s) / steps : -a0 - (sweep * s) / steps) * Math.PI) / 180;
+            const lx = major * Math.cos(t), ly = minor * Math.sin(t);
+            edge.push(cx + lx * cb - ly * sb, cy + lx * sb + ly * cb);
+          }
+        } else if (type === 4) {
+          for (; i < c.length && c[i] !== 72 && c[i] !== 97 && c[i] !== 92; i++) {
+            if (c[i] === 10) edge.push(n(i), 0);
+            else if (c[i] === 20 && edge.length) edge[edge.length - 1] = n(i);
+          }
+        }
+      }
+      pts.push(...joinEdges(list.filter((e) => e.length >= 4)));
+    }
+    if (pts.length >= 6) loops.push(pts);
+  }
+  return loops;
+}
+
+// Edges of a boundary joined end to end, each turned where its far end meets the chain, within 5 % of the mean
+// edge length; of the rings that come out, the largest.
+export function joinEdges(edges: number[][]): number[] {
+  if (!edges.length) return [];
+  const len = (e: number[]) => Math.hypot(e[e.length - 2] - e[0], e[e.length - 1] - e[1]) || Math.hypot(e[2] - e[0], e[3] - e[1]);
+  const tol = (edges.reduce((s, e) => s + len(e), 0) / edges.length) * 0.05;
+  const left = edges.slice();
+  const rings: number[][] = [];
+  while (left.length) {
+    let ring = left.shift()!.slice();
+    for (;;) {
+      const ex = ring[ring.length - 2], ey = ring[ring.length - 1];
+      let at = -1, flip = false;
+      for (let k = 0; k < left.length && at < 0; k++) {
+        const e = left[k];
+        if (Math.hypot(e[0] - ex, e[1] - ey) <= tol) at = k;
+        else if (Math.hypot(e[e.length - 2] - ex, e[e.length - 1] - ey) <= tol) { at = k; flip = true; }
+      }
+      if (at < 0) break;
+      let e = left.splice(at, 1)[0];
+      if (flip) {
+        const r: number[] = [];
+        for (let k = e.length - 2; k >= 0; k -= 2) r.push(e[k], e[k + 1]);
+        e = r;
+      }
+      ring = ring.concat(e.slice(2));
+    }
+    rings.push(ring);
+  }
+  const area = (r: number[]) => {
+    let a = 0;
+    for (let k = 0; k + 3 < r.length; k += 2) a += r[k] * r[k + 3] - r[k + 2] * r[k + 1];
+    return Math.abs(a + r[r.length - 2] * r[1] - r[0] * r[r.length - 1]);
+  };
+  return rings.reduce((best, r) => (area(r) > area(best) ? r : best));
+}

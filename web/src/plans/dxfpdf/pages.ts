@@ -1,0 +1,154 @@
+// Pages of the PDF: each paper-space layout with viewports, else each cluster of model space at a standard scale.
+import type { Geometry } from "./geometry";
+import type { Drawing } from "./parse";
+
+export const STANDARD = [1, 2, 5, 10, 20, 25, 50, 100, 200, 250, 500, 1000, 2000, 2500, 5000, 10000];
+const PT_PER_M = 72 / 0.0254;
+
+export interface Group { m: number[]; segs: number[]; texts: number[]; clip?: number[]; fills?: number[]; label?: string }
+export interface Page {
+  width: number; height: number; scale: number;
+  m: number[]; // drawing units -> PDF points (y up) of the page's main view
+  groups: Group[];
+  blocks: number[]; hatches: number[];
+  layout: boolean;
+}
+
+class Sets {
+  p: Int32Array;
+  constructor(n: number) { this.p = Int32Array.from({ length: n }, (_, i) => i); }
+  find(i: number): number {
+    while (this.p[i] !== i) { this.p[i] = this.p[this.p[i]]; i = this.p[i]; }
+    return i;
+  }
+  join(a: number, b: number) { const x = this.find(a), y = this.find(b); if (x !== y) this.p[x] = y; }
+}
+
+function quantile(s: Float64Array, q: number) {
+  return s[Math.min(s.length - 1, Math.max(0, Math.floor(q * (s.length - 1))))];
+}
+
+export async function clusterPages(d: Drawing, g: Geometry, unitM: number, pause?: () => Promise<void>): Promise<Page[]> {
+  const tops = d.entities.length;
+  const box = new Float64Array(tops * 4).fill(NaN);
+  const add = (t: number, x: number, y: number) => {
+    const o = t * 4;
+    if (Number.isNaN(box[o])) { box[o] = box[o + 2] = x; box[o + 1] = box[o + 3] = y; return; }
+    if (x < box[o]) box[o] = x; if (x > box[o + 2]) box[o + 2] = x;
+    if (y < box[o + 1]) box[o + 1] = y; if (y > box[o + 3]) box[o + 3] = y;
+  };
+  // paper-space line work of layouts is numbered after the model's entities and stays out
+  for (let i = 0; i < g.n; i++) if (g.segTop[i] < tops) { add(g.segTop[i], g.segs[4 * i], g.segs[4 * i + 1]); add(g.segTop[i], g.segs[4 * i + 2], g.segs[4 * i + 3]); }
+  for (const t of g.texts) if (t.top < tops) add(t.top, t.x, t.y);
+  // boxes closer than 2.5 m join: each box, grown by half the gap, marks the grid cells it covers
+  const gap = 2.5 / unitM;
+  const cell = gap;
+  const sets = new Sets(tops);
+  const cells = new Map<number, number>();
+  for (let t = 0; t < tops; t++) {
+    if (pause && (t & 0xfff) === 0xfff) await pause();
+    const o = t * 4;
+    if (Number.isNaN(box[o])) continue;
+    const x0 = Math.floor((box[o] - gap / 2) / cell), x1 = Math.floor((box[o + 2] + gap / 2) / cell);
+    const y0 = Math.floor((box[o + 1] - gap / 2) / cell), y1 = Math.floor((box[o + 3] + gap / 2) / cell);
+    const many = (x1 - x0 + 1) * (y1 - y0 + 1) > 40_000;
+    for (let cx = x0; cx <= x1; cx++) {
+      for (let cy = y0; cy <= y1; cy++) {
+        if (many && cx !== x0 && cx !== x1 && cy !== y0 && cy !== y1) { cy = y1 - 1; continue; }
+        const k = cx * 67_108_864 + cy; // exact for the grid sizes a drawing can have
+        const other = cells.get(k);
+        if (other === undefined) cells.set(k, t);
+        else sets.join(t, other);
+      }
+    }
+  }
+  await pause?.();
+  interface C { root: number; segs: number[]; texts: number[]; tops: Set<number>; x0: number; y0: number; x1: number; y1: number }
+  const byRoot = new Map<number, C>();
+  const get = (t: number) => {
+    const r = sets.find(t);
+    let c = byRoot.get(r);
+    if (!c) byRoot.set(r, (c = { root: r, segs: [], texts: [], tops: new Set(), x0: Infinity, y0: Infinity, x1: -Infinity, y1: -Infinity }));
+    return c;
+  };
+  for (let i = 0; i < g.n; i++) if (g.segTop[i] < tops) get(g.segTop[i]).segs.push(i);
+  g.texts.forEach((t, i) => t.top < tops && get(t.top).texts.push(i));
+  for (let t = 0; t < tops; t++) {
+    const o = t * 4;
+    if (Number.isNaN(box[o])) continue;
+    const c = get(t);
+    c.tops.add(t);
+    c.x0 = Math.min(c.x0, box[o]); c.y0 = Math.min(c.y0, box[o + 1]); c.x1 = Math.max(c.x1, box[o + 2]); c.y1 = Math.max(c.y1, box[o + 3]);
+  }
+  await pause?.();
+  const side = 3 / unitM;
+  let kept = [...byRoot.values()].filter((c) => c.segs.length >= 40 && Math.max(c.x1 - c.x0, c.y1 - c.y0) >= side);
+  // a drawing too small for any cluster is still one page
+  if (!kept.length) {
+    const all = [...byRoot.values()].filter((c) => c.segs.length || c.texts.length);
+    if (!all.length) return [];
+    kept = [all.reduce((a, c) => ({ ...a, segs: a.segs.concat(c.segs), texts: a.texts.concat(c.texts), tops: new Set([...a.tops, ...c.tops]),
+      x0: Math.min(a.x0, c.x0), y0: Math.min(a.y0, c.y0), x1: Math.max(a.x1, c.x1), y1: Math.max(a.y1, c.y1) }))];
+  }
+  kept = kept.sort((a, b) => b.segs.length - a.segs.length).slice(0, 80);
+  // top to bottom in bands, then left to right
+  kept.sort((a, b) => b.y1 - a.y1);
+  const bands: C[][] = [];
+  for (const c of kept) {
+    const band = bands[bands.length - 1];
+    if (band && (c.y0 + c.y1) / 2 >= Math.min(...band.map((x) => x.y0))) band.push(c);
+    else bands.push([c]);
+  }
+  const ordered = bands.flatMap((b) => b.sort((u, v) => u.x0 - v.x0));
+
+  const pages: Page[] = [];
+  for (const c of ordered) {
+    await pause?.();
+    pages.push(await clusterPage(g, c, unitM, pause));
+  }
+  return pages;
+}
+
+interface Cluster { segs: number[]; texts: number[]; tops: Set<number>; x0: number; y0: number; x1: number; y1: number }
+
+async function clusterPage(g: Geometry, c: Cluster, unitM: number, pause?: () => Promise<void>): Promise<Page> {
+  {
+    let { x0, y0, x1, y1 } = c;
+    let clip = false;
+    if (c.segs.length > 200) {
+      const xs = new Float64Array(c.segs.length * 2), ys = new Float64Array(c.segs.length * 2);
+      c.segs.forEach((s, k) => { xs[2 * k] = g.segs[4 * s]; xs[2 * k + 1] = g.segs[4 * s + 2]; ys[2 * k] = g.segs[4 * s + 1]; ys[2 * k + 1] = g.segs[4 * s + 3]; });
+      xs.sort();
+      await pause?.();
+      ys.sort();
+      await pause?.();
+      const qx0 = quantile(xs, 0.003), qx1 = quantile(xs, 0.997), qy0 = quantile(ys, 0.003), qy1 = quantile(ys, 0.997);
+      const mx = (qx1 - qx0) * 0.02, my = (qy1 - qy0) * 0.02;
+      const t = [qx0 - mx, qy0 - my, qx1 + mx, qy1 + my];
+      if (t[0] > x0 || t[1] > y0 || t[2] < x1 || t[3] < y1) {
+        [x0, y0, x1, y1] = [Math.max(x0, t[0]), Math.max(y0, t[1]), Math.min(x1, t[2]), Math.min(y1, t[3])];
+        clip = true;
+      }
+    }
+    const ext = Math.max(x1 - x0, y1 - y0, 1e-9) * unitM;
+    const scale = STANDARD.find((s) => ext / s <= 1.15) ?? 10000;
+    const k = (unitM / scale) * PT_PER_M;
+    const margin = 36;
+    const width = Math.max(72, (x1 - x0) * k + 2 * margin), height = Math.max(72, (y1 - y0) * k + 2 * margin);
+    const m = [k, 0, 0, k, margin - x0 * k, margin - y0 * k];
+    const inPage = (x: number, y: number) => x >= x0 && x <= x1 && y >= y0 && y <= y1;
+    const blocks = g.blocks.map((b, i) => (c.tops.has(b.src) ? i : -1)).filter((i) => i >= 0);
+    const hatches = g.hatches.map((h, i) => {
+      if (!c.tops.has(h.src)) return -1;
+      const l = h.loops[0];
+      let sx = 0, sy = 0;
+      for (let j = 0; j < l.length; j += 2) { sx += l[j]; sy += l[j + 1]; }
+      return inPage((2 * sx) / l.length, (2 * sy) / l.length) ? i : -1;
+    }).filter((i) => i >= 0);
+    return {
+      width, height, scale, m,
+      groups: [{ m, segs: c.segs, texts: c.texts, clip: clip ? [margin, margin, width - margin, height - margin] : undefined }],
+      blocks, hatches, layout: false,
+    };
+  }
+}

@@ -1,0 +1,383 @@
+// DXF drawing -> vector PDF at a true drawing scale: one page per layout or per cluster of model space, CAD layers as
+// optional content, texts with the embedded font, and the metadata that scale detection and counting read.
+import fontkit from "@pdf-lib/fontkit";
+import { PDFDocument, PDFHexString, PDFName, type PDFFont } from "pdf-lib";
+import { paperRgb } from "./colors";
+import { Geometry } from "./geometry";
+import { parseDxf } from "./parse";
+import { randomName, visualRuns } from "./text";
+import { clusterPages, type Group, type Page } from "./pages";
+import { layoutPages } from "./layouts";
+import { reverseArabicLigatures } from "./font";
+
+export const UNITS: Record<number, number> = { 1: 0.0254, 2: 0.3048, 4: 0.001, 5: 0.01, 6: 1, 7: 1000, 14: 0.1 };
+export const STANDARD_SCALES = [1, 2, 5, 10, 20, 25, 50, 100, 200, 250, 500, 1000, 2000, 2500, 5000, 10000];
+export const BLOCKS_PREFIX = "brs-cad-blocks=";
+export const UNIT_FIX_KEY = "brs-cad-unitfix=";
+// a PDF without pages would open as nothing at all: the caller shows this instead
+export const EMPTY_DRAWING = "الملف لا يحوي رسمًا يمكن عرضه.";
+
+export interface DxfPdfResult {
+  bytes: Uint8Array;
+  scales: number[];
+  unitM: number;
+  xrefs: string[];
+  stats: { drawn: number; skipped: Record<string, number>; segments: number; texts: number; blocks: number; hatches: number };
+}
+export type Progress = (fraction: number) => void;
+
+const median = (a: number[]) => {
+  if (!a.length) return NaN;
+  const s = [...a].sort((x, y) => x - y);
+  return s[Math.floor(s.length / 2)];
+};
+
+// Door swings: quarter arcs whose centre is the end of a line as long as the radius; their radius tells the unit.
+export function checkUnit(g: Geometry, unitM: number): number {
+  if (g.swings.length < 3) return unitM;
+  const cell = Math.max(1e-9, median(g.swings.map((s) => s.r)) * 0.15);
+  const ends = new Map<number, number[]>();
+  const key = (x: number, y: number) => Math.round(x / cell) * 67_108_864 + Math.round(y / cell);
+  g.lineEnds.forEach((l, i) => {
+    for (const [x, y] of [[l.x1, l.y1], [l.x2, l.y2]]) {
+      const k = key(x, y);
+      (ends.get(k) ?? ends.set(k, []).get(k)!).push(i);
+    }
+  });
+  const radii: number[] = [];
+  for (const s of g.swings) {
+    const cx = Math.round(s.x / cell), cy = Math.round(s.y / cell);
+    let hit = false;
+    for (let dx = -1; dx <= 1 && !hit; dx++) {
+      for (let dy = -1; dy <= 1 && !hit; dy++) {
+        for (const i of ends.get((cx + dx) * 67_108_864 + cy + dy) ?? []) {
+          const l = g.lineEnds[i];
+          const near = Math.min(Math.hypot(l.x1 - s.x, l.y1 - s.y), Math.hypot(l.x2 - s.x, l.y2 - s.y));
+          if (near <= s.r * 0.15 && Math.abs(l.len - s.r) <= s.r * 0.15) { hit = true; break; }
+        }
+      }
+    }
+    if (hit) radii.push(s.r);
+  }
+  if (radii.length < 3) return unitM;
+  const r = median(radii);
+  if (r * unitM >= 0.5 && r * unitM <= 1.6) return unitM;
+  let best = unitM, bestD = Infinity;
+  for (const u of [0.001, 0.01, 0.0254, 0.1, 0.3048, 1]) {
+    const d = Math.abs(Math.log((r * u) / 0.9));
+    if (d < bestD) { bestD = d; best = u; }
+  }
+  return best;
+}
+
+const pt = (v: number) => (Math.round(v * 1000) / 1000).toString();
+
+function ocName(i: number) {
+  return `L${i}`;
+}
+
+export async function dxfToPdf(text: string, fontBytes?: Uint8Array | ArrayBuffer | null, onProgress?: Progress): Promise<DxfPdfResult> {
+  let last = Date.now(), lastReport = last;
+  let frac = 0.01;
+  // the page thread is let go well inside 120 ms, whatever step is running; progress goes out at most every 120 ms
+  const report = async (f?: number) => {
+    if (f !== undefined) frac = Math.max(frac, Math.min(0.99, f));
+    const now = Date.now();
+    if (now - last < 90) return;
+    if (now - lastReport >= 120) {
+      onProgress?.(frac);
+      lastReport = now;
+    }
+    await new Promise((r) => setTimeout(r, 0));
+    last = Date.now();
+  };
+  onProgress?.(0.01);
+  const d = await parseDxf(text, () => report());
+  await report(0.1);
+  const g = new Geometry(d);
+  const count = Math.max(1, d.entities.length);
+  await g.run((i) => report(0.1 + (0.5 * i) / count));
+  const declared = d.insunits !== null && UNITS[d.insunits] !== undefined ? UNITS[d.insunits] : 0.001;
+  await report(0.6);
+  const unitM = checkUnit(g, declared);
+  await report(0.62);
+
+  const fromLayouts = layoutPages(d, g, unitM);
+  const pages: Page[] = fromLayouts.length ? fromLayouts : await clusterPages(d, g, unitM, () => report());
+  if (!pages.length) throw { code: "empty_drawing", message: EMPTY_DRAWING };
+  await report(0.65);
+
+  const pdf = await PDFDocument.create({ updateMetadata: false });
+  let font: PDFFont | null = null;
+  if (fontBytes && g.texts.length) {
+    try {
+      pdf.registerFontkit(fontkit);
+      font = await pdf.embedFont(fontBytes instanceof Uint8Array ? fontBytes : new Uint8Array(fontBytes), { subset: true });
+      reverseArabicLigatures(font);
+      await report();
+    } catch {
+      font = null; // the drawing renders without its texts
+    }
+  }
+
+  // one optional-content group per drawn layer, in name order
+  const used = new Set<number>();
+  for (const p of pages) for (const gr of p.groups) for (const i of gr.segs) used.add(g.segLayer[i]);
+  for (const p of pages) for (const gr of p.groups) for (const t of gr.texts) used.add(g.texts[t].layer);
+  for (const p of pages) for (const gr of p.groups) for (const h of gr.fills ?? []) used.add(g.hatches[h].layer);
+  const layerOrder = [...used].sort((a, b) => (g.layerNames[a] < g.layerNames[b] ? -1 : g.layerNames[a] > g.layerNames[b] ? 1 : 0));
+  const ocg = new Map<number, ReturnType<typeof pdf.context.register>>();
+  for (const li of layerOrder) {
+    ocg.set(li, pdf.context.register(pdf.context.obj({ Type: "OCG", Name: PDFHexString.fromText(g.layerNames[li]) })));
+  }
+  if (ocg.size) {
+    const refs = layerOrder.map((li) => ocg.get(li)!);
+    pdf.catalog.set(PDFName.of("OCProperties"), pdf.context.obj({
+      OCGs: refs,
+      D: { Order: refs, ON: refs, BaseState: "ON" },
+    }));
+  }
+
+  let texts = 0;
+  const maps: string[] = [];
+  for (let pi = 0; pi < pages.length; pi++) {
+    const p = pages[pi];
+    const page = pdf.addPage([p.width, p.height]);
+    maps.push(p.m.map((v) => Number(v.toPrecision(12))).join(","));
+    const props = pdf.context.obj({});
+    for (const li of layerOrder) props.set(PDFName.of(ocName(li)), ocg.get(li)!);
+    page.node.Resources()!.set(PDFName.of("Properties"), props);
+
+    // the line work goes out in streams of a few thousand paths, each compressed apart, so that no step holds the page
+    const parts: string[] = ["0.35 w 1 J 1 j"];
+    const flush = async () => {
+      if (!parts.length) return;
+      page.node.addContentStream(pdf.context.register(pdf.context.flateStream(parts.join("\n") + "\n")));
+      parts.length = 0;
+      await report();
+    };
+    for (const gr of p.groups) await lineWork(parts, g, gr, layerOrder, flush);
+    if (font) {
+      const key = page.node.newFontDictionary(font.name, font.ref).asString().slice(1);
+      for (const gr of p.groups) texts += await drawTexts(parts, key, font, g, gr, p.height, flush);
+    }
+    await flush();
+    await report(0.65 + (0.3 * (pi + 1)) / pages.length);
+  }
+
+  // metadata
+  const scales = pages.map((p) => p.scale);
+  const kw = [`brs-cad-scale=${scales.join(",")}`, `brs-cad-map=${maps.join("|")}`, `brs-cad-um=${unitM}`];
+  if (g.texts.length >= 5) kw.push(`brs-cad-th=${Number(median(g.texts.map((t) => t.h)).toPrecision(6))}`);
+  const unsure = pages.map((p, i) => (STANDARD_SCALES.includes(p.scale) && p.scale >= 5 ? 0 : i + 1)).filter((i) => i);
+  if (unsure.length) kw.push(`brs-cad-unsure=${unsure.join(",")}`);
+  if (unitM !== declared) kw.push(`${UNIT_FIX_KEY}${declared}>${unitM}`);
+  pdf.setKeywords(kw);
+  const rec = await blockRecord(g, pages, unitM, () => report(0.96));
+  if (rec) pdf.setSubject(BLOCKS_PREFIX + JSON.stringify(rec));
+  pdf.setProducer("Brisotane");
+  pdf.setCreator("Brisotane");
+  pdf.setCreationDate(new Date(0));
+  pdf.setModificationDate(new Date(0));
+  const bytes = await pdf.save({ useObjectStreams: false, objectsPerTick: 20 });
+  if (Date.now() - lastReport >= 120) onProgress?.(0.99);
+  return {
+    bytes, scales, unitM, xrefs: [...g.xrefs],
+    stats: { drawn: g.drawn, skipped: g.skipped, segments: g.n, texts, blocks: g.blocks.length, hatches: g.hatches.length },
+  };
+}
+
+// Line work of one view: per layer a marked optional-content section, per colour one stroked path.
+async function lineWork(parts: string[], g: Geometry, gr: Group, layerOrder: number[], flush: () => Promise<void>) {
+  const [a, b, c, dd, e, f] = gr.m;
+  if (gr.clip) parts.push(`q ${pt(gr.clip[0])} ${pt(gr.clip[1])} ${pt(gr.clip[2] - gr.clip[0])} ${pt(gr.clip[3] - gr.clip[1])} re W n`);
+  {
+    for (const h of gr.fills ?? []) {
+      const hi = g.hatches[h];
+      const [r, gg, bb] = paperRgb(hi.rgb, true);
+      parts.push(`/OC /${ocName(hi.layer)} BDC ${r.toFixed(3)} ${gg.toFixed(3)} ${bb.toFixed(3)} rg`);
+      for (const loop of hi.loops) {
+        for (let k = 0; k + 1 < loop.length; k += 2) {
+          const x = a * loop[k] + c * loop[k + 1] + e, y = b * loop[k] + dd * loop[k + 1] + f;
+          parts.push(`${pt(x)} ${pt(y)} ${k ? "l" : "m"}`);
+        }
+        parts.push("h");
+      }
+      parts.push("f* EMC");
+    }
+  }
+  const byLayer = new Map<number, Map<number, number[]>>();
+  for (let q = 0; q < gr.segs.length; q++) {
+    if ((q & 0xffff) === 0xffff) await flush();
+    const i = gr.segs[q];
+    let cm = byLayer.get(g.segLayer[i]);
+    if (!cm) byLayer.set(g.segLayer[i], (cm = new Map()));
+    const col = g.segRgb[i];
+    (cm.get(col) ?? cm.set(col, []).get(col)!).push(i);
+  }
+  for (const li of layerOrder) {
+    const cm = byLayer.get(li);
+    if (!cm) continue;
+    parts.push(`/OC /${ocName(li)} BDC`);
+    for (const [col, list] of cm) {
+      const [r, gg, bb] = paperRgb(col, false);
+      parts.push(`${r.toFixed(3)} ${gg.toFixed(3)} ${bb.toFixed(3)} RG`);
+      for (let k = 0; k < list.length; k++) {
+        const o = list[k] * 4;
+        const x1 = a * g.segs[o] + c * g.segs[o + 1] + e, y1 = b * g.segs[o] + dd * g.segs[o + 1] + f;
+        const x2 = a * g.segs[o + 2] + c * g.segs[o + 3] + e, y2 = b * g.segs[o + 2] + dd * g.segs[o + 3] + f;
+        parts.push(`${pt(x1)} ${pt(y1)} m ${pt(x2)} ${pt(y2)} l`);
+        if (k % 5000 === 4999) {
+          parts.push("S");
+          await flush();
+        }
+      }
+      parts.push("S");
+    }
+    parts.push("EMC");
+  }
+  if (gr.clip) parts.push("Q");
+}
+
+// Texts of a view, run by run in display order, written as text operators into `parts`; a size under 0.25 points is
+// not drawn.
+async function drawTexts(parts: string[], fontKey: string, font: PDFFont, g: Geometry, p: Group, pageHeight: number, flush: () => Promise<void>): Promise<number> {
+  const [a, b, c, d, e, f] = p.m;
+  const k = Math.sqrt(Math.abs(a * d - b * c));
+  let drawn = 0;
+  const glyphs = new Set(font.getCharacterSet());
+  const shapeable = (s: string) => [...s].every((ch) => ch === " " || glyphs.has(ch.codePointAt(0)!));
+  const show = (s: string, x: number, y: number, size: number, cs: number, sn: number) => {
+    if (!shapeable(s)) throw new Error("no glyphs");
+    const hex = font.encodeText(s).toString();
+    parts.push(`BT /${fontKey} ${pt(size)} Tf ${cs.toFixed(6)} ${sn.toFixed(6)} ${(-sn).toFixed(6)} ${cs.toFixed(6)} ${pt(x)} ${pt(y)} Tm ${hex} Tj ET`);
+  };
+  parts.push("0.1 0.1 0.35 rg");
+  for (let q = 0; q < p.texts.length; q++) {
+    if (q % 200 === 199) await flush();
+    const t = g.texts[p.texts[q]];
+    const size = (t.h * k) / 0.72;
+    if (size < 0.25) continue;
+    const ang = (t.rot * Math.PI) / 180;
+    const dirx = a * Math.cos(ang) + c * Math.sin(ang), diry = b * Math.cos(ang) + d * Math.sin(ang);
+    const rot = Math.atan2(diry, dirx);
+    const cs = Math.cos(rot), sn = Math.sin(rot);
+    const x0 = a * t.x + c * t.y + e, y0 = b * t.x + d * t.y + f;
+    const lineH = size * 1.3;
+    const n = t.lines.length;
+    const capH = size * 0.72;
+    // baseline of the first line from the vertical alignment (3 top, 2 middle, 1 bottom, 0 baseline)
+    const block = capH + (n - 1) * lineH;
+    const first = t.va === 3 ? -capH : t.va === 2 ? block / 2 - capH : t.va === 1 ? (n - 1) * lineH + size * 0.2 : 0;
+    const out: string[] = [];
+    for (let li = 0; li < n; li++) {
+      const runs = visualRuns(t.lines[li]).map((r) => (r.rtl ? [...r.text].reverse().join("") : r.text));
+      let widths: number[];
+      try {
+        widths = runs.map((r) => font.widthOfTextAtSize(r, size));
+      } catch {
+        continue; // a text the font cannot shape
+      }
+      const total = widths.reduce((s, w) => s + w, 0);
+      let dx = t.ha === 1 ? -total / 2 : t.ha === 2 ? -total : 0;
+      const dy = first - li * lineH;
+      for (let r = 0; r < runs.length; r++) {
+        try {
+          const before = parts.length;
+          show(runs[r], x0 + dx * cs - dy * sn, y0 + dx * sn + dy * cs, size, cs, sn);
+          out.push(...parts.splice(before));
+        } catch {
+          // skipped: the font has no shape for it
+        }
+        dx += widths[r];
+      }
+    }
+    if (!out.length) continue;
+    parts.push(`/OC /${ocName(t.layer)} BDC`, ...out, "EMC");
+    drawn++;
+  }
+  if (p.label) {
+    try {
+      show(p.label, 18, pageHeight - 14, 9, 1, 0);
+    } catch {
+      // the font cannot write the layout's name
+    }
+  }
+  return drawn;
+}
+
+// The block and hatch record of every page for counting.
+async function blockRecord(g: Geometry, pages: Page[], unitM: number, pause: () => Promise<void>) {
+  const kinds: string[] = [], kindIdx = new Map<string, number>();
+  const names: string[] = [], nameIdx = new Map<string, number>();
+  const h: number[][] = [], hi: number[] = [], hl: string[] = [], hh: unknown[] = [], hhi: number[] = [];
+  let unnamed = 0;
+  const shown = new Map<string, string>();
+  const r1 = (v: number) => Math.round(v * 10) / 10;
+  for (let pi = 0; pi < pages.length; pi++) {
+    const p = pages[pi];
+    const [a, b, c, d, e, f] = p.m;
+    const toPage = (x: number, y: number): [number, number] => [a * x + c * y + e, p.height - (b * x + d * y + f)];
+    const kept: [number, number, number, number][] = [];
+    const items = p.blocks
+      .map((bi) => {
+        const bl = g.blocks[bi];
+        const [x0, y0] = toPage(bl.box[0], bl.box[1]), [x1, y1] = toPage(bl.box[2], bl.box[3]);
+        return { bi, box: [Math.min(x0, x1), Math.min(y0, y1), Math.max(x0, x1), Math.max(y0, y1)] as [number, number, number, number] };
+      })
+      .filter((it) => it.box[2] - it.box[0] <= p.width / 4 && it.box[3] - it.box[1] <= p.height / 4)
+      .sort((u, v) => (v.box[2] - v.box[0]) * (v.box[3] - v.box[1]) - (u.box[2] - u.box[0]) * (u.box[3] - u.box[1]));
+    for (let q = 0; q < items.length; q++) {
+      if ((q & 255) === 255) await pause();
+      const it = items[q];
+      const bx = it.box;
+      if (kept.some((k) => bx[0] >= k[0] && bx[1] >= k[1] && bx[2] <= k[2] && bx[3] <= k[3])) continue;
+      kept.push(bx);
+      const bl = g.blocks[it.bi];
+      let kind = bl.kind;
+      if (randomName(kind)) kind = shown.get(kind) ?? (shown.set(kind, `رمز بلا اسم ${++unnamed}`).get(kind)!);
+      let ki = kindIdx.get(kind);
+      if (ki === undefined) { ki = kinds.length; kinds.push(kind); kindIdx.set(kind, ki); }
+      h.push([pi + 1, ki, r1(bx[0]), r1(bx[1]), r1(bx[2]), r1(bx[3])]);
+      hi.push(bl.src);
+      hl.push(g.layerNames[bl.layer]);
+    }
+    for (const hIdx of p.hatches) {
+      const ht = g.hatches[hIdx];
+      const areas = ht.loops.map((l) => Math.abs(shoelace(l)));
+      const order = areas.map((_, i) => i).sort((x, y) => areas[y] - areas[x]);
+      const holes = order.filter((li) => order.filter((o) => areas[o] > areas[li] && inside(ht.loops[o], ht.loops[li][0], ht.loops[li][1])).length % 2 === 1);
+      const area = order.reduce((s, li) => s + (holes.includes(li) ? -areas[li] : areas[li]), 0) * unitM * unitM;
+      if (area <= 0.0005) continue;
+      const name = `${g.layerNames[ht.layer]} · ${ht.pattern}`;
+      let ni = nameIdx.get(name);
+      if (ni === undefined) { ni = names.length; names.push(name); nameIdx.set(name, ni); }
+      const loops = order.map((li) => ht.loops[li].flatMap((v, k) => (k % 2 === 0 ? toPage(v, ht.loops[li][k + 1]) : [])).map(r1));
+      hh.push([[pi + 1, ni, Math.round(area * 1000) / 1000, ...holes.map((li) => order.indexOf(li))], ...loops]);
+      hhi.push(ht.src);
+      await pause();
+    }
+  }
+  if (!h.length && !hh.length) return null;
+  return { n: kinds, h, hn: names, hh, hi, hhi, hl };
+}
+
+export function shoelace(l: number[]): number {
+  let s = 0;
+  const n = l.length / 2;
+  for (let i = 0; i < n; i++) {
+    const j = (i + 1) % n;
+    s += l[2 * i] * l[2 * j + 1] - l[2 * j] * l[2 * i + 1];
+  }
+  return s / 2;
+}
+
+function inside(poly: number[], x: number, y: number): boolean {
+  let c = false;
+  const n = poly.length / 2;
+  for (let i = 0, j = n - 1; i < n; j = i++) {
+    const xi = poly[2 * i], yi = poly[2 * i + 1], xj = poly[2 * j], yj = poly[2 * j + 1];
+    if (yi > y !== yj > y && x < ((xj - xi) * (y - yi)) / (yj - yi) + xi) c = !c;
+  }
+  return c;
+}

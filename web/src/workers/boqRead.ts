@@ -1,0 +1,25 @@
+// What the bill-reading worker does with one request; kept apart from the worker's
+// message plumbing so it can be tested directly.
+import { isReadFailure, type ReadFailure } from '../boq/errors';
+import { readSpreadsheet, type SheetTable } from '../boq/spreadsheet';
+
+export interface BoqReadRequest {
+  id: number;
+  name: string;
+  bytes: Uint8Array;
+}
+export type BoqReadAnswer =
+  | { id: number; ok: true; sheets: SheetTable[] }
+  | { id: number; ok: false; error: ReadFailure };
+
+export async function handleBoqRead(req: BoqReadRequest): Promise<BoqReadAnswer> {
+  try {
+    if (typeof req?.name !== 'string' || !(req.bytes instanceof Uint8Array)) throw new TypeError('bad request');
+    return { id: req.id, ok: true, sheets: await readSpreadsheet({ name: req.name, bytes: req.bytes }) };
+  } catch (e) {
+    const error: ReadFailure = isReadFailure(e)
+      ? { code: e.code, message: e.message }
+      : { code: 'xlsx_unreadable', message: 'تعذّرت قراءة الملف. افتحه في Excel واحفظه باسم جديد بصيغة xlsx ثم جرّب مرة أخرى.' };
+    return { id: req?.id ?? -1, ok: false, error };
+  }
+}
