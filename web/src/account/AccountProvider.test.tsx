@@ -46,6 +46,7 @@ function fakeCompany(): CompanyStoreSeam & { calls: string[] } {
     load: async () => { calls.push("load"); },
     text: () => '{"file":"dropped/00000000000000aa/x.pdf"}',
     adoptCurrency: (c) => { calls.push("currency " + c); },
+    migrateTakeoffs: async () => { calls.push("migrate"); throw new Error("a follow-up failure is ignored"); },
   };
 }
 
@@ -93,7 +94,7 @@ describe("sign-in", () => {
     await screen.findByText("workspace a@b.c");
     expect(api.setProfile).toHaveBeenCalledWith("own_1");
     expect(api.adoptGuest).not.toHaveBeenCalled();
-    expect(company.calls).toEqual(["unload", "load", "currency AED"]);
+    expect(company.calls).toEqual(["unload", "load", "currency AED", "migrate"]);
     expect(api.droppedCleanup).toHaveBeenCalledWith(["00000000000000aa"]);
   });
 

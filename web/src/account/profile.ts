@@ -1,25 +1,19 @@
 // Switching the company data to the signed-in account's profile: save and unload, carry a guest's
-// work over, select the profile, load again and run the follow-ups that depend on the loaded data.
+// work over, select the profile, load again and run the follow-ups that depend on the loaded data
+// (their failures never stop the switch).
 import { adoptCompanyCurrency } from "../data/actions";
 import * as store from "../data/store";
 import type { Api } from "../shell/api";
+import { startTakeoffMigration } from "../takeoff/migration";
 import { GUEST_KEY, companyCurrencyOf, referencedDropped, type Account } from "./model";
-
-// Work of other screens that must see the freshly loaded company data (take-off key migration,
-// orphaned take-off documents). Their failures never stop the switch.
-type FollowUp = () => Promise<unknown> | unknown;
-const followUps = new Set<FollowUp>();
-
-export function addProfileFollowUp(run: FollowUp): () => void {
-  followUps.add(run);
-  return () => followUps.delete(run);
-}
 
 export interface CompanyStoreSeam {
   unload(): Promise<void>;
   load(): Promise<void>;
   text(): string;
   adoptCurrency(code: string): void;
+  // The per-project take-off key migration with the adoption of orphaned take-off documents.
+  migrateTakeoffs(): Promise<void>;
 }
 
 export const companyStoreSeam: CompanyStoreSeam = {
@@ -27,6 +21,7 @@ export const companyStoreSeam: CompanyStoreSeam = {
   load: () => store.load(),
   text: () => (store.isLoaded() ? JSON.stringify(store.current()) : ""),
   adoptCurrency: (code) => void adoptCompanyCurrency(code),
+  migrateTakeoffs: () => startTakeoffMigration(),
 };
 
 // Answers whether guest data was adopted; a failure rejects (the caller shows it).
@@ -50,7 +45,7 @@ export async function switchProfile(
     }
   };
   await quietly(() => { const c = companyCurrencyOf(account); if (c) company.adoptCurrency(c); });
-  for (const run of followUps) await quietly(run);
+  await quietly(() => company.migrateTakeoffs());
   await quietly(() => api.droppedCleanup(referencedDropped(company.text())));
   return adopted;
 }
