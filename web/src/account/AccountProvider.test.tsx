@@ -118,6 +118,21 @@ describe("sign-in", () => {
     await screen.findByText("workspace a@b.c");
   });
 
+  it("an unreachable service shows the workspace under a banner whose retry checks again", async () => {
+    const status = vi.fn()
+      .mockResolvedValueOnce({ logged_in: true, offline: true, account: ACCOUNT })
+      .mockResolvedValueOnce({ logged_in: true, account: ACCOUNT });
+    show(fakeApi({ status }));
+    const before = await screen.findByText("workspace a@b.c");
+    expect(screen.getByText("تعذّر الوصول إلى الموقع. تعمل الآن دون اتصال.")).toBeTruthy();
+    fireEvent.click(screen.getByRole("button", { name: "أعد المحاولة" }));
+    await screen.findByText("workspace a@b.c");
+    await waitFor(() => expect(screen.queryByText("تعذّر الوصول إلى الموقع. تعمل الآن دون اتصال.")).toBeNull());
+    expect(status).toHaveBeenCalledTimes(2);
+    // The same workspace, not a new one after a checking screen.
+    expect(screen.getByText("workspace a@b.c")).toBe(before);
+  });
+
   it("logout unloads the company data and returns to sign-in", async () => {
     const api = fakeApi({ status: vi.fn(async () => ({ logged_in: true, account: ACCOUNT })) });
     const company = show(api);

@@ -64,8 +64,10 @@ export function AccountProvider({ children, api = defaultApi, company = companyS
     }
   }, []);
 
-  const check = useCallback(async () => {
-    setScreen("checking");
+  // The banner's retry keeps the workspace up (its open tabs would be lost); it changes only when the
+  // answer does.
+  const check = useCallback(async (quiet = false) => {
+    if (!quiet) setScreen("checking");
     setError("");
     try {
       apply(statusOf(await api.status()));
@@ -164,7 +166,7 @@ export function AccountProvider({ children, api = defaultApi, company = companyS
         {ctx.offline && (
           <div className="status-banner offline" role="status">
             <span>{translate("تعذّر الوصول إلى الموقع. تعمل الآن دون اتصال.")}</span>
-            <button type="button" className="btn" onClick={() => void check()}>{translate("أعد المحاولة")}</button>
+            <button type="button" className="btn" onClick={() => void check(true)}>{translate("أعد المحاولة")}</button>
           </div>
         )}
         {children}
