@@ -47,6 +47,32 @@ test("cancelling the browser sign-in returns to the card without an error", asyn
   await expect(card.getByRole("alert")).toHaveCount(0);
 });
 
+test("at the device limit a device is removed in the dialog and the sign-in goes through", async ({ page, baseURL }) => {
+  await fake("reset");
+  try {
+    await fake("config", { maxDevices: 1 });
+    await fake("add-device", { public_key: "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=", name: "حاسوب المكتب" });
+    await page.reload();
+    const card = page.locator(".gate-card");
+    const seen = await openedCount(baseURL!);
+    await card.getByRole("button", { name: "الدخول عبر موقع بريسوتان" }).click();
+    await completeBrowserSignIn(baseURL!, seen);
+    await expect(card.getByRole("alert")).toHaveText("بلغ حسابك الحد الأقصى للأجهزة.");
+    await card.getByRole("button", { name: "أدر الأجهزة" }).click();
+    const dialog = page.getByRole("dialog", { name: "الأجهزة المرتبطة بحسابك" });
+    await expect(dialog.locator(".device-row")).toHaveCount(1);
+    await expect(dialog.locator(".device-row")).toContainText("حاسوب المكتب");
+    await dialog.getByRole("button", { name: "إزالة" }).click();
+    await page.getByRole("button", { name: "أزل الجهاز" }).click();
+    await expect(page.getByTestId("version")).toBeVisible();
+    const { devices } = (await fake("devices")) as { devices: Array<{ name: string }> };
+    expect(devices).toHaveLength(1);
+    expect(devices.map((d) => d.name)).not.toContain("حاسوب المكتب");
+  } finally {
+    await fake("config", { maxDevices: 2 });
+  }
+});
+
 test.afterEach(async ({ page, baseURL }) => {
   // The other tests expect a signed-in host.
   await page.goto("./");
