@@ -21,6 +21,7 @@
 #include "update/download.hpp"
 #include "update/handover.hpp"
 #include "update/release.hpp"
+#include "platform/process.hpp"
 #include "update/update_watch.hpp"
 
 namespace fs = std::filesystem;
@@ -407,6 +408,28 @@ TEST_F(HandOverTest, AnInstallerThatRestartsTheProgramGetsNoSecondCopy) {
     settle();
     EXPECT_EQ(count_lines(mark), 1);
     EXPECT_EQ(slurp(status), "0");
+}
+
+// The update-watch mode of the real program, started as apply_update starts its copy.
+TEST_F(HandOverTest, TheProgramRunsTheUpdateWatchModeFromItsCommandLine) {
+    const char* bin = std::getenv("BRS_BIN");
+    if (!bin || !*bin) GTEST_SKIP() << "BRS_BIN is not set";
+    fs::remove(mark);
+    fs::path restart = installer("'" + program.string() + "' &\nsleep 0.3\nexit 201");
+    auto watcher = platform::spawn(bin, {"--update-watch", restart.string(), program.string(), status.string()});
+    ASSERT_TRUE(watcher) << watcher.error();
+    EXPECT_EQ(watcher->wait_for(std::chrono::seconds(30)), std::optional<int>(0));
+    EXPECT_EQ(slurp(status), "201");
+    EXPECT_EQ(slurp(dir.path / "installer-args.txt"), "/S /R /UPDATE\n");
+    settle();
+    EXPECT_EQ(count_lines(mark), 1);
+
+    // Too few arguments: the program ends at once and touches nothing.
+    fs::remove(status);
+    auto short_start = platform::spawn(bin, {"--update-watch", restart.string(), program.string()});
+    ASSERT_TRUE(short_start);
+    EXPECT_EQ(short_start->wait_for(std::chrono::seconds(30)), std::optional<int>(0));
+    EXPECT_FALSE(fs::exists(status));
 }
 
 TEST_F(HandOverTest, ApplyStartsTheWatcherCopyWithItsArguments) {

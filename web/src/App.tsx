@@ -13,6 +13,9 @@ import { Shell } from "./shell/Shell";
 import { TooltipLayer } from "./shell/tips/TooltipLayer";
 // Pricing registers its store rules and the project page; help takes over the help button.
 import "./pricing/register";
+// The home, projects and settings screens.
+import "./home/register";
+import "./settings/register";
 import "./help/register";
 import { AccountProvider } from "./account/AccountProvider";
 

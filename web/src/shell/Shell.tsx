@@ -307,6 +307,7 @@ export function Shell({ projects, version, preview }: { projects: ShellProjects;
       <main ref={main} className="page">
         {Page ? <Page route={nav.route} go={go} /> : <MissingPage />}
       </main>
+      {shellHooks.overlay && <shellHooks.overlay route={nav.route} go={go} />}
       {toast && <div className="toast" role="status">{toast}</div>}
       <StatusBar />
       <WhatsNew />

@@ -31,6 +31,8 @@ export interface ShellHooks {
   unreadReplies?: () => number;
   // Replaces the top bar's help button; `screen` is the key of the shown route.
   HelpButton?: ComponentType<{ screen: string }>;
+  // Drawn over every page (the search palette), with the current route.
+  overlay?: ComponentType<PageProps>;
 }
 
 export const shellHooks: ShellHooks = {};
