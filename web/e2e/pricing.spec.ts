@@ -152,6 +152,69 @@ test("a typed bill is priced from the library on its way to pricing, totals to t
   expect(problems).toEqual([]);
 });
 
+test("in the BOQ table: a pending line takes its quantity, sorting stops the drag, a late undo is gone, copies are named with \" 2\"", async ({ page }) => {
+  const name = `جدول الاختبار ${Date.now()}`;
+  await newProject(page, name);
+  await typeLine(page, PAINT, "م²", "40");
+  await typeLine(page, SPECIAL, "م²", "");
+  await typeLine(page, CONCRETE, "م³", "3");
+
+  // Typing on the pending line gives it its quantity.
+  const pendingQty = rows(page).nth(1).getByRole("textbox", { name: "الكمية" });
+  await expect(pendingQty).toHaveValue("");
+  await pendingQty.fill("7");
+  await pendingQty.press("Enter");
+  await expect(pendingQty).toHaveValue("7");
+  await expect.poll(async () => (await storedProject(page, name))?.lines.map((l) => [l.qty, l.qtyPending ?? false])).toEqual([
+    [40, false],
+    [7, false],
+    [3, false],
+  ]);
+
+  // A sort by description is for the view only: the rows reorder, dragging stops, the stored order stays.
+  await page.locator(".boq-editor th[data-col=desc] button.sort").click();
+  await expect(page.locator(".boq-editor th[data-col=desc]")).toHaveAttribute("aria-sort", "ascending");
+  await expect(page.locator(".sort-note")).toBeVisible();
+  await expect(rows(page).nth(0).getByRole("textbox", { name: "الوصف" })).toHaveValue(CONCRETE);
+  for (const i of [0, 1, 2]) await expect(rows(page).nth(i)).toHaveAttribute("draggable", "false");
+  expect((await storedProject(page, name))?.lines.map((l) => l.description)).toEqual([PAINT, SPECIAL, CONCRETE]);
+  await page.locator(".sort-note").getByRole("button", { name: "ألغِ الترتيب" }).click();
+  await expect(rows(page).nth(0).getByRole("textbox", { name: "الوصف" })).toHaveValue(PAINT);
+  await expect(rows(page).nth(0)).toHaveAttribute("draggable", "true");
+
+  // Past the ten seconds the undo bar goes, and the deleted line stays deleted.
+  await page.clock.install();
+  await rows(page).nth(1).getByRole("button", { name: "خيارات البند" }).click();
+  await page.getByRole("menuitem", { name: "احذف" }).click();
+  await expect(page.locator(".undo-bar")).toBeVisible();
+  await page.clock.fastForward(10_500);
+  await expect(page.locator(".undo-bar")).toHaveCount(0);
+  await expect(rows(page)).toHaveCount(2);
+  await expect.poll(async () => (await storedProject(page, name))?.lines.map((l) => l.description)).toEqual([PAINT, CONCRETE]);
+
+  // A new project from this one: the copy suffix, then " 2" once that name is taken.
+  const copy = async (expected: string) => {
+    await page.getByRole("button", { name: "مشروع جديد من هذا" }).click();
+    const dialog = page.getByRole("dialog");
+    await expect(dialog.getByLabel("اسم المشروع")).toHaveValue(expected);
+    await dialog.getByRole("button", { name: "أنشئ المشروع" }).click();
+    await expect(dialog).toHaveCount(0);
+    await expect(page.getByRole("tab", { name: new RegExp(expected) })).toHaveAttribute("aria-selected", "true");
+    await page.getByRole("tab").filter({ hasText: name }).filter({ hasNotText: "نسخة" }).click();
+  };
+  await copy(`${name} - نسخة`);
+  await copy(`${name} - نسخة 2`);
+  await expect.poll(async () => (await storedDb(page)).projects.filter((p) => p.name.startsWith(name)).map((p) => p.name).sort()).toEqual(
+    [name, `${name} - نسخة`, `${name} - نسخة 2`].sort(),
+  );
+  const db = await storedDb(page);
+  const source = db.projects.find((p) => p.name === name)!;
+  const copied = db.projects.find((p) => p.name === `${name} - نسخة 2`)!;
+  expect(copied.lines.map((l) => [l.description, l.qty])).toEqual(source.lines.map((l) => [l.description, l.qty]));
+  expect(copied.lines.some((l) => source.lines.some((s) => s.id === l.id))).toBe(false);
+  expect(problems).toEqual([]);
+});
+
 test("the BOQ workbook is exported to the picked file and reads back with the lines and blank rate columns", async ({ page, baseURL }) => {
   const name = `تصدير الكميات ${Date.now()}`;
   await newProject(page, name);
