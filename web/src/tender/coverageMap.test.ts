@@ -16,7 +16,7 @@ function dist(list: Package[], extra: Partial<Distribution> = {}): Distribution 
 describe("coverage map", () => {
   it("counts rows per package and part, with trade packages in one column", () => {
     const d = dist([pkg("p-s", { scope: "s", trades: ["hvac"] })]);
-    const [g] = coverageMap(d, coverage(d), [{ key: "S", label: "S", rows: ["r1", "r2", "r3", "r4"] }], { settled: new Set(["r1", "r2", "r3", "r4"]) });
+    const [g] = coverageMap(coverage(d), [{ key: "S", label: "S", rows: ["r1", "r2", "r3", "r4"] }], { settled: new Set(["r1", "r2", "r3", "r4"]) });
     expect(g.items).toBe(4);
     expect(g.cells.get("p-s")).toMatchObject({ n: 3, s: 3, i: 0, both: 0, mark: "s" });
     expect(g.cells.get(TRADE_COLUMN)).toMatchObject({ n: 3, both: 1, i: 2, mark: "mixed" });

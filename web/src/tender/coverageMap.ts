@@ -41,7 +41,7 @@ export interface ReviewHints {
   settled?: ReadonlySet<string>;
 }
 
-export function coverageMap(d: Distribution, cov: Coverage, groups: readonly RowGroup[], hints: ReviewHints = {}): MapGroup[] {
+export function coverageMap(cov: Coverage, groups: readonly RowGroup[], hints: ReviewHints = {}): MapGroup[] {
   const unc = new Set([...cov.uncovered.s, ...cov.uncovered.i]);
   const over = new Set(cov.overlaps.map((o) => o.row));
   return groups.map((g) => {
