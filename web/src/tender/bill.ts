@@ -4,7 +4,7 @@
 import { translate } from "../i18n";
 import { parseNumber, plainHeader } from "../boq/cells";
 import { autoRead, guessColumns, guessHeaderRow, type ColumnMap as BaseColumnMap } from "../boq/columns";
-import { failure, type ReadFailure } from "../boq/errors";
+import { LIMITS, failure, tooLarge, type ReadFailure } from "../boq/errors";
 import { readSpreadsheet } from "../boq/spreadsheet";
 import { readPdfTable } from "../boq/pdfTable";
 import { asciiDigits, normalise } from "../data/text";
@@ -176,6 +176,7 @@ export async function readBillFile(
 ): Promise<ReadWorkbook> {
   const kind = fileType(name);
   if (!kind) throw failure("bad_format", translate(MSG_UNSUPPORTED));
+  if (bytes.length > LIMITS.fileBytes) throw tooLarge(LIMITS.fileBytes / 1048576);
   if (kind === "pdf") {
     const emptyPages: number[] = [];
     const rowPages: number[] = [];
