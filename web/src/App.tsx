@@ -13,6 +13,8 @@ import { Shell } from "./shell/Shell";
 import { TooltipLayer } from "./shell/tips/TooltipLayer";
 // Pricing registers its store rules and the project page.
 import "./pricing/register";
+// The tender registers its import screen.
+import "./tender/register";
 
 // The home screen until the projects screens register theirs.
 function Home() {
