@@ -8,6 +8,7 @@ import { LIMITS, failure, tooLarge, type ReadFailure } from "../boq/errors";
 import { readSpreadsheet } from "../boq/spreadsheet";
 import { readPdfTable } from "../boq/pdfTable";
 import { asciiDigits, normalise } from "../data/text";
+import { xlsxExtras } from "./xlsxExtras";
 
 export type BillKind = "xlsx" | "xls" | "csv" | "pdf";
 
@@ -189,9 +190,22 @@ export async function readBillFile(
     };
   }
   const tables = await readSpreadsheet({ name, bytes });
+  const extras = kind === "xlsx" ? await xlsxExtras(bytes, MAX_SHEET_COLUMNS).catch(() => null) : null;
+  const wide: string[] = [];
+  const sheets = tables.map((t): ReadSheet => {
+    const rowNo = t.rowNums ?? t.rows.map((_, i) => i + 1);
+    const x = extras?.sheets.get(t.name);
+    if (!x) return { name: t.name, rows: t.rows, rowNo };
+    if (x.width > MAX_SHEET_COLUMNS) wide.push(t.name);
+    return {
+      name: t.name, rows: t.rows, rowNo,
+      spans: rowNo.map((n) => x.spans.get(n) ?? []),
+      formulas: rowNo.map((n) => x.formulas.get(n) ?? []),
+    };
+  });
   return {
-    file: name, size: bytes.length, kind, hiddenSheets: [],
-    sheets: tables.map((t) => ({ name: t.name, rows: t.rows, rowNo: t.rowNums ?? t.rows.map((_, i) => i + 1) })),
+    file: name, size: bytes.length, kind, hiddenSheets: extras?.hidden ?? [], sheets,
+    ...(wide.length ? { wideSheets: wide } : {}),
   };
 }
 
