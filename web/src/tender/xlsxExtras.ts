@@ -26,8 +26,9 @@ const RANGE = /^\$?([A-Z]{1,3})\$?(\d+):\$?([A-Z]{1,3})\$?(\d+)$/i;
 /** The extras of a workbook ExcelJS opens as it is; null when it does not (the reader repaired it). */
 export async function xlsxExtras(bytes: Uint8Array, maxColumns: number): Promise<XlsxExtras | null> {
   if (checkPackage(bytes)) return null;
-  const mod = await import("exceljs");
-  const ExcelJS = ((mod as { default?: typeof mod }).default ?? mod) as typeof import("exceljs");
+  type ExcelJSModule = typeof import("exceljs");
+  const mod = (await import("exceljs")) as unknown as { default?: ExcelJSModule };
+  const ExcelJS = (mod.default ?? mod) as ExcelJSModule;
   const wb = new ExcelJS.Workbook();
   try {
     await wb.xlsx.load(bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength) as ArrayBuffer);
