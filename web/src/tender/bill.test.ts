@@ -144,6 +144,16 @@ describe("merging into the tender", () => {
     expect(paint.ref).toBe("J-00005");
     expect(next.store.sources.map((s) => s.name).sort()).toEqual(["a.xlsx", "other.csv"]);
     expect(headingPathText(next.store, next.store.rows.find((r) => r.code === "1.1")!)).toBe("1 الأعمال الخرسانية");
+    // The earlier store is left as it was.
+    expect(first.store.rows).toHaveLength(5);
+    const nested = sheet("N", [HEADER, ["A", "Substructure", "", "", "", ""], ["A.1", "Excavation", "", "", "", ""], ["A.1.1", "Trench", "m3", "5", "", ""]]);
+    const twoFiles = mergeIntoTender(empty(), [book("x.xlsx", [nested]), book("y.xlsx", [nested])]);
+    const snapshot = JSON.stringify(twoFiles.store);
+    const rereadX = mergeIntoTender(twoFiles.store, [book("x.xlsx", [nested])]);
+    expect(JSON.stringify(twoFiles.store)).toBe(snapshot);
+    const y = rereadX.store.rows.find((r) => r.file === "y.xlsx")!;
+    expect(headingPathText(rereadX.store, y)).toBe("A Substructure › A.1 Excavation");
+    expect(rereadX.store.heads.map((h) => [h.file, h.parent])).toEqual([["y.xlsx", -1], ["y.xlsx", 0], ["x.xlsx", -1], ["x.xlsx", 2]]);
   });
 
   it("reads a different file of the same name under a free name and drops an identical one", () => {

@@ -651,7 +651,7 @@ export function mergeIntoTender(
   store.heads.forEach((h, i) => {
     if (reread.has(h.file)) return;
     headMap.set(i, heads.length);
-    heads.push(h);
+    heads.push({ ...h });
   });
   for (const h of heads) h.parent = h.parent < 0 ? -1 : headMap.get(h.parent) ?? -1;
   const keptFiles = new Set(store.sources.filter((s) => !reread.has(s.name)).map((s) => s.name));
@@ -670,7 +670,6 @@ export function mergeIntoTender(
       pre: r.pre.map((p) => preMap.get(p)).filter((p): p is number => p !== undefined),
     });
   }
-  for (let i = 0; i < heads.length; i++) heads[i] = { ...heads[i] };
 
   const before = new Map<string, BillRow>();
   for (const r of store.rows) if (reread.has(r.file)) before.set(r.id, r);
