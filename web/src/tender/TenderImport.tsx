@@ -7,10 +7,24 @@ import type { FileEntry } from "../shell/api/types";
 import { ask, inform } from "../shell/dialogs";
 import type { PageProps } from "../shell/pages";
 import { missingQuestion, readNotice } from "./bill";
+import { FOLDER_SHOWN, tenderFolderFiles } from "./folderFiles";
 import { commitImport, prepareImport, type ImportDeps, type Prepared } from "./importBills";
+import { useProjectFolder } from "./projectFolders";
 
-type ScreenDeps = ImportDeps & { pickFiles(): Promise<FileEntry[]> };
-const realDeps = (): ScreenDeps => ({ readBytes: (f) => api.readBytes(f), store: api.takeoffs, pickFiles: () => api.pickFiles() });
+type ScreenDeps = ImportDeps & {
+  pickFiles(): Promise<FileEntry[]>;
+  /** A hook: the files of the project's linked folder, or null without a folder. */
+  useFolder(projectId: string): FileEntry[] | null;
+};
+
+function useLinkedFiles(projectId: string): FileEntry[] | null {
+  const folder = useProjectFolder(projectId);
+  return folder.state.kind === "ready" ? folder.state.listing.files : null;
+}
+
+const realDeps = (): ScreenDeps => ({
+  readBytes: (f) => api.readBytes(f), store: api.takeoffs, pickFiles: () => api.pickFiles(), useFolder: useLinkedFiles,
+});
 
 const NUMBERINGS: { value: Numbering; label: string }[] = [
   { value: "csi", label: "أقسام CSI MasterFormat" },
@@ -25,8 +39,17 @@ export function TenderImport({ route, deps = realDeps() }: PageProps & { deps?: 
   const [numbering, setNumbering] = useState<Numbering | null>(null);
   const [notice, setNotice] = useState<string | null>(null);
 
-  const choose = async () => {
-    const files = await deps.pickFiles();
+  const linked = deps.useFolder(projectId);
+  const folderFiles = linked ? tenderFolderFiles(linked).filter((f) => f.cls === "bill" || f.cls === "sheet" || f.entry.name.toLowerCase().endsWith(".pdf")) : [];
+  const [chosen, setChosen] = useState<ReadonlySet<string>>(new Set());
+  const toggle = (path: string) => setChosen((c) => {
+    const next = new Set(c);
+    if (next.has(path)) next.delete(path);
+    else next.add(path);
+    return next;
+  });
+
+  const read = async (files: FileEntry[]) => {
     if (!files.length) return;
     setNotice(null);
     try {
@@ -60,7 +83,26 @@ export function TenderImport({ route, deps = realDeps() }: PageProps & { deps?: 
       <h1>{translate("جدول كميات المناقصة")}</h1>
       <p>{translate("اختر جدول كميات المناقصة كما وصلك من العميل. يُقرأ كما هو بنداً بنداً، مع رقم الصف أو الصفحة، دون ذكاء اصطناعي ولا نقاط.")}</p>
       <p className="hint">{translate("Excel (xlsx أو xls) أو csv أو PDF نصي. ملف PDF الممسوح ضوئياً لا يُقرأ هنا.")}</p>
-      <button type="button" onClick={() => void choose()} disabled={busy !== null || projectId === ""}>{translate("اختر ملفات")}</button>
+      <button type="button" onClick={() => void deps.pickFiles().then(read)} disabled={busy !== null || projectId === ""}>{translate("اختر ملفات")}</button>
+      {folderFiles.length > 0 && (
+        <div className="tender-folder">
+          {folderFiles.length > FOLDER_SHOWN && <p>{translate("يظهر أول ٣٠٠ ملف من {n}. اختر الباقي بزر الاختيار.", { n: folderFiles.length })}</p>}
+          <ul>
+            {folderFiles.slice(0, FOLDER_SHOWN).map((f) => (
+              <li key={f.entry.path}>
+                <label>
+                  <input type="checkbox" checked={chosen.has(f.entry.path)} onChange={() => toggle(f.entry.path)} />
+                  {f.entry.rel ?? f.entry.name}
+                </label>
+              </li>
+            ))}
+          </ul>
+          <button type="button" disabled={busy !== null || chosen.size === 0}
+            onClick={() => void read(folderFiles.filter((f) => chosen.has(f.entry.path)).map((f) => f.entry))}>
+            {translate("اقرأ المحدد ({n})", { n: chosen.size })}
+          </button>
+        </div>
+      )}
       {busy && <p role="status">{busy}</p>}
       {notice && <p role="status" data-testid="tender-notice">{notice}</p>}
       {prepared && (

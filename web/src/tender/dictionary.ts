@@ -31,4 +31,6 @@ export const TENDER_DICTIONARY: Readonly<Record<string, string>> = {
   "ترقيم خاص": "Custom numbering",
   "(المكتشف)": "(detected)",
   "{n} بنداً في المناقصة": "{n} items in the tender",
+  "يظهر أول ٣٠٠ ملف من {n}. اختر الباقي بزر الاختيار.": "The first 300 files of {n} are shown. Choose the rest with the choose button.",
+  "اقرأ المحدد ({n})": "Read the selected ({n})",
 };
