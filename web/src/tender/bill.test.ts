@@ -103,6 +103,16 @@ describe("bill structure", () => {
     expect(s.warnings.some((w) => w.includes("عمود مضاعف"))).toBe(true);
   });
 
+  it("reads a total quantity column beside the plain quantity, the total winning", () => {
+    const s = parseStructure(book("a.xlsx", [sheet("S", [
+      ["Item", "Description", "Unit", "Total Qty", "Qty"],
+      ["1", "Block wall 20 cm", "m2", "120", "60"],
+      ["2", "Plaster", "m2", "", "40"],
+    ])]));
+    expect(s.sheets[0].cols).toMatchObject({ qty: 4, qtot: 3 });
+    expect(s.rows.map((r) => r.qty)).toEqual([120, 40]);
+  });
+
   it("drops a sheet of notes only with its warning and opens each other sheet with a sheet heading", () => {
     const notes = sheet("Notes", [["ملاحظات عامة"], ["على المقاول زيارة الموقع قبل التسعير"], ["الأسعار شاملة الضريبة"]]);
     const s = parseStructure(book("a.xlsx", [notes, concrete]));

@@ -327,6 +327,15 @@ function sheetColumns(sheet: ReadSheet, override: ColumnMap | undefined): Column
       cols.qtot = cols.total;
       delete cols.total;
     }
+    // A quantity column headed by a total word is the total beside a plain quantity column.
+    if (cols.qty !== undefined && cols.qtot === undefined && TOTAL_HEAD.test(heads[cols.qty] ?? "")) {
+      const taken = used();
+      const plain = heads.findIndex((h, c) => c !== cols.qty && !taken.has(c) && QTY_HEAD.test(h) && !TOTAL_HEAD.test(h));
+      if (plain >= 0) {
+        cols.qtot = cols.qty;
+        cols.qty = plain;
+      }
+    }
     if (cols.qty === undefined && cols.qtot !== undefined) {
       cols.qty = cols.qtot;
       delete cols.qtot;
