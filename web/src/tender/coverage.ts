@@ -140,7 +140,17 @@ export function zoneKeys(d: Distribution, row: CoverRow): string[] {
 }
 
 /** The identity behind a zone key (the building it names, else its text). */
+const identities = new WeakMap<Distribution, Map<string, string>>();
+
 export function keyIdentity(d: Distribution, key: string): string {
+  let known = identities.get(d);
+  if (!known) identities.set(d, (known = new Map()));
+  let id = known.get(key);
+  if (id === undefined) known.set(key, (id = identityOf(d, key)));
+  return id;
+}
+
+function identityOf(d: Distribution, key: string): string {
   if (key.startsWith(ZONE_HEAD)) {
     const h = d.heads.find((x) => x.id === key.slice(ZONE_HEAD.length));
     return h ? identity(h.text) : "~" + key;
