@@ -18,6 +18,8 @@ import "./home/register";
 import "./settings/register";
 import "./help/register";
 import { AccountProvider } from "./account/AccountProvider";
+// The tender registers its import screen.
+import "./tender/register";
 
 // The home screen until the projects screens register theirs.
 function Home() {
