@@ -3,11 +3,13 @@
 import type { PdfDoc } from "../pdf/document";
 import { docCache, docPromiseCache } from "../pdf/cache";
 import { listLayers } from "../pdf/render";
-import { pageVectors } from "../vectors/page";
-import { hiddenLayers } from "../vectors/page";
+import { hiddenLayers, pageVectors } from "../vectors/page";
 import { analysisOf, packVectors, type AnalysisVectors } from "./analysis";
 import { RoomTracer } from "./tracer";
 import type { PageGeometry, Pt, TraceResult } from "./trace";
+import { autoRoomsOf, sheetFrameOf, type AutoRooms, type Box, type PageText } from "./auto";
+import { pageTextData } from "../pdf/text";
+import { resolveScale, type RoomsAtScale } from "../scale/resolve";
 
 export const NO_SCALE = "no-scale" as const;
 export type RoomAtClicks = TraceResult | typeof NO_SCALE;
@@ -88,4 +90,42 @@ export async function roomAtClicks(
   };
   const t = roomTracer();
   return a.segs.length >= WORKER_FROM ? t.trace(job) : t.runHere(job);
+}
+
+// Texts of a page at their origins, in the same top-left page units as the vectors.
+export async function pageTexts(doc: PdfDoc, page: number): Promise<PageText[]> {
+  const { items, viewport } = await pageTextData(doc, page);
+  return items.map((it) => {
+    const [x, y] = viewport.convertToViewportPoint(it.x, it.y);
+    return { s: it.s, x, y };
+  });
+}
+
+// The label-seeded room finder asked before the raster one; it answers null when it has nothing.
+export type LabelSeededRooms = (doc: PdfDoc, page: number, scale: number, exclusions: readonly Box[]) => Promise<AutoRooms | null>;
+let labelSeeded: LabelSeededRooms | null = null;
+export function setLabelSeededRooms(f: LabelSeededRooms | null) {
+  labelSeeded = f;
+}
+
+const autoCache = docPromiseCache<string, AutoRooms>();
+
+// Rooms of a whole sheet; null when the sheet has no scale.
+export async function automaticRooms(doc: PdfDoc, page: number, scale: number | null = null, exclusions: readonly Box[] = []): Promise<AutoRooms | null> {
+  const s = scale ?? (await resolveScale(doc, page)).scale;
+  if (!(s && s > 0)) return null;
+  if (labelSeeded) {
+    const seeded = await labelSeeded(doc, page, s, exclusions);
+    if (seeded && seeded.rooms.length) return seeded;
+  }
+  const key = `${s}|${JSON.stringify(exclusions)}`;
+  return autoCache.get(doc, key + `|${page}`, async () => autoRoomsOf(await analysisVectors(doc, page), await pageTexts(doc, page), s, page, exclusions));
+}
+
+// The rooms the scale check compares with the areas printed on the sheet.
+export const roomsAtScale: RoomsAtScale = async (doc, page, scale) => (await automaticRooms(doc, page, scale))?.rooms ?? [];
+
+export async function sheetFrame(doc: PdfDoc, page: number): Promise<Box | null> {
+  const a = await analysisVectors(doc, page);
+  return sheetFrameOf(a.segs, a.pw, a.ph);
 }

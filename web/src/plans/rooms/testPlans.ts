@@ -1,5 +1,6 @@
 // Small plans drawn in metres for the tests, turned into page geometry at a scale (1:100 by default).
 import { FLAG_WALL, FLAG_WALL_KNOWN, type Arc, type PageGeometry } from "./trace";
+import type { AnalysisVectors } from "./analysis";
 
 export type M = [number, number, number, number];
 
@@ -38,4 +39,16 @@ export function box(x0: number, y0: number, x1: number, y1: number, gaps: [numbe
     }
   });
   return out;
+}
+
+// The same plan as room-analysis vectors (every line a wall candidate of width 0.7).
+export function planAnalysis(lines: readonly M[], opts: { scale?: number; arcs?: Arc[]; size?: number } = {}): AnalysisVectors {
+  const g = planGeometry(lines, opts);
+  const segs = lines.map((_, i) => ({ x0: +g.xy[4 * i], y0: +g.xy[4 * i + 1], x1: +g.xy[4 * i + 2], y1: +g.xy[4 * i + 3], w: 0.7, soft: false, wl: false, oc: null, cv: 0 }));
+  return { segs, arcs: [...g.arcs], pw: g.pw, ph: g.ph, src: [] };
+}
+
+// A room with walls 0.2 m thick drawn as two lines each.
+export function thickBox(x0: number, y0: number, x1: number, y1: number): M[] {
+  return [...box(x0, y0, x1, y1), ...box(x0 - 0.2, y0 - 0.2, x1 + 0.2, y1 + 0.2)];
 }

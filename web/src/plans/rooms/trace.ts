@@ -52,7 +52,7 @@ export function validGeometry(g: unknown): g is PageGeometry {
   return Number.isFinite(p.pw) && Number.isFinite(p.ph) && p.pw > 0 && p.ph > 0 && p.pw < 1e6 && p.ph < 1e6;
 }
 
-interface Line { x0: number; y0: number; x1: number; y1: number; w: number }
+export interface Line { x0: number; y0: number; x1: number; y1: number; w: number }
 
 const isWall = (g: PageGeometry, i: number) => (g.flags[i] & FLAG_WALL_KNOWN) !== 0 && (g.flags[i] & FLAG_WALL) !== 0;
 const isSoft = (g: PageGeometry, i: number) => (g.flags[i] & FLAG_SOFT_KNOWN) !== 0 && (g.flags[i] & FLAG_SOFT) !== 0;
@@ -106,9 +106,9 @@ function withoutDoorSwings(lines: Line[], arcs: readonly Arc[], u: number): Line
 }
 
 // A raster of the page (or its crop): origin, cell size in points, width and height in cells.
-interface Grid { ox: number; oy: number; c: number; W: number; H: number }
+export interface Grid { ox: number; oy: number; c: number; W: number; H: number }
 
-function gridFor(box: { x0: number; y0: number; x1: number; y1: number }, u: number, cropped: boolean): Grid {
+export function gridFor(box: { x0: number; y0: number; x1: number; y1: number }, u: number, cropped: boolean): Grid {
   let c = Math.max(0.5, (cropped ? 0.039 : 0.025) / u);
   const cap = cropped ? MAX_CELLS_CROPPED : MAX_CELLS;
   const bw = Math.max(1, box.x1 - box.x0), bh = Math.max(1, box.y1 - box.y0);
@@ -116,7 +116,7 @@ function gridFor(box: { x0: number; y0: number; x1: number; y1: number }, u: num
   return { ox: box.x0, oy: box.y0, c, W: Math.ceil(bw / c) + 1, H: Math.ceil(bh / c) + 1 };
 }
 
-function drawLine(gr: Grid, r: Uint8Array, l: Line) {
+export function drawLine(gr: Grid, r: Uint8Array, l: Line) {
   const len = Math.hypot(l.x1 - l.x0, l.y1 - l.y0);
   const steps = Math.max(1, Math.ceil((2 * len) / gr.c));
   for (let k = 0; k <= steps; k++) {
@@ -127,7 +127,7 @@ function drawLine(gr: Grid, r: Uint8Array, l: Line) {
 }
 
 // Chamfer distance (1 for a side step, √2 for a diagonal) from the cells where `src` is set.
-function distanceFrom(W: number, H: number, src: (k: number) => boolean, out: Float32Array): Float32Array {
+export function distanceFrom(W: number, H: number, src: (k: number) => boolean, out: Float32Array): Float32Array {
   const BIG = 1e9;
   for (let k = 0; k < W * H; k++) out[k] = src(k) ? 0 : BIG;
   for (let j = 0; j < H; j++) {
@@ -312,7 +312,7 @@ function fillPockets(p: Prepared, room: Uint8Array, roomCount: number, cellM2: n
 }
 
 // Erosion then dilation by the same chamfer radius.
-function opening(gr: Grid, cells: Uint8Array, radius: number) {
+export function opening(gr: Grid, cells: Uint8Array, radius: number) {
   const n = gr.W * gr.H;
   const d = distanceFrom(gr.W, gr.H, (k) => !cells[k], new Float32Array(n));
   const core = new Uint8Array(n);

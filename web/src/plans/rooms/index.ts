@@ -1,0 +1,15 @@
+// Rooms on vector plans: tracing around clicks, whole-sheet rooms, room types and their quantities.
+export type { Arc, Pt, PageGeometry, TracedRoom, TraceFailure, TraceResult } from "./trace";
+export { traceRooms, polygonArea, polygonPerimeter, metresPerPoint } from "./trace";
+export type { AnalysisSegment, AnalysisVectors } from "./analysis";
+export { analysisOf, packVectors, layerKind, cubicArc, circleThrough } from "./analysis";
+export type { Room, AutoRooms, Box, PageText } from "./auto";
+export { autoRoomsOf, sheetFrameOf } from "./auto";
+export { RoomTracer } from "./tracer";
+export type { RoomAtClicks, Separator, LabelSeededRooms } from "./page";
+export {
+  NO_SCALE, analysisVectors, setRemovedWallSegments, setSeparators, separators, roomAtClicks, automaticRooms,
+  roomsAtScale, sheetFrame, setLabelSeededRooms, setRoomTracer, pageTexts,
+} from "./page";
+export type { Basis, RoomItem, RoomType, Opening, RoomForItems } from "./types";
+export { BUILT_IN_TYPES, roomTypeOf, itemQuantity, itemKey, openingSize } from "./types";
