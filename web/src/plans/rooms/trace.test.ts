@@ -22,6 +22,15 @@ describe("room tracing", () => {
     expect(r.area).toBeLessThan(28.1);
   });
 
+  it("a closed room among others snaps to all four wall lines", () => {
+    const lines: M[] = [];
+    for (let x = 0; x < 12; x += 4) for (let y = 0; y < 9; y += 3) lines.push(...box(x, y, x + 4, y + 3));
+    const r = trace(lines, [at(6, 4.5)]) as TracedRoom;
+    expect(r.area).toBeCloseTo(12, 1);
+    expect(r.perim).toBeCloseTo(14, 1);
+    expect(r.gap).toBe(0.04);
+  });
+
   it("a click outside every closed room is a leak, not the page", () => {
     expect(trace(twoRooms(1.5, 2.4), [at(12, 12)])).toBe("leak");
   });

@@ -424,21 +424,28 @@ export function snapToLines(poly: readonly Pt[], lines: readonly Line[], minLen:
     const L = Math.hypot(e.dx, e.dy);
     if (L < minLen) continue;
     const ux = e.dx / L, uy = e.dy / L;
-    let best = tol + 1e-9, off = 0;
+    let best = tol + 1e-9, along: Line | null = null;
     for (const l of lines) {
       const lx = l.x1 - l.x0, ly = l.y1 - l.y0, ll = Math.hypot(lx, ly);
       if (ll < 1e-6 || Math.abs(ux * ly - uy * lx) / ll > 0.0175) continue;
-      const d = (l.x0 - e.px) * -uy + (l.y0 - e.py) * ux;
+      // offset measured at the edge's middle: the ends sit on corners the raster rounded
+      const d = (l.x0 - e.px - e.dx / 2) * -uy + (l.y0 - e.py - e.dy / 2) * ux;
       if (Math.abs(d) > best) continue;
       const t0 = (l.x0 - e.px) * ux + (l.y0 - e.py) * uy, t1 = (l.x1 - e.px) * ux + (l.y1 - e.py) * uy;
       const overlap = Math.min(L, Math.max(t0, t1)) - Math.max(0, Math.min(t0, t1));
       if (overlap < 0.5 * L) continue;
       best = Math.abs(d);
-      off = d;
+      along = l;
     }
-    if (best <= tol) {
-      e.px += -uy * off;
-      e.py += ux * off;
+    if (along) {
+      // onto the drawn line: its position and its direction
+      const lx = along.x1 - along.x0, ly = along.y1 - along.y0, ll = Math.hypot(lx, ly);
+      const sgn = lx * ux + ly * uy >= 0 ? 1 : -1;
+      const t = ((e.px - along.x0) * lx + (e.py - along.y0) * ly) / (ll * ll);
+      e.px = along.x0 + t * lx;
+      e.py = along.y0 + t * ly;
+      e.dx = ((sgn * lx) / ll) * L;
+      e.dy = ((sgn * ly) / ll) * L;
       e.snapped = true;
     }
   }
@@ -512,7 +519,8 @@ function outlines(p: Prepared, cells: Uint8Array, lines: readonly Line[], u: num
     if (ring.length < 3) continue;
     const pts = ring.map(([x, y]) => ({ x: gr.ox + x * gr.c, y: gr.oy + y * gr.c }));
     const simple = simplifyClosed(pts, Math.max(1.5 * gr.c, 0.04 / u));
-    polys.push(snapToLines(simple, lines, 0.3 / u, Math.max(2.5 * gr.c, 0.06 / u), 2 / u));
+    // half a cell more: the raster knows a line's position only to the cell it falls in
+    polys.push(snapToLines(simple, lines, 0.3 / u, Math.max(2.5 * gr.c, 0.06 / u) + 0.5 * gr.c, 2 / u));
   }
   return polys;
 }
