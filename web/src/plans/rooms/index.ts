@@ -9,7 +9,9 @@ export { RoomTracer } from "./tracer";
 export type { RoomAtClicks, Separator, LabelSeededRooms } from "./page";
 export {
   NO_SCALE, analysisVectors, setRemovedWallSegments, setSeparators, separators, roomAtClicks, automaticRooms,
-  roomsAtScale, sheetFrame, setLabelSeededRooms, setRoomTracer, pageTexts,
+  roomsAtScale, sheetFrame, setLabelSeededRooms, setRoomTracer, pageTexts, doorsOfRoom, printedAreaOfRoom, splitCandidates,
 } from "./page";
+export type { RoomOnPage } from "./page";
+export { pointInPolygon, printedAreaIn, splitCandidatesIn, splitAccepted, doorsOf, arcsFromChains } from "./checks";
 export type { Basis, RoomItem, RoomType, Opening, RoomForItems } from "./types";
 export { BUILT_IN_TYPES, roomTypeOf, itemQuantity, itemKey, openingSize } from "./types";

@@ -3,7 +3,7 @@ import { makePdf, text } from "../testing/pdfFixtures";
 import { usePackagePdfjs } from "../testing/nodePdfjs";
 import { openPdf, type PdfDoc } from "../pdf/document";
 import { areaScaleCheck } from "../scale/resolve";
-import { automaticRooms, NO_SCALE, roomAtClicks, roomsAtScale, setRemovedWallSegments, setSeparators, analysisVectors } from "./page";
+import { automaticRooms, printedAreaOfRoom, NO_SCALE, roomAtClicks, roomsAtScale, setRemovedWallSegments, setSeparators, analysisVectors } from "./page";
 import type { TracedRoom } from "./trace";
 
 // Four rooms of 4 x 3 m at 1:100 in a row of two by two, each labelled with a name and a printed area 1.5 times
@@ -41,6 +41,11 @@ describe("rooms of a document page", () => {
     expect(check!.scale).toBe(Math.round(100 * Math.sqrt(check!.ratio)));
     expect(check!.scale).toBeGreaterThanOrEqual(122);
     expect(check!.scale).toBeLessThanOrEqual(126);
+  });
+
+  it("reads the printed area inside a traced room", async () => {
+    const room = (await roomAtClicks(doc, 1, click(), 100)) as TracedRoom;
+    expect(await printedAreaOfRoom(doc, room)).toBe(18);
   });
 
   it("gives no automatic rooms and the no-scale marker for clicks on a sheet without a scale", async () => {

@@ -9,7 +9,9 @@ import { RoomTracer } from "./tracer";
 import type { PageGeometry, Pt, TraceResult } from "./trace";
 import { autoRoomsOf, sheetFrameOf, type AutoRooms, type Box, type PageText } from "./auto";
 import { pageTextData } from "../pdf/text";
-import { resolveScale, type RoomsAtScale } from "../scale/resolve";
+import { printedAreas, resolveScale, type RoomsAtScale } from "../scale/resolve";
+import { doorsOf, printedAreaIn, splitCandidatesIn } from "./checks";
+import { metresPerPoint } from "./trace";
 
 export const NO_SCALE = "no-scale" as const;
 export type RoomAtClicks = TraceResult | typeof NO_SCALE;
@@ -128,4 +130,19 @@ export const roomsAtScale: RoomsAtScale = async (doc, page, scale) => (await aut
 export async function sheetFrame(doc: PdfDoc, page: number): Promise<Box | null> {
   const a = await analysisVectors(doc, page);
   return sheetFrameOf(a.segs, a.pw, a.ph);
+}
+
+export async function doorsOfRoom(doc: PdfDoc, page: number, polygon: readonly Pt[], scale: number): Promise<{ w: number; at: [number, number] }[]> {
+  const a = await analysisVectors(doc, page);
+  return doorsOf(a.arcs, a.segs, polygon, metresPerPoint(scale));
+}
+
+export interface RoomOnPage { page: number; area: number; polys: readonly (readonly Pt[])[] }
+
+export async function printedAreaOfRoom(doc: PdfDoc, room: RoomOnPage): Promise<number | null> {
+  return printedAreaIn(await printedAreas(doc, room.page), room.polys, room.area);
+}
+
+export async function splitCandidates(doc: PdfDoc, room: RoomOnPage): Promise<number[] | null> {
+  return splitCandidatesIn(await printedAreas(doc, room.page), room.polys, room.area);
 }
