@@ -15,3 +15,4 @@ export type { RoomOnPage } from "./page";
 export { pointInPolygon, printedAreaIn, splitCandidatesIn, splitAccepted, doorsOf, arcsFromChains } from "./checks";
 export type { Basis, RoomItem, RoomType, Opening, RoomForItems } from "./types";
 export { BUILT_IN_TYPES, roomTypeOf, itemQuantity, itemKey, openingSize } from "./types";
+export { unionArea, unionPerimeter, isCoveredBy, offsetPolygon, arcLength } from "./geometry";
