@@ -2,8 +2,8 @@ import { beforeAll, describe, expect, it } from "vitest";
 import { makePdf, text } from "../testing/pdfFixtures";
 import { usePackagePdfjs } from "../testing/nodePdfjs";
 import { openPdf, type PdfDoc } from "../pdf/document";
-import { areaScaleCheck } from "../scale/resolve";
-import { automaticRooms, printedAreaOfRoom, NO_SCALE, roomAtClicks, roomsAtScale, setRemovedWallSegments, setSeparators, analysisVectors } from "./page";
+import { areaScaleCheck, setScaleOverride } from "../scale/resolve";
+import { automaticRooms, printedAreaOfRoom, roomsSummaryOf, NO_SCALE, roomAtClicks, roomsAtScale, setRemovedWallSegments, setSeparators, analysisVectors } from "./page";
 import type { TracedRoom } from "./trace";
 
 // Four rooms of 4 x 3 m at 1:100 in a row of two by two, each labelled with a name and a printed area 1.5 times
@@ -66,6 +66,21 @@ describe("rooms of a document page", () => {
     expect(((await roomAtClicks(doc, 1, click(), 100)) as TracedRoom).area).toBeCloseTo(12, 0);
     setSeparators(doc, 1, []);
     setRemovedWallSegments(doc, 1, []);
+  });
+
+  it("summarises the rooms of a page once its scale is set, and gives nothing before", async () => {
+    expect(await roomsSummaryOf(doc, [1], null)).toBeNull();
+    await setScaleOverride(doc, 1, 100);
+    try {
+      const r = (await roomsSummaryOf(doc, [1], null))!;
+      expect(r.summary.scale).toBe(100);
+      expect(r.summary.scale_confirmed).toBe(true);
+      expect(r.summary.rooms.map((x) => x.id).sort()).toEqual(["1-R1", "1-R2", "1-R3", "1-R4"]);
+      expect(r.summary.rooms.every((x) => x.printed_area_m2 === 18 && x.labels.includes("OFFICE"))).toBe(true);
+      for (const q of r.polys.get("1-R1")!) expect(q.x >= 0 && q.x <= 1 && q.y >= 0 && q.y <= 1).toBe(true);
+    } finally {
+      await setScaleOverride(doc, 1, null);
+    }
   });
 
   it("an aborted signal fails with an AbortError", async () => {

@@ -9,7 +9,8 @@ import { RoomTracer } from "./tracer";
 import type { PageGeometry, Pt, TraceResult } from "./trace";
 import { autoRoomsOf, sheetFrameOf, type AutoRooms, type Box, type PageText } from "./auto";
 import { pageTextData } from "../pdf/text";
-import { printedAreas, resolveScale, type RoomsAtScale } from "../scale/resolve";
+import { printedAreas, resolveScale, scaleConfirmed, type RoomsAtScale } from "../scale/resolve";
+import { roomsSummary, type PageRooms, type RoomFacts } from "./summary";
 import { doorsOf, printedAreaIn, splitCandidatesIn } from "./checks";
 import { metresPerPoint } from "./trace";
 
@@ -145,4 +146,17 @@ export async function printedAreaOfRoom(doc: PdfDoc, room: RoomOnPage): Promise<
 
 export async function splitCandidates(doc: PdfDoc, room: RoomOnPage): Promise<number[] | null> {
   return splitCandidatesIn(await printedAreas(doc, room.page), room.polys, room.area);
+}
+
+// The rooms summary of the pages sent for analysis: the facts' rooms, then the other pages measured here.
+export async function roomsSummaryOf(doc: PdfDoc, pages: readonly number[], facts: RoomFacts | null) {
+  const covered = new Set(facts?.pages ?? []);
+  const list: PageRooms[] = [];
+  for (const page of pages) {
+    if (covered.has(page)) continue;
+    const s = await resolveScale(doc, page);
+    const [auto, texts, a] = await Promise.all([automaticRooms(doc, page, s.scale), pageTexts(doc, page), analysisVectors(doc, page)]);
+    list.push({ page, auto, text: texts.map((t) => t.s).join(" "), confirmed: scaleConfirmed(s), pw: a.pw, ph: a.ph });
+  }
+  return roomsSummary(facts, list);
 }
