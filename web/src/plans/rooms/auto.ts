@@ -3,7 +3,7 @@
 import { yieldNow } from "../vectors/yieldNow";
 import type { AnalysisSegment, AnalysisVectors } from "./analysis";
 import {
-  distanceFrom, drawLine, gridFor, metresPerPoint, opening, polygonArea, polygonPerimeter, simplifyClosed, traceOutline,
+  distanceFrom, drawLine, gridFor, takeComponent, metresPerPoint, opening, polygonArea, polygonPerimeter, simplifyClosed, traceOutline,
   type Grid, type Line, type Pt,
 } from "./trace";
 
@@ -70,18 +70,9 @@ function outlineOf(gr: Grid, cells: Uint8Array, radius: number, tol: number): Pt
   opening(gr, work, radius);
   // the largest piece left after the opening
   let start = -1, bestN = 0;
-  const seen = new Uint8Array(work.length);
-  for (let k = 0; k < work.length; k++) {
-    if (!work[k] || seen[k]) continue;
-    let n = 0;
-    const st = [k];
-    seen[k] = 1;
-    while (st.length) {
-      const q = st.pop()!;
-      n++;
-      const i = q % gr.W;
-      for (const r of [i > 0 ? q - 1 : -1, i < gr.W - 1 ? q + 1 : -1, q - gr.W, q + gr.W]) if (r >= 0 && r < work.length && work[r] && !seen[r]) { seen[r] = 1; st.push(r); }
-    }
+  const rest = work.slice();
+  for (let k = rest.indexOf(1); k >= 0; k = rest.indexOf(1, k + 1)) {
+    const n = takeComponent(gr, rest, k);
     if (n > bestN) { bestN = n; start = k; }
   }
   if (start < 0) return null;

@@ -2,16 +2,9 @@
 import type { PrintedArea } from "../scale/areas";
 import { circleThrough } from "./analysis";
 import type { AnalysisSegment } from "./analysis";
-import type { Arc, Pt } from "./trace";
+import { pointInPolygon, type Arc, type Pt } from "./trace";
 
-export function pointInPolygon(x: number, y: number, poly: readonly Pt[]): boolean {
-  let inside = false;
-  for (let i = 0, j = poly.length - 1; i < poly.length; j = i++) {
-    const a = poly[i], b = poly[j];
-    if ((a.y > y) !== (b.y > y) && x < ((b.x - a.x) * (y - a.y)) / (b.y - a.y) + a.x) inside = !inside;
-  }
-  return inside;
-}
+export { pointInPolygon };
 
 const valuesIn = (printed: readonly PrintedArea[], polys: readonly (readonly Pt[])[]) =>
   [...new Set(printed.filter((p) => polys.some((q) => pointInPolygon(p.x, p.y, q))).map((p) => p.v))];

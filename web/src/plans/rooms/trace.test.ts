@@ -64,6 +64,25 @@ describe("room tracing", () => {
     expect(bath.gap).toBe(1);
   });
 
+  it("a stair inside a hall is left out of the hall's area", () => {
+    const hall = box(0, 0, 8, 6);
+    // ten treads 1.2 m long, 0.3 m apart, from (2, 1) to (3.2, 3.7)
+    const treads: M[] = Array.from({ length: 10 }, (_, k) => [2, 1 + 0.3 * k, 3.2, 1 + 0.3 * k]);
+    const plain = trace(hall, [at(6, 3)]) as TracedRoom;
+    const withStair = trace([...hall, ...treads], [at(6, 3)]) as TracedRoom;
+    expect(plain.area).toBeCloseTo(48, 0);
+    expect(plain.area - withStair.area).toBeGreaterThan(1.2 * 2.7 * 0.8);
+    expect(plain.area - withStair.area).toBeLessThan(1.2 * 2.7 * 1.6);
+  });
+
+  it("hatching inside a room is no wall", () => {
+    const room = box(0, 0, 5, 4);
+    // diagonal hatch lines every 0.2 m over the right half
+    const hatch: M[] = Array.from({ length: 10 }, (_, k) => [2.6 + 0.2 * k, 0.2, 2.6 + 0.2 * k + 1, 1.2]);
+    const r = trace([...room, ...hatch], [at(3.5, 0.8)]) as TracedRoom;
+    expect(r.area).toBeCloseTo(20, 0);
+  });
+
   it("keeps four pages, dropping the least recently used", () => {
     const s = new PageStore();
     const g = planGeometry(box(0, 0, 4, 4));

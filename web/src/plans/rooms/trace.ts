@@ -1,6 +1,7 @@
 // Tracing the room around clicked points: the page's wall lines rasterised at a cell tied to the drawing scale,
 // flooded from the seed with a clearance that stops at door-sized gaps, and turned back into a polygon snapped to
 // the drawn lines. The worker and the main-thread fallback both run this module, so both give the same answer.
+import { hatchLines, stairsOf } from "./obstacles";
 
 export interface Arc { cx: number; cy: number; r: number; a: [number, number]; b: [number, number]; deg: number }
 export interface Pt { x: number; y: number }
@@ -20,7 +21,8 @@ export interface PageGeometry {
 
 export const FLAG_WALL = 1, FLAG_SOFT = 2, FLAG_WALL_KNOWN = 4, FLAG_SOFT_KNOWN = 8;
 
-export interface TracedRoom { page: number; scale: number; area: number; perim: number; polys: Pt[][]; gap: number }
+// `holes`: enclosed parts the room goes round (a stair, a column), already taken off the area.
+export interface TracedRoom { page: number; scale: number; area: number; perim: number; polys: Pt[][]; holes?: Pt[][]; gap: number }
 export type TraceFailure = "leak" | "empty" | "small";
 export type TraceResult = TracedRoom | TraceFailure;
 
@@ -164,10 +166,29 @@ export function distanceFrom(W: number, H: number, src: (k: number) => boolean, 
 // One raster prepared for flooding: walls (thickened) and each cell's distance to them.
 interface Prepared { gr: Grid; wall: Uint8Array; dist: Float32Array }
 
-function prepare(gr: Grid, lines: readonly Line[], above: number): Prepared {
+function fillPolygon(gr: Grid, r: Uint8Array, poly: readonly Pt[]) {
+  const xs = poly.map((p) => p.x), ys = poly.map((p) => p.y);
+  const i0 = Math.max(0, Math.floor((Math.min(...xs) - gr.ox) / gr.c)), i1 = Math.min(gr.W - 1, Math.floor((Math.max(...xs) - gr.ox) / gr.c));
+  const j0 = Math.max(0, Math.floor((Math.min(...ys) - gr.oy) / gr.c)), j1 = Math.min(gr.H - 1, Math.floor((Math.max(...ys) - gr.oy) / gr.c));
+  for (let j = j0; j <= j1; j++) {
+    for (let i = i0; i <= i1; i++) if (pointInPolygon(gr.ox + (i + 0.5) * gr.c, gr.oy + (j + 0.5) * gr.c, poly)) r[j * gr.W + i] = 1;
+  }
+}
+
+export function pointInPolygon(x: number, y: number, poly: readonly Pt[]): boolean {
+  let inside = false;
+  for (let i = 0, j = poly.length - 1; i < poly.length; j = i++) {
+    const a = poly[i], b = poly[j];
+    if ((a.y > y) !== (b.y > y) && x < ((b.x - a.x) * (y - a.y)) / (b.y - a.y) + a.x) inside = !inside;
+  }
+  return inside;
+}
+
+function prepare(gr: Grid, lines: readonly Line[], above: number, solids: readonly (readonly Pt[])[] = []): Prepared {
   const n = gr.W * gr.H;
   const raw = new Uint8Array(n);
   for (const l of lines) if (!(l.w <= above)) drawLine(gr, raw, l);
+  for (const s of solids) fillPolygon(gr, raw, s);
   const dist = distanceFrom(gr.W, gr.H, (k) => raw[k] === 1, new Float32Array(n));
   const wall = new Uint8Array(n);
   for (let k = 0; k < n; k++) if (dist[k] <= 1.5) wall[k] = 1;
@@ -493,10 +514,55 @@ export function snapToLines(poly: readonly Pt[], lines: readonly Line[], minLen:
   });
 }
 
-function outlines(p: Prepared, cells: Uint8Array, lines: readonly Line[], u: number): Pt[][] {
+// Clears the 4-connected component of `mask` holding `start`; answers its cell count.
+export function takeComponent(gr: Grid, mask: Uint8Array, start: number): number {
+  const n = gr.W * gr.H;
+  let count = 0;
+  const st = [start];
+  mask[start] = 0;
+  while (st.length) {
+    const k = st.pop()!;
+    count++;
+    const i = k % gr.W;
+    for (const q of [i > 0 ? k - 1 : -1, i < gr.W - 1 ? k + 1 : -1, k - gr.W, k + gr.W]) if (q >= 0 && q < n && mask[q]) { mask[q] = 0; st.push(q); }
+  }
+  return count;
+}
+
+// Enclosed pieces of floor the room goes round (stairs, columns): their outlines, to take off the area.
+function holesOf(gr: Grid, cells: Uint8Array, u: number): Pt[][] {
+  const n = gr.W * gr.H;
+  const outer = new Uint8Array(n);
+  const st: number[] = [];
+  for (let i = 0; i < gr.W; i++) st.push(i, (gr.H - 1) * gr.W + i);
+  for (let j = 0; j < gr.H; j++) st.push(j * gr.W, j * gr.W + gr.W - 1);
+  while (st.length) {
+    const k = st.pop()!;
+    if (outer[k] || cells[k]) continue;
+    outer[k] = 1;
+    const i = k % gr.W;
+    if (i > 0) st.push(k - 1);
+    if (i < gr.W - 1) st.push(k + 1);
+    if (k >= gr.W) st.push(k - gr.W);
+    if (k + gr.W < n) st.push(k + gr.W);
+  }
+  const hole = new Uint8Array(n);
+  for (let k = 0; k < n; k++) hole[k] = !cells[k] && !outer[k] ? 1 : 0;
+  const out: Pt[][] = [];
+  for (let k0 = hole.indexOf(1); k0 >= 0 && out.length < 20; k0 = hole.indexOf(1, k0 + 1)) {
+    const ring = traceOutline(gr.W, gr.H, hole, k0);
+    const count = takeComponent(gr, hole, k0);
+    if (count * (gr.c * u) ** 2 < 0.24 || ring.length < 3) continue;
+    out.push(simplifyClosed(ring.map(([x, y]) => ({ x: gr.ox + x * gr.c, y: gr.oy + y * gr.c })), Math.max(1.5 * gr.c, 0.04 / u)));
+  }
+  return out;
+}
+
+function outlines(p: Prepared, cells: Uint8Array, lines: readonly Line[], u: number): { polys: Pt[][]; holes: Pt[][] } {
   const { gr } = p;
   const m = gr.c * u;
   opening(gr, cells, Math.max(2, 0.12 / m));
+  const holes = holesOf(gr, cells, u);
   const polys: Pt[][] = [];
   const work = cells;
   for (let count = 0; count < 20; count++) {
@@ -504,39 +570,32 @@ function outlines(p: Prepared, cells: Uint8Array, lines: readonly Line[], u: num
     if (start < 0) break;
     const ring = traceOutline(gr.W, gr.H, work, start);
     // take the whole component out before the next outline
-    const comp = [start];
-    work[start] = 0;
-    while (comp.length) {
-      const k = comp.pop()!;
-      const i = k % gr.W;
-      for (const q of [i > 0 ? k - 1 : -1, i < gr.W - 1 ? k + 1 : -1, k - gr.W, k + gr.W]) {
-        if (q >= 0 && q < work.length && work[q]) {
-          work[q] = 0;
-          comp.push(q);
-        }
-      }
-    }
+    takeComponent(gr, work, start);
     if (ring.length < 3) continue;
     const pts = ring.map(([x, y]) => ({ x: gr.ox + x * gr.c, y: gr.oy + y * gr.c }));
     const simple = simplifyClosed(pts, Math.max(1.5 * gr.c, 0.04 / u));
     // half a cell more: the raster knows a line's position only to the cell it falls in
     polys.push(snapToLines(simple, lines, 0.3 / u, Math.max(2.5 * gr.c, 0.06 / u) + 0.5 * gr.c, 2 / u));
   }
-  return polys;
+  return { polys, holes };
 }
 
-function toRoom(polys: Pt[][], u: number, input: TraceInput, gap: number): TraceResult {
-  const area = polys.reduce((a, q) => a + polygonArea(q), 0) * u * u;
+function toRoom(polys: Pt[][], holes: Pt[][], u: number, input: TraceInput, gap: number): TraceResult {
+  const area = (polys.reduce((a, q) => a + polygonArea(q), 0) - holes.reduce((a, q) => a + polygonArea(q), 0)) * u * u;
   if (area < MIN_ROOM_M2) return "small";
   const perim = polys.reduce((a, q) => a + polygonPerimeter(q), 0) * u;
-  return { page: input.n, scale: input.scale, area: round2(area), perim: round2(perim), polys, gap };
+  return { page: input.n, scale: input.scale, area: round2(area), perim: round2(perim), polys, ...(holes.length ? { holes } : {}), gap };
 }
 
-function prepared(lines: Line[], gr: Grid): Prepared[] {
+function prepared(all: Line[], gr: Grid, u: number): Prepared[] {
+  // hatching is no wall; stairs are solid, whatever their treads' widths
+  const hatch = hatchLines(all);
+  const lines = hatch.size ? all.filter((l) => !hatch.has(l)) : all;
+  const stairs = stairsOf(lines, u).map((r) => r.box);
   const widths = [...new Set(lines.filter((l) => Number.isFinite(l.w) && l.w < 99).map((l) => Math.round(l.w * 100) / 100))].sort((a, b) => a - b);
   const thresholds = [-Infinity, ...widths.slice(0, 4)];
   // the widest width leaves nothing of the walls drawn thinner; a threshold over every line is no raster
-  return thresholds.filter((t) => lines.some((l) => !(l.w <= t))).map((t) => prepare(gr, lines, t));
+  return thresholds.filter((t) => lines.some((l) => !(l.w <= t))).map((t) => prepare(gr, lines, t, stairs));
 }
 
 function boxOfLines(lines: readonly Line[], seeds: readonly Pt[], pad: number) {
@@ -565,7 +624,7 @@ export function traceRooms(g: PageGeometry, input: TraceInput, seeds: readonly P
     const cropped = choice.walls;
     const box = cropped ? boxOfLines(lines, seeds, 2 / u) : { x0: 0, y0: 0, x1: g.pw, y1: g.ph };
     const gr = gridFor(box, u, cropped);
-    const preps = prepared(lines, gr);
+    const preps = prepared(lines, gr, u);
     if (!preps.length) continue;
     const found: Flooded[] = [];
     for (const s of seeds) {
@@ -588,9 +647,9 @@ export function traceRooms(g: PageGeometry, input: TraceInput, seeds: readonly P
   let count = 0;
   for (let k = 0; k < cells.length; k++) count += cells[k];
   if (seeds.length > 1) fillPockets(p, cells, count, cellM2);
-  const polys = outlines(p, cells, lines, u);
+  const { polys, holes } = outlines(p, cells, lines, u);
   if (!polys.length) return "empty";
-  return toRoom(polys, u, input, gap);
+  return toRoom(polys, holes, u, input, gap);
 }
 
 // The geometry of up to four pages, the least recently used dropped first.
