@@ -18,3 +18,6 @@ export { BUILT_IN_TYPES, roomTypeOf, itemQuantity, itemKey, openingSize } from "
 export { unionArea, unionPerimeter, isCoveredBy, offsetPolygon, arcLength } from "./geometry";
 export type { RoomFacts, FactsRoom, FactsRoomType, RoomsSummary, SummaryRoom, SummaryType, PageRooms } from "./summary";
 export { roomsSummary, renumberRooms, isReinforcementText, SUMMARY_ABOUT } from "./summary";
+export { RoomTypesEditor } from "./RoomTypesEditor";
+export type { RoomTypesEditorProps } from "./RoomTypesEditor";
+export { ROOM_TYPES_KEY, roomTypesOf, saveRoomTypes, restoreBuiltInTypes, newRoomType, readNumber, readHeight, searchLibrary } from "./typesEditing";
