@@ -159,3 +159,77 @@ export function arcLength(c: Pt, r: number, a: Pt, b: Pt, via?: Pt): number {
   if (!via) return r * Math.min(ab, 2 * Math.PI - ab);
   return r * (norm(ang(via) - ang(a)) <= ab ? ab : 2 * Math.PI - ab);
 }
+
+export interface Seg { x0: number; y0: number; x1: number; y1: number }
+export interface WallSnap { x: number; y: number; thickness: number; corner: boolean; centre?: Seg }
+
+interface Wall { centre: Seg; thickness: number; at: Pt; dist: number; ux: number; uy: number }
+
+// The wall a point lies in, from pairs of parallel lines between `minT` and `maxT` apart: the point moved onto
+// the wall's centre line, or onto the crossing of two walls' centre lines at a corner.
+export function wallCentreSnap(p: Pt, segs: readonly Seg[], a: number, minT: number, maxT: number): WallSnap | null {
+  const walls: Wall[] = [];
+  for (const s of segs) {
+    const dx = s.x1 - s.x0, dy = s.y1 - s.y0, L = Math.hypot(dx, dy);
+    if (L < 1e-9) continue;
+    const ux = dx / L, uy = dy / L;
+    const along = (p.x - s.x0) * ux + (p.y - s.y0) * uy, across = -(p.x - s.x0) * uy + (p.y - s.y0) * ux;
+    const margin = maxT + a;
+    if (Math.abs(across) > margin || along < -margin || along > L + margin) continue;
+    for (const o of segs) {
+      if (o === s) continue;
+      const ox = o.x1 - o.x0, oy = o.y1 - o.y0, OL = Math.hypot(ox, oy);
+      if (OL < 1e-9 || Math.abs(ux * oy - uy * ox) / OL > 0.035) continue;
+      const off = -(o.x0 - s.x0) * uy + (o.y0 - s.y0) * ux;
+      const t = Math.abs(off);
+      if (t < minT || t > maxT) continue;
+      // on the point's side of the first line, or the point on that line
+      if (Math.sign(off) !== Math.sign(across) && Math.abs(across) > a) continue;
+      const t0 = (o.x0 - s.x0) * ux + (o.y0 - s.y0) * uy, t1 = (o.x1 - s.x0) * ux + (o.y1 - s.y0) * uy;
+      const lo = Math.max(0, Math.min(t0, t1)), hi = Math.min(L, Math.max(t0, t1));
+      if (hi - lo < Math.max(a, t) || along < lo - a || along > hi + a) continue;
+      const h = off / 2;
+      const c0 = { x: s.x0 - uy * h + ux * lo, y: s.y0 + ux * h + uy * lo }, c1 = { x: s.x0 - uy * h + ux * hi, y: s.y0 + ux * h + uy * hi };
+      const at = { x: s.x0 + ux * along - uy * h, y: s.y0 + uy * along + ux * h };
+      walls.push({ centre: { x0: c0.x, y0: c0.y, x1: c1.x, y1: c1.y }, thickness: t, at, dist: Math.abs(across - h), ux, uy });
+    }
+  }
+  if (!walls.length) return null;
+  // a corner: two walls crossing, their centre lines meeting near the point
+  let corner: WallSnap | null = null, cornerD = Infinity;
+  for (let i = 0; i < walls.length; i++) {
+    for (let j = i + 1; j < walls.length; j++) {
+      const w1 = walls[i], w2 = walls[j];
+      const cr = w1.ux * w2.uy - w1.uy * w2.ux;
+      if (Math.abs(cr) < 0.34) continue;
+      const t = ((w2.at.x - w1.at.x) * w2.uy - (w2.at.y - w1.at.y) * w2.ux) / cr;
+      const q = { x: w1.at.x + w1.ux * t, y: w1.at.y + w1.uy * t };
+      const d = Math.hypot(q.x - p.x, q.y - p.y), th = Math.max(w1.thickness, w2.thickness);
+      if (d <= th + a && d < cornerD) { cornerD = d; corner = { ...q, thickness: th, corner: true }; }
+    }
+  }
+  if (corner) return corner;
+  const best = walls.reduce((b, w) => (w.dist + 0.01 * w.thickness < b.dist + 0.01 * b.thickness ? w : b));
+  return { x: best.at.x, y: best.at.y, thickness: best.thickness, corner: false, centre: best.centre };
+}
+
+const SIZE_TEXT = /(?<!\d)(\d{2,4})\s*[xX×*]\s*(\d{2,4})(?!\d)\s*(mm|cm|مم|سم)?/u;
+
+// A size written beside a line ("60x60", "20×40 cm"): in millimetres, when exactly one is found near the line.
+export function sizeBesideLine(texts: readonly { s: string; x: number; y: number }[], line: Seg, near: number, expectedWidth?: number): [number, number] | null {
+  const found: [number, number][] = [];
+  for (const t of texts) {
+    const dx = line.x1 - line.x0, dy = line.y1 - line.y0, l2 = dx * dx + dy * dy || 1;
+    const k = Math.max(0, Math.min(1, ((t.x - line.x0) * dx + (t.y - line.y0) * dy) / l2));
+    if (Math.hypot(t.x - line.x0 - k * dx, t.y - line.y0 - k * dy) > near) continue;
+    const m = SIZE_TEXT.exec(t.s);
+    if (!m) continue;
+    let a = Number(m[1]), b = Number(m[2]);
+    const unit = m[3];
+    if (unit === "cm" || unit === "سم") { a *= 10; b *= 10; }
+    else if (!unit && (a < 100 || b < 100)) continue;
+    if (expectedWidth !== undefined && ![a, b].some((v) => Math.abs(v - expectedWidth) <= 0.1 * expectedWidth)) continue;
+    found.push([a, b]);
+  }
+  return found.length === 1 ? found[0] : null;
+}
