@@ -32,6 +32,14 @@ describe("automatic rooms", () => {
     expect(named.rooms[0].area).toBeCloseTo(12, 0);
   });
 
+  it("a table drawn inside a room joins the room instead of becoming one", async () => {
+    const lines: M[] = [...thickBox(0, 0, 5, 4), ...box(1.5, 1.5, 3.5, 2.5)];
+    const r = await autoRoomsOf(planAnalysis(lines), [label("OFFICE", 0.8, 0.8)], 100, 1);
+    expect(r.rooms).toHaveLength(1);
+    expect(r.rooms[0].area).toBeGreaterThan(19.3);
+    expect(r.rooms[0].labels).toEqual(["OFFICE"]);
+  });
+
   it("finds the drawing area inside a sheet border, and nothing without one", () => {
     const size = 842;
     const seg = (x0: number, y0: number, x1: number, y1: number) => ({ x0, y0, x1, y1, w: 1, soft: false, wl: false, oc: null, cv: 0 });

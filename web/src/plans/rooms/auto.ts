@@ -171,10 +171,52 @@ export async function autoRoomsOf(a: AnalysisVectors, texts: readonly PageText[]
     if (!changed) break;
   }
   const cellM2 = cu * cu;
+  // small regions cut off by a thin line join the neighbour most of their probes across it reach
+  const probe = Math.max(3, Math.round(0.08 / cu));
+  const parent = new Int32Array(regions + 1);
+  const hits = new Map<number, Map<number, number>>();
+  const probes = new Float64Array(regions + 1);
+  for (let k = 0; k < n; k++) {
+    const id = region[k];
+    if (id <= 0 || outside[id] || sizes[id] * cellM2 > 8) continue;
+    const x = k % gr.W, y = (k / gr.W) | 0;
+    for (const [dx, dy] of DIRS) {
+      const px0 = x + dx, py0 = y + dy;
+      if (px0 < 0 || py0 < 0 || px0 >= gr.W || py0 >= gr.H || !wall[py0 * gr.W + px0]) continue;
+      probes[id]++;
+      // the probe's length counts beyond the region's edge: a drawn line is three wall cells wide
+      for (let s = 2; s <= probe + 1; s++) {
+        const px = x + dx * s, py = y + dy * s;
+        if (px < 0 || py < 0 || px >= gr.W || py >= gr.H) break;
+        const q = region[py * gr.W + px];
+        if (q > 0 && q !== id) {
+          const m = hits.get(id) ?? new Map<number, number>();
+          m.set(q, (m.get(q) ?? 0) + 1);
+          hits.set(id, m);
+          break;
+        }
+      }
+    }
+  }
+  for (const [id, m] of hits) {
+    for (const [q, c] of m) if (!outside[q] && c >= 0.7 * probes[id]) parent[id] = q;
+  }
+  const rootOf = (id: number) => {
+    let r = id;
+    for (let step = 0; step < 20 && parent[r] && parent[r] !== id; step++) r = parent[r];
+    return r;
+  };
+  const root = new Int32Array(regions + 1);
+  const total = new Float64Array(regions + 1);
+  for (let id = 1; id <= regions; id++) {
+    root[id] = outside[id] ? id : rootOf(id);
+    if (!outside[id]) total[root[id]] += sizes[id];
+  }
+  for (let k = 0; k < n; k++) if (region[k] > 0 && root[region[k]] !== region[k]) region[k] = root[region[k]];
   const rooms: Room[] = [];
   const roomCells = new Map<number, string>();
   const keepIds: number[] = [];
-  for (let id = 1; id <= regions; id++) if (!outside[id] && sizes[id] * cellM2 >= 1.5) keepIds.push(id);
+  for (let id = 1; id <= regions; id++) if (!outside[id] && root[id] === id && total[id] * cellM2 >= 1.5) keepIds.push(id);
   const cells = new Uint8Array(n);
   let no = 0;
   for (const id of keepIds) {
