@@ -76,3 +76,37 @@ export function hatchLines(lines: readonly Line[]): Set<Line> {
   for (const r of parallelRuns(diagonal, 0, Infinity, 0.5, 20, 5, true)) for (const l of r.lines) out.add(l);
   return out;
 }
+
+// Furniture and fixtures: small clusters of thin strokes (ends within `join` of one another), thin meaning under
+// half the widest stroke on the plan, small meaning a box of at most `size` across.
+export function furnitureLines(lines: readonly Line[], join: number, size: number): Set<Line> {
+  const widest = lines.reduce((m, l) => (Number.isFinite(l.w) && l.w < 99 ? Math.max(m, l.w) : m), 0);
+  const thin = lines.filter((l) => Number.isFinite(l.w) && l.w < 0.5 * widest);
+  const out = new Set<Line>();
+  if (!thin.length) return out;
+  const up = thin.map((_, i) => i);
+  const find = (i: number): number => (up[i] === i ? i : (up[i] = find(up[i])));
+  const cells = new Map<string, number[]>();
+  const keyOf = (x: number, y: number) => `${Math.floor(x / join)},${Math.floor(y / join)}`;
+  thin.forEach((l, i) => {
+    for (const [x, y] of [[l.x0, l.y0], [l.x1, l.y1]]) {
+      const gx = Math.floor(x / join), gy = Math.floor(y / join);
+      for (let dx = -1; dx <= 1; dx++) for (let dy = -1; dy <= 1; dy++) for (const j of cells.get(`${gx + dx},${gy + dy}`) ?? []) up[find(i)] = find(j);
+      const k = keyOf(x, y);
+      const list = cells.get(k) ?? [];
+      list.push(i);
+      cells.set(k, list);
+    }
+  });
+  const boxes = new Map<number, [number, number, number, number]>();
+  thin.forEach((l, i) => {
+    const r = find(i);
+    const b = boxes.get(r) ?? [Infinity, Infinity, -Infinity, -Infinity];
+    boxes.set(r, [Math.min(b[0], l.x0, l.x1), Math.min(b[1], l.y0, l.y1), Math.max(b[2], l.x0, l.x1), Math.max(b[3], l.y0, l.y1)]);
+  });
+  thin.forEach((l, i) => {
+    const b = boxes.get(find(i))!;
+    if (Math.hypot(b[2] - b[0], b[3] - b[1]) <= size) out.add(l);
+  });
+  return out;
+}

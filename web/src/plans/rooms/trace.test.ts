@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { PageStore, traceRooms, validGeometry, type TracedRoom } from "./trace";
+import { lineChoices, metresPerPoint, PageStore, traceRooms, validGeometry, type TracedRoom } from "./trace";
+import { furnitureLines } from "./obstacles";
 import { at, box, planGeometry, type M } from "./testPlans";
 
 // Two rooms, 4 x 4 m and 3 x 4 m, with a partition at x = 4 and a doorway in it.
@@ -73,6 +74,19 @@ describe("room tracing", () => {
     expect(plain.area).toBeCloseTo(48, 0);
     expect(plain.area - withStair.area).toBeGreaterThan(1.2 * 2.7 * 0.8);
     expect(plain.area - withStair.area).toBeLessThan(1.2 * 2.7 * 1.6);
+  });
+
+  it("a table drawn in thin lines inside a room is neither wall nor hole", () => {
+    const g = planGeometry([...box(0, 0, 5, 4), ...box(1.5, 1.5, 3.5, 2.5)]);
+    for (let i = 4; i < g.w.length; i++) (g.w as number[])[i] = 0.2;
+    const r = traceRooms(g, { scale: 100, n: 1 }, [at(0.7, 0.7)]) as TracedRoom;
+    expect(r.area).toBeCloseTo(20, 0);
+    expect(r.holes).toBeUndefined();
+    // the table's four thin lines are the furniture, the long thin line across the room is not
+    const lines = lineChoices(g, { scale: 100, n: 1 })[0].lines;
+    const long = { x0: 0, y0: 0, x1: 400, y1: 0, w: 0.2 };
+    const found = furnitureLines([...lines, long], 0.03 / metresPerPoint(100), 2.5 / metresPerPoint(100));
+    expect([...found].map((l) => lines.indexOf(l)).sort()).toEqual([4, 5, 6, 7]);
   });
 
   it("hatching inside a room is no wall", () => {

@@ -1,7 +1,7 @@
 // Tracing the room around clicked points: the page's wall lines rasterised at a cell tied to the drawing scale,
 // flooded from the seed with a clearance that stops at door-sized gaps, and turned back into a polygon snapped to
 // the drawn lines. The worker and the main-thread fallback both run this module, so both give the same answer.
-import { hatchLines, stairsOf } from "./obstacles";
+import { furnitureLines, hatchLines, stairsOf } from "./obstacles";
 
 export interface Arc { cx: number; cy: number; r: number; a: [number, number]; b: [number, number]; deg: number }
 export interface Pt { x: number; y: number }
@@ -588,9 +588,10 @@ function toRoom(polys: Pt[][], holes: Pt[][], u: number, input: TraceInput, gap:
 }
 
 function prepared(all: Line[], gr: Grid, u: number): Prepared[] {
-  // hatching is no wall; stairs are solid, whatever their treads' widths
+  // hatching and furniture are no walls; stairs are solid, whatever their treads' widths
   const hatch = hatchLines(all);
-  const lines = hatch.size ? all.filter((l) => !hatch.has(l)) : all;
+  const furniture = furnitureLines(all, 0.03 / u, 2.5 / u);
+  const lines = hatch.size || furniture.size ? all.filter((l) => !hatch.has(l) && !furniture.has(l)) : all;
   const stairs = stairsOf(lines, u).map((r) => r.box);
   const widths = [...new Set(lines.filter((l) => Number.isFinite(l.w) && l.w < 99).map((l) => Math.round(l.w * 100) / 100))].sort((a, b) => a - b);
   const thresholds = [-Infinity, ...widths.slice(0, 4)];
