@@ -1,5 +1,6 @@
 // Rooms on vector plans: tracing around clicks, whole-sheet rooms, room types and their quantities.
 export type { Arc, Pt, PageGeometry, TracedRoom, TraceFailure, TraceResult } from "./trace";
+export { setHiddenLayers } from "../vectors/page";
 export { traceRooms, polygonArea, polygonPerimeter, metresPerPoint } from "./trace";
 export type { AnalysisSegment, AnalysisVectors } from "./analysis";
 export { analysisOf, packVectors, layerKind, cubicArc, circleThrough } from "./analysis";
