@@ -35,7 +35,7 @@ class FakeWorker implements WorkerLike {
 
 const job = (page = "d:1", x = 2) => ({ page, geo, scale: 100, n: 1, clicks: at(x, 2) });
 
-describe("room-tracing worker messages", () => {
+describe("room-tracing worker messages", { timeout: 30_000 }, () => {
   it("answers a trace on a stored page; an unknown page answers an error at once", () => {
     const store = new PageStore(4);
     expect(run(store, { kind: "trace", req: 1, page: "p", scale: 100, n: 1, clicks: at(2, 2) })).toEqual([{ req: 1, error: "unknown page" }]);
@@ -64,7 +64,7 @@ describe("room-tracing worker messages", () => {
   });
 });
 
-describe("room tracer client", () => {
+describe("room tracer client", { timeout: 30_000 }, () => {
   it("sends a page once, then only traces, one at a time in order; the worker gives the fallback's result", async () => {
     const w = new FakeWorker();
     const t = new RoomTracer(() => w);

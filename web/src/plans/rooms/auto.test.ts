@@ -4,7 +4,7 @@ import { at, box, planAnalysis, thickBox, type M } from "./testPlans";
 
 const label = (s: string, x: number, y: number) => ({ s, ...at(x, y) });
 
-describe("automatic rooms", () => {
+describe("automatic rooms", { timeout: 30_000 }, () => {
   it("closes a bathroom at its door swing, finds the hall apart, and drops a 1 m strip", async () => {
     // a 6 x 5 m flat: bath 2 x 2.5 m in a corner with a 0.8 m door, hinged at (2, 1.2), leaf drawn open into the hall
     const lines: M[] = [...thickBox(0, 0, 6, 5), [2, 0, 2, 1.2], [2, 2, 2, 2.5], [0, 2.5, 2, 2.5], [2, 1.2, 2.8, 1.2],

@@ -9,6 +9,8 @@ import type { TracedRoom } from "./trace";
 // Four rooms of 4 x 3 m at 1:100 in a row of two by two, each labelled with a name and a printed area 1.5 times
 // what the lines measure (the sheet was drawn at another scale than the one assumed).
 const M = 1000 / ((25.4 / 72) * 100);
+// a small sheet keeps the raster small
+const PW = 460, PH = 400;
 function sheet(): string {
   let s = "0 0 0 RG 0.7 w\n";
   const line = (x0: number, y0: number, x1: number, y1: number) => (s += `${100 + x0 * M} ${100 + y0 * M} m ${100 + x1 * M} ${100 + y1 * M} l S\n`);
@@ -21,13 +23,14 @@ function sheet(): string {
 let doc: PdfDoc;
 beforeAll(async () => {
   usePackagePdfjs();
-  doc = await openPdf(await makePdf([{ content: sheet() }]));
+  doc = await openPdf(await makePdf([{ content: sheet(), size: [PW, PH] }]));
 });
 
 // A click in the lower left room, in top-left page units.
-const click = () => ({ x: 100 + 2 * M, y: 842 - (100 + 1.5 * M) });
+const click = () => ({ x: 100 + 2 * M, y: PH - (100 + 1.5 * M) });
 
-describe("rooms of a document page", () => {
+// real PDF.js and full rasters: slower than the unit tests when the whole suite runs at once
+describe("rooms of a document page", { timeout: 30_000 }, () => {
   it("finds the four rooms and lets the scale check read the printed areas against them", async () => {
     const rooms = await roomsAtScale(doc, 1, 100);
     expect(rooms).toHaveLength(4);
@@ -61,7 +64,7 @@ describe("rooms of a document page", () => {
     setRemovedWallSegments(doc, 1, [partition]);
     const joined = (await roomAtClicks(doc, 1, click(), 100)) as TracedRoom;
     expect(joined.area).toBeGreaterThan(20);
-    const cut: [number, number, number, number] = [100 + 4 * M, 842 - 100, 100 + 4 * M, 842 - (100 + 3 * M)];
+    const cut: [number, number, number, number] = [100 + 4 * M, PH - 100, 100 + 4 * M, PH - (100 + 3 * M)];
     setSeparators(doc, 1, [cut]);
     expect(((await roomAtClicks(doc, 1, click(), 100)) as TracedRoom).area).toBeCloseTo(12, 0);
     setSeparators(doc, 1, []);

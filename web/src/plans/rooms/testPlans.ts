@@ -10,7 +10,7 @@ export function planGeometry(lines: readonly M[], opts: { scale?: number; walls?
   const xy: number[] = [];
   for (const [a, b, c, d] of lines) xy.push(off + a * k, off + b * k, off + c * k, off + d * k);
   const n = lines.length;
-  const size = opts.size ?? 842;
+  const size = opts.size ?? 500;
   return {
     xy, w: Array(n).fill(0.7), flags: Array(n).fill(opts.walls ? FLAG_WALL | FLAG_WALL_KNOWN : 0), oc: Array(n).fill(-1), ocNames: [],
     cv: Array(n).fill(0), arcs: (opts.arcs ?? []).map((a) => ({ ...a, cx: off + a.cx * k, cy: off + a.cy * k, r: a.r * k, a: [off + a.a[0] * k, off + a.a[1] * k], b: [off + a.b[0] * k, off + a.b[1] * k] })),

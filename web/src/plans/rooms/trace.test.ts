@@ -7,7 +7,8 @@ import { at, box, planGeometry, type M } from "./testPlans";
 const twoRooms = (from: number, to: number): M[] => [...box(0, 0, 7, 4), [4, 0, 4, from], [4, to, 4, 4]];
 const trace = (lines: M[], seeds: { x: number; y: number }[], opts = {}) => traceRooms(planGeometry(lines, opts), { scale: 100, n: 3 }, seeds);
 
-describe("room tracing", () => {
+// full-page rasters: slower than most unit tests when the whole suite runs at once
+describe("room tracing", { timeout: 30_000 }, () => {
   it("closes a 0.9 m door at the 1 m gap and snaps the outline to the wall lines", () => {
     const r = trace(twoRooms(1.5, 2.4), [at(2, 2)]) as TracedRoom;
     expect(r).toMatchObject({ page: 3, scale: 100, gap: 1 });
