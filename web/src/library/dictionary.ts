@@ -1,0 +1,25 @@
+// English of the price library's texts; the Arabic text is the key.
+
+export const LIBRARY_DICTIONARY: Readonly<Record<string, string>> = {
+  "البنود": "Items",
+  "الموارد": "Resources",
+  "التحليلات": "Analyses",
+  "قوالب التحليل": "Analysis templates",
+  "القسم": "Division",
+  "التصنيف": "Category",
+  "اسم البند": "Item name",
+  "المواصفات": "Specification",
+  "المكوّن": "Component",
+  "السعر": "Price",
+  "التاريخ": "Date",
+  "المصدر": "Source",
+  "الجهة": "Party",
+  "المدينة": "City",
+  "العنصر": "Resource",
+  "النوع": "Kind",
+  "وحدة البند": "Item unit",
+  "الكمية لكل وحدة بند": "Quantity per item unit",
+  "هالك ٪": "Waste %",
+  "القالب": "Template",
+  "الكلمات المفتاحية": "Keywords",
+};
