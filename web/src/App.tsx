@@ -13,6 +13,9 @@ import { Shell } from "./shell/Shell";
 import { TooltipLayer } from "./shell/tips/TooltipLayer";
 // Pricing registers its store rules and the project page.
 import "./pricing/register";
+// The price library and the party lists register their pages.
+import "./library/LibraryPage";
+import "./parties/PartiesPage";
 
 // The home screen until the projects screens register theirs.
 function Home() {

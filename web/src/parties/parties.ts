@@ -6,14 +6,11 @@ import type { PriceRecord, Project as PricingProject, Settings } from "../pricin
 import { isStale } from "../pricing/prices";
 import { projectTotals } from "../pricing/totals";
 import { roundMoney } from "../pricing/money";
+import { PARTY_KINDS as VOCAB_KINDS } from "../analysis/model/vocab";
 
 export const PARTY_KINDS: readonly PartyKind[] = ["client", "supplier", "contractor"];
 
-export const KIND_LABELS: Record<PartyKind, { one: string; many: string }> = {
-  client: { one: "عميل", many: "العملاء" },
-  supplier: { one: "مورد", many: "الموردون" },
-  contractor: { one: "مقاول", many: "المقاولون" },
-};
+export const KIND_LABELS: Readonly<Record<PartyKind, { one: string; many: string }>> = VOCAB_KINDS as Record<PartyKind, { one: string; many: string }>;
 
 export function isPartyKind(v: unknown): v is PartyKind {
   return typeof v === "string" && (PARTY_KINDS as readonly string[]).includes(v);
