@@ -34,6 +34,8 @@ import { addGuidePrice, guideMonth, hasGuidePrice, lookupGuide } from "./guide";
 import { applyTemplate, offeredTemplates, saveAsTemplate, ANALYSIS_TEMPLATES_KEY } from "./analysisTemplates";
 import { exchangeTables, ForeignFileError, mergeExchange, writeExchangeWorkbook } from "./exchange";
 import { MaterialTemplatesDialog } from "./MaterialTemplatesDialog";
+import { itemForLine, applyAnalysisToLine } from "./lineAnalysis";
+import type { Line } from "../pricing/model";
 
 type Db = CompanyDb;
 const asPricing = (db: DataDb) => db as unknown as Db;
@@ -362,7 +364,10 @@ function AnalysisEditor({ item, onChange }: { item: Item; onChange: (i: Item) =>
               return (
                 <tr key={i}>
                   <td><button type="button" className="link" onClick={() => setResource(l.resource)}>{l.resource!.name}</button>
-                    {!cp.entry ? <span className="badge">{translate("بلا سعر")}</span> : cp.stale ? <span className="badge stale">{translate("سعر قديم")}</span> : null}</td>
+                    {!cp.entry ? <span className="badge">{translate("بلا سعر")}</span> : cp.stale ? <span className="badge stale">{translate("سعر قديم")}</span> : null}
+                    {kind === "materials" && lookupGuide(l.resource!.name, l.resource!.unit).length > 0 && (
+                      <button type="button" className="link" title={translate("سعر مرجعي من دليل الأسعار")} onClick={() => setResource(l.resource)}>{translate("مرجع")}</button>
+                    )}</td>
                   <td>{l.resource!.unit}</td>
                   <td><input type="number" step="0.01" min={0} aria-label={translate("الكمية لكل وحدة بند")} value={l.row.qty} onChange={(e) => setRow(i, { qty: Number(e.target.value) || 0 })} /></td>
                   <td>{kind === "materials" && <input type="number" min={0} max={50} aria-label={translate("هالك ٪")} value={l.row.wastePct || ""} onChange={(e) => setRow(i, { wastePct: Math.min(50, Math.max(0, Number(e.target.value) || 0)) })} />}</td>
@@ -569,6 +574,25 @@ function ResourceDialog({ resource: initial, onClose }: { resource: Resource; on
         </tbody></table>
       )}
       {usedBy.length > 0 && <p className="muted">{translate("يستعمله: {names}", { names: usedBy.slice(0, 6).map((i) => i.name).join(translate("، ")) + (usedBy.length > 6 ? "…" : "") })}</p>}
+    </Modal>
+  );
+}
+
+/** "حلّل السعر" of a pricing line: the analysis editor on its item; "استعمل التحليل" saves the item and hands back the line. */
+export function LineAnalysisDialog({ line, onUse, onClose }: { line: Line; onUse: (line: Line) => void; onClose: () => void }) {
+  const db = useCompany();
+  const pdb = asPricing(db);
+  const [item, setItem] = useState<Item>(() => itemForLine(line, pdb).item);
+  const next = applyAnalysisToLine(line, item, pdb);
+  const set = COMPONENTS.filter((c) => next.rates[c] !== line.rates[c] || next.rateSources?.[c] !== line.rateSources?.[c]);
+  return (
+    <Modal title={translate("تحليل السعر: {name}", { name: line.description })} onClose={onClose} wide footer={
+      <>
+        <span className="muted">{set.map((c) => `${translate(costLabel(c, line.division))}: ${formatMoney(next.rates[c])}`).join(translate("، "))}</span>
+        <button type="button" className="btn primary" disabled={set.length === 0 || !item.name.trim()} onClick={() => { saveItem(item as unknown as DataItem); onUse(next); onClose(); }}>{translate("استعمل التحليل")}</button>
+      </>
+    }>
+      <AnalysisEditor item={item} onChange={setItem} />
     </Modal>
   );
 }

@@ -115,4 +115,8 @@ export const LIBRARY_DICTIONARY: Readonly<Record<string, string>> = {
   "✓ أُضيف": "✓ Added",
   "✓ معتمد في التسعير": "✓ Used in pricing",
   "✓ يُستعمل الآن": "✓ In use now",
+  "سعر مرجعي من دليل الأسعار": "Reference price from the price guide",
+  "مرجع": "Reference",
+  "تحليل السعر: {name}": "Price analysis: {name}",
+  "استعمل التحليل": "Use the analysis",
 };
