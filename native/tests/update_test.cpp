@@ -21,6 +21,7 @@
 #include "update/download.hpp"
 #include "update/handover.hpp"
 #include "update/release.hpp"
+#include "platform/process.hpp"
 #include "update/update_watch.hpp"
 
 namespace fs = std::filesystem;
@@ -402,11 +403,35 @@ TEST_F(HandOverTest, StatusTextAndRestart) {
 
 TEST_F(HandOverTest, AnInstallerThatRestartsTheProgramGetsNoSecondCopy) {
     fs::remove(mark);
+    // The restarted program stays up well past the watcher's first look, however slow the machine.
+    ::setenv("BRS_FAKE_PROGRAM_MS", "4000", 1);
     fs::path restart = installer("'" + program.string() + "' &\nsleep 0.3\nexit 0");
     EXPECT_EQ(run_update_watch(restart.string(), program.string(), status.string(), std::chrono::seconds(5)), 0);
-    settle();
+    std::this_thread::sleep_for(std::chrono::milliseconds(4500));
     EXPECT_EQ(count_lines(mark), 1);
     EXPECT_EQ(slurp(status), "0");
+}
+
+// The update-watch mode of the real program, started as apply_update starts its copy.
+TEST_F(HandOverTest, TheProgramRunsTheUpdateWatchModeFromItsCommandLine) {
+    const char* bin = std::getenv("BRS_BIN");
+    if (!bin || !*bin) GTEST_SKIP() << "BRS_BIN is not set";
+    fs::remove(mark);
+    fs::path restart = installer("'" + program.string() + "' &\nsleep 0.3\nexit 201");
+    auto watcher = platform::spawn(bin, {"--update-watch", restart.string(), program.string(), status.string()});
+    ASSERT_TRUE(watcher) << watcher.error();
+    EXPECT_EQ(watcher->wait_for(std::chrono::seconds(30)), std::optional<int>(0));
+    EXPECT_EQ(slurp(status), "201");
+    EXPECT_EQ(slurp(dir.path / "installer-args.txt"), "/S /R /UPDATE\n");
+    settle();
+    EXPECT_EQ(count_lines(mark), 1);
+
+    // Too few arguments: the program ends at once and touches nothing.
+    fs::remove(status);
+    auto short_start = platform::spawn(bin, {"--update-watch", restart.string(), program.string()});
+    ASSERT_TRUE(short_start);
+    EXPECT_EQ(short_start->wait_for(std::chrono::seconds(30)), std::optional<int>(0));
+    EXPECT_FALSE(fs::exists(status));
 }
 
 TEST_F(HandOverTest, ApplyStartsTheWatcherCopyWithItsArguments) {

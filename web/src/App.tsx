@@ -11,8 +11,13 @@ import { noProjects, type ShellProjects } from "./shell/projects";
 import { SavedNotice } from "./shell/SavedNotice";
 import { Shell } from "./shell/Shell";
 import { TooltipLayer } from "./shell/tips/TooltipLayer";
-// Pricing registers its store rules and the project page.
+// Pricing registers its store rules and the project page; help takes over the help button.
 import "./pricing/register";
+// The home, projects and settings screens.
+import "./home/register";
+import "./settings/register";
+import "./help/register";
+import { AccountProvider } from "./account/AccountProvider";
 // The price library and the party lists register their pages.
 import "./library/LibraryPage";
 import "./parties/PartiesPage";
@@ -45,7 +50,9 @@ class MountGuard extends Component<{ children: ReactNode }, { error: unknown }> 
   }
 }
 
-export function App({ onMounted, load = loadCompany }: { onMounted?: () => void; load?: () => Promise<ShellProjects> }) {
+// The workspace is shown only inside a signed-in account, after its company data was selected, so
+// the company store is loaded here and not before.
+function Workspace({ onMounted, load }: { onMounted?: () => void; load: () => Promise<ShellProjects> }) {
   const [info, setInfo] = useState<AppInfo | null>(null);
   const [error, setError] = useState<string | null>(null);
   const [projects, setProjects] = useState<ShellProjects>(noProjects);
@@ -74,9 +81,19 @@ export function App({ onMounted, load = loadCompany }: { onMounted?: () => void;
   }, []);
 
   return (
-    <MountGuard>
+    <>
       <Shell projects={projects} version={info?.version} preview={api.mock} />
       {error && <p className="error" role="alert">{error}</p>}
+    </>
+  );
+}
+
+export function App({ onMounted, load = loadCompany }: { onMounted?: () => void; load?: () => Promise<ShellProjects> }) {
+  return (
+    <MountGuard>
+      <AccountProvider onShown={onMounted}>
+        <Workspace onMounted={onMounted} load={load} />
+      </AccountProvider>
       <DialogHost />
       <SavedNotice />
       <TooltipLayer />

@@ -1,7 +1,10 @@
 #include "platform/gtk/ipc_channel.hpp"
 
 #include <libsoup/soup.h>
+#include <sys/mman.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 
 #include "app/dispatcher.hpp"
@@ -23,16 +26,37 @@ std::shared_ptr<T> hold(T* obj) {
     return std::shared_ptr<T>(obj, [](T* o) { g_object_unref(o); });
 }
 
+// Room for `more` bytes after the body's end. Large bodies grow into memory the kernel may back with
+// huge pages: faulting tens of megabytes in 4 KiB pages costs about as much as receiving them.
+void make_room(std::string& body, size_t used, size_t more) {
+    if (body.size() - used >= more) return;
+    size_t want = std::max(used + more, body.size() * 2);
+    std::string grown;
+    grown.reserve(want);
+    constexpr size_t huge = size_t{2} << 20;
+    if (want >= 2 * huge) {
+        auto begin = (reinterpret_cast<uintptr_t>(grown.data()) + huge - 1) & ~(huge - 1);
+        auto end = (reinterpret_cast<uintptr_t>(grown.data()) + want) & ~(huge - 1);
+        if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    }
+    grown.append(body.data(), used);
+    grown.resize(want);
+    body = std::move(grown);
+}
+
 std::string read_body(WebKitURISchemeRequest* request) {
     std::string body;
     GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
     if (!stream) return body;
-    char buf[1 << 16];
+    constexpr size_t chunk = 1 << 16;
+    size_t used = 0;
     for (;;) {
-        gssize n = g_input_stream_read(stream, buf, sizeof buf, nullptr, nullptr);
+        make_room(body, used, chunk);
+        gssize n = g_input_stream_read(stream, body.data() + used, chunk, nullptr, nullptr);
         if (n <= 0) break;
-        body.append(buf, static_cast<size_t>(n));
+        used += static_cast<size_t>(n);
     }
+    body.resize(used);
     g_object_unref(stream);
     return body;
 }

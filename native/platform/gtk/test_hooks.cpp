@@ -1,6 +1,8 @@
 #include "platform/gtk/test_hooks.hpp"
 
 #ifdef BRS_TEST_HOOKS
+#include <cairo.h>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -48,6 +50,40 @@ gboolean on_test_message(WebKitUserContentManager*, JSCValue* message, WebKitScr
     } else if (op == "quit") {
         answer(nullptr);
         hooks->host.quit();
+    } else if (op == "snapshot") {
+        // What the web view shows, written as a PNG; answers the picture's size in pixels.
+        struct Shot {
+            WebKitScriptMessageReply* reply;
+            JSCContext* context;
+            std::string path;
+        };
+        auto* shot = new Shot{reply, context, m.value("path", "")};
+        webkit_script_message_reply_ref(reply);
+        g_object_ref(context);
+        webkit_web_view_get_snapshot(
+            hooks->window.view(), WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
+            [](GObject* view, GAsyncResult* res, gpointer p) {
+                auto* shot = static_cast<Shot*>(p);
+                GError* err = nullptr;
+                cairo_surface_t* surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(view), res, &err);
+                json a;
+                if (!surface) {
+                    a = json{{"ok", false}, {"error", err ? err->message : "no snapshot"}};
+                } else if (cairo_surface_write_to_png(surface, shot->path.c_str()) != CAIRO_STATUS_SUCCESS) {
+                    a = json{{"ok", false}, {"error", "the PNG was not written"}};
+                } else {
+                    a = json{{"ok", true},
+                             {"value", json{{"width", cairo_image_surface_get_width(surface)},
+                                            {"height", cairo_image_surface_get_height(surface)}}}};
+                }
+                if (surface) cairo_surface_destroy(surface);
+                g_clear_error(&err);
+                reply_json(shot->reply, shot->context, a);
+                webkit_script_message_reply_unref(shot->reply);
+                g_object_unref(shot->context);
+                delete shot;
+            },
+            shot);
     } else if (op == "print_pdf") {
         PrintJob job{m.value("html", ""), m.value("path", ""), m.value("landscape", false)};
         webkit_script_message_reply_ref(reply);

@@ -1,7 +1,7 @@
 #pragma once
 // Test builds only: with BRS_TEST_SCRIPT naming a script file, the window runs that script in the page
 // next to the bridge and gives it a "brs_test" handler (print a line to stdout, the window title and
-// geometry, close, quit, print to PDF), so the smoke test and the benchmarks drive the real window.
+// geometry, close, quit, print to PDF, a PNG snapshot of the view), so the smoke test and the benchmarks drive the real window.
 #include "platform/gtk/app_window.hpp"
 #include "platform/gtk/gtk_host.hpp"
 #include "platform/gtk/single_instance.hpp"

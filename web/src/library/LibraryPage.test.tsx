@@ -26,8 +26,8 @@ afterEach(() => { cleanup(); resetForTests(); });
 
 it("the item dialog compares suppliers and makes the chosen one the only preferred entry", async () => {
   await load(memoryBackend(company));
-  const Page = pageFor("library")!;
-  render(<Page route={{ page: "library" }} go={vi.fn()} />);
+  const Page = pageFor("catalog")!;
+  render(<Page route={{ page: "catalog" }} go={vi.fn()} />);
   expect(screen.getByText("مكتبة الأسعار")).toBeTruthy();
   fireEvent.click(screen.getByText("بلاط سيراميك"));
   const dialog = screen.getByRole("dialog");
@@ -39,8 +39,8 @@ it("the item dialog compares suppliers and makes the chosen one the only preferr
 
 it("the stale request confirms a price as still valid with a copy dated today", async () => {
   await load(memoryBackend(company));
-  const Page = pageFor("library")!;
-  render(<Page route={{ page: "library" }} go={vi.fn()} />);
+  const Page = pageFor("catalog")!;
+  render(<Page route={{ page: "catalog" }} go={vi.fn()} />);
   fireEvent.click(screen.getByRole("button", { name: /طلب تحديث الأسعار القديمة/ }));
   fireEvent.click(within(screen.getByRole("dialog")).getByRole("button", { name: "ما زال سارياً" }));
   // The load seeds design items of its own; only this item's labour entries count.

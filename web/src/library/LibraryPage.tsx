@@ -58,7 +58,7 @@ export function LibraryPage({ route }: PageProps) {
   const [partyId, setPartyId] = useState(typeof route.party === "string" ? route.party : "");
   const [sort, setSortState] = useState<ItemSort>(readStoredSort);
   const [chosen, setChosen] = useState<Set<string>>(new Set());
-  const [open, setOpen] = useState<Item | null>(null);
+  const [open, setOpen] = useState<Item | null>(() => (typeof route.item === "string" ? pdb.items.find((i) => i.id === route.item) ?? null : null));
   const [dialog, setDialog] = useState<"stale" | "templates" | null>(null);
   const [summary, setSummary] = useState("");
   const setSort = (s: ItemSort) => { setSortState(s); try { localStorage.setItem(SORT_KEY, s); } catch { /* device storage off */ } };
@@ -597,4 +597,4 @@ export function LineAnalysisDialog({ line, onUse, onClose }: { line: Line; onUse
   );
 }
 
-registerPage("library", LibraryPage);
+registerPage("catalog", LibraryPage);

@@ -32,5 +32,5 @@ it("a supplier's price count opens the library filtered by it", async () => {
   const Page = pageFor("parties")!;
   render(<Page route={{ page: "parties", kind: "supplier" }} go={go} />);
   fireEvent.click(screen.getByRole("button", { name: "1" }));
-  expect(go).toHaveBeenCalledWith({ page: "library", party: "s" });
+  expect(go).toHaveBeenCalledWith({ page: "catalog", party: "s" });
 });

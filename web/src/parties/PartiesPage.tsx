@@ -33,7 +33,7 @@ export function PartiesPage({ route, go }: PageProps) {
   const [search, setSearch] = useState("");
   const [division, setDivision] = useState("");
   const [sort, setSort] = useState<PartySort | null>(null);
-  const [editing, setEditing] = useState<Party | null>(null);
+  const [editing, setEditing] = useState<Party | null>(() => (typeof route.id === "string" ? db.parties.find((p) => p.id === route.id && p.kind === kind) ?? null : null));
   const [review, setReview] = useState<ImportRow[] | null>(null);
   const [note, setNote] = useState<string[]>([]);
   const [progress, setProgress] = useState("");
@@ -134,7 +134,7 @@ export function PartiesPage({ route, go }: PageProps) {
                 {kind !== "client" && <td>{shortNames(p)}</td>}
                 <td>
                   {kind === "client" ? counts.get(p.id) ?? 0 : (
-                    <button type="button" className="link" onClick={(e) => { e.stopPropagation(); go({ page: "library", party: p.id }); }}>{counts.get(p.id) ?? 0}</button>
+                    <button type="button" className="link" onClick={(e) => { e.stopPropagation(); go({ page: "catalog", party: p.id }); }}>{counts.get(p.id) ?? 0}</button>
                   )}
                 </td>
               </tr>
@@ -215,7 +215,7 @@ function SupplierRelationsView({ id, go }: { id: string; go: PageProps["go"] }) 
           const item = items.get(p.itemId);
           return (
             <li key={p.id}>
-              <button type="button" className="link" onClick={() => go({ page: "library", search: item?.name ?? "" })}>{item?.name ?? "—"}</button>
+              <button type="button" className="link" onClick={() => go({ page: "catalog", search: item?.name ?? "" })}>{item?.name ?? "—"}</button>
               {" — "}{translate(costLabel(p.covers, item?.division))}{" — "}{formatMoney(p.price)} / {item?.unit ?? ""}{" — "}{p.date}
             </li>
           );

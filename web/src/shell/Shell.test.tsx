@@ -3,8 +3,8 @@ import { act, cleanup, fireEvent, render, screen, within } from "@testing-librar
 import { afterEach, beforeAll, expect, it, vi } from "vitest";
 import { unsavedWorkGuard } from "./closeFlow";
 import { DialogHost } from "./DialogHost";
-import { registerPage, type PageProps } from "./pages";
-import type { ShellProjects } from "./projects";
+import { pageFor, registerPage, type PageProps } from "./pages";
+import { noProjects, type ShellProjects } from "./projects";
 import { PRINT_EVENT, Shell } from "./Shell";
 
 afterEach(cleanup);
@@ -139,4 +139,26 @@ it("the status bar shows the newest job with its time and the count of others; t
   expect(screen.queryByText("توقف التحليل بخطأ.")).toBeNull();
   act(() => jobs.set([]));
   expect(bar.textContent).toContain("لا أعمال جارية");
+});
+
+it("a tab that opened before the company store was in counts its changes once the store arrives", async () => {
+  const home = pageFor("dashboard")!;
+  let early: PageProps["go"] | null = null;
+  registerPage("dashboard", ({ go }: PageProps) => {
+    early ??= go;
+    return <p>home</p>;
+  });
+  try {
+    const projects = fakeProjects(new Set());
+    const { rerender } = render(<Shell projects={noProjects} />);
+    // The handed-over file opens with the navigation of the first render, just as the store arrives.
+    await act(async () => {
+      rerender(<Shell projects={projects} />);
+      early!({ page: "project", id: "b" });
+    });
+    expect(screen.getAllByRole("tab").map((t) => t.textContent)).toEqual(["الرئيسية", "مستودع جدة✕"]);
+    expect(projects.opened).toHaveBeenCalledWith("b");
+  } finally {
+    registerPage("dashboard", home);
+  }
 });

@@ -11,7 +11,7 @@ import { pageFor, shellHooks } from "./pages";
 import { FLUSH_EVENT, type ShellProjects } from "./projects";
 import {
   ANALYSIS_PAGE, HOME, back as backNav, closeTab as closeTabNav, initialNav, navigate, projectOf, resolveRoute,
-  routeKey, stepTab, tabRoute, type NavState, type Route,
+  routeKey, screenKey, stepTab, tabRoute, type NavState, type Route,
 } from "./routes";
 import { shortcutOf } from "./shortcuts";
 import { analysis } from "./status";
@@ -59,6 +59,10 @@ export function Shell({ projects, version, preview }: { projects: ShellProjects;
   const scrolls = useRef(new Map<string, number>());
   const restore = useRef<{ key: string; top: number } | null>(null);
   useSyncExternalStore(projects.subscribe, projects.revision, projects.revision);
+  // Navigation started before the company store arrived (the handed-over file) ends with the store's
+  // projects: the tab's copy is taken at once, so a change made right after it opens counts.
+  const projectsRef = useRef(projects);
+  projectsRef.current = projects;
 
   const show = useCallback((next: NavState, keepScroll: boolean) => {
     const before = navRef.current;
@@ -66,14 +70,14 @@ export function Shell({ projects, version, preview }: { projects: ShellProjects;
     const key = routeKey(next.route);
     restore.current = { key, top: keepScroll ? scrolls.current.get(key) ?? 0 : 0 };
     const p = projectOf(next.route);
-    if (p) projects.opened(p);
+    if (p) projectsRef.current.opened(p);
     navRef.current = next;
     setNav(next);
   }, [projects]);
 
   const go = useCallback((route: Route) => {
     const state = navRef.current;
-    const target = resolveRoute(state, route, projects.defaultView);
+    const target = resolveRoute(state, route, (id) => projectsRef.current.defaultView(id));
     const p = projectOf(target);
     // Returning to a project's last route puts it back where it was scrolled.
     const returning = p !== null && state.lastRoute[p] !== undefined && routeKey(state.lastRoute[p]) === routeKey(target);
@@ -98,6 +102,12 @@ export function Shell({ projects, version, preview }: { projects: ShellProjects;
     const t = setTimeout(() => { if (main.current && main.current.scrollTop !== r.top) put(); }, 150);
     return () => { cancelAnimationFrame(f1); cancelAnimationFrame(f2); clearTimeout(t); };
   }, [nav.route]);
+
+  // A tab opened before the company store was in (the file handed over at start) counts its changes
+  // from the moment the store arrives; `opened` keeps the copy of a tab that already has one.
+  useEffect(() => {
+    for (const id of nav.tabs) projects.opened(id);
+  }, [projects, nav.tabs]);
 
   // A tab whose project was deleted closes by itself.
   useEffect(() => {
@@ -290,10 +300,12 @@ export function Shell({ projects, version, preview }: { projects: ShellProjects;
         <UpdatePill />
         <button type="button" className="btn" disabled={!shellHooks.togglePalette} onClick={() => shellHooks.togglePalette?.()}>{translate("بحث…")}</button>
         <button type="button" className="btn" disabled={!shellHooks.feedback} onClick={() => shellHooks.feedback?.()}>{translate("أرسل ملاحظة")}</button>
-        <button type="button" className="btn" disabled={!shellHooks.help} onClick={() => shellHooks.help?.()}>
-          {translate("المساعدة")}
-          {(shellHooks.unreadReplies?.() ?? 0) > 0 && <span className="count num">{shellHooks.unreadReplies!()}</span>}
-        </button>
+        {shellHooks.HelpButton ? <shellHooks.HelpButton screen={screenKey(nav.route)} /> : (
+          <button type="button" className="btn" disabled={!shellHooks.help} onClick={() => shellHooks.help?.()}>
+            {translate("المساعدة")}
+            {(shellHooks.unreadReplies?.() ?? 0) > 0 && <span className="count num">{shellHooks.unreadReplies!()}</span>}
+          </button>
+        )}
         <button type="button" className="btn lang" data-testid="lang-switch" onClick={() => setLanguage(rtl ? "en" : "ar")}>
           {rtl ? "EN" : "ع"}
         </button>
@@ -305,6 +317,7 @@ export function Shell({ projects, version, preview }: { projects: ShellProjects;
       <main ref={main} className="page">
         {Page ? <Page route={nav.route} go={go} /> : <MissingPage />}
       </main>
+      {shellHooks.overlay && <shellHooks.overlay route={nav.route} go={go} />}
       {toast && <div className="toast" role="status">{toast}</div>}
       <StatusBar />
       <WhatsNew />

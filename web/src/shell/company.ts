@@ -4,7 +4,8 @@ import * as actions from "../data/actions";
 import type { Project } from "../data/model";
 import * as store from "../data/store";
 import { startTakeoffMigration } from "../takeoff/migration";
-import { companyProjects, type CompanyStoreLike, type ShellProjects } from "./projects";
+import { projectReverts } from "../settings/reverts";
+import { companyProjects, FLUSH_EVENT, type CompanyStoreLike, type ShellProjects } from "./projects";
 
 const companyStore: CompanyStoreLike = {
   current: store.current,
@@ -12,6 +13,8 @@ const companyStore: CompanyStoreLike = {
   flush: store.flush,
   saveProject: (p) => actions.saveProject(p as Project),
   revertProject: (p) => actions.revertProject(p as Project),
+  takeCopy: (p) => projectReverts.take(p as Project),
+  discardCopy: (id) => projectReverts.discard(id, () => void window.dispatchEvent(new Event(FLUSH_EVENT))),
 };
 
 // The view the project was last shown in (kept per project in "brs-pview"); else a project still

@@ -31,6 +31,10 @@ export interface CompanyStoreLike {
   flush(): Promise<unknown>;
   saveProject(p: ProjectRecord): unknown;
   revertProject(p: ProjectRecord): unknown;
+  // A copy of the project with its take-off documents, taken beside the shell's own.
+  takeCopy?(p: ProjectRecord): unknown;
+  // Puts the project and its take-off documents back from that copy; false when there is none.
+  discardCopy?(id: string): Promise<boolean>;
 }
 
 export const FLUSH_EVENT = "brs-takeoff-flush";
@@ -61,7 +65,9 @@ export function companyProjects(store: CompanyStoreLike, defaultView: (p: Projec
   };
   const take = (id: string) => {
     const p = find(id);
-    if (p) copies.set(id, textOf(p));
+    if (!p) return;
+    copies.set(id, textOf(p));
+    void Promise.resolve(store.takeCopy?.(p)).catch(() => undefined);
   };
   return {
     subscribe: (l) => {
@@ -90,8 +96,9 @@ export function companyProjects(store: CompanyStoreLike, defaultView: (p: Projec
     },
     async discard(id) {
       const copy = copies.get(id);
-      if (copy !== undefined) store.revertProject(JSON.parse(copy) as ProjectRecord);
       copies.delete(id);
+      if (store.discardCopy && (await store.discardCopy(id))) return;
+      if (copy !== undefined) store.revertProject(JSON.parse(copy) as ProjectRecord);
     },
     flush: async () => {
       await store.flush();

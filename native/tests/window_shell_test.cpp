@@ -1,0 +1,334 @@
+// The page's shell in the real window under Xvfb: its Arabic and English layout (with screenshots left in
+// the build folder as window_shell_ar.png and window_shell_en.png), and the close button with unsaved work.
+// The program starts with a project file, which the shell opens in a tab; the script edits the bill, clicks
+// the shell's own controls and dialogs, and reads the stored company through db_load. Run with
+// `make test-window`.
+#include <cstdint>
+
+#include "window_support.hpp"
+
+namespace {
+
+using namespace brs_window;
+
+constexpr const char* project_id = "handed-over-1";
+constexpr const char* project_name = "برج الاختبار";
+constexpr const char* first_line = "حفر وردم";
+constexpr const char* edited_line = "حفر وردم للقواعد";
+
+// The project file handed over on the command line: one project with one line.
+fs::path write_project(const Folders& f) {
+    json line = {{"id", "line-1"}, {"code", "S-01"}, {"description", first_line}, {"unit", "م³"}, {"qty", 12}};
+    json file = {{"format", "brisotane-project"},
+                 {"version", 1},
+                 {"savedAt", "2026-12-01T08:00:00.000Z"},
+                 {"project", {{"id", project_id}, {"name", project_name}, {"createdAt", "2026-12-01T08:00:00.000Z"},
+                              {"lines", json::array({line})}}},
+                 {"items", json::array()},
+                 {"resources", json::array()},
+                 {"takeoffs", json::object()},
+                 {"pdfs", json::object()}};
+    fs::path brs = f.root / (std::string(project_name) + ".brs");
+    std::ofstream(brs) << file.dump();
+    return brs;
+}
+
+// The shell's part of every script: waiting for a condition, the open dialog, the bill's line.
+constexpr const char* shell_prelude = R"JS(
+const until = async (what, fn) => {
+  const end = Date.now() + 20000;
+  for (;;) {
+    const v = fn();
+    if (v) return v;
+    if (Date.now() > end) {
+      const tabs = document.querySelector('.tabs');
+      throw new Error('waited in vain for ' + what + '; tabs: ' + (tabs ? tabs.outerHTML : 'none'));
+    }
+    await new Promise((r) => setTimeout(r, 20));
+  }
+};
+const line = () => document.querySelector('main.page textarea');
+// The handed-over project is open in its tab with its bill.
+const shell = ready.then(() => until('the handed-over project in its tab', () =>
+  window.__BRS_READY__ && document.querySelector('.tab.on') && line()));
+const tabName = () => document.querySelector('.tab.on .tab-name').firstChild.textContent;
+// Typing into the line's description and leaving it, as the user does.
+const editLine = (text) => {
+  const cell = line();
+  cell.focus();
+  Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, 'value').set.call(cell, text);
+  cell.dispatchEvent(new Event('input', { bubbles: true }));
+  cell.blur();
+};
+const dialog = () => document.querySelector('[role=dialog]');
+const dialogFacts = (d) => ({
+  title: d.querySelector('h3').textContent,
+  message: (d.querySelector('.ask-message') || { textContent: '' }).textContent,
+  buttons: [...d.querySelectorAll('button:not(.modal-x)')].map((b) => b.textContent),
+});
+const press = (d, label) => [...d.querySelectorAll('button')].find((b) => b.textContent === label).click();
+const stoppedBy = (e) => out('SCRIPT_ERROR', String(e) + ' ' + ((e && e.stack) || '')).then(() => t('quit'));
+)JS";
+
+std::string shell_script(const std::string& body) { return std::string(shell_prelude) + body; }
+
+// An Arabic system, whatever the machine running the tests uses: the locale is built into a folder of the
+// test's own (the web view takes its first language from the locale).
+struct ArabicLocale {
+    fs::path dir = fs::temp_directory_path() / ("brs-window-locale-" + std::to_string(::getpid()));
+    std::map<std::string, std::string> env{{"LOCPATH", dir.string()}, {"LANG", "ar_SA.UTF-8"}, {"LANGUAGE", "ar"}, {"LC_ALL", ""}};
+    ArabicLocale() {
+        fs::create_directories(dir);
+        std::string cmd = "localedef -i ar_SA -f UTF-8 '" + (dir / "ar_SA.UTF-8").string() + "' >/dev/null 2>&1";
+        if (std::system(cmd.c_str()) != 0 || !fs::exists(dir / "ar_SA.UTF-8"))
+            ADD_FAILURE() << "localedef could not build ar_SA.UTF-8 (Debian package locales)";
+    }
+    ~ArabicLocale() {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+};
+
+const std::map<std::string, std::string>& arabic_system() {
+    static const ArabicLocale locale;
+    return locale.env;
+}
+
+struct Box {
+    double left, right;
+};
+Box box(const json& r) { return {r.at("left").get<double>(), r.at("right").get<double>()}; }
+
+// Width and height from the PNG's header.
+std::pair<uint32_t, uint32_t> png_size(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    unsigned char h[24] = {};
+    in.read(reinterpret_cast<char*>(h), sizeof h);
+    if (in.gcount() != 24 || h[1] != 'P' || h[2] != 'N' || h[3] != 'G') return {0, 0};
+    auto be = [&](int at) { return uint32_t(h[at]) << 24 | uint32_t(h[at + 1]) << 16 | uint32_t(h[at + 2]) << 8 | h[at + 3]; };
+    return {be(16), be(20)};
+}
+
+TEST(WindowShell, ArabicRightToLeftThenEnglishLeftToRight) {
+    Folders f("shell-lang");
+    fs::path ar_png = fs::current_path() / "window_shell_ar.png", en_png = fs::current_path() / "window_shell_en.png";
+    fs::remove(ar_png);
+    fs::remove(en_png);
+    std::string script = shell_script(R"JS(
+const painted = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+const rect = (sel) => { const r = document.querySelector(sel).getBoundingClientRect(); return { left: r.left, right: r.right }; };
+const facts = () => ({
+  direction: getComputedStyle(document.documentElement).direction,
+  dir: document.documentElement.dir, lang: document.documentElement.lang,
+  width: innerWidth, height: innerHeight, ratio: devicePixelRatio,
+  back: rect('.topbar .back'), home: rect('.tab.home'), project: rect('.tab.on'), switch: rect('[data-testid=lang-switch]'),
+  texts: { home: document.querySelector('.tab.home').textContent, back: document.querySelector('.topbar .back').textContent,
+           switch: document.querySelector('[data-testid=lang-switch]').textContent, title: document.title },
+});
+shell.then(async () => {
+  await document.fonts.ready;
+  await painted();
+  out('AR', facts());
+  out('AR_SHOT', await t('snapshot', { path: AR_PNG }));
+  document.querySelector('[data-testid=lang-switch]').click();
+  await until('English', () => document.documentElement.dir === 'ltr' && document.querySelector('.tab.home').textContent === 'Home');
+  await document.fonts.ready;
+  await painted();
+  out('EN', facts());
+  out('EN_SHOT', await t('snapshot', { path: EN_PNG }));
+  t('quit');
+}).catch(stoppedBy);
+)JS");
+    script = replace_all(script, "AR_PNG", json(ar_png.string()).dump());
+    script = replace_all(script, "EN_PNG", json(en_png.string()).dump());
+    Program p(f, script, {write_project(f).string()}, std::nullopt, arabic_system());
+
+    json ar = p.expect("AR");
+    json ar_shot = p.expect("AR_SHOT");
+    json en = p.expect("EN");
+    json en_shot = p.expect("EN_SHOT");
+    EXPECT_EQ(p.wait(), 0) << p.errors();
+    ASSERT_TRUE(ar.is_object() && en.is_object()) << p.errors();
+
+    EXPECT_EQ(ar["direction"], "rtl");
+    EXPECT_EQ(ar["dir"], "rtl");
+    EXPECT_EQ(ar["lang"], "ar");
+    EXPECT_EQ(ar["texts"], json({{"home", "الرئيسية"}, {"back", "→"}, {"switch", "EN"}, {"title", "بريسوتان للشركات"}}));
+    EXPECT_EQ(en["direction"], "ltr");
+    EXPECT_EQ(en["dir"], "ltr");
+    EXPECT_EQ(en["lang"], "en");
+    EXPECT_EQ(en["texts"], json({{"home", "Home"}, {"back", "←"}, {"switch", "ع"}, {"title", "Brisotane for Companies"}}));
+
+    // Right to left the bar starts at the right edge: back, home, the project's tab, and the language
+    // switch far to the left; left to right the same order runs from the left edge.
+    double width = ar["width"].get<double>();
+    Box a_back = box(ar["back"]), a_home = box(ar["home"]), a_proj = box(ar["project"]), a_sw = box(ar["switch"]);
+    EXPECT_GT(a_back.right, width - 40);
+    EXPECT_LE(a_home.right, a_back.left);
+    EXPECT_LE(a_proj.right, a_home.left);
+    EXPECT_LT(a_sw.right, a_proj.left);
+    Box e_back = box(en["back"]), e_home = box(en["home"]), e_proj = box(en["project"]), e_sw = box(en["switch"]);
+    EXPECT_LT(e_back.left, 40);
+    EXPECT_GE(e_home.left, e_back.right);
+    EXPECT_GE(e_proj.left, e_home.right);
+    EXPECT_GT(e_sw.left, e_proj.right);
+    // The back button is a mirror image: as far from the left edge in English as from the right in Arabic.
+    EXPECT_NEAR(e_back.left, width - a_back.right, 1.0);
+
+    // The pictures are of the whole view, as large as the page measured it.
+    for (auto [shot, facts, file] : {std::tuple{ar_shot, ar, ar_png}, std::tuple{en_shot, en, en_png}}) {
+        int w = static_cast<int>(facts["width"].get<double>() * facts["ratio"].get<double>());
+        int h = static_cast<int>(facts["height"].get<double>() * facts["ratio"].get<double>());
+        EXPECT_EQ(shot, json({{"width", w}, {"height", h}})) << file;
+        EXPECT_EQ(png_size(file), std::pair(uint32_t(w), uint32_t(h))) << file;
+    }
+}
+
+enum class Choice { nothing_changed, cancel, save, discard, refused };
+
+struct CloseCase {
+    const char* name;
+    Choice choice;
+};
+
+class WindowClose : public testing::TestWithParam<CloseCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Cases, WindowClose,
+                         testing::Values(CloseCase{"nothing_changed", Choice::nothing_changed},
+                                         CloseCase{"cancel", Choice::cancel}, CloseCase{"save", Choice::save},
+                                         CloseCase{"discard", Choice::discard},
+                                         CloseCase{"refused_save", Choice::refused}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The projects (name and line descriptions) as the next start of the program reads them through db_load.
+json stored_projects(const Folders& f) {
+    Program p(f, R"JS(
+ready.then(async () => {
+  const db = await window.__BRS_IPC__.invoke('db_load', {});
+  const tree = typeof db === 'string' ? JSON.parse(db) : db;
+  out('STORED', Object.fromEntries(tree.projects.map((x) => [x.id, { name: x.name, lines: x.lines.map((l) => l.description) }])));
+  t('quit');
+});
+)JS");
+    json stored = p.expect("STORED");
+    EXPECT_EQ(p.wait(), 0) << p.errors();
+    return stored;
+}
+
+TEST_P(WindowClose, TheCloseButtonAsksThePageAndLosesNothing) {
+    const CloseCase& c = GetParam();
+    Folders f(std::string("close-") + c.name);
+    if (c.choice == Choice::refused) {
+        // The database's temporary file cannot be made, so every db_save is refused (as root, too).
+        fs::create_directories(f.data_folder() / "company.tmp");
+        std::ofstream(f.data_folder() / "company.tmp" / "in-the-way") << "x";
+    }
+    std::string body = R"JS(
+const ipc = window.__BRS_IPC__;
+const storedLine = async () => {
+  const db = await ipc.invoke('db_load', {});
+  const tree = typeof db === 'string' ? JSON.parse(db) : db;
+  const p = tree && tree.projects.find((x) => x.id === PROJECT);
+  return p ? p.lines[0].description : null;
+};
+const kept = async () => {
+  await until('the question to go', () => !dialog());
+  // The window answers after the page's close handler did: had it closed, this would get no answer.
+  await t('geometry');
+  return { tab: tabName(), dirty: !!document.querySelector('.tab.on .dirty'), line: line().value };
+};
+shell.then(async () => {
+  out('TAB', tabName());
+  if (CHOICE !== 'nothing_changed') {
+    editLine(EDITED);
+    await until('the unsaved mark', () => document.querySelector('.tab.on .dirty'));
+    // Don't save must undo what the automatic save already wrote.
+    if (CHOICE === 'discard') {
+      const end = Date.now() + 20000;
+      while ((await storedLine()) !== EDITED) {
+        if (Date.now() > end) throw new Error('the change never reached the disk');
+        await new Promise((r) => setTimeout(r, 50));
+      }
+    }
+  }
+  await t('close');
+  if (CHOICE === 'nothing_changed') return;
+  const asked = await until('the exit question', dialog);
+  out('ASKED', dialogFacts(asked));
+  if (CHOICE === 'cancel') {
+    press(asked, 'إلغاء');
+    out('KEPT', await kept());
+    // A second press asks again.
+    await t('close');
+    const again = await until('the exit question again', dialog);
+    out('ASKED_AGAIN', dialogFacts(again).title);
+    press(again, 'إلغاء');
+    await kept();
+    t('quit');
+  } else if (CHOICE === 'save' || CHOICE === 'refused') {
+    press(asked, 'احفظ واخرج');
+    if (CHOICE === 'refused') {
+      const error = await until('the refusal', () => dialog() && dialog() !== asked && dialog());
+      out('REFUSED', dialogFacts(error));
+      press(error, 'حسناً');
+      out('KEPT', await kept());
+      t('quit');
+    }
+  } else {
+    press(asked, 'اخرج دون حفظ');
+  }
+}).catch(stoppedBy);
+)JS";
+    const char* choice = c.choice == Choice::nothing_changed ? "nothing_changed"
+                         : c.choice == Choice::cancel        ? "cancel"
+                         : c.choice == Choice::save          ? "save"
+                         : c.choice == Choice::discard       ? "discard"
+                                                             : "refused";
+    body = replace_all(body, "CHOICE", json(choice).dump());
+    body = replace_all(body, "PROJECT", json(project_id).dump());
+    body = replace_all(body, "EDITED", json(edited_line).dump());
+    Program p(f, shell_script(body), {write_project(f).string()}, std::nullopt, arabic_system());
+
+    EXPECT_EQ(p.expect("TAB"), project_name) << p.errors();
+    json asked_for = {{"title", "حفظ التغييرات في «" + std::string(project_name) + "» قبل الخروج؟"},
+                      {"message", ""},
+                      {"buttons", {"احفظ واخرج", "اخرج دون حفظ", "إلغاء"}}};
+    json kept_as = {{"tab", project_name}, {"dirty", true}, {"line", edited_line}};
+    auto stored_lines = [&] { return stored_projects(f)[project_id]["lines"]; };
+
+    switch (c.choice) {
+    case Choice::nothing_changed:
+        EXPECT_EQ(p.wait(), 0) << p.errors();
+        EXPECT_EQ(stored_lines(), json::array({first_line}));
+        break;
+    case Choice::cancel:
+        EXPECT_EQ(p.expect("ASKED"), asked_for);
+        EXPECT_EQ(p.expect("KEPT"), kept_as);
+        EXPECT_EQ(p.expect("ASKED_AGAIN"), asked_for["title"]);
+        EXPECT_EQ(p.wait(), 0) << p.errors();
+        break;
+    case Choice::save:
+        EXPECT_EQ(p.expect("ASKED"), asked_for);
+        EXPECT_EQ(p.wait(), 0) << p.errors();
+        EXPECT_EQ(stored_lines(), json::array({edited_line}));
+        break;
+    case Choice::discard:
+        EXPECT_EQ(p.expect("ASKED"), asked_for);
+        EXPECT_EQ(p.wait(), 0) << p.errors();
+        EXPECT_EQ(stored_lines(), json::array({first_line}));
+        break;
+    case Choice::refused: {
+        EXPECT_EQ(p.expect("ASKED"), asked_for);
+        json refused = p.expect("REFUSED");
+        EXPECT_EQ(refused["title"], "تعذّر الحفظ");
+        EXPECT_NE(refused["message"].get<std::string>().find("تعذّرت الكتابة"), std::string::npos) << refused;
+        EXPECT_EQ(refused["buttons"], json::array({"حسناً"}));
+        EXPECT_EQ(p.expect("KEPT"), kept_as);
+        EXPECT_EQ(p.wait(), 0) << p.errors();
+        break;
+    }
+    }
+    EXPECT_FALSE(p.next("SCRIPT_ERROR")) << p.errors();
+}
+
+}  // namespace

@@ -1,0 +1,33 @@
+// The settings screen's data section through the real page and the test host: a backup exported to a
+// file the user picked holds the whole database, and the day's snapshot is listed.
+import { mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { expect, test, testEndpoint } from "./fixtures";
+
+let folder = "";
+test.beforeEach(async ({ page }) => {
+  folder = mkdtempSync(join(tmpdir(), "brs-e2e-backup-"));
+  await page.goto("./");
+  await page.waitForFunction(() => window.__BRS_READY__ === true);
+});
+test.afterEach(() => rmSync(folder, { recursive: true, force: true }));
+
+test("a backup is exported to the picked file with the whole database, and the daily snapshot is listed", async ({ page, baseURL }) => {
+  await page.keyboard.press("Control+k");
+  await page.getByRole("dialog").getByRole("textbox").fill("الإعدادات");
+  await page.getByRole("dialog").getByRole("option").first().getByRole("button").click();
+  await expect(page.getByRole("heading", { name: "الإعدادات" })).toBeVisible();
+  await expect(page.getByRole("button", { name: "استعد" }).first()).toBeVisible();
+
+  const target = join(folder, "نسخة.json");
+  await testEndpoint(baseURL, "dialogs", [target]);
+  await page.getByRole("button", { name: "صدّر نسخة احتياطية" }).click();
+  await expect(page.getByText("حُفظت النسخة الاحتياطية: نسخة.json")).toBeVisible();
+  const saved = JSON.parse(readFileSync(target, "utf8"));
+  const stored = JSON.parse(await page.evaluate(() => window.__BRS_IPC__!.invoke("db_load", {})) as string);
+  expect(saved.version).toBe(1);
+  expect(saved.projects.map((p: { id: string }) => p.id)).toEqual(stored.projects.map((p: { id: string }) => p.id));
+  expect(readFileSync(target, "utf8").split("\n")[1]).toBe('  "version": 1,');
+  await expect(page.getByText(/^آخر نسخة خارجية: \d{4}-\d{2}-\d{2}$/)).toBeVisible();
+});

@@ -1,0 +1,17 @@
+// The projects screens' place in the program: the home and projects pages, the new-project dialog
+// and the search palette. Imported once at start.
+import { createElement, Fragment } from "react";
+import "./home.css";
+import { registerPage, setShellHooks, type PageProps } from "../shell/pages";
+import { HomePage, NewProjectHost, ProjectsPage, showNewProject } from "./HomePage";
+import { PaletteHost, togglePalette } from "./Palette";
+import { WelcomePage } from "./Welcome";
+
+function Overlays(props: PageProps) {
+  return createElement(Fragment, null, createElement(PaletteHost, props), createElement(NewProjectHost));
+}
+
+registerPage("dashboard", HomePage);
+registerPage("projects", ProjectsPage);
+registerPage("welcome", WelcomePage);
+setShellHooks({ newProject: (go) => showNewProject(go), togglePalette, overlay: Overlays });
