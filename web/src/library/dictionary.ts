@@ -59,7 +59,6 @@ export const LIBRARY_DICTIONARY: Readonly<Record<string, string>> = {
   "المكوّن": "Component",
   "الموارد": "Resources",
   "المواصفات": "Specification",
-  "النوع": "Kind",
   "بحث بالاسم": "Search by name",
   "بحث بالرمز أو الاسم أو المواصفات": "Search by code, name or specification",
   "بلا سعر": "No price",

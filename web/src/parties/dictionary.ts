@@ -12,8 +12,6 @@ export const PARTIES_DICTIONARY: Readonly<Record<string, string>> = {
   "الاسم": "Name",
   "البريد الإلكتروني": "E-mail",
   "الجوال": "Mobile",
-  "الرقم الضريبي": "VAT number",
-  "السجل التجاري": "Commercial registration",
   "الشخص المسؤول": "Contact person",
   "الفوز: {w} / {d} ({p}٪)": "Won: {w} / {d} ({p}%)",
   "المسؤول": "Contact",
