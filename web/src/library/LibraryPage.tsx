@@ -28,13 +28,14 @@ import { readSpreadsheet } from "../boq/spreadsheet";
 import { DropMenu, Field, Modal, SampleBadge, SourceBadge, StaleBadge, TwoStepDelete } from "../shell/widgets";
 import {
   abovePctText, componentsOf, DEFAULT_DIVISION, filterItems, libraryCounts, makePreferred, newEntry, priceCell, readSort,
-  releasePreferred, renewedPrice, SORT_KEY, sortItems, staleRequest, stillValid, supplierComparison, type ItemSort,
+  releasePreferred, renewedPrice, SORT_KEY, sortItems, staleRequest, staleRequestFileName, staleRequestLines, stillValid, supplierComparison, type ItemSort,
 } from "./library";
 import { addGuidePrice, guideMonth, hasGuidePrice, lookupGuide } from "./guide";
 import { applyTemplate, offeredTemplates, saveAsTemplate, ANALYSIS_TEMPLATES_KEY } from "./analysisTemplates";
 import { exchangeTables, ForeignFileError, mergeExchange, writeExchangeWorkbook } from "./exchange";
 import { MaterialTemplatesDialog } from "./MaterialTemplatesDialog";
 import { itemForLine, applyAnalysisToLine } from "./lineAnalysis";
+import { requestWorkbook } from "../quote/xlsx/listWorkbooks";
 import type { Line } from "../pricing/model";
 
 type Db = CompanyDb;
@@ -431,8 +432,23 @@ function StaleDialog({ onClose }: { onClose: () => void }) {
     void inform(translate("حُفظ {n} سعراً جديداً.", { n }));
     onClose();
   };
+  async function exportRequest() {
+    try {
+      const open = rows.filter((_, i) => !done.has(i));
+      const lines = staleRequestLines(open, (c, d) => translate(costLabel(c, d)));
+      const bytes = await requestWorkbook(asPricing(db), { name: "", city: db.settings.city }, { lang: getLanguage(), lines });
+      await saveBytes(staleRequestFileName(), bytes, { name: "Excel", extensions: ["xlsx"] });
+    } catch (e) {
+      void inform(errorMessage(e));
+    }
+  }
   return (
-    <Modal title={translate("طلب تحديث الأسعار ({n})", { n: rows.length })} onClose={onClose} wide footer={<button type="button" className="btn primary" onClick={apply}>{translate("احفظ الأسعار الجديدة")}</button>}>
+    <Modal title={translate("طلب تحديث الأسعار ({n})", { n: rows.length })} onClose={onClose} wide footer={
+      <>
+        <button type="button" className="btn primary" onClick={apply}>{translate("احفظ الأسعار الجديدة")}</button>
+        <button type="button" className="btn" onClick={() => void exportRequest()}>{translate("صدّر طلب الأسعار Excel")}</button>
+      </>
+    }>
       <table className="grid"><tbody>
         {rows.map((r, i) => (
           <tr key={`${r.item.id}:${r.component}`} className={done.has(i) ? "done" : ""}>

@@ -118,4 +118,5 @@ export const LIBRARY_DICTIONARY: Readonly<Record<string, string>> = {
   "مرجع": "Reference",
   "تحليل السعر: {name}": "Price analysis: {name}",
   "استعمل التحليل": "Use the analysis",
+  "صدّر طلب الأسعار Excel": "Export the price request to Excel",
 };

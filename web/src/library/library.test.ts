@@ -1,8 +1,10 @@
 import { describe, expect, it } from "vitest";
 import type { CompanyDb, Item, PriceRecord, Resource } from "../pricing/model";
+import { requestWorkbook } from "../quote/xlsx/listWorkbooks";
+import { readSpreadsheet } from "../boq/spreadsheet";
 import {
   abovePctText, currentEntry, filterItems, makePreferred, newEntry, priceCell, releasePreferred, renewedPrice, sortItems,
-  staleRequest, stillValid, supplierComparison,
+  staleRequest, staleRequestFileName, staleRequestLines, stillValid, supplierComparison,
 } from "./library";
 
 const NOW = new Date(2026, 11, 31);
@@ -143,5 +145,22 @@ describe("items tab", () => {
     ["price", ["A-1", "B-10", "B-2", "S", "D"]],
   ] as const)("sort by %s", (sort, ids) => {
     expect(sortItems(items, sort, d, NOW).map((i) => i.id)).toEqual(ids);
+  });
+});
+
+describe("price-update request workbook", () => {
+  it("one pending line per open row, the component named after the item", () => {
+    const rows = staleRequest(db([item("a", { name: "دهان", unit: "م²", code: "P-1" })], [price("a", { date: "2025-01-01", covers: "labor" })]), NOW);
+    expect(staleRequestLines(rows, (c) => (c === "labor" ? "عمالة" : c))).toEqual([
+      { id: "stale-1", division: "finishes", code: "P-1", description: "دهان (عمالة)", unit: "م²", qty: 0, qtyPending: true, rates: { materials: 0, labor: 0, equipment: 0, subcontract: 0 } },
+    ]);
+    expect(staleRequestFileName(NOW)).toBe("طلب تحديث أسعار - 2026-12-31.xlsx");
+  });
+
+  it("the lines write into the request workbook, read back with their names", async () => {
+    const rows = staleRequest(db([item("a", { name: "دهان", unit: "م²" })], [price("a", { date: "2025-01-01" })]), NOW);
+    const bytes = await requestWorkbook(db([], []), { name: "", city: "الرياض" }, { lang: "ar", lines: staleRequestLines(rows, () => "مواد"), now: NOW });
+    const [sheet] = await readSpreadsheet({ name: "r.xlsx", bytes });
+    expect(sheet!.rows.some((r) => r.includes("دهان (مواد)"))).toBe(true);
   });
 });

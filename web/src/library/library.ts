@@ -1,7 +1,7 @@
 // Rules of the price library screen: the entry each component shows, the preferred entry, the
 // supplier comparison, the stale-price request, and the items tab's filters and sort orders.
 
-import { COMPONENTS, type CompanyDb, type Component, type Item, type PriceRecord } from "../pricing/model";
+import { COMPONENTS, type CompanyDb, type Component, type Item, type Line, type PriceRecord } from "../pricing/model";
 import { roundMoney, todayText } from "../pricing/money";
 import { isStale, netOfVat, rankEntries } from "../pricing/prices";
 import { analysisRates } from "../pricing/analysis";
@@ -285,4 +285,23 @@ export function libraryCounts(db: Db, today: Date = new Date()): { stale: number
   let stale = 0;
   for (const i of db.items) if (itemPrices(db, i.id).some((p) => isStale(p, db.settings.staleDays, today))) stale++;
   return { stale, samples: db.items.filter((i) => i.isSample === true).length };
+}
+
+/** Bill lines of the price-update request workbook: one per open row, quantity 0 pending. */
+export function staleRequestLines(rows: readonly StaleRow[], componentName: (c: Component, division: string) => string): Line[] {
+  return rows.map((r, i) => ({
+    id: `stale-${i + 1}`,
+    division: r.item.division,
+    code: r.item.code ?? "",
+    description: `${r.item.name} (${componentName(r.component, r.item.division)})`,
+    unit: r.item.unit,
+    qty: 0,
+    qtyPending: true,
+    rates: { materials: 0, labor: 0, equipment: 0, subcontract: 0 },
+  }));
+}
+
+/** "طلب تحديث أسعار - {d}.xlsx" */
+export function staleRequestFileName(now: Date = new Date()): string {
+  return `طلب تحديث أسعار - ${todayText(now)}.xlsx`;
 }
