@@ -9,12 +9,13 @@ import { api, errorMessage } from "../shell/api";
 import { registerPage, type PageProps } from "../shell/pages";
 import { Field, Modal, SampleBadge, TwoStepDelete } from "../shell/widgets";
 import { toBase64 } from "../project/projectFile";
+import { prepareImage } from "../quote/image";
 import { readSpreadsheet } from "../boq/spreadsheet";
 import { costLabel } from "../analysis/model/vocab";
 import { formatMoney } from "../pricing/money";
 import {
   clickSort, clientRelations, coveredDivisions, filterParties, isPartyKind, KIND_LABELS, newParty, partyCounts, sortParties,
-  supplierRelations, type PartySort,
+  supplierRelations, tenderParticipation, tenderReplies, type PartySort,
 } from "./parties";
 import { applyImport, existingParty, fileKind, importParties, missingFields, type ImportFile, type ImportRow } from "./partyImport";
 
@@ -52,8 +53,13 @@ export function PartiesPage({ route, go }: PageProps) {
     }
     const out = await importParties(files, kind, DIVISION_IDS, {
       readSheets: (name, bytes) => readSpreadsheet({ name, bytes }),
-      pdfPages: async () => null,
-      prepareImage: async (name, bytes) => ({ name, data: toBase64(bytes) }),
+      // The page count is sent when the reader can open the file; the service reads it either way.
+      pdfPages: async (bytes) => {
+        const { openPdf } = await import("../plans/pdf/document");
+        const doc = await openPdf(bytes.slice());
+        try { return doc.numPages; } finally { void doc.destroy(); }
+      },
+      prepareImage: (_name, bytes) => prepareImage(bytes, { max: 2000 }),
       extract: (body) => api.extractParties(body as never),
       toBase64,
       progress: (name, a, b) => setProgress(translate("{name} ({a} من {b})", { name, a, b })),
@@ -210,6 +216,13 @@ function SupplierRelationsView({ id, go }: { id: string; go: PageProps["go"] }) 
   return (
     <section className="relations">
       <p>{translate("{n} سعراً، أحدثها {d}، منها {s} قديمة", { n: r.count, d: r.newest || "—", s: r.stale })}</p>
+      {tenderParticipation(id, tenderReplies()).map((t) => (
+        <p key={t.projectId}>
+          {t.projectName}{": "}
+          {t.replied > 0 ? translate("ردّ بأسعار {n} بنداً", { n: t.replied }) : translate("لم يردّ بعد")}
+          {t.lowest > 0 && ` — ${translate("الأقل سعراً في {n} بنداً", { n: t.lowest })}`}
+        </p>
+      ))}
       <ul>
         {r.prices.map((p) => {
           const item = items.get(p.itemId);

@@ -36,4 +36,7 @@ export const PARTIES_DICTIONARY: Readonly<Record<string, string>> = {
   "موجود: {name}": "Existing: {name}",
   "موردو المواد. أسعارهم تُحفظ في مكتبة الأسعار.": "Material suppliers. Their prices are kept in the price library.",
   "ينقصه: {f}": "Missing: {f}",
+  "ردّ بأسعار {n} بنداً": "Replied with prices for {n} items",
+  "لم يردّ بعد": "No reply yet",
+  "الأقل سعراً في {n} بنداً": "Lowest on {n} items",
 };

@@ -146,6 +146,17 @@ export interface TenderReplies {
   rates: ReadonlyMap<string, ReadonlyMap<string, number>>;
 }
 
+// The tender store supplies the replies of the company's tenders; until it registers, none.
+let tenderSource: () => readonly TenderReplies[] = () => [];
+
+export function setTenderRepliesSource(source: () => readonly TenderReplies[]): void {
+  tenderSource = source;
+}
+
+export function tenderReplies(): readonly TenderReplies[] {
+  return tenderSource();
+}
+
 export interface TenderShare {
   projectId: string;
   projectName: string;
