@@ -12,7 +12,6 @@ import {
 import type { CompanyDb as DataDb } from "../data/model";
 import { DIVISIONS } from "../analysis/model/divisions";
 import { normalise as normaliseText } from "../data/text";
-import { costLabel, PRICE_SOURCES } from "../analysis/model/vocab";
 import { UNIT_WORDS } from "../pricing/external";
 import { COMPONENTS, type AnalysisRow, type CompanyDb, type Component, type Item, type PriceRecord, type Resource } from "../pricing/model";
 import { formatMoney, todayText } from "../pricing/money";
@@ -27,7 +26,7 @@ import { saveBytes, safeName } from "../shell/save";
 import { readSpreadsheet } from "../boq/spreadsheet";
 import { DropMenu, Field, Modal, SampleBadge, SourceBadge, StaleBadge, TwoStepDelete } from "../shell/widgets";
 import {
-  abovePctText, componentsOf, DEFAULT_DIVISION, filterItems, libraryCounts, makePreferred, newEntry, priceCell, readSort,
+  abovePctText, componentLabel, componentsOf, sourceLabel, DEFAULT_DIVISION, filterItems, libraryCounts, makePreferred, newEntry, priceCell, readSort,
   releasePreferred, renewedPrice, SORT_KEY, sortItems, staleRequest, staleRequestFileName, staleRequestLines, stillValid, supplierComparison, type ItemSort,
 } from "./library";
 import { addGuidePrice, guideMonth, hasGuidePrice, lookupGuide } from "./guide";
@@ -190,13 +189,13 @@ function PriceCellView({ item }: { item: Item }) {
   return (
     <ul className="price-cell">
       {cells.map((c) => c.kind === "analysis" ? (
-        <li key={c.component}>{formatMoney(c.total)} {translate(costLabel(c.component, item.division))} <span className="muted">{translate("من التحليل")}</span></li>
+        <li key={c.component}>{formatMoney(c.total)} {translate(componentLabel(c.component, item.division))} <span className="muted">{translate("من التحليل")}</span></li>
       ) : (
         <li key={c.component} title={c.shown.used ? undefined : translate("لا يأخذه التسعير: السعر قديم أو استرشادي")} className={c.shown.used ? "" : "unused"}>
-          {formatMoney(c.shown.net)} {translate(costLabel(c.component, item.division))}
+          {formatMoney(c.shown.net)} {translate(componentLabel(c.component, item.division))}
           {c.shown.entry.preferred && <span className="badge">{translate("مفضّل")}</span>}
           <StaleBadge entry={c.shown.entry} staleDays={db.settings.staleDays} />
-          <span className="muted"> {partyName(db, c.shown.entry.partyId) || translate(PRICE_SOURCES[c.shown.entry.source] ?? c.shown.entry.source)} {c.shown.entry.date}</span>
+          <span className="muted"> {partyName(db, c.shown.entry.partyId) || translate(sourceLabel(c.shown.entry.source))} {c.shown.entry.date}</span>
           {c.shown.others > 0 && <span className="muted"> +{c.shown.others}</span>}
         </li>
       ))}
@@ -253,11 +252,11 @@ function ItemDialog({ item: initial, onClose }: { item: Item; onClose: () => voi
       {item.division !== "design" && <AnalysisEditor item={item} onChange={setItem} />}
       {supplierComparison(entries, pdb).map((cmp) => (
         <section key={cmp.component} className="comparison">
-          <h3>{translate("مقارنة الأسعار: {c}", { c: translate(costLabel(cmp.component, item.division)) })}</h3>
+          <h3>{translate("مقارنة الأسعار: {c}", { c: translate(componentLabel(cmp.component, item.division)) })}</h3>
           <table className="grid"><tbody>
             {cmp.rows.map((r) => (
               <tr key={r.entry.id}>
-                <td>{partyName(db, r.entry.partyId) || r.entry.note || translate(PRICE_SOURCES[r.entry.source] ?? r.entry.source)}</td>
+                <td>{partyName(db, r.entry.partyId) || r.entry.note || translate(sourceLabel(r.entry.source))}</td>
                 <td>{formatMoney(r.net)} {r.cheapest ? <span className="badge">{translate("الأرخص")}</span> : <span className="muted">{abovePctText(r.abovePct)}</span>}</td>
                 <td>{r.entry.date}</td>
                 <td>
@@ -280,7 +279,7 @@ function ItemDialog({ item: initial, onClose }: { item: Item; onClose: () => voi
               <tr key={e.id}>
                 <td><SourceBadge source={e.source} /><StaleBadge entry={e} staleDays={db.settings.staleDays} /><SampleBadge show={e.isSample === true} /></td>
                 <td>{partyName(db, e.partyId) || e.note}</td>
-                <td>{translate(costLabel(e.covers, item.division))}</td>
+                <td>{translate(componentLabel(e.covers, item.division))}</td>
                 <td>{formatMoney(e.price)}{e.includesVat ? " *" : ""}</td>
                 {anyVat && <td>{formatMoney(netOfVat(e, db.settings.vatPct))}</td>}
                 <td>{cheapest.get(e.covers) === e.id ? <span className="badge">{translate("الأرخص")}</span> : null}</td>
@@ -307,7 +306,7 @@ function PriceEntryDialog({ item, entry: initial, onClose }: { item: Item; entry
     <Modal title={translate("سعر جديد: {name}", { name: item.name })} onClose={onClose} footer={<button type="button" className="btn primary" disabled={!valid} onClick={save}>{translate("حفظ السعر")}</button>}>
       <Field label={translate("المصدر")}>
         <select value={e.source} onChange={(x) => setE({ ...e, source: x.target.value, partyId: undefined })}>
-          {(["supplier", "contractor", "catalog"] as const).map((s) => <option key={s} value={s}>{translate(PRICE_SOURCES[s]!)}</option>)}
+          {(["supplier", "contractor", "catalog"] as const).map((s) => <option key={s} value={s}>{translate(sourceLabel(s))}</option>)}
         </select>
       </Field>
       {partyKind ? (
@@ -322,7 +321,7 @@ function PriceEntryDialog({ item, entry: initial, onClose }: { item: Item; entry
       ) : null}
       <Field label={translate("المكوّن")}>
         <select value={e.covers} onChange={(x) => setE({ ...e, covers: x.target.value as Component })}>
-          {componentsOf(item.division).map((c) => <option key={c} value={c}>{translate(costLabel(c, item.division))}</option>)}
+          {componentsOf(item.division).map((c) => <option key={c} value={c}>{translate(componentLabel(c, item.division))}</option>)}
         </select>
       </Field>
       <Field label={translate("السعر ({c})", { c: db.settings.currency })}><input type="number" min={0} step="0.01" value={e.price || ""} onChange={(x) => setE({ ...e, price: Number(x.target.value) || 0 })} /></Field>
@@ -378,7 +377,7 @@ function AnalysisEditor({ item, onChange }: { item: Item; onChange: (i: Item) =>
                 </tr>
               );
             })}
-            <tr className="total"><td colSpan={5}>{translate("مجموع {k}", { k: translate(costLabel(kind)) })}</td><td>{formatMoney(value.totals[kind])}</td><td /></tr>
+            <tr className="total"><td colSpan={5}>{translate("مجموع {k}", { k: translate(componentLabel(kind)) })}</td><td>{formatMoney(value.totals[kind])}</td><td /></tr>
           </tbody></table>
         );
       })}
@@ -398,7 +397,7 @@ function AnalysisEditor({ item, onChange }: { item: Item; onChange: (i: Item) =>
           else if (v) setRows([...rows, { resourceId: v, qty: 1 }]);
         }}>
           <option value="">{translate("أضف عنصراً…")}</option>
-          {resources.filter((r) => !used.has(r.id)).map((r) => <option key={r.id} value={r.id}>{r.name} ({translate(costLabel(r.kind))})</option>)}
+          {resources.filter((r) => !used.has(r.id)).map((r) => <option key={r.id} value={r.id}>{r.name} ({translate(componentLabel(r.kind))})</option>)}
           <option value="new">{translate("عنصر جديد…")}</option>
         </select>
         <select value="" aria-label={translate("من قالب")} onChange={(e) => useTemplate(e.target.value)}>
@@ -435,7 +434,7 @@ function StaleDialog({ onClose }: { onClose: () => void }) {
   async function exportRequest() {
     try {
       const open = rows.filter((_, i) => !done.has(i));
-      const lines = staleRequestLines(open, (c, d) => translate(costLabel(c, d)));
+      const lines = staleRequestLines(open, (c, d) => translate(componentLabel(c, d)));
       const bytes = await requestWorkbook(asPricing(db), { name: "", city: db.settings.city }, { lang: getLanguage(), lines });
       await saveBytes(staleRequestFileName(), bytes, { name: "Excel", extensions: ["xlsx"] });
     } catch (e) {
@@ -453,7 +452,7 @@ function StaleDialog({ onClose }: { onClose: () => void }) {
         {rows.map((r, i) => (
           <tr key={`${r.item.id}:${r.component}`} className={done.has(i) ? "done" : ""}>
             <td>{r.item.name} ({r.item.unit})</td>
-            <td>{translate(costLabel(r.component, r.item.division))}</td>
+            <td>{translate(componentLabel(r.component, r.item.division))}</td>
             <td>{formatMoney(r.net)} {partyName(db, r.last.partyId)}</td>
             <td>{r.last.date}</td>
             <td><input type="number" min={0} step="0.01" disabled={done.has(i)} aria-label={translate("السعر الجديد")} value={typed[i] || ""} onChange={(e) => setTyped({ ...typed, [i]: Number(e.target.value) || 0 })} /></td>
@@ -483,7 +482,7 @@ function ResourcesTab() {
         <input type="search" value={search} placeholder={translate("بحث بالاسم")} onChange={(e) => setSearch(e.target.value)} />
         <select value={kind} aria-label={translate("النوع")} onChange={(e) => setKind(e.target.value as Component | "")}>
           <option value="">{translate("كل الأنواع")}</option>
-          {(["materials", "labor", "equipment"] as const).map((k) => <option key={k} value={k}>{translate(costLabel(k))}</option>)}
+          {(["materials", "labor", "equipment"] as const).map((k) => <option key={k} value={k}>{translate(componentLabel(k))}</option>)}
         </select>
         <span className="muted">{translate("{n} عنصراً", { n: list.length })}</span>
         <button type="button" className="btn primary" onClick={() => { const k = kind || "materials"; setOpen({ id: crypto.randomUUID(), name: "", unit: k === "materials" ? "كيس" : k === "labor" ? "يوم" : "ساعة", kind: k, prices: [], createdAt: new Date().toISOString() }); }}>{translate("إضافة عنصر")}</button>
@@ -493,7 +492,7 @@ function ResourcesTab() {
           const cp = currentPrice(r, db.settings);
           return (
             <tr key={r.id} onClick={() => setOpen(r)}>
-              <td>{r.name}</td><td>{translate(costLabel(r.kind))}</td><td>{r.unit}</td>
+              <td>{r.name}</td><td>{translate(componentLabel(r.kind))}</td><td>{r.unit}</td>
               <td>{cp.entry ? <>{formatMoney(cp.price)} {cp.stale && <span className="badge stale">{translate("سعر قديم")}</span>} {cp.entry.preferred ? "★" : partyName(db, (cp.entry as { partyId?: string }).partyId)} <span className="muted">{cp.entry.date}</span>{r.prices.length > 1 && <span className="muted"> {translate("+{n} سعر آخر", { n: r.prices.length - 1 })}</span>}</> : <span className="muted">{translate("لا سعر بعد")}</span>}</td>
               <td>{translate("{n} بنداً", { n: uses(r.id) })}</td>
             </tr>
@@ -544,7 +543,7 @@ function ResourceDialog({ resource: initial, onClose }: { resource: Resource; on
       <Field label={translate("اسم العنصر")}><input value={r.name} onChange={(e) => setR({ ...r, name: e.target.value })} /></Field>
       <Field label={translate("النوع")}>
         <select value={r.kind} onChange={(e) => setR({ ...r, kind: e.target.value as Component })}>
-          {(["materials", "labor", "equipment"] as const).map((k) => <option key={k} value={k}>{translate(costLabel(k))}</option>)}
+          {(["materials", "labor", "equipment"] as const).map((k) => <option key={k} value={k}>{translate(componentLabel(k))}</option>)}
         </select>
       </Field>
       <Field label={translate("الوحدة")}>
@@ -604,7 +603,7 @@ export function LineAnalysisDialog({ line, onUse, onClose }: { line: Line; onUse
   return (
     <Modal title={translate("تحليل السعر: {name}", { name: line.description })} onClose={onClose} wide footer={
       <>
-        <span className="muted">{set.map((c) => `${translate(costLabel(c, line.division))}: ${formatMoney(next.rates[c])}`).join(translate("، "))}</span>
+        <span className="muted">{set.map((c) => `${translate(componentLabel(c, line.division))}: ${formatMoney(next.rates[c])}`).join(translate("، "))}</span>
         <button type="button" className="btn primary" disabled={set.length === 0 || !item.name.trim()} onClick={() => { saveItem(item as unknown as DataItem); onUse(next); onClose(); }}>{translate("استعمل التحليل")}</button>
       </>
     }>

@@ -9,7 +9,7 @@ import { COMPONENTS, isComponent, type AnalysisRow, type CompanyDb, type Compone
 import { roundMoney, todayText } from "../pricing/money";
 import { netOfVat } from "../pricing/prices";
 import { DIVISION_IDS, divisionLabel, unitsAgree } from "../pricing/external";
-import { DEFAULT_DIVISION } from "./library";
+import { componentLabel, DEFAULT_DIVISION, sourceLabel } from "./library";
 import { analysisTemplates, ANALYSIS_TEMPLATES_KEY, type AnalysisTemplate } from "./analysisTemplates";
 
 export type Lang = "ar" | "en";
@@ -83,8 +83,8 @@ export function exchangeTables(db: Db, lang: Lang): ExchangeTable[] {
     if (entries.length === 0) itemRows.push([...head, "", "", "", "", "", ""]);
     for (const p of entries) {
       itemRows.push([
-        ...head, say(costLabel(p.covers, i.division), lang), roundMoney(netOfVat(p, vat)), p.date ?? "",
-        say(PRICE_SOURCES[p.source] ?? PRICE_SOURCES.catalog!, lang), partyName.get(p.partyId ?? "") ?? "", p.city ?? "",
+        ...head, say(componentLabel(p.covers, i.division), lang), roundMoney(netOfVat(p, vat)), p.date ?? "",
+        say(sourceLabel(p.source), lang), partyName.get(p.partyId ?? "") ?? "", p.city ?? "",
       ]);
     }
   }

@@ -3,7 +3,7 @@ import type { CompanyDb, Item, PriceRecord, Resource } from "../pricing/model";
 import { requestWorkbook } from "../quote/xlsx/listWorkbooks";
 import { readSpreadsheet } from "../boq/spreadsheet";
 import {
-  abovePctText, currentEntry, filterItems, makePreferred, newEntry, priceCell, releasePreferred, renewedPrice, sortItems,
+  abovePctText, componentLabel, currentEntry, sourceLabel, filterItems, makePreferred, newEntry, priceCell, releasePreferred, renewedPrice, sortItems,
   staleRequest, staleRequestFileName, staleRequestLines, stillValid, supplierComparison,
 } from "./library";
 
@@ -162,5 +162,14 @@ describe("price-update request workbook", () => {
     const bytes = await requestWorkbook(db([], []), { name: "", city: "الرياض" }, { lang: "ar", lines: staleRequestLines(rows, () => "مواد"), now: NOW });
     const [sheet] = await readSpreadsheet({ name: "r.xlsx", bytes });
     expect(sheet!.rows.some((r) => r.includes("دهان (مواد)"))).toBe(true);
+  });
+});
+
+describe("labels of stored values", () => {
+  it.each([
+    ["supplier", "عرض مورد"], ["market", "سعر السوق"], ["constructor", "سعر محفوظ"], [undefined, "سعر محفوظ"],
+  ])("source %s", (v, label) => expect(sourceLabel(v)).toBe(label));
+  it("components, with the design fee and unknown ones as they are", () => {
+    expect([componentLabel("labor", "design"), componentLabel("materials"), componentLabel("toString")]).toEqual(["أتعاب التصميم", "مواد", "toString"]);
   });
 });

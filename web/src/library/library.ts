@@ -7,6 +7,7 @@ import { isStale, netOfVat, rankEntries } from "../pricing/prices";
 import { analysisRates } from "../pricing/analysis";
 import { DIVISION_IDS, normalizeText } from "../pricing/external";
 import { itemPrices } from "../pricing/suggest";
+import { costLabel, PRICE_SOURCES } from "../analysis/model/vocab";
 
 type Db = Pick<CompanyDb, "items" | "prices" | "resources" | "settings">;
 
@@ -304,4 +305,16 @@ export function staleRequestLines(rows: readonly StaleRow[], componentName: (c: 
 /** "طلب تحديث أسعار - {d}.xlsx" */
 export function staleRequestFileName(now: Date = new Date()): string {
   return `طلب تحديث أسعار - ${todayText(now)}.xlsx`;
+}
+
+const own = (o: object, k: unknown): k is string => typeof k === "string" && Object.prototype.hasOwnProperty.call(o, k);
+
+/** The label of a price source from stored data; an unknown one reads as a saved price. */
+export function sourceLabel(source: unknown): string {
+  return own(PRICE_SOURCES, source) ? PRICE_SOURCES[source]! : PRICE_SOURCES.catalog!;
+}
+
+/** The label of a component from stored data; an unknown one is shown as it is. */
+export function componentLabel(c: unknown, division?: string): string {
+  return (COMPONENTS as readonly unknown[]).includes(c) ? costLabel(c as Component, division) : String(c ?? "");
 }

@@ -11,7 +11,8 @@ import { Field, Modal, SampleBadge, TwoStepDelete } from "../shell/widgets";
 import { toBase64 } from "../project/projectFile";
 import { prepareImage } from "../quote/image";
 import { readSpreadsheet } from "../boq/spreadsheet";
-import { costLabel } from "../analysis/model/vocab";
+import { PROJECT_STATES } from "../analysis/model/vocab";
+import { componentLabel } from "../library/library";
 import { formatMoney } from "../pricing/money";
 import {
   clickSort, clientRelations, coveredDivisions, filterParties, isPartyKind, KIND_LABELS, newParty, partyCounts, sortParties,
@@ -164,7 +165,7 @@ function PartyDialog({ party, onClose, go }: { party: Party; onClose: () => void
   );
   const save = () => { saveParty({ ...p, name: p.name.trim() }); onClose(); };
   return (
-    <Modal title={p.name || translate(KIND_LABELS[p.kind].one)} onClose={onClose} wide footer={
+    <Modal title={p.name || translate((KIND_LABELS[p.kind] ?? KIND_LABELS.supplier).one)} onClose={onClose} wide footer={
       <>
         <button type="button" className="btn primary" disabled={!p.name.trim()} onClick={save}>{translate("حفظ")}</button>
         {exists && <TwoStepDelete onConfirm={() => { deleteParty(p.id); onClose(); }} />}
@@ -200,7 +201,7 @@ function ClientRelationsView({ id, go }: { id: string; go: PageProps["go"] }) {
         {r.projects.map((x) => (
           <li key={x.project.id}>
             <button type="button" className="link" onClick={() => go(x.quoteNo ? { page: "project", id: x.project.id, view: "quote" } : { page: "project", id: x.project.id })}>{x.project.name}</button>
-            {" — "}{String(x.project.status ?? "")}{" — "}
+            {" — "}{translate(statusLabel(x.project.status))}{" — "}
             {x.quoteNo ? `${x.quoteNo} ${x.quoteDate} ${formatMoney(x.total ?? 0)}` : translate("لم يُصدر عرض")}
           </li>
         ))}
@@ -229,7 +230,7 @@ function SupplierRelationsView({ id, go }: { id: string; go: PageProps["go"] }) 
           return (
             <li key={p.id}>
               <button type="button" className="link" onClick={() => go({ page: "catalog", search: item?.name ?? "" })}>{item?.name ?? "—"}</button>
-              {" — "}{translate(costLabel(p.covers, item?.division))}{" — "}{formatMoney(p.price)} / {item?.unit ?? ""}{" — "}{p.date}
+              {" — "}{translate(componentLabel(p.covers, item?.division))}{" — "}{formatMoney(p.price)} / {item?.unit ?? ""}{" — "}{p.date}
             </li>
           );
         })}
@@ -293,6 +294,12 @@ function ReviewDialog({ kind, rows: initial, onClose }: { kind: PartyKind; rows:
       </table>
     </Modal>
   );
+}
+
+// Statuses come from stored data: only known ones are looked up.
+function statusLabel(status: unknown): string {
+  const key = typeof status === "string" && Object.prototype.hasOwnProperty.call(PROJECT_STATES, status) ? status : "draft";
+  return PROJECT_STATES[key]!;
 }
 
 const MISSING = { phone: "الجوال", city: "المدينة", divisions: "الأقسام", contactPerson: "المسؤول" } as const;
