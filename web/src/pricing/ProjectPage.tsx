@@ -42,7 +42,7 @@ export function ProjectPage({ route, go }: PageProps) {
         go({ page: "project", id, view: s });
       }}
       onOpenProject={(other) => go({ page: "project", id: other })}
-      onAdd={(way) => (way === "takeoff" ? go({ page: "takeoff", projectId: id }) : way === "ai" ? go({ page: "analyze", projectId: id }) : undefined)}
+      onAdd={(way) => (way === "takeoff" ? go({ page: "takeoff", projectId: id }) : way === "ai" ? go({ page: "analyze", projectId: id }) : way === "import" ? go({ page: "tender", projectId: id }) : undefined)}
     />
   );
 }

@@ -45,3 +45,19 @@ describe("importing bill files", () => {
     expect(again.doc.numbering).toBe("csi");
   });
 });
+
+describe("trades on import", () => {
+  it("gives every item row its trade when committed, and keeps the user's own mark", async () => {
+    const d = deps({ "boq.csv": CSV });
+    const prepared = await prepareImport(d, "proj-2", [{ name: "boq.csv" }]);
+    const saved = await commitImport(d, "proj-2", prepared.doc, "csi");
+    const trades = saved.rows.map((r) => saved.assign[r.id as string]?.trade);
+    expect(trades.every((t) => typeof t === "string" && t !== "")).toBe(true);
+    expect(new Set(trades).size).toBeGreaterThan(1);
+    const first = saved.rows[0].id as string;
+    const marked = { ...saved, assign: { ...saved.assign, [first]: { trade: "paint", src: "user", conf: "user" } } };
+    const again = await commitImport(d, "proj-2", marked);
+    expect(again.assign[first]).toMatchObject({ trade: "paint", src: "user" });
+    expect((await loadTender(d.store, "proj-2"))?.assign[first]).toMatchObject({ trade: "paint", src: "user" });
+  });
+});

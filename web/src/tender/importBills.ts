@@ -1,9 +1,9 @@
 // Reading the client's bill files into the project's tender: each file is read, the tender is
 // merged in memory, and it is saved only after the user accepted rows that went missing.
-import { detectNumbering, type Numbering } from "../boq/assign";
-import { tenderOf, type BoqRow } from "../boq/model";
+import { assignTrades, detectNumbering, type Numbering } from "../boq/assign";
+import { tenderOf, type BoqRow, type TradeAssignment } from "../boq/model";
 import { tradeIndex } from "../boq/tradeIndex";
-import { effectiveTrades } from "../boq/trades";
+import { effectiveTrades, type Trade } from "../boq/trades";
 import type { FileRef } from "../shell/api/types";
 import { mergeIntoTender, readBillFile, type BillStore, type MergeResult, type ReadWorkbook } from "./bill";
 import { loadTender, newTender, saveTender, type TenderDoc } from "./store";
@@ -80,6 +80,25 @@ export async function prepareImport(
   return { doc, result, failed, detected };
 }
 
+const asTrades = (custom: unknown[]): Trade[] =>
+  custom.filter((t): t is Trade => typeof t === "object" && t !== null && typeof (t as Trade).id === "string" && Array.isArray((t as Trade).csi));
+const NUMBERINGS: ReadonlySet<string> = new Set(["csi", "pomi", "other"]);
+
+/** The tender with every row's trade and scope recognised again; the user's marks on rows and headings stay. */
+export function withTrades(doc: TenderDoc): TenderDoc {
+  const own = (o: object, k: string) => Object.prototype.hasOwnProperty.call(o, k);
+  const rows = recognitionRows(doc as unknown as BillStore).map((r): BoqRow => {
+    if (r.isHeading) return own(doc.headTrade, r.id) ? { ...r, userTrade: doc.headTrade[r.id] } : r;
+    const mark = own(doc.assign, r.id) ? doc.assign[r.id] : undefined;
+    return mark && typeof mark.src === "string" && mark.src !== "rule" ? { ...r, assign: mark as unknown as TradeAssignment } : r;
+  });
+  const trades = effectiveTrades({ custom: asTrades(doc.trades.custom), off: doc.trades.off });
+  const { assign } = assignTrades(tenderOf(rows, NUMBERINGS.has(doc.numbering) ? doc.numbering : undefined), { trades });
+  const out = Object.create(null) as Record<string, Record<string, unknown>>;
+  for (const [id, a] of assign) out[id] = { ...a };
+  return { ...doc, assign: out };
+}
+
 export function commitImport(deps: ImportDeps, projectId: string, doc: TenderDoc, numbering?: Numbering): Promise<TenderDoc> {
-  return saveTender(deps.store, projectId, numbering ? { ...doc, numbering } : doc, deps.now?.());
+  return saveTender(deps.store, projectId, withTrades(numbering ? { ...doc, numbering } : doc), deps.now?.());
 }
