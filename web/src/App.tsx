@@ -16,6 +16,8 @@ import "./pricing/register";
 // The home, projects and settings screens.
 import "./home/register";
 import "./settings/register";
+// The take-off page.
+import "./takeoff/register";
 
 // The home screen until the projects screens register theirs.
 function Home() {

@@ -1,3 +1,5 @@
+import { textKey } from "../i18n";
+
 // The canvas's view and visibility rules: zoom, fit, rotation about the view centre, deleted sheets,
 // the unit notice of CAD drawings, automatic rotation and the comparison of two renderings.
 
@@ -87,7 +89,7 @@ export function deleteSheet(pages: readonly number[], drop: readonly number[], p
 export const visibleSheets = (pages: readonly number[], drop: readonly number[]) => pages.filter((p) => !drop.includes(p));
 
 const UNIT_NAMES: ReadonlyArray<[number, string]> = [
-  [0.001, "المليمتر"], [0.01, "السنتيمتر"], [0.0254, "البوصة"], [0.1, "الديسيمتر"], [0.3048, "القدم"], [1, "المتر"], [1000, "الكيلومتر"],
+  [0.001, textKey("المليمتر")], [0.01, textKey("السنتيمتر")], [0.0254, textKey("البوصة")], [0.1, textKey("الديسيمتر")], [0.3048, textKey("القدم")], [1, textKey("المتر")], [1000, textKey("الكيلومتر")],
 ];
 
 /** The unit names of the CAD marker "brs-cad-unit=a>b" in the PDF keywords, or null. */
