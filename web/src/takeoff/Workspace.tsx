@@ -3,10 +3,10 @@
 // canvasRules.ts and the session; this only draws them.
 import { useCallback, useEffect, useRef, useState, useSyncExternalStore, type PointerEvent, type WheelEvent } from "react";
 import { translate } from "../i18n";
-import { renderPage, type PdfDoc } from "../plans/pdf";
+import { pageTextData, renderPage, type PdfDoc } from "../plans/pdf";
 import { resolveScale } from "../plans/scale";
 import {
-  asRotation, cadUnitNote, compareImages, COMPARE_SIZE, deleteSheet, fit, pan, RENDER_SIZE, rotated, toPage, visibleSheets, wheelFactor, zoomAt,
+  asRotation, autoRotation, cadUnitNote, compareImages, COMPARE_SIZE, deleteSheet, fit, pan, RENDER_SIZE, rotated, textDirection, toPage, visibleSheets, wheelFactor, zoomAt,
   type Rotation, type View,
 } from "./canvasRules";
 import { metresPerPoint } from "./document";
@@ -110,6 +110,27 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
     return () => { live = false; };
   }, [comparing, previous, page, drawing.doc]);
 
+  // The first showing of a sheet without a stored rotation turns it so that most of its text reads across.
+  const autoDone = useRef(new Set<number>());
+  useEffect(() => {
+    if (autoDone.current.has(page) || session.state.rots.has(page)) return;
+    autoDone.current.add(page);
+    (async () => {
+      const turn = (await drawing.doc.getPage(page)).rotate;
+      const { items } = await pageTextData(drawing.doc, page);
+      // The text matrix is in PDF space (y up); the sheet is seen with y down and the page's own turn.
+      return autoRotation(items.map((it) => ({
+        dir: asRotation((textDirection(it.t[0] ?? 1, -(it.t[1] ?? 0)) + turn) % 360),
+        chars: it.s.trim().length,
+      })));
+    })().then((r) => {
+      // The session outlives a re-run of this effect; a rotation set meanwhile wins.
+      if (r === null || session.state.rots.has(page)) return;
+      session.change({ rots: new Map(session.state.rots).set(page, r) }, null);
+      setMessage(translate("دُوّرت اللوحة {a}° لتُقرأ كتابتها.", { a: r }));
+    }, () => undefined);
+  }, [drawing.doc, page, session]);
+
   const onWheel = useCallback((e: WheelEvent<HTMLDivElement>) => {
     const r = e.currentTarget.getBoundingClientRect();
     setView((v) => zoomAt(v, rot, size.w, size.h, wheelFactor(e.deltaY, e.deltaMode, e.ctrlKey), e.clientX - r.left, e.clientY - r.top));
@@ -133,8 +154,7 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
   const rotate = (dir: 1 | -1) => {
     const rots = new Map(state.rots);
     const next = rotated(rot, dir);
-    if (next === 0) rots.delete(page);
-    else rots.set(page, next);
+    rots.set(page, next);
     session.change({ rots }, null);
   };
 

@@ -60,4 +60,5 @@ export const TAKEOFF_DICTIONARY: Readonly<Record<string, string>> = {
   "يقارن بالنسخة السابقة…": "Comparing with the previous version…",
   "يقرأ الحصر المحفوظ…": "Reading the saved takeoff…",
   "يقرأ المقياس…": "Reading the scale…",
+  "دُوّرت اللوحة {a}° لتُقرأ كتابتها.": "The sheet was rotated {a}° so that its text reads across.",
 };
