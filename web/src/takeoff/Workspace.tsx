@@ -28,6 +28,53 @@ function useSessionState(session: TakeoffSession) {
   return useSyncExternalStore((l) => session.subscribe(l), () => session.state);
 }
 
+const BROWSER_KEY = "brs-tk-browser";
+const THUMB_SIZE = 260;
+
+function browserShown(): boolean {
+  try {
+    const v = localStorage.getItem(BROWSER_KEY);
+    if (v === "1" || v === "0") return v === "1";
+  } catch {
+    // no storage: the default below
+  }
+  return typeof window !== "undefined" && window.innerWidth >= 1600;
+}
+
+function rememberBrowser(shown: boolean): void {
+  try {
+    localStorage.setItem(BROWSER_KEY, shown ? "1" : "0");
+  } catch {
+    // only the choice is lost
+  }
+}
+
+// Thumbnails are made one after the other, only while the browser shows them.
+function useThumbs(doc: PdfDoc, pages: readonly number[], on: boolean): ReadonlyMap<number, string> {
+  const [thumbs, setThumbs] = useState<ReadonlyMap<number, string>>(new Map());
+  const made = useRef(new Map<number, string>());
+  const wanted = pages.join(",");
+  useEffect(() => {
+    if (!on) return;
+    let live = true;
+    (async () => {
+      for (const p of pages) {
+        if (!live) return;
+        if (made.current.has(p)) continue;
+        try {
+          made.current.set(p, (await renderPage(doc, p, THUMB_SIZE)).toDataURL("image/jpeg", 0.75));
+        } catch {
+          made.current.set(p, "");
+        }
+        if (live) setThumbs(new Map(made.current));
+      }
+    })();
+    return () => { live = false; };
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [doc, wanted, on]);
+  return thumbs;
+}
+
 export function Workspace({ drawing, session, shownName, previous, startCompare, onRevision, onClose }: WorkspaceProps) {
   const state = useSessionState(session);
   const pages = drawing.sheets.map((s) => s.index);
@@ -46,6 +93,12 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
   const [comparing, setComparing] = useState(Boolean(startCompare && previous));
   const [message, setMessage] = useState<string | null>(null);
   const drag = useRef<{ x: number; y: number } | null>(null);
+  const [browser, setBrowser] = useState(browserShown);
+  const thumbs = useThumbs(drawing.doc, shown, browser);
+  const showBrowser = (on: boolean) => {
+    setBrowser(on);
+    rememberBrowser(on);
+  };
 
   useEffect(() => {
     const el = box.current;
@@ -207,10 +260,16 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
       {message && <div className="tk-notice" role="status">{message}</div>}
       <div className="tk-body">
         <nav className="tk-sheets" aria-label={translate("اللوحات")}>
+          <button type="button" onClick={() => showBrowser(!browser)}>
+            {browser ? translate("أخفِ صور اللوحات") : translate("أظهر صور اللوحات")}
+          </button>
           <ol data-testid="tk-sheets">
             {drawing.sheets.filter((s) => shown.includes(s.index)).map((s) => (
               <li key={s.index}>
-                <button type="button" aria-current={s.index === page} onClick={() => setPage(s.index)}>{s.index}. {s.title}</button>
+                <button type="button" aria-current={s.index === page} onClick={() => setPage(s.index)}>
+                  {browser && thumbs.get(s.index) ? <img src={thumbs.get(s.index)} alt="" width={160} /> : null}
+                  <span>{s.index}. {s.title}</span>
+                </button>
               </li>
             ))}
           </ol>

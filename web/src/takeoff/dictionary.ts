@@ -61,4 +61,7 @@ export const TAKEOFF_DICTIONARY: Readonly<Record<string, string>> = {
   "يقرأ الحصر المحفوظ…": "Reading the saved takeoff…",
   "يقرأ المقياس…": "Reading the scale…",
   "دُوّرت اللوحة {a}° لتُقرأ كتابتها.": "The sheet was rotated {a}° so that its text reads across.",
+  "أخفِ صور اللوحات": "Hide sheet pictures",
+  "أظهر صور اللوحات": "Show sheet pictures",
+  "اللوحات": "Sheets",
 };
