@@ -2,10 +2,11 @@
 // (scripted) file dialog open with their sheets, layers and scale; hiding a layer is saved in the
 // take-off document and is back when the drawing opens again.
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { makePdf, text } from "../src/plans/testing/pdfFixtures";
+import { fileKey, takeoffKey } from "../src/takeoff/keys";
 import { expect, test, testEndpoint } from "./fixtures";
 
 const python = existsSync("/usr/bin/python3") ? "/usr/bin/python3" : "python3"; // the Debian python carries ezdxf
@@ -116,5 +117,52 @@ test("a picked PDF and a picked DXF open with their sheets, layers and scale; a 
   for (const name of ["A-WALL", "A-DOOR", "A-TEXT"]) await expect(cad.getByTestId("tk-layers")).toContainText(name);
   await expect(cad.getByTestId("tk-scale")).toHaveText(/^المقياس 1:\d+$/);
   await expect(page.getByTestId("tk-error")).toHaveCount(0);
+  expect(problems).toEqual([]);
+});
+
+test("a drawing re-saved with changes after take-off is recognised as a revision, carries its measurements and opens compared", async ({ page, baseURL }) => {
+  const path = join(folder, "مسقط.pdf");
+  const sheet = (extra: string) => makePdf([{ content: `2 w 100 100 m 900 100 l 900 700 l 100 700 l h S ${extra}` + text("PLAN SCALE 1:50", 700, 40) }]);
+  writeFileSync(path, await sheet(""));
+  const name = `مراجعة ${Date.now()}`;
+  await newProject(page, name);
+  // The project's id, once the store has saved it.
+  let id = "";
+  await expect.poll(async () => (id = await page.evaluate(async (name) => {
+    const db = JSON.parse((await window.__BRS_IPC__!.invoke("db_load", {})) as string) as { projects: { id: string; name: string }[] };
+    return db.projects.find((p) => p.name === name)?.id ?? "";
+  }, name))).not.toBe("");
+  const before = await fileKey(readFileSync(path));
+  // Earlier work on the first version: one measured wall.
+  const doc = JSON.stringify({ v: 1, meas: [{ id: "m1", name: "جدار", kind: "length" }], saved_at: 1 });
+  await page.evaluate(([key, json]) => window.__BRS_IPC__!.invoke("takeoff_save", { key, json }), [takeoffKey(id, before), doc]);
+
+  await page.keyboard.press("Control+4");
+  await testEndpoint(baseURL, "dialogs", [[path]]);
+  await page.getByTestId("tk-pick").click();
+  await expect(page.getByTestId("tk-scale")).toHaveText("المقياس 1:50");
+  await page.getByRole("button", { name: "المخططات" }).click();
+
+  // The same file changed: a new key at the same path.
+  writeFileSync(path, await sheet("500 100 m 500 700 l S"));
+  const after = await fileKey(readFileSync(path));
+  expect(after).not.toBe(before);
+  await testEndpoint(baseURL, "dialogs", [[path]]);
+  await page.getByTestId("tk-pick").click();
+  const question = page.getByRole("dialog");
+  await expect(question).toContainText("هل هذه نسخة معدّلة من المخطط؟");
+  await question.getByRole("button", { name: "نعم، نسخة معدّلة" }).click();
+
+  const ws = page.getByTestId("tk-workspace");
+  await expect(ws.getByRole("button", { name: "قارن بالنسخة السابقة" })).toHaveAttribute("aria-pressed", "true");
+  await expect(ws.locator(".tk-compare")).toHaveCount(1, { timeout: 20_000 });
+  const carried = await page.evaluate((key) => window.__BRS_IPC__!.invoke("takeoff_load", { key }), takeoffKey(id, after));
+  expect((JSON.parse(carried as string) as { meas: { id: string }[] }).meas.map((m) => m.id)).toEqual(["m1"]);
+  // The project now holds the new drawing revising the old one, which is marked replaced; both carry
+  // work, so the program keeps a copy of each.
+  await expect.poll(async () => page.evaluate(async (id) => {
+    const db = JSON.parse((await window.__BRS_IPC__!.invoke("db_load", {})) as string) as { projects: { id: string; drawings?: { key: string; prev?: string; replaced?: boolean; copy?: string }[] }[] };
+    return (db.projects.find((p) => p.id === id)?.drawings ?? []).map((d) => [d.key, d.prev ?? null, d.replaced ?? false, typeof d.copy === "string"]);
+  }, id), { timeout: 10_000 }).toEqual([[after, before, false, true], [before, null, true, true]]);
   expect(problems).toEqual([]);
 });

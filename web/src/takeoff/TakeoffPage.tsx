@@ -152,7 +152,7 @@ function ProjectTakeoff({ project }: { project: Project }) {
           saveProject({ ...p, drawings: drawingsOf(p).map((d) => (marked.includes(d.key) ? { ...d, replaced: true } : d)) });
           p = projectNow(pid) ?? p;
         }
-        if (rev && (await ask(translate("هل هذه نسخة معدّلة من المخطط؟"), { cancel: translate("لا، مخطط جديد") }))) {
+        if (rev && (await ask(translate("هل هذه نسخة معدّلة من المخطط؟"), { ok: translate("نعم، نسخة معدّلة"), cancel: translate("لا، مخطط جديد") }))) {
           relinkFrom = rev.key;
           compare = Boolean(rev.copy);
         } else if (!rev && linesFrom(p, read.key).length === 0 && measCount(ownText) === 0) {

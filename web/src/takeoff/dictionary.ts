@@ -64,4 +64,5 @@ export const TAKEOFF_DICTIONARY: Readonly<Record<string, string>> = {
   "أخفِ صور اللوحات": "Hide sheet pictures",
   "أظهر صور اللوحات": "Show sheet pictures",
   "اللوحات": "Sheets",
+  "نعم، نسخة معدّلة": "Yes, a revised version",
 };
