@@ -403,9 +403,11 @@ TEST_F(HandOverTest, StatusTextAndRestart) {
 
 TEST_F(HandOverTest, AnInstallerThatRestartsTheProgramGetsNoSecondCopy) {
     fs::remove(mark);
+    // The restarted program stays up well past the watcher's first look, however slow the machine.
+    ::setenv("BRS_FAKE_PROGRAM_MS", "4000", 1);
     fs::path restart = installer("'" + program.string() + "' &\nsleep 0.3\nexit 0");
     EXPECT_EQ(run_update_watch(restart.string(), program.string(), status.string(), std::chrono::seconds(5)), 0);
-    settle();
+    std::this_thread::sleep_for(std::chrono::milliseconds(4500));
     EXPECT_EQ(count_lines(mark), 1);
     EXPECT_EQ(slurp(status), "0");
 }

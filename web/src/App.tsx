@@ -11,13 +11,15 @@ import { noProjects, type ShellProjects } from "./shell/projects";
 import { SavedNotice } from "./shell/SavedNotice";
 import { Shell } from "./shell/Shell";
 import { TooltipLayer } from "./shell/tips/TooltipLayer";
-// Pricing registers its store rules and the project page.
+// Pricing registers its store rules and the project page; help takes over the help button.
 import "./pricing/register";
 // The home, projects and settings screens.
 import "./home/register";
 import "./settings/register";
+import "./help/register";
 // The take-off page.
 import "./takeoff/register";
+import { AccountProvider } from "./account/AccountProvider";
 
 // The home screen until the projects screens register theirs.
 function Home() {
@@ -47,7 +49,9 @@ class MountGuard extends Component<{ children: ReactNode }, { error: unknown }> 
   }
 }
 
-export function App({ onMounted, load = loadCompany }: { onMounted?: () => void; load?: () => Promise<ShellProjects> }) {
+// The workspace is shown only inside a signed-in account, after its company data was selected, so
+// the company store is loaded here and not before.
+function Workspace({ onMounted, load }: { onMounted?: () => void; load: () => Promise<ShellProjects> }) {
   const [info, setInfo] = useState<AppInfo | null>(null);
   const [error, setError] = useState<string | null>(null);
   const [projects, setProjects] = useState<ShellProjects>(noProjects);
@@ -76,9 +80,19 @@ export function App({ onMounted, load = loadCompany }: { onMounted?: () => void;
   }, []);
 
   return (
-    <MountGuard>
+    <>
       <Shell projects={projects} version={info?.version} preview={api.mock} />
       {error && <p className="error" role="alert">{error}</p>}
+    </>
+  );
+}
+
+export function App({ onMounted, load = loadCompany }: { onMounted?: () => void; load?: () => Promise<ShellProjects> }) {
+  return (
+    <MountGuard>
+      <AccountProvider onShown={onMounted}>
+        <Workspace onMounted={onMounted} load={load} />
+      </AccountProvider>
       <DialogHost />
       <SavedNotice />
       <TooltipLayer />

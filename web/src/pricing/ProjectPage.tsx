@@ -1,7 +1,10 @@
-// The project page of the shell: the stage steps with the BOQ editor of the project.
+// The project page of the shell: the stage steps with the BOQ editor of the project, whose
+// workbook export is the quotation side's BOQ workbook.
 
 import type { PageProps } from "../shell/pages";
+import { exportBoq } from "../quote/exports";
 import { BoqEditor } from "./BoqEditor";
+import { useCompanyDb } from "./boqStore";
 import type { StepId } from "./boqStage";
 
 const VIEWS_KEY = "brs-pview";
@@ -26,12 +29,14 @@ export function rememberView(projectId: string, view: StepId): void {
 export function ProjectPage({ route, go }: PageProps) {
   const id = typeof route.id === "string" ? route.id : "";
   const step = isStep(route.view) ? route.view : "qty";
+  const db = useCompanyDb();
   return (
     <BoqEditor
       key={`${id}:${step}`}
       projectId={id}
       step={step}
       autoAdd={route.add === true}
+      exportBoq={(p, c) => exportBoq(db, p, c)}
       onStep={(s) => {
         rememberView(id, s);
         go({ page: "project", id, view: s });

@@ -11,7 +11,7 @@ import { pageFor, shellHooks } from "./pages";
 import { FLUSH_EVENT, type ShellProjects } from "./projects";
 import {
   ANALYSIS_PAGE, HOME, back as backNav, closeTab as closeTabNav, initialNav, navigate, projectOf, resolveRoute,
-  routeKey, stepTab, tabRoute, type NavState, type Route,
+  routeKey, screenKey, stepTab, tabRoute, type NavState, type Route,
 } from "./routes";
 import { shortcutOf } from "./shortcuts";
 import { analysis } from "./status";
@@ -300,10 +300,12 @@ export function Shell({ projects, version, preview }: { projects: ShellProjects;
         <UpdatePill />
         <button type="button" className="btn" disabled={!shellHooks.togglePalette} onClick={() => shellHooks.togglePalette?.()}>{translate("بحث…")}</button>
         <button type="button" className="btn" disabled={!shellHooks.feedback} onClick={() => shellHooks.feedback?.()}>{translate("أرسل ملاحظة")}</button>
-        <button type="button" className="btn" disabled={!shellHooks.help} onClick={() => shellHooks.help?.()}>
-          {translate("المساعدة")}
-          {(shellHooks.unreadReplies?.() ?? 0) > 0 && <span className="count num">{shellHooks.unreadReplies!()}</span>}
-        </button>
+        {shellHooks.HelpButton ? <shellHooks.HelpButton screen={screenKey(nav.route)} /> : (
+          <button type="button" className="btn" disabled={!shellHooks.help} onClick={() => shellHooks.help?.()}>
+            {translate("المساعدة")}
+            {(shellHooks.unreadReplies?.() ?? 0) > 0 && <span className="count num">{shellHooks.unreadReplies!()}</span>}
+          </button>
+        )}
         <button type="button" className="btn lang" data-testid="lang-switch" onClick={() => setLanguage(rtl ? "en" : "ar")}>
           {rtl ? "EN" : "ع"}
         </button>

@@ -29,6 +29,8 @@ export interface ShellHooks {
   feedback?: () => void;
   help?: (topic?: string) => void;
   unreadReplies?: () => number;
+  // Replaces the top bar's help button; `screen` is the key of the shown route.
+  HelpButton?: ComponentType<{ screen: string }>;
   // Drawn over every page (the search palette), with the current route.
   overlay?: ComponentType<PageProps>;
 }

@@ -25,6 +25,11 @@ export function routeKey(route: Route): string {
   return JSON.stringify(route);
 }
 
+// The key of a route as help and the service know the screen: "project:qty", "takeoff"...
+export function screenKey(route: Route): string {
+  return route.page === "project" && typeof route.view === "string" ? `project:${route.view}` : route.page;
+}
+
 export const ANALYSIS_PAGE = "analyze";
 const TAKES_PROJECT = new Set(["takeoff", ANALYSIS_PAGE]);
 
