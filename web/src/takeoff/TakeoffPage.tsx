@@ -7,16 +7,18 @@ import { openPdf, type PdfDoc } from "../plans/pdf";
 import { api } from "../shell/api";
 import { ask, inform } from "../shell/dialogs";
 import type { PageProps } from "../shell/pages";
-import { drawingsOf, dropChoice, earlierFor, kindOf, lastOpened, linesFrom, rememberLast, replacedBy, revisionOf, shownName, sizeMb, wantsCopy, type StoredDoc } from "./drawingRules";
+import { drawingsOf, dropChoice, earlierFor, folderSheets, kindOf, lastOpened, linesFrom, rememberLast, replacedBy, revisionOf, shownName, sizeMb, wantsCopy, type StoredDoc } from "./drawingRules";
 import { takeoffKey } from "./keys";
 import { companyMigrationDeps, legacyOffer, measCount, type LegacyOffer } from "./migration";
 import { DWG_DROP_REFUSED, drawingPdf, openDrawing, readDrawing, thumbnail, type OpenedDrawing, type OpenFile } from "./opening";
 import { TakeoffSession } from "./session";
 import { Workspace } from "./Workspace";
+import { useProjectFolder } from "../tender/projectFolders";
 
 const RECENT_DRAWINGS = "project";
 const LARGE_AFTER_S = 30;
 const EARLIER_LOOKUPS = 40;
+const SHEETS_FIRST = 12;
 const offered = new Set<string>();
 
 const storage = (): Storage | null => (typeof localStorage !== "undefined" ? localStorage : null);
@@ -80,6 +82,8 @@ function ProjectTakeoff({ project }: { project: Project }) {
   const [error, setError] = useState<string | null>(null);
   const [gate, setGate] = useState<{ offer: LegacyOffer | null; done: (copy: boolean) => void } | null>(null);
   const [gateError, setGateError] = useState<string | null>(null);
+  const [allSheets, setAllSheets] = useState(false);
+  const folder = useProjectFolder(project.id);
   const openedRef = useRef<Opened | null>(null);
   openedRef.current = opened;
 
@@ -323,6 +327,30 @@ function ProjectTakeoff({ project }: { project: Project }) {
               </li>
             ))}
           </ul>
+          {folder.state.kind === "ready" && (() => {
+            const sheets = folderSheets(project, folder.state.listing.files);
+            if (!sheets.length) return null;
+            return (
+              <div className="tk-folder" data-testid="tk-folder">
+                <h3>{translate("لوحات مجلد المشروع")}</h3>
+                <ul>
+                  {(allSheets ? sheets : sheets.slice(0, SHEETS_FIRST)).map((f) => (
+                    <li key={f.path}>
+                      <button type="button" onClick={() => void (f.drawing ? openListed(f.drawing) : openFile({ name: f.name, path: f.path }))}>
+                        <bdi>{shownName(f.name)}</bdi>
+                      </button>
+                      {f.drawing && <span className="tk-done">{translate("محصورة")}</span>}
+                    </li>
+                  ))}
+                </ul>
+                {sheets.length > SHEETS_FIRST && (
+                  <button type="button" onClick={() => setAllSheets(!allSheets)}>
+                    {allSheets ? translate("أقل") : translate("اعرض الكل ({n})", { n: sheets.length })}
+                  </button>
+                )}
+              </div>
+            );
+          })()}
           <div className="tk-drop" onDragOver={(e) => e.preventDefault()} onDrop={(e) => void onDrop(e)}>
             <button type="button" className="primary" data-testid="tk-pick" onClick={() => void pick()}>{translate("افتح مخططاً…")}</button>
             <span>{translate("أو اسحبه هنا")}</span>

@@ -65,4 +65,8 @@ export const TAKEOFF_DICTIONARY: Readonly<Record<string, string>> = {
   "أظهر صور اللوحات": "Show sheet pictures",
   "اللوحات": "Sheets",
   "نعم، نسخة معدّلة": "Yes, a revised version",
+  "لوحات مجلد المشروع": "Sheets in the project folder",
+  "محصورة": "Taken off",
+  "أقل": "Fewer",
+  "اعرض الكل ({n})": "Show all ({n})",
 };
