@@ -15,6 +15,8 @@ constexpr const char* project_id = "handed-over-1";
 constexpr const char* project_name = "برج الاختبار";
 constexpr const char* first_line = "حفر وردم";
 constexpr const char* edited_line = "حفر وردم للقواعد";
+// The program runs signed in to this account (offline), so its company lives in the account's folder.
+constexpr const char* account_id = "acct-window-1";
 
 // The project file handed over on the command line: one project with one line.
 fs::path write_project(const Folders& f) {
@@ -42,7 +44,8 @@ const until = async (what, fn) => {
     if (v) return v;
     if (Date.now() > end) {
       const tabs = document.querySelector('.tabs');
-      throw new Error('waited in vain for ' + what + '; tabs: ' + (tabs ? tabs.outerHTML : 'none'));
+      throw new Error('waited in vain for ' + what + '; tabs: ' + (tabs ? tabs.outerHTML : 'none') +
+        '; page: ' + document.body.innerText.slice(0, 400));
     }
     await new Promise((r) => setTimeout(r, 20));
   }
@@ -111,6 +114,7 @@ std::pair<uint32_t, uint32_t> png_size(const fs::path& file) {
 
 TEST(WindowShell, ArabicRightToLeftThenEnglishLeftToRight) {
     Folders f("shell-lang");
+    f.signed_in_offline(account_id);
     fs::path ar_png = fs::current_path() / "window_shell_ar.png", en_png = fs::current_path() / "window_shell_en.png";
     fs::remove(ar_png);
     fs::remove(en_png);
@@ -204,6 +208,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, WindowClose,
 json stored_projects(const Folders& f) {
     Program p(f, R"JS(
 ready.then(async () => {
+  // The page chooses the account's folder before it loads the company.
+  while (!window.__BRS_READY__) await new Promise((r) => setTimeout(r, 20));
   const db = await window.__BRS_IPC__.invoke('db_load', {});
   const tree = typeof db === 'string' ? JSON.parse(db) : db;
   out('STORED', Object.fromEntries(tree.projects.map((x) => [x.id, { name: x.name, lines: x.lines.map((l) => l.description) }])));
@@ -218,11 +224,7 @@ ready.then(async () => {
 TEST_P(WindowClose, TheCloseButtonAsksThePageAndLosesNothing) {
     const CloseCase& c = GetParam();
     Folders f(std::string("close-") + c.name);
-    if (c.choice == Choice::refused) {
-        // The database's temporary file cannot be made, so every db_save is refused (as root, too).
-        fs::create_directories(f.data_folder() / "company.tmp");
-        std::ofstream(f.data_folder() / "company.tmp" / "in-the-way") << "x";
-    }
+    f.signed_in_offline(account_id);
     std::string body = R"JS(
 const ipc = window.__BRS_IPC__;
 const storedLine = async () => {
@@ -239,6 +241,21 @@ const kept = async () => {
 };
 shell.then(async () => {
   out('TAB', tabName());
+  if (CHOICE === 'refused') {
+    // The test makes every later save impossible once the project is open; wait until it has.
+    const end = Date.now() + 20000;
+    for (;;) {
+      const db = await ipc.invoke('db_load', {});
+      const text = typeof db === 'string' ? db : JSON.stringify(db);
+      try {
+        await ipc.invoke('db_save', { json: text });
+      } catch {
+        break;
+      }
+      if (Date.now() > end) throw new Error('saves were never refused');
+      await new Promise((r) => setTimeout(r, 50));
+    }
+  }
   if (CHOICE !== 'nothing_changed') {
     editLine(EDITED);
     await until('the unsaved mark', () => document.querySelector('.tab.on .dirty'));
@@ -290,6 +307,11 @@ shell.then(async () => {
     Program p(f, shell_script(body), {write_project(f).string()}, std::nullopt, arabic_system());
 
     EXPECT_EQ(p.expect("TAB"), project_name) << p.errors();
+    if (c.choice == Choice::refused) {
+        // The database's temporary file cannot be made, so every db_save is refused (as root, too).
+        fs::create_directories(f.profile_folder(account_id) / "company.tmp");
+        std::ofstream(f.profile_folder(account_id) / "company.tmp" / "in-the-way") << "x";
+    }
     json asked_for = {{"title", "حفظ التغييرات في «" + std::string(project_name) + "» قبل الخروج؟"},
                       {"message", ""},
                       {"buttons", {"احفظ واخرج", "اخرج دون حفظ", "إلغاء"}}};

@@ -22,6 +22,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "cloud/secrets.hpp"
+#include "platform/protect.hpp"
+
 extern char** environ;
 
 namespace brs_window {
@@ -60,6 +63,19 @@ struct Folders {
     }
     fs::path state_file() const { return root / "config" / app_id / ".window-state.json"; }
     fs::path data_folder() const { return root / "data" / app_id; }
+
+    // Stored credentials of an account whose service cannot be reached: the program starts signed in,
+    // offline, in that account's profile folder (the page shows its workspace with the offline banner).
+    void signed_in_offline(const std::string& account_id) const {
+        fs::create_directories(data_folder());
+        brs::platform::set_user_key_path(root / "config" / "brisotane-protect" / "user.key");
+        brs::Secrets s;
+        s.refresh_token = "window-test-refresh";
+        s.device_id = "window-test-device";
+        s.last_account = json{{"id", account_id}, {"user", {{"id", account_id}, {"email", "estimator@example.com"}}}};
+        if (!brs::save_credentials(data_folder(), s)) ADD_FAILURE() << "the test credentials were not saved";
+    }
+    fs::path profile_folder(const std::string& account_id) const { return data_folder() / "profiles" / account_id; }
 };
 
 class Program {
@@ -85,6 +101,8 @@ public:
         env["BRS_TEST_SCRIPT"] = script_file.string();
         env["WEBKIT_DISABLE_DMABUF_RENDERER"] = "1";
         env["ASAN_OPTIONS"] = "detect_leaks=0";  // GTK and fontconfig keep their caches until exit
+        // No window test reaches a real service: a closed loopback port reads as offline.
+        env["BRS_SERVICE_ORIGIN"] = "http://127.0.0.1:1";
         for (auto& [k, v] : extra_env) env[k] = v;
         std::vector<std::string> env_strings;
         for (auto& [k, v] : env) env_strings.push_back(k + "=" + v);

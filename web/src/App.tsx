@@ -20,6 +20,11 @@ import "./help/register";
 // The take-off page.
 import "./takeoff/register";
 import { AccountProvider } from "./account/AccountProvider";
+// The tender registers its import screen.
+import "./tender/register";
+// The price library and the party lists register their pages.
+import "./library/LibraryPage";
+import "./parties/PartiesPage";
 
 // The home screen until the projects screens register theirs.
 function Home() {

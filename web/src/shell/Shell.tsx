@@ -8,7 +8,7 @@ import { findBridge } from "./api/transport";
 import { createCloseFlow, registerUnsavedWorkGuard, type ExitChoice } from "./closeFlow";
 import { choose, inform } from "./dialogs";
 import { pageFor, shellHooks } from "./pages";
-import { FLUSH_EVENT, type ShellProjects } from "./projects";
+import { FLUSH_EVENT, noProjects, type ShellProjects } from "./projects";
 import {
   ANALYSIS_PAGE, HOME, back as backNav, closeTab as closeTabNav, initialNav, navigate, projectOf, resolveRoute,
   routeKey, screenKey, stepTab, tabRoute, type NavState, type Route,
@@ -158,9 +158,10 @@ export function Shell({ projects, version, preview }: { projects: ShellProjects;
     }
   }, [go]);
 
-  // The file handed over at start and by a second start.
+  // The file handed over at start and by a second start, once the company is in: a project opened
+  // into the store before its load would be replaced by the loaded data and lost.
   useEffect(() => {
-    if (!isDesktop) return;
+    if (!isDesktop || projects === noProjects) return;
     const take = () => {
       // Without the project-file opener the file stays pending instead of being taken and dropped.
       if (!shellHooks.openProjectFile) return;
@@ -171,7 +172,7 @@ export function Shell({ projects, version, preview }: { projects: ShellProjects;
     };
     take();
     return listen("brs-open", take);
-  }, [openFile]);
+  }, [openFile, projects]);
 
   const flow = useMemo(() => createCloseFlow({
     projects,

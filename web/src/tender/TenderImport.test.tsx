@@ -1,0 +1,54 @@
+// @vitest-environment jsdom
+import { cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { TenderImport } from "./TenderImport";
+import { loadTender } from "./store";
+
+const CSV = "م,الوصف,الوحدة,الكمية\nA,Substructure,,\nA.1,Trench excavation,m3,50\nA.2,Backfill,m3,30\n";
+
+afterEach(cleanup);
+
+describe("tender import screen", () => {
+  it("reads the picked bill, saves the tender and tells what was read", async () => {
+    const data = new Map<string, string>();
+    const deps = {
+      pickFiles: vi.fn(async () => [{ path: "/x/boq.csv", name: "boq.csv" }]),
+      useFolder: () => null,
+      readBytes: vi.fn(async () => new TextEncoder().encode(CSV)),
+      store: {
+        load: vi.fn(async (k: string) => data.get(k) ?? null),
+        save: vi.fn(async (k: string, json: string) => (data.set(k, json), null)),
+      },
+    };
+    render(<TenderImport route={{ page: "tender", projectId: "p1" }} go={() => {}} deps={deps} />);
+    fireEvent.click(screen.getByRole("button", { name: "اختر ملفات" }));
+    await waitFor(() => expect(screen.getByTestId("tender-notice").textContent).toContain("بندان جديداً"));
+    const saved = await loadTender(deps.store, "p1");
+    expect(saved?.rows.map((r) => r.ref)).toEqual(["J-00001", "J-00002"]);
+    fireEvent.click(screen.getAllByRole("radio")[1]);
+    await waitFor(async () => expect((await loadTender(deps.store, "p1"))?.numbering).toBe("pomi"));
+  });
+});
+
+describe("bills of the linked folder", () => {
+  it("lists the folder's bills first and reads the ticked ones", async () => {
+    const readBytes = vi.fn(async () => new TextEncoder().encode(CSV));
+    const deps = {
+      pickFiles: vi.fn(async () => []),
+      useFolder: () => [
+        { path: "/f/photo.jpg", name: "photo.jpg", rel: "photo.jpg" },
+        { path: "/f/prices.xlsx", name: "prices.xlsx", rel: "prices.xlsx" },
+        { path: "/f/BOQ.csv", name: "BOQ.csv", rel: "BOQ.csv" },
+        { path: "/f/T - RFQ - 2026-01-01/P-01.xlsx", name: "P-01.xlsx", rel: "T - RFQ - 2026-01-01/P-01.xlsx" },
+      ],
+      readBytes,
+      store: { load: vi.fn(async () => null), save: vi.fn(async () => null) },
+    };
+    render(<TenderImport route={{ page: "tender", projectId: "p1" }} go={() => {}} deps={deps} />);
+    expect(screen.getAllByRole("checkbox").map((c) => c.parentElement?.textContent)).toEqual(["BOQ.csv", "prices.xlsx"]);
+    fireEvent.click(screen.getAllByRole("checkbox")[0]);
+    fireEvent.click(screen.getByRole("button", { name: "اقرأ المحدد (1)" }));
+    await waitFor(() => expect(deps.store.save).toHaveBeenCalled());
+    expect(readBytes).toHaveBeenCalledWith({ path: "/f/BOQ.csv", name: "BOQ.csv", rel: "BOQ.csv" });
+  });
+});

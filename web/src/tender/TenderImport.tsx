@@ -1,0 +1,129 @@
+// The tender's import screen: the client's bill files are chosen and read as they are, row by row.
+import { useState } from "react";
+import type { Numbering } from "../boq/assign";
+import { translate } from "../i18n";
+import { api, errorMessage } from "../shell/api";
+import type { FileEntry } from "../shell/api/types";
+import { ask, inform } from "../shell/dialogs";
+import type { PageProps } from "../shell/pages";
+import { missingQuestion, readNotice } from "./bill";
+import { FOLDER_SHOWN, tenderFolderFiles } from "./folderFiles";
+import { commitImport, prepareImport, type ImportDeps, type Prepared } from "./importBills";
+import { useProjectFolder } from "./projectFolders";
+
+type ScreenDeps = ImportDeps & {
+  pickFiles(): Promise<FileEntry[]>;
+  /** A hook: the files of the project's linked folder, or null without a folder. */
+  useFolder(projectId: string): FileEntry[] | null;
+};
+
+function useLinkedFiles(projectId: string): FileEntry[] | null {
+  const folder = useProjectFolder(projectId);
+  return folder.state.kind === "ready" ? folder.state.listing.files : null;
+}
+
+const realDeps = (): ScreenDeps => ({
+  readBytes: (f) => api.readBytes(f), store: api.takeoffs, pickFiles: () => api.pickFiles(), useFolder: useLinkedFiles,
+});
+
+const NUMBERINGS: { value: Numbering; label: string }[] = [
+  { value: "csi", label: "أقسام CSI MasterFormat" },
+  { value: "pomi", label: "حروف POMI" },
+  { value: "other", label: "ترقيم خاص" },
+];
+
+export function TenderImport({ route, deps = realDeps() }: PageProps & { deps?: ScreenDeps }) {
+  const projectId = typeof route.projectId === "string" ? route.projectId : "";
+  const [busy, setBusy] = useState<string | null>(null);
+  const [prepared, setPrepared] = useState<Prepared | null>(null);
+  const [numbering, setNumbering] = useState<Numbering | null>(null);
+  const [notice, setNotice] = useState<string | null>(null);
+
+  const linked = deps.useFolder(projectId);
+  const folderFiles = linked ? tenderFolderFiles(linked).filter((f) => f.cls === "bill" || f.cls === "sheet" || f.entry.name.toLowerCase().endsWith(".pdf")) : [];
+  const [chosen, setChosen] = useState<ReadonlySet<string>>(new Set());
+  const toggle = (path: string) => setChosen((c) => {
+    const next = new Set(c);
+    if (next.has(path)) next.delete(path);
+    else next.add(path);
+    return next;
+  });
+
+  const read = async (files: FileEntry[]) => {
+    if (!files.length) return;
+    setNotice(null);
+    try {
+      const p = await prepareImport(deps, projectId, files, (i, n, page) =>
+        setBusy(page ? translate("يُقرأ الملف {i} من {n}: صفحة {p} من {t}", { i: i + 1, n, p: page[0], t: page[1] }) : translate("يُقرأ الملف {i} من {n}", { i: Math.min(i + 1, n), n })));
+      const question = missingQuestion(p.result);
+      if (question && !(await ask(question))) return;
+      const saved = await commitImport(deps, projectId, p.doc, numbering ?? undefined);
+      setPrepared({ ...p, doc: saved });
+      setNotice(readNotice(p.result));
+    } catch (e) {
+      await inform(errorMessage(e));
+    } finally {
+      setBusy(null);
+    }
+  };
+
+  const pickNumbering = async (value: Numbering) => {
+    setNumbering(value);
+    if (!prepared) return;
+    try {
+      setPrepared({ ...prepared, doc: await commitImport(deps, projectId, prepared.doc, value) });
+    } catch (e) {
+      await inform(errorMessage(e));
+    }
+  };
+
+  const detected = prepared?.detected;
+  return (
+    <section className="tender-import" data-testid="tender-import">
+      <h1>{translate("جدول كميات المناقصة")}</h1>
+      <p>{translate("اختر جدول كميات المناقصة كما وصلك من العميل. يُقرأ كما هو بنداً بنداً، مع رقم الصف أو الصفحة، دون ذكاء اصطناعي ولا نقاط.")}</p>
+      <p className="hint">{translate("Excel (xlsx أو xls) أو csv أو PDF نصي. ملف PDF الممسوح ضوئياً لا يُقرأ هنا.")}</p>
+      <button type="button" onClick={() => void deps.pickFiles().then(read)} disabled={busy !== null || projectId === ""}>{translate("اختر ملفات")}</button>
+      {folderFiles.length > 0 && (
+        <div className="tender-folder">
+          {folderFiles.length > FOLDER_SHOWN && <p>{translate("يظهر أول ٣٠٠ ملف من {n}. اختر الباقي بزر الاختيار.", { n: folderFiles.length })}</p>}
+          <ul>
+            {folderFiles.slice(0, FOLDER_SHOWN).map((f) => (
+              <li key={f.entry.path}>
+                <label>
+                  <input type="checkbox" checked={chosen.has(f.entry.path)} onChange={() => toggle(f.entry.path)} />
+                  {f.entry.rel ?? f.entry.name}
+                </label>
+              </li>
+            ))}
+          </ul>
+          <button type="button" disabled={busy !== null || chosen.size === 0}
+            onClick={() => void read(folderFiles.filter((f) => chosen.has(f.entry.path)).map((f) => f.entry))}>
+            {translate("اقرأ المحدد ({n})", { n: chosen.size })}
+          </button>
+        </div>
+      )}
+      {busy && <p role="status">{busy}</p>}
+      {notice && <p role="status" data-testid="tender-notice">{notice}</p>}
+      {prepared && (
+        <>
+          {[...prepared.result.warnings, ...prepared.failed.map((f) => `${f.name}: ${f.message}`)].map((w, i) => (
+            <p className="warning" key={i}>{w}</p>
+          ))}
+          {detected === "csi" && <p>{translate("يبدو أن الجدول مرقّم بأقسام CSI MasterFormat. أكّد ليُعتمد رقم القسم في الفرز.")}</p>}
+          {detected === "pomi" && <p>{translate("يبدو أن الجدول مرقّم بحروف POMI. الحرف تلميح فقط، والعنوان يقرّر.")}</p>}
+          {numbering === null && <p>{translate("حتى تختار، يُعامل الترقيم كترقيم خاص.")}</p>}
+          <div role="radiogroup">
+            {NUMBERINGS.map((n) => (
+              <label key={n.value}>
+                <input type="radio" name="numbering" checked={numbering === n.value} onChange={() => void pickNumbering(n.value)} />
+                {translate(n.label)}{detected === n.value ? ` ${translate("(المكتشف)")}` : ""}
+              </label>
+            ))}
+          </div>
+          <p>{translate("{n} بنداً في المناقصة", { n: prepared.doc.rows.filter((r) => r.kind === "item").length })}</p>
+        </>
+      )}
+    </section>
+  );
+}
