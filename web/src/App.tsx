@@ -17,6 +17,8 @@ import "./pricing/register";
 import "./home/register";
 import "./settings/register";
 import "./help/register";
+// The take-off page.
+import "./takeoff/register";
 import { AccountProvider } from "./account/AccountProvider";
 // The tender registers its import screen.
 import "./tender/register";

@@ -389,6 +389,15 @@ describe("drawings", () => {
     expect(P().drawings![1]!.name).toBe("b");
   });
 
+  it("a new version at the path of a replaced one is added beside it, not over it", async () => {
+    await start(emptyCompany({ projects: [project("p", [], { drawings: [{ key: "k1", path: "/a.pdf", name: "a", replaced: true, copy: "/c/a.pdf", copySize: 10 }] })] }));
+    addDrawing("p", { key: "k2", path: "/a.pdf", name: "a" });
+    expect(P().drawings).toEqual([
+      { key: "k2", path: "/a.pdf", name: "a" },
+      { key: "k1", path: "/a.pdf", name: "a", replaced: true, copy: "/c/a.pdf", copySize: 10 },
+    ]);
+  });
+
   it("a revision takes over the take-off lines and skipped rows of the drawing it revises", async () => {
     await start(emptyCompany({ projects: [project("p", [line("a", { srcKey: "tk:k1:5" }), line("b", { srcKey: "tk:k10:5" })], {
       tkSkip: ["tk:k1:6"],

@@ -13,7 +13,8 @@ function drawingsOf(p: Project): Drawing[] {
 export function addDrawing(projectId: string, drawing: Drawing): void {
   editProject(projectId, (p) => {
     const list = drawingsOf(p);
-    const old = list.find((d) => d.key === drawing.key || (drawing.path !== "" && d.path === drawing.path));
+    // A version already replaced by a newer one stays beside it (its copy is what the newer one is compared with).
+    const old = list.find((d) => d.key === drawing.key || (drawing.path !== "" && d.path === drawing.path && !d.replaced));
     let next: Drawing = { ...drawing };
     if (old) {
       if (old.path) next.path = old.path;

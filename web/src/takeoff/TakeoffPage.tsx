@@ -1,0 +1,363 @@
+// The take-off page: the project's drawings, opening a picked or dropped drawing (revisions,
+// earlier measurements, the restore gate, the kept copy) and then the workspace on it.
+import { useEffect, useRef, useState, type DragEvent } from "react";
+import { addDrawing, current, removeDrawing, reviseDrawing, saveProject, setDrawingCopy, useCompany, type Drawing, type Project } from "../data";
+import { translate } from "../i18n";
+import { openPdf, type PdfDoc } from "../plans/pdf";
+import { api } from "../shell/api";
+import { ask, inform } from "../shell/dialogs";
+import type { PageProps } from "../shell/pages";
+import { drawingsOf, dropChoice, earlierFor, folderSheets, kindOf, lastOpened, linesFrom, rememberLast, replacedBy, revisionOf, shownName, sizeMb, wantsCopy, type StoredDoc } from "./drawingRules";
+import { takeoffKey } from "./keys";
+import { companyMigrationDeps, legacyOffer, measCount, type LegacyOffer } from "./migration";
+import { DWG_DROP_REFUSED, drawingPdf, openDrawing, readDrawing, thumbnail, type OpenedDrawing, type OpenFile } from "./opening";
+import { TakeoffSession } from "./session";
+import { Workspace } from "./Workspace";
+import { useProjectFolder } from "../tender/projectFolders";
+
+const RECENT_DRAWINGS = "project";
+const LARGE_AFTER_S = 30;
+const EARLIER_LOOKUPS = 40;
+const SHEETS_FIRST = 12;
+const offered = new Set<string>();
+
+const storage = (): Storage | null => (typeof localStorage !== "undefined" ? localStorage : null);
+const messageOf = (err: unknown) =>
+  err && typeof err === "object" && "message" in err && typeof (err as { message: unknown }).message === "string"
+    ? (err as { message: string }).message : String(err);
+
+interface Opened {
+  drawing: OpenedDrawing;
+  session: TakeoffSession;
+  previous?: () => Promise<PdfDoc>;
+  compare: boolean;
+}
+
+interface Busy {
+  name: string;
+  size: number;
+  started: number;
+  fraction: number | null;
+}
+
+export function TakeoffPage({ route, go }: PageProps) {
+  const db = useCompany();
+  const projectId = typeof route.projectId === "string" ? route.projectId : null;
+  const project = db.projects.find((p) => p.id === projectId) ?? null;
+  if (!project) {
+    return (
+      <section className="tk-page" data-testid="tk-page">
+        <p>{translate("الحصر داخل مشروع: افتح مشروعاً أو ابدأ واحداً من مخطط.")}</p>
+        <button type="button" onClick={() => go({ page: "projects" })}>{translate("المشاريع")}</button>
+      </section>
+    );
+  }
+  return <ProjectTakeoff key={project.id} project={project} />;
+}
+
+async function docText(key: string): Promise<string | null> {
+  try {
+    const t = await api.takeoffs.load(key);
+    return typeof t === "string" ? t : null;
+  } catch {
+    return null;
+  }
+}
+
+function savedAt(text: string | null): number {
+  try {
+    const v = JSON.parse(text ?? "null") as { saved_at?: unknown } | null;
+    return typeof v?.saved_at === "number" ? v.saved_at : 0;
+  } catch {
+    return 0;
+  }
+}
+
+const projectNow = (id: string): Project | null => current().projects.find((p) => p.id === id) ?? null;
+
+function ProjectTakeoff({ project }: { project: Project }) {
+  const [opened, setOpened] = useState<Opened | null>(null);
+  const [busy, setBusy] = useState<Busy | null>(null);
+  const [now, setNow] = useState(Date.now());
+  const [error, setError] = useState<string | null>(null);
+  const [gate, setGate] = useState<{ offer: LegacyOffer | null; done: (copy: boolean) => void } | null>(null);
+  const [gateError, setGateError] = useState<string | null>(null);
+  const [allSheets, setAllSheets] = useState(false);
+  const folder = useProjectFolder(project.id);
+  const openedRef = useRef<Opened | null>(null);
+  openedRef.current = opened;
+
+  useEffect(() => () => void openedRef.current?.session.close(), []);
+  useEffect(() => {
+    if (!busy) return;
+    const t = setInterval(() => setNow(Date.now()), 500);
+    return () => clearInterval(t);
+  }, [busy]);
+
+  const pid = project.id;
+  const drawings = drawingsOf(project).filter((d) => !d.replaced);
+  const first = lastOpened(project, storage());
+
+  async function previousOf(p: Project, key: string): Promise<(() => Promise<PdfDoc>) | undefined> {
+    const d = drawingsOf(p).find((x) => x.key === key);
+    const prev = d?.prev ? drawingsOf(p).find((x) => x.key === d.prev) : undefined;
+    const path = prev?.copy || prev?.path;
+    if (!prev || !path) return undefined;
+    let doc: Promise<PdfDoc> | null = null;
+    return () => (doc ??= (async () => {
+      const file = { name: prev.copy ? prev.copy : prev.name, path };
+      const bytes = await api.readBytes({ path, name: file.name });
+      return openPdf(await drawingPdf(api, { name: kindOf(path) ? path : prev.name, path }, bytes));
+    })());
+  }
+
+  /** The restore gate: asks once per project and drawing for the older document. */
+  async function restoreGate(key: string, tk: string): Promise<void> {
+    const id = `${pid}\n${key}`;
+    if (offered.has(id)) return;
+    offered.add(id);
+    setGate({ offer: null, done: () => undefined });
+    const offer = await legacyOffer(companyMigrationDeps(), pid, key).catch(() => null);
+    if (!offer) {
+      setGate(null);
+      return;
+    }
+    await new Promise<void>((resolve) => {
+      setGate({
+        offer,
+        done: (copy) => {
+          const text = copy ? offer.json : JSON.stringify({ v: 1, meas: [], saved_at: Date.now() });
+          api.takeoffs.save(tk, text).then(() => {
+            setGate(null);
+            setGateError(null);
+            resolve();
+          }, (err: unknown) => setGateError(messageOf(err)));
+        },
+      });
+    });
+  }
+
+  async function openFile(file: OpenFile, focus?: { compare?: boolean; revises?: string }): Promise<void> {
+    setError(null);
+    const name = file.name;
+    try {
+      const read = await readDrawing(api, file);
+      const tk = takeoffKey(pid, read.key);
+      let p = projectNow(pid) ?? project;
+      const ownText = await docText(tk);
+      let relinkFrom: string | null = focus?.revises ?? null;
+      let compare = Boolean(focus?.compare);
+      if (!relinkFrom) {
+        const counts = new Map<string, number>();
+        for (const d of replacedBy(p, file.path, read.key)) counts.set(d.key, measCount(await docText(takeoffKey(pid, d.key))));
+        const rev = revisionOf(p, file.path, read.key, (k) => counts.get(k) ?? 0);
+        const marked = replacedBy(p, file.path, read.key).map((d) => d.key);
+        if (marked.length) {
+          saveProject({ ...p, drawings: drawingsOf(p).map((d) => (marked.includes(d.key) ? { ...d, replaced: true } : d)) });
+          p = projectNow(pid) ?? p;
+        }
+        if (rev && (await ask(translate("هل هذه نسخة معدّلة من المخطط؟"), { ok: translate("نعم، نسخة معدّلة"), cancel: translate("لا، مخطط جديد") }))) {
+          relinkFrom = rev.key;
+          compare = Boolean(rev.copy);
+        } else if (!rev && linesFrom(p, read.key).length === 0 && measCount(ownText) === 0) {
+          const docs = new Map<string, StoredDoc>();
+          const keys = new Set((p.lines ?? []).map((l) => (typeof l.srcKey === "string" && l.srcKey.startsWith("tk:") ? l.srcKey.slice(3).split(":")[0]! : "")).filter(Boolean));
+          for (const k of [...keys].slice(0, EARLIER_LOOKUPS)) {
+            const t = await docText(takeoffKey(pid, k));
+            if (t !== null) docs.set(k, { n: measCount(t), savedAt: savedAt(t) });
+          }
+          const earlier = earlierFor(p, name, read.key, docs);
+          if (earlier && (await ask(translate("قياسات سابقة لهذا المخطط: {n} قياساً و{l} بنداً في المشروع. أأنقلها إلى هذا الملف؟", { n: earlier.n, l: earlier.lines }), { title: translate("قياسات سابقة لهذا المخطط") }))) {
+            relinkFrom = earlier.key;
+          }
+        }
+      }
+      if (relinkFrom && measCount(ownText) === 0) {
+        const old = await docText(takeoffKey(pid, relinkFrom));
+        if (old !== null) await api.takeoffs.save(tk, old);
+      }
+      const hasWork = relinkFrom !== null || measCount(ownText) > 0 || linesFrom(p, read.key).length > 0;
+      const keepCopy = hasWork && wantsCopy(p, read.key, file.path, read.bytes.length);
+
+      if (kindOf(name) !== "pdf") setBusy({ name, size: read.bytes.length, started: Date.now(), fraction: 0 });
+      const drawing = await openDrawing(api, file, read, (f) => setBusy((b) => (b ? { ...b, fraction: f } : b)));
+      setBusy(null);
+      const known = drawingsOf(p).find((d) => d.key === read.key);
+      const entry: Drawing = { key: read.key, path: file.path ?? "", name, addedAt: known?.addedAt ?? new Date().toISOString() };
+      const thumb = known?.thumb ?? (await thumbnail(drawing.doc));
+      if (thumb) entry.thumb = thumb;
+      addDrawing(pid, entry);
+      if (file.path) await api.recents.add({ path: file.path }, RECENT_DRAWINGS).catch(() => undefined);
+      if (relinkFrom) reviseDrawing(pid, relinkFrom, read.key);
+      if (keepCopy) {
+        api.fromDrop([new File([read.bytes as BlobPart], name)]).then((kept) => {
+          if (kept[0]) setDrawingCopy(pid, read.key, kept[0].path, read.bytes.length);
+        }, () => undefined);
+      }
+      await restoreGate(read.key, tk);
+      await openedRef.current?.session.close();
+      const session = await TakeoffSession.open({
+        key: tk, store: api.takeoffs, notify: (m) => setError(m),
+        drawing: { pages: drawing.sheets.map((s) => s.index), layers: drawing.layers.map((l) => ({ id: l.id, visible: l.visible })), page: 1 },
+      });
+      rememberLast(storage(), pid, read.key);
+      const previous = await previousOf(projectNow(pid) ?? p, read.key);
+      setOpened({ drawing, session, previous, compare: compare && Boolean(previous) });
+    } catch (err) {
+      setBusy(null);
+      setGate(null);
+      setError(translate("تعذّر فتح «{f}»: {m}", { f: name, m: messageOf(err) }));
+    }
+  }
+
+  async function pick(revises?: string) {
+    try {
+      const [file] = await api.pickFiles();
+      if (!file) return;
+      if (revises) {
+        const read = await readDrawing(api, { name: file.name, path: file.path });
+        if (read.key === revises) {
+          await inform(translate("هذا الملف هو المخطط المفتوح نفسه، لا نسخة معدّلة منه."));
+          return;
+        }
+        await openFile({ name: file.name, path: file.path, bytes: read.bytes }, { revises, compare: true });
+        return;
+      }
+      await openFile({ name: file.name, path: file.path });
+    } catch (err) {
+      setError(messageOf(err));
+    }
+  }
+
+  async function openListed(d: Drawing) {
+    if (opened?.drawing.key === d.key) return;
+    try {
+      if (!d.path) throw new Error("no path");
+      const entry = await api.recents.open(d.path, RECENT_DRAWINGS);
+      await openFile({ name: d.name, path: entry.path });
+    } catch {
+      await inform(translate("تعذّرت قراءة ملف «{n}» من مكانه. اختره من جديد.", { n: shownName(d.name) }));
+      const [file] = await api.pickFiles().catch(() => []);
+      if (!file) return;
+      const read = await readDrawing(api, { name: file.name, path: file.path });
+      if (read.key !== d.key && !(await ask(translate("هذا الملف ليس المخطط «{n}» الذي حصرت عليه (أو عُدّل بعده)، فلن تظهر قياساتك السابقة عليه. افتحه مخططاً جديداً؟", { n: shownName(d.name) })))) return;
+      await openFile({ name: file.name, path: file.path, bytes: read.bytes });
+    }
+  }
+
+  async function remove(d: Drawing) {
+    const n = linesFrom(project, d.key).length;
+    const ok = await ask(translate("أزل «{n}» من المشروع", { n: shownName(d.name) }) + (n ? ` ${translate("({l} بنداً في المشروع من هذا المخطط)", { l: n })}` : ""), { danger: true });
+    if (!ok) return;
+    removeDrawing(pid, d.key);
+    if (opened?.drawing.key === d.key) {
+      await opened.session.close();
+      setOpened(null);
+      const next = drawingsOf(projectNow(pid) ?? project).find((x) => !x.replaced);
+      if (next) await openListed(next);
+    }
+  }
+
+  async function onDrop(e: DragEvent<HTMLDivElement>) {
+    e.preventDefault();
+    const files = Array.from(e.dataTransfer?.files ?? []);
+    const choice = dropChoice(files.map((f) => f.name));
+    if (!choice) return;
+    if ("refuse" in choice) {
+      setError(translate(DWG_DROP_REFUSED));
+      return;
+    }
+    try {
+      const [kept] = await api.fromDrop([files[choice.open]!]);
+      if (kept) await openFile({ name: files[choice.open]!.name, path: kept.path });
+    } catch (err) {
+      setError(messageOf(err));
+    }
+  }
+
+  const elapsed = busy ? Math.floor((now - busy.started) / 1000) : 0;
+  return (
+    <section className="tk-page" data-testid="tk-page">
+      {busy && (
+        <div className="tk-progress" role="status">
+          <span>{translate("يحوّل «{f}» إلى لوحات… {s} ث", { f: shownName(busy.name), s: elapsed })}</span>
+          <progress max={1} value={busy.fraction ?? undefined} />
+          {elapsed >= LARGE_AFTER_S && <span>{translate("ملف كبير ({mb} م.ب): قد يأخذ دقيقة أو أكثر.", { mb: sizeMb(busy.size) })}</span>}
+        </div>
+      )}
+      {gate && (
+        <div className="tk-gate" role="status" data-testid="tk-gate">
+          {!gate.offer ? <span>{translate("يقرأ الحصر المحفوظ…")}</span> : (
+            <>
+              <span>{translate("وُجد حصر سابق لهذا المخطط خارج المشروع ({n} بند).", { n: gate.offer.n })}</span>
+              <button type="button" onClick={() => gate.done(true)}>{translate("انقله إلى هذا المشروع")}</button>
+              <button type="button" onClick={() => gate.done(false)}>{translate("ابدأ فارغاً")}</button>
+              {gateError && <span role="alert">{gateError}</span>}
+            </>
+          )}
+        </div>
+      )}
+      {error && <div className="tk-error" role="alert" data-testid="tk-error">{error}</div>}
+      {opened ? (
+        <Workspace
+          key={opened.drawing.key}
+          drawing={opened.drawing}
+          session={opened.session}
+          shownName={shownName(opened.drawing.name)}
+          previous={opened.previous}
+          startCompare={opened.compare}
+          onRevision={() => void pick(opened.drawing.key)}
+          onClose={() => { void opened.session.close(); setOpened(null); }}
+        />
+      ) : (
+        <div className="tk-start">
+          <h2>{translate("الحصر")}</h2>
+          <p>{translate("تحصر لمشروع:")} <strong>{project.name}</strong></p>
+          {first && (
+            <button type="button" className="primary" data-testid="tk-last" onClick={() => void openListed(first)}>{shownName(first.name)}</button>
+          )}
+          <ul className="tk-drawings" data-testid="tk-drawings">
+            {drawings.filter((d) => d !== first).map((d) => (
+              <li key={d.key}>
+                <button type="button" onClick={() => void openListed(d)}>
+                  {d.thumb && <img src={d.thumb} alt="" width={110} />}
+                  <span>{shownName(d.name)}</span>
+                </button>
+                <button type="button" onClick={() => void remove(d)}>{translate("أزل")}</button>
+              </li>
+            ))}
+          </ul>
+          {folder.state.kind === "ready" && (() => {
+            const sheets = folderSheets(project, folder.state.listing.files);
+            if (!sheets.length) return null;
+            return (
+              <div className="tk-folder" data-testid="tk-folder">
+                <h3>{translate("لوحات مجلد المشروع")}</h3>
+                <ul>
+                  {(allSheets ? sheets : sheets.slice(0, SHEETS_FIRST)).map((f) => (
+                    <li key={f.path}>
+                      <button type="button" onClick={() => void (f.drawing ? openListed(f.drawing) : openFile({ name: f.name, path: f.path }))}>
+                        <bdi>{shownName(f.name)}</bdi>
+                      </button>
+                      {f.drawing && <span className="tk-done">{translate("محصورة")}</span>}
+                    </li>
+                  ))}
+                </ul>
+                {sheets.length > SHEETS_FIRST && (
+                  <button type="button" onClick={() => setAllSheets(!allSheets)}>
+                    {allSheets ? translate("أقل") : translate("اعرض الكل ({n})", { n: sheets.length })}
+                  </button>
+                )}
+              </div>
+            );
+          })()}
+          <div className="tk-drop" onDragOver={(e) => e.preventDefault()} onDrop={(e) => void onDrop(e)}>
+            <button type="button" className="primary" data-testid="tk-pick" onClick={() => void pick()}>{translate("افتح مخططاً…")}</button>
+            <span>{translate("أو اسحبه هنا")}</span>
+            <p className="hint">{translate("ملفات PDF المصدّرة من برامج الرسم (لا الممسوحة ضوئياً)، أو DWG وDXF مباشرة بمقياسها الحقيقي.")}</p>
+          </div>
+        </div>
+      )}
+    </section>
+  );
+}

@@ -1,0 +1,313 @@
+// The drawing canvas of an opened drawing: the sheets, pan and zoom, rotation, deleted sheets, the
+// layers panel, the sheet's scale and the comparison with the previous version. The rules live in
+// canvasRules.ts and the session; this only draws them.
+import { useCallback, useEffect, useRef, useState, useSyncExternalStore, type PointerEvent, type WheelEvent } from "react";
+import { translate } from "../i18n";
+import { pageTextData, renderPage, type PdfDoc } from "../plans/pdf";
+import { resolveScale } from "../plans/scale";
+import {
+  asRotation, autoRotation, cadUnitNote, compareImages, COMPARE_SIZE, deleteSheet, fit, pan, RENDER_SIZE, rotated, textDirection, toPage, visibleSheets, wheelFactor, zoomAt,
+  type Rotation, type View,
+} from "./canvasRules";
+import { metresPerPoint } from "./document";
+import type { OpenedDrawing } from "./opening";
+import type { TakeoffSession } from "./session";
+
+export interface WorkspaceProps {
+  drawing: OpenedDrawing;
+  session: TakeoffSession;
+  shownName: string;
+  /** The previous version's PDF, when this drawing revises one whose file can be read. */
+  previous?: () => Promise<PdfDoc>;
+  startCompare?: boolean;
+  onRevision: () => void;
+  onClose: () => void;
+}
+
+function useSessionState(session: TakeoffSession) {
+  return useSyncExternalStore((l) => session.subscribe(l), () => session.state);
+}
+
+const BROWSER_KEY = "brs-tk-browser";
+const THUMB_SIZE = 260;
+
+function browserShown(): boolean {
+  try {
+    const v = localStorage.getItem(BROWSER_KEY);
+    if (v === "1" || v === "0") return v === "1";
+  } catch {
+    // no storage: the default below
+  }
+  return typeof window !== "undefined" && window.innerWidth >= 1600;
+}
+
+function rememberBrowser(shown: boolean): void {
+  try {
+    localStorage.setItem(BROWSER_KEY, shown ? "1" : "0");
+  } catch {
+    // only the choice is lost
+  }
+}
+
+// Thumbnails are made one after the other, only while the browser shows them.
+function useThumbs(doc: PdfDoc, pages: readonly number[], on: boolean): ReadonlyMap<number, string> {
+  const [thumbs, setThumbs] = useState<ReadonlyMap<number, string>>(new Map());
+  const made = useRef(new Map<number, string>());
+  const wanted = pages.join(",");
+  useEffect(() => {
+    if (!on) return;
+    let live = true;
+    (async () => {
+      for (const p of pages) {
+        if (!live) return;
+        if (made.current.has(p)) continue;
+        try {
+          made.current.set(p, (await renderPage(doc, p, THUMB_SIZE)).toDataURL("image/jpeg", 0.75));
+        } catch {
+          made.current.set(p, "");
+        }
+        if (live) setThumbs(new Map(made.current));
+      }
+    })();
+    return () => { live = false; };
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [doc, wanted, on]);
+  return thumbs;
+}
+
+export function Workspace({ drawing, session, shownName, previous, startCompare, onRevision, onClose }: WorkspaceProps) {
+  const state = useSessionState(session);
+  const pages = drawing.sheets.map((s) => s.index);
+  const shown = visibleSheets(pages, state.drop);
+  const [page, setPage] = useState(() => (shown.includes(session.page) ? session.page : shown[0] ?? 1));
+  const sheet = drawing.sheets.find((s) => s.index === page) ?? drawing.sheets[0]!;
+  const rot: Rotation = asRotation(state.rots.get(page));
+  const box = useRef<HTMLDivElement>(null);
+  const [size, setSize] = useState({ w: 800, h: 600 });
+  const [view, setView] = useState<View>({ zoom: 1, cx: sheet.width / 2, cy: sheet.height / 2 });
+  const [image, setImage] = useState<string | null>(null);
+  const [rendering, setRendering] = useState(false);
+  const [scale, setScale] = useState<{ value: number | null; level: string } | null>(null);
+  const [cursor, setCursor] = useState<[number, number] | null>(null);
+  const [compare, setCompare] = useState<{ url: string | null; note: string | null } | null>(null);
+  const [comparing, setComparing] = useState(Boolean(startCompare && previous));
+  const [message, setMessage] = useState<string | null>(null);
+  const drag = useRef<{ x: number; y: number } | null>(null);
+  const [browser, setBrowser] = useState(browserShown);
+  const thumbs = useThumbs(drawing.doc, shown, browser);
+  const showBrowser = (on: boolean) => {
+    setBrowser(on);
+    rememberBrowser(on);
+  };
+
+  useEffect(() => {
+    const el = box.current;
+    if (!el) return;
+    const measure = () => setSize({ w: el.clientWidth || 800, h: el.clientHeight || 600 });
+    measure();
+    const ro = typeof ResizeObserver !== "undefined" ? new ResizeObserver(measure) : null;
+    ro?.observe(el);
+    return () => ro?.disconnect();
+  }, []);
+
+  // Fit when a sheet is shown and when its rotation changes.
+  useEffect(() => {
+    setView(fit(sheet.width, sheet.height, size.w, size.h, rot));
+  }, [page, rot, size.w, size.h, sheet.width, sheet.height]);
+
+  const hiddenKey = state.hidden.join("\n");
+  useEffect(() => {
+    let live = true;
+    setRendering(true);
+    renderPage(drawing.doc, page, RENDER_SIZE, undefined, state.hidden).then((c) => {
+      if (live) setImage(c.toDataURL("image/jpeg", 0.9));
+    }, (err: unknown) => live && setMessage(err instanceof Error ? err.message : String(err))).finally(() => live && setRendering(false));
+    return () => { live = false; };
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [drawing.doc, page, hiddenKey]);
+
+  useEffect(() => {
+    let live = true;
+    setScale(null);
+    resolveScale(drawing.doc, page).then((r) => live && setScale({ value: r.scale, level: r.level }), () => live && setScale({ value: null, level: "unknown" }));
+    return () => { live = false; };
+  }, [drawing.doc, page]);
+
+  useEffect(() => {
+    if (!comparing || !previous) {
+      setCompare(null);
+      return;
+    }
+    let live = true;
+    setCompare({ url: null, note: translate("يقارن بالنسخة السابقة…") });
+    (async () => {
+      const before = await previous();
+      if (page > before.numPages) return { url: null, note: translate("اللوحة {n} غير موجودة في النسخة السابقة.", { n: page }) };
+      const [a, b] = await Promise.all([renderPage(before, page, COMPARE_SIZE), renderPage(drawing.doc, page, COMPARE_SIZE)]);
+      const out = document.createElement("canvas");
+      out.width = b.width;
+      out.height = b.height;
+      const ctx = out.getContext("2d")!;
+      // The earlier sheet is drawn at the current sheet's size so that the pixels line up.
+      const ac = document.createElement("canvas");
+      ac.width = b.width;
+      ac.height = b.height;
+      ac.getContext("2d")!.drawImage(a, 0, 0, b.width, b.height);
+      const pa = ac.getContext("2d")!.getImageData(0, 0, b.width, b.height).data;
+      const pb = b.getContext("2d")!.getImageData(0, 0, b.width, b.height).data;
+      const img = ctx.createImageData(b.width, b.height);
+      compareImages(pa, pb, img.data);
+      ctx.putImageData(img, 0, 0);
+      return { url: out.toDataURL("image/png"), note: null };
+    })().then((r) => live && setCompare(r), (err: unknown) => live && setCompare({ url: null, note: err instanceof Error ? err.message : String(err) }));
+    return () => { live = false; };
+  }, [comparing, previous, page, drawing.doc]);
+
+  // The first showing of a sheet without a stored rotation turns it so that most of its text reads across.
+  const autoDone = useRef(new Set<number>());
+  useEffect(() => {
+    if (autoDone.current.has(page) || session.state.rots.has(page)) return;
+    autoDone.current.add(page);
+    (async () => {
+      const turn = (await drawing.doc.getPage(page)).rotate;
+      const { items } = await pageTextData(drawing.doc, page);
+      // The text matrix is in PDF space (y up); the sheet is seen with y down and the page's own turn.
+      return autoRotation(items.map((it) => ({
+        dir: asRotation((textDirection(it.t[0] ?? 1, -(it.t[1] ?? 0)) + turn) % 360),
+        chars: it.s.trim().length,
+      })));
+    })().then((r) => {
+      // The session outlives a re-run of this effect; a rotation set meanwhile wins.
+      if (r === null || session.state.rots.has(page)) return;
+      session.change({ rots: new Map(session.state.rots).set(page, r) }, null);
+      setMessage(translate("دُوّرت اللوحة {a}° لتُقرأ كتابتها.", { a: r }));
+    }, () => undefined);
+  }, [drawing.doc, page, session]);
+
+  const onWheel = useCallback((e: WheelEvent<HTMLDivElement>) => {
+    const r = e.currentTarget.getBoundingClientRect();
+    setView((v) => zoomAt(v, rot, size.w, size.h, wheelFactor(e.deltaY, e.deltaMode, e.ctrlKey), e.clientX - r.left, e.clientY - r.top));
+  }, [rot, size.w, size.h]);
+
+  const onDown = (e: PointerEvent<HTMLDivElement>) => {
+    if (e.button !== 0 && e.button !== 1) return;
+    drag.current = { x: e.clientX, y: e.clientY };
+    e.currentTarget.setPointerCapture?.(e.pointerId);
+  };
+  const onMove = (e: PointerEvent<HTMLDivElement>) => {
+    const r = e.currentTarget.getBoundingClientRect();
+    setCursor(toPage(view, rot, size.w, size.h, e.clientX - r.left, e.clientY - r.top));
+    if (!drag.current) return;
+    const dx = e.clientX - drag.current.x, dy = e.clientY - drag.current.y;
+    drag.current = { x: e.clientX, y: e.clientY };
+    setView((v) => pan(v, rot, dx, dy));
+  };
+  const onUp = () => { drag.current = null; };
+
+  const rotate = (dir: 1 | -1) => {
+    const rots = new Map(state.rots);
+    const next = rotated(rot, dir);
+    rots.set(page, next);
+    session.change({ rots }, null);
+  };
+
+  const removeSheet = () => {
+    const drop = deleteSheet(pages, state.drop, page);
+    if (!drop) {
+      setMessage(translate("لا تُحذف آخر لوحة باقية."));
+      return;
+    }
+    session.change({ drop }, "m");
+    setPage(visibleSheets(pages, drop)[0]!);
+  };
+
+  const toggleLayer = (id: string) => {
+    const hidden = state.hidden.includes(id) ? state.hidden.filter((h) => h !== id) : [...state.hidden, id];
+    session.change({ hidden }, "v");
+  };
+
+  const userScale = state.scales.get(page) ?? null;
+  const scaleValue = userScale ?? scale?.value ?? null;
+  const unit = cadUnitNote(drawing.keywords);
+  const transform = `translate(${size.w / 2}px, ${size.h / 2}px) rotate(${rot}deg) scale(${view.zoom}) translate(${-view.cx}px, ${-view.cy}px)`;
+  const m = scaleValue ? metresPerPoint(scaleValue) : null;
+
+  return (
+    <div className="tk-workspace" data-testid="tk-workspace">
+      <div className="tk-toolbar">
+        <strong data-testid="tk-drawing-name">{shownName}</strong>
+        <button type="button" onClick={() => setView(fit(sheet.width, sheet.height, size.w, size.h, rot))}>{translate("ملء: تظهر اللوحة كاملة")}</button>
+        <button type="button" onClick={() => rotate(-1)}>{translate("دوّر اللوحة 90° يساراً")}</button>
+        <button type="button" onClick={() => rotate(1)}>{translate("دوّر اللوحة 90° يميناً")}</button>
+        <button type="button" onClick={removeSheet}>{translate("احذف هذه اللوحة")}</button>
+        {state.drop.length > 0 && (
+          <button type="button" onClick={() => session.change({ drop: [] }, "m")}>{translate("أعد اللوحات المحذوفة ({n})", { n: state.drop.length })}</button>
+        )}
+        {previous && (
+          <button type="button" aria-pressed={comparing} onClick={() => setComparing((c) => !c)}>{translate("قارن بالنسخة السابقة")}</button>
+        )}
+        <button type="button" onClick={onRevision}>{translate("أضف نسخة معدّلة من المخطط…")}</button>
+        <span data-testid="tk-scale">
+          {scaleValue ? translate("المقياس 1:{n}", { n: Math.round(scaleValue) }) : scale ? translate("المقياس غير معروف: قِس بُعداً معروفاً") : translate("يقرأ المقياس…")}
+        </span>
+        {m && cursor && (
+          <span data-testid="tk-cursor">X {(cursor[0] * m).toFixed(2)} · Y {((sheet.height - cursor[1]) * m).toFixed(2)}</span>
+        )}
+        {session.saveError && <span role="alert">{session.saveError}</span>}
+        <button type="button" onClick={onClose}>{translate("المخططات")}</button>
+      </div>
+      {unit && <div className="tk-notice" role="status">{translate("رأس ملف DWG يذكر أن وحدته {a}، لكن مقاسات الأبواب فيه تدل على {b}، فاعتُمد {b}. تحقق بـ«قِس بُعداً معروفاً» على بُعد مكتوب.", { a: translate(unit.a), b: translate(unit.b) })}</div>}
+      {message && <div className="tk-notice" role="status">{message}</div>}
+      <div className="tk-body">
+        <nav className="tk-sheets" aria-label={translate("اللوحات")}>
+          <button type="button" onClick={() => showBrowser(!browser)}>
+            {browser ? translate("أخفِ صور اللوحات") : translate("أظهر صور اللوحات")}
+          </button>
+          <ol data-testid="tk-sheets">
+            {drawing.sheets.filter((s) => shown.includes(s.index)).map((s) => (
+              <li key={s.index}>
+                <button type="button" aria-current={s.index === page} onClick={() => setPage(s.index)}>
+                  {browser && thumbs.get(s.index) ? <img src={thumbs.get(s.index)} alt="" width={160} /> : null}
+                  <span>{s.index}. {s.title}</span>
+                </button>
+              </li>
+            ))}
+          </ol>
+        </nav>
+        <div
+          ref={box}
+          className="tk-canvas"
+          data-testid="tk-canvas"
+          data-zoom={view.zoom.toFixed(3)}
+          data-rot={rot}
+          onWheel={onWheel}
+          onPointerDown={onDown}
+          onPointerMove={onMove}
+          onPointerUp={onUp}
+          onPointerLeave={() => setCursor(null)}
+        >
+          <div className="tk-sheet" style={{ width: sheet.width, height: sheet.height, transform, transformOrigin: "0 0" }}>
+            {image && <img src={image} alt="" width={sheet.width} height={sheet.height} draggable={false} />}
+            {compare?.url && <img className="tk-compare" src={compare.url} alt="" width={sheet.width} height={sheet.height} draggable={false} />}
+          </div>
+          {rendering && <div className="tk-busy" role="status">{translate("يرسم اللوحة…")}</div>}
+          {compare?.note && <div className="tk-busy" role="status">{compare.note}</div>}
+        </div>
+        <aside className="tk-layers" aria-label={translate("طبقات الرسم")}>
+          <h3>{translate("طبقات الرسم")}</h3>
+          {drawing.layers.length === 0 ? <p>{translate("لا طبقات في هذا المخطط.")}</p> : (
+            <ul data-testid="tk-layers">
+              {drawing.layers.map((l) => (
+                <li key={l.id}>
+                  <label>
+                    <input type="checkbox" checked={!state.hidden.includes(l.id)} onChange={() => toggleLayer(l.id)} /> <bdi>{l.name}</bdi>
+                  </label>
+                </li>
+              ))}
+            </ul>
+          )}
+        </aside>
+      </div>
+    </div>
+  );
+}

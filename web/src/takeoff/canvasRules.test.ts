@@ -1,0 +1,95 @@
+import { describe, expect, it } from "vitest";
+import {
+  autoRotation, cadUnitNote, compareImages, deleteSheet, fit, pan, rotated, textDirection, toPage, toScreen, wheelFactor, zoomAt,
+  type Rotation, type View,
+} from "./canvasRules";
+
+describe("view", () => {
+  it("wheel: pixel, line and page modes, Ctrl, direction", () => {
+    expect(wheelFactor(-100, 0, false)).toBeCloseTo(1.15);
+    expect(wheelFactor(100, 0, false)).toBeCloseTo(1 / 1.15);
+    expect(wheelFactor(-10, 0, false)).toBeCloseTo(Math.pow(1.15, 0.1));
+    expect(wheelFactor(-10, 0, true)).toBeCloseTo(Math.pow(1.15, 0.4));
+    expect(wheelFactor(-1, 1, false)).toBeCloseTo(Math.pow(1.15, 0.33));
+    expect(wheelFactor(1, 2, false)).toBeCloseTo(1 / 1.15);
+    expect(wheelFactor(0, 0, false)).toBe(1);
+  });
+
+  it("zooming keeps the point under the cursor and stays within 0.05-20", () => {
+    const v: View = { zoom: 1, cx: 400, cy: 300 };
+    for (const rot of [0, 90, 180, 270] as Rotation[]) {
+      const before = toPage(v, rot, 800, 600, 120, 450);
+      const z = zoomAt(v, rot, 800, 600, 2, 120, 450);
+      expect(z.zoom).toBe(2);
+      const [x, y] = toScreen(z, rot, 800, 600, before[0], before[1]);
+      expect(x).toBeCloseTo(120);
+      expect(y).toBeCloseTo(450);
+    }
+    expect(zoomAt(v, 0, 800, 600, 1e6, 0, 0).zoom).toBe(20);
+    expect(zoomAt(v, 0, 800, 600, 1e-6, 0, 0).zoom).toBe(0.05);
+  });
+
+  it("panning moves the drawing with the pointer at any rotation", () => {
+    for (const rot of [0, 90, 180, 270] as Rotation[]) {
+      const v: View = { zoom: 2, cx: 100, cy: 100 };
+      const p = toScreen(v, rot, 800, 600, 50, 70);
+      const q = toScreen(pan(v, rot, 30, -20), rot, 800, 600, 50, 70);
+      expect(q[0] - p[0]).toBeCloseTo(30);
+      expect(q[1] - p[1]).toBeCloseTo(-20);
+    }
+  });
+
+  it("fit uses the tighter side, swapped when turned, centred", () => {
+    expect(fit(1000, 500, 800, 800, 0)).toEqual({ zoom: 0.98 * 0.8, cx: 500, cy: 250 });
+    expect(fit(1000, 500, 800, 800, 90).zoom).toBeCloseTo(0.98 * 0.8);
+    expect(fit(1000, 500, 400, 1000, 90).zoom).toBeCloseTo(0.98 * 0.8);
+    expect(fit(1000, 500, 400, 1000, 0).zoom).toBeCloseTo(0.98 * 0.4);
+  });
+
+  it("four quarter turns return to 0 with the same point at the centre", () => {
+    const v: View = { zoom: 1.7, cx: 321, cy: 123 };
+    let rot: Rotation = 0;
+    for (let i = 0; i < 4; i++) {
+      rot = rotated(rot, 1);
+      const [x, y] = toScreen(v, rot, 900, 700, 321, 123);
+      expect([x, y]).toEqual([450, 350]);
+    }
+    expect(rot).toBe(0);
+    expect(rotated(0, -1)).toBe(270);
+  });
+});
+
+describe("sheets and notices", () => {
+  it("deleting sheets leaves the last one undeletable", () => {
+    expect(deleteSheet([1, 2, 3], [], 2)).toEqual([2]);
+    expect(deleteSheet([1, 2, 3], [2], 3)).toEqual([2, 3]);
+    expect(deleteSheet([1, 2, 3], [2, 3], 1)).toBeNull();
+    expect(deleteSheet([1, 2, 3], [2], 2)).toBeNull();
+  });
+
+  it("reads the CAD unit marker by unit names, other values as written", () => {
+    expect(cadUnitNote("brs-cad-unit=0.001>1")).toEqual({ a: "المليمتر", b: "المتر" });
+    expect(cadUnitNote("x brs-cad-unit=0.3048>0.0254 y")).toEqual({ a: "القدم", b: "البوصة" });
+    expect(cadUnitNote("brs-cad-unit=0.5>0.01")).toEqual({ a: "0.5", b: "السنتيمتر" });
+    expect(cadUnitNote("no marker")).toBeNull();
+    expect(cadUnitNote(undefined)).toBeNull();
+  });
+
+  it("turns a sheet whose texts mostly run one other way", () => {
+    expect(textDirection(0, 1)).toBe(90);
+    expect(textDirection(-1, 0)).toBe(180);
+    expect(autoRotation([{ dir: 90, chars: 70 }, { dir: 0, chars: 30 }])).toBe(270);
+    expect(autoRotation([{ dir: 90, chars: 50 }, { dir: 0, chars: 50 }])).toBeNull();
+    expect(autoRotation([{ dir: 270, chars: 19 }])).toBeNull();
+    expect(autoRotation([{ dir: 0, chars: 100 }])).toBeNull();
+  });
+
+  it("compares pixels: sum 480 counts as light", () => {
+    const px = (...rgb: number[][]) => new Uint8ClampedArray(rgb.flatMap((c) => [...c, 255]));
+    const before = px([0, 0, 0], [0, 0, 0], [255, 255, 255], [160, 160, 160], [255, 255, 255]);
+    const now = px([0, 0, 0], [255, 255, 255], [10, 10, 10], [160, 160, 159], [255, 255, 255]);
+    const out = new Uint8ClampedArray(before.length);
+    compareImages(before, now, out);
+    expect(Array.from(out)).toEqual([150, 150, 150, 255, 220, 38, 38, 255, 22, 163, 74, 255, 22, 163, 74, 255, 255, 255, 255, 255]);
+  });
+});

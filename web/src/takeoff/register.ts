@@ -1,0 +1,6 @@
+// The take-off page's place in the program: the shell's "takeoff" route. Imported once at start.
+import "./takeoff.css";
+import { registerPage } from "../shell/pages";
+import { TakeoffPage } from "./TakeoffPage";
+
+registerPage("takeoff", TakeoffPage);
