@@ -480,7 +480,11 @@ function main(): void {
       else res.destroy();
     });
   });
-  server.keepAliveTimeout = 90_000;
+  // Longer than the program's own 90-second idle close, so the program always drops a quiet connection
+  // first: a connection the server closes just as a request goes out makes libcurl send that signed
+  // request again, which the replay check then refuses.
+  server.keepAliveTimeout = 120_000;
+  server.headersTimeout = 125_000;
   server.listen(port, "127.0.0.1", () => {
     const p = (server.address() as AddressInfo).port;
     origin = `http://127.0.0.1:${p}`;
