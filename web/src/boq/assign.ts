@@ -96,7 +96,7 @@ function csiAtStart(text: string, mode: Numbering): string | null {
 }
 
 function csiOfSpec(spec: string): string | null {
-  const s = digits(spec).trim().replace(/^(?:specifications?|specs?|sections?|secs?|csi|القسم|قسم|بند)\s*\.?\s*[:#-]?\s*/i, '');
+  const s = digits(spec).trim().replace(/^(?:spec(?:ification)?s?|sections?|secs?|csi|القسم|قسم|بند)\s*\.?\s*[:#-]?\s*/i, '');
   let m = /^(\d{6})/.exec(s);
   if (m) return keep(m[1]);
   m = /^(\d{2})[ .-](\d{2})(?:[ .-](\d{2}))?/.exec(s);

@@ -17,7 +17,7 @@ export interface BoqRow {
   text: string;
   /** The item code as the bill writes it. */
   code?: string;
-  /** The specification reference column. */
+  /** The spec reference column. */
   spec?: string;
   isHeading?: boolean;
   /** A heading standing for a whole sheet. */

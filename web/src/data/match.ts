@@ -17,7 +17,7 @@ export interface ItemMatch<T extends Item = Item> {
 
 export type MatchableItem = Pick<Item, 'name' | 'spec' | 'unit' | 'aliases'>;
 
-/** The score after the token step: dimensions, specifications and units. */
+/** The score after the token step: dimensions, specs and units. */
 export function adjustScore(
   base: number,
   textDims: readonly string[],
@@ -124,7 +124,7 @@ export function matchItems<T extends MatchableItem>(text: string, unit: string, 
   const exact = new Set(index.byName.get(textNorm) ?? []);
   for (const i of exact) if (!fixed.has(i) && common[i] === 0 && inName[i] === 0) touched.push(i);
 
-  // Upper bound of each candidate: dimensions and specifications add at most 0.2.
+  // Upper bound of each candidate: dimensions and specs add at most 0.2.
   interface Candidate { i: number; base: number; bound: number }
   const candidates: Candidate[] = [];
   for (const i of touched) {

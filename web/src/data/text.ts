@@ -1,5 +1,5 @@
 // The shared text tools: one Arabic-aware normaliser and the token, dimension
-// and specification helpers built on it. Pricing, take-off, BOQ reading and
+// and spec helpers built on it. Pricing, take-off, BOQ reading and
 // analysis all compare texts through these, so they must agree everywhere.
 
 const CACHE_LIMIT = 20_000;
@@ -138,7 +138,7 @@ function dimensionsRaw(text: string): readonly string[] {
 /** Size tokens: "60x60" for 60×60, "20cm" for 20 سم. */
 export const dimensions: (text: string) => readonly string[] = memo(dimensionsRaw);
 
-/** Specification facts: key -> set of values. */
+/** Spec facts: key -> set of values. */
 export type Specs = ReadonlyMap<string, ReadonlySet<string>>;
 
 const AL = '(?:ال)?';

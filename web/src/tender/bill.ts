@@ -213,10 +213,12 @@ export async function readBillFile(
 
 const words = (list: readonly string[]) => new RegExp(`(?:^|\\s)(?:${list.map((w) => w.replace(/[.*+?^${}()|[\]\\]/g, "\\$&")).join("|")})(?:\\s|$)`, "i");
 const SUB_HEADER_WORDS = new Set([
-  "unit", "units", "qty", "quantity", "rate", "amount", "total", "spec", "specs", "specification", "description", "desc",
+  "unit", "units", "qty", "quantity", "rate", "amount", "total", "description", "desc",
   "no", "item", "ref", "sar", "sr", "riyal", "%", "الوحده", "وحده", "الكميه", "كميه", "السعر", "سعر", "الفئه", "الاجمالي",
   "المبلغ", "الوصف", "البيان", "المواصفات", "ريال", "هلله", "رقم", "م",
 ]);
+// "spec", "specs" and their long forms.
+const SPEC_HEADER = /^spec(?:ification)?s?$/;
 const BUILDING = words(["villa", "block", "building", "bldg", "tower", "فيلا", "الفيلا", "مبنى", "المبنى", "مبني", "المبني", "عماره", "العماره", "برج", "البرج", "نموذج", "جناح"]);
 const FLOOR = words(["floor", "basement", "ground", "roof", "level", "طابق", "الطابق", "دور", "الدور", "بدروم", "سطح", "ارضي", "الارضي", "اول", "ثاني"]);
 const LOCATION = words(["location", "loc", "الموقع", "موقع", "المكان", "المبنى", "مبنى"]);
@@ -247,7 +249,7 @@ function isSubHeader(row: readonly string[] | undefined): boolean {
   for (const raw of row) {
     const v = normText(plainHeader(raw ?? ""));
     if (v === "") continue;
-    if (SUB_HEADER_WORDS.has(v) || SUB_HEADER_WORDS.has(String(raw).trim()) || (BUILDING.test(` ${v} `) && v.length < 25)) n++;
+    if (SUB_HEADER_WORDS.has(v) || SPEC_HEADER.test(v) || SUB_HEADER_WORDS.has(String(raw).trim()) || (BUILDING.test(` ${v} `) && v.length < 25)) n++;
   }
   return n >= 2;
 }
@@ -292,7 +294,7 @@ function sheetColumns(sheet: ReadSheet, override: ColumnMap | undefined): Column
   const buildingCols: string[] = [];
 
   if (headerRow >= 0) {
-    // A specification column headed by a location word names places, not specifications.
+    // A spec column headed by a location word names places, not specs.
     if (cols.spec !== undefined && LOCATION.test(` ${heads[cols.spec]} `)) delete cols.spec;
     for (let c = 0; c < width; c++) {
       const h = heads[c];
@@ -340,7 +342,7 @@ function sheetColumns(sheet: ReadSheet, override: ColumnMap | undefined): Column
       cols.qty = cols.qtot;
       delete cols.qtot;
     }
-    // A CSI column: specification values that are section codes.
+    // A CSI column: spec values that are section codes.
     if (cols.spec !== undefined) {
       const vals = columnValues(data, cols.spec);
       const pairs = vals.filter((v) => PAIRS3.test(v));

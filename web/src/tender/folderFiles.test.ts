@@ -5,7 +5,7 @@ describe("tender files of the linked folder", () => {
   it.each([
     ["BOQ-Rev2.xlsx", "bill"],
     ["جدول كميات المشروع.pdf", "bill"],
-    ["Specifications Vol 1.pdf", "spec"],
+    ["Specs Vol 1.pdf", "spec"],
     ["الشروط العامة.pdf", "spec"],
     ["special fittings.xlsx", "sheet"],
     ["site.jpg", "image"],

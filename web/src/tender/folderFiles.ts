@@ -9,7 +9,9 @@ export const FOLDER_SHOWN = 300;
 const SHEET_EXT = new Set(["xlsx", "xls", "xlsb", "csv"]);
 const IMAGE_EXT = new Set(["png", "jpg", "jpeg", "webp", "tif", "tiff", "bmp"]);
 const BILL_WORDS = ["boq", "bill of quantities", "bill of quantity", "bills of quantities", "جدول كميات", "جداول كميات", "كميات"];
-const SPEC_WORDS = ["spec", "specs", "specification", "specifications", "مواصفات", "شروط", "terms", "conditions"];
+const SPEC_WORDS = ["مواصفات", "شروط", "terms", "conditions"];
+// "spec", "specs" and their long forms, as a word of the name.
+const SPEC_TERM = /(?:^|\s)(?:ال)?spec(?:ification)?s?(?:\s|$)/;
 const EXPORT_FOLDER = / - RFQ - \d{4}-\d{2}-\d{2}(?: \(\d+\))?$/;
 const EXPORT_MARKERS = new Set(["00-المطابقة.xlsx", "00-reconciliation.xlsx"]);
 
@@ -24,7 +26,7 @@ export function classify(name: string): FolderClass {
   const e = ext(name);
   const stem = name.replace(/\.[^.]+$/, "");
   if ((SHEET_EXT.has(e) || e === "pdf") && hasWord(stem, BILL_WORDS)) return "bill";
-  if (hasWord(stem, SPEC_WORDS) && (e === "pdf" || e === "doc" || e === "docx" || SHEET_EXT.has(e))) return "spec";
+  if ((hasWord(stem, SPEC_WORDS) || SPEC_TERM.test(` ${normalise(stem.replace(/[_\-.]+/g, " "))} `)) && (e === "pdf" || e === "doc" || e === "docx" || SHEET_EXT.has(e))) return "spec";
   if (SHEET_EXT.has(e)) return "sheet";
   if (IMAGE_EXT.has(e)) return "image";
   return "other";

@@ -139,5 +139,5 @@ export const ANALYSIS_DICTIONARY: Readonly<Record<string, string>> = {
   "رد التحليل ليس نتيجة تحليل صالحة.": "The analysis answer is not a valid analysis result.",
   "رد التحليل لا يحتوي قائمة البنود (items).": "The analysis answer has no list of items (items).",
   "البند رقم {n} في رد التحليل بلا وصف.": "Item {n} of the analysis answer has no description.",
-  "المواصفة كما وردت:": "Specification as given:",
+  "المواصفة كما وردت:": "Technical description as given:",
 };

@@ -1,4 +1,4 @@
-// Splitting a specification the service wrote into a short technical spec and a note.
+// Splitting the technical text the service wrote into a short spec and a note.
 
 const MAX = 90;
 const CLAUSE_MAX = 60;

@@ -101,7 +101,7 @@ export function cutText(s: string, n: number): string {
 }
 
 const DOMAIN = new RegExp(
-  ["door", "window", "plan", "schedule", "quantity", "qty", "total", "no\\.", "specification", "elevation", "section",
+  ["door", "window", "plan", "schedule", "quantity", "qty", "total", "no\\.", "spec(?:ification)", "elevation", "section",
     "floor", "room", "wood", "glass", "alumin", "sliding", "hinge", "frame", "panel", "type", "dimension", "wall",
     "tile", "paint", "ceiling", "stair", "kitchen", "bath", "toilet", "bed", "living", "majlis", "store", "garage",
     "parking", "roof", "fence", "gate"].join("|"),
