@@ -6,6 +6,7 @@
 #include "app/dispatcher.hpp"
 #include "app/runtime.hpp"
 #include "app/settings.hpp"
+#include "app_fakes.hpp"
 #include "app/setup.hpp"
 #include "storage_support.hpp"
 
@@ -14,36 +15,10 @@ using namespace brs::storage::testing;
 
 namespace {
 
-class NoDialogs : public DialogProvider {
-public:
-    std::vector<std::string> open_files(const std::vector<FileFilter>&, bool) override { return {}; }
-    std::optional<std::string> pick_folder() override { return std::nullopt; }
-    std::optional<std::string> save_file(const std::string&, const std::vector<FileFilter>&) override {
-        return std::nullopt;
-    }
-};
-
-// Sync commands only: nothing here opens a window, a dialog or a task.
-class QuietHost : public Host {
-public:
-    void emit(const std::string&, const json&) override {}
-    void bring_forward() override {}
-    Result<void> open_url(const std::string&) override { return {}; }
-    Result<void> reveal(const std::filesystem::path&) override { return {}; }
-    DialogProvider& dialogs() override { return m_dialogs; }
-    Result<void> print_pdf(const PrintJob&) override { return {}; }
-    void quit() override {}
-    Runtime& runtime() override { return m_runtime; }
-
-private:
-    NoDialogs m_dialogs;
-    Runtime m_runtime;
-};
-
 struct Commands {
     DataFolder f{"commands"};
     States states;
-    QuietHost host;
+    test::FakeHost host;
 
     Commands() {
         states.dir = std::make_unique<DataDir>();
