@@ -1,7 +1,7 @@
 // The drawing canvas of an opened drawing: the sheets, pan and zoom, rotation, deleted sheets, the
 // layers panel, the sheet's scale and the comparison with the previous version. The rules live in
 // canvasRules.ts and the session; this only draws them.
-import { useCallback, useEffect, useRef, useState, useSyncExternalStore, type PointerEvent, type WheelEvent } from "react";
+import { useCallback, useEffect, useRef, useState, useSyncExternalStore, type PointerEvent, type ReactNode, type WheelEvent } from "react";
 import { translate } from "../i18n";
 import { pageTextData, renderPage, type PdfDoc } from "../plans/pdf";
 import { resolveScale } from "../plans/scale";
@@ -22,6 +22,8 @@ export interface WorkspaceProps {
   startCompare?: boolean;
   onRevision: () => void;
   onClose: () => void;
+  /** The item list beside the canvas; `notify` shows a notice in the workspace. */
+  sidePanel?: (notify: (message: string) => void) => ReactNode;
 }
 
 function useSessionState(session: TakeoffSession) {
@@ -75,7 +77,7 @@ function useThumbs(doc: PdfDoc, pages: readonly number[], on: boolean): Readonly
   return thumbs;
 }
 
-export function Workspace({ drawing, session, shownName, previous, startCompare, onRevision, onClose }: WorkspaceProps) {
+export function Workspace({ drawing, session, shownName, previous, startCompare, onRevision, onClose, sidePanel }: WorkspaceProps) {
   const state = useSessionState(session);
   const pages = drawing.sheets.map((s) => s.index);
   const shown = visibleSheets(pages, state.drop);
@@ -307,6 +309,7 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
             </ul>
           )}
         </aside>
+        {sidePanel?.(setMessage)}
       </div>
     </div>
   );

@@ -1,0 +1,315 @@
+// The item list beside the canvas: items grouped by place with their multipliers, the selection,
+// the card of the selected item, the batch edit of several, the items awaiting review, the project
+// rows the drawing hands to the project and the summary. The rules live in list.ts and the rows modules.
+import { useMemo, useState, useSyncExternalStore, type MouseEvent } from "react";
+import { unskipTakeoff, useCompany } from "../../data";
+import { translate } from "../../i18n";
+import { ask } from "../../shell/dialogs";
+import type { Meas, TakeoffState } from "../document";
+import { PALETTE } from "../events";
+import {
+  approve, batchEdit, BATCH_FIELDS, CARD_POS_KEY, clickSelect, groupByPlace, itemKindLabel, mergeItems, moveItem, PALETTE_KEY, readCardPos,
+  readPalette, readSort, recolour, removeItems, removePending, setMultiplier, sorted, SORT_KEY, toggleFold, toggleLock, unlockAll,
+  type BatchField, type SortBy,
+} from "./list";
+import { multOf } from "./handoff";
+import { BILL_UNITS, kindOf, str, UNIT_LABEL, type Unit } from "./quantity";
+import type { QtyRow } from "./rows";
+
+export interface ItemListSession {
+  state: TakeoffState;
+  subscribe(listener: () => void): () => void;
+  change(next: Partial<TakeoffState>, undo: "m" | null, typed?: boolean): void;
+}
+
+export interface ItemListProps {
+  session: ItemListSession;
+  /** The project rows of the drawing as last computed. */
+  rows: () => QtyRow[];
+  projectId: string;
+  drawingKey: string;
+  notify: (message: string) => void;
+}
+
+const stored = (key: string): string | null => {
+  try {
+    return localStorage.getItem(key);
+  } catch {
+    return null;
+  }
+};
+const remember = (key: string, value: string) => {
+  try {
+    localStorage.setItem(key, value);
+  } catch {
+    // only the choice is lost
+  }
+};
+
+const FIELD_LABEL: Record<BatchField, string> = {
+  floor: "الدور", bldg: "المبنى", code: "الرمز", division: "القسم", desc: "الوصف", color: "اللون",
+};
+
+export function ItemList({ session, rows, projectId, drawingKey, notify }: ItemListProps) {
+  const state = useSyncExternalStore((l) => session.subscribe(l), () => session.state);
+  const db = useCompany();
+  const project = db.projects.find((p) => p.id === projectId);
+  const skipped = (project?.tkSkip ?? []).filter((k) => k.startsWith(`tk:${drawingKey}:`)).length;
+  const [selected, setSelected] = useState<string[]>([]);
+  const [sort, setSort] = useState<SortBy>(() => readSort(stored(SORT_KEY)));
+  const [cardPos, setCardPos] = useState(() => readCardPos(stored(CARD_POS_KEY)));
+  const [batch, setBatch] = useState<Partial<Record<BatchField, string>>>({});
+  const palette = useMemo(() => [...PALETTE, ...readPalette(stored(PALETTE_KEY))], []);
+  const meas = state.meas;
+  const projectRowsNow = rows();
+  const mult = multOf(state.places);
+
+  const change = (next: Meas[], notice?: string) => {
+    session.change({ meas: next }, "m");
+    if (notice) notify(notice);
+  };
+  const order = sort === "place" ? groupByPlace(meas, state.places).flatMap((g) => g.items.map((m) => m.id)) : sorted(meas, sort).map((m) => m.id);
+  const onClick = (e: MouseEvent, id: string) => {
+    setSelected((s) => clickSelect(s, id, { toggle: e.ctrlKey || e.metaKey, range: e.shiftKey }, order));
+  };
+  const pending = meas.filter((m) => m.pending === true);
+  const fromAi = pending.some((m) => m.named === "ai");
+  const one = selected.length === 1 ? meas.find((m) => m.id === selected[0]) : undefined;
+
+  const deletePending = async () => {
+    if (pending.length > 1 && !(await ask(translate("احذف البنود التي تنتظر المراجعة ({n})؟", { n: pending.length }), { danger: true }))) return;
+    change(removePending(meas));
+  };
+  const deleteAll = async () => {
+    if (!(await ask(translate("احذف كل بنود هذا المخطط؟"), { danger: true, ok: translate("احذف الكل") }))) return;
+    change(removeItems(meas, meas.map((m) => m.id)).meas);
+    setSelected([]);
+  };
+  const allHidden = meas.length > 0 && meas.every((m) => m.hidden === true);
+  const setField = (id: string, field: string, value: unknown) => {
+    session.change({ meas: meas.map((m) => (m.id === id ? withField(m, field, value) : m)) }, "m", true);
+  };
+
+  const itemRow = (m: Meas) => {
+    const own = projectRowsNow.find((r) => r.card === m.id && r.suffix === "") ?? projectRowsNow.find((r) => r.members?.includes(m.id));
+    const isSel = selected.includes(m.id);
+    return (
+      <li key={m.id} className={isSel ? "tk-item selected" : "tk-item"} data-testid="tk-item" aria-selected={isSel}>
+        <button type="button" className="tk-item-name" onClick={(e) => onClick(e, m.id)}>
+          <span className="tk-swatch" style={{ background: str(m.color) || "#999" }} aria-hidden />
+          <bdi>{str(m.name) || translate("بند")}</bdi>
+          <span className="tk-kind">{itemKindLabel(m)}</span>
+          {own && <span className="tk-qty" data-testid="tk-item-qty">{own.qty} {own.unit}</span>}
+          {m.locked === true && <span title={translate("مقفل")}>🔒</span>}
+        </button>
+        {m.pending === true && (
+          <button type="button" title={translate("اعتمده: يدخل الكميات")} onClick={() => change(approve(meas, [m.id]))}>✓</button>
+        )}
+        <button type="button" title={translate("أعلى")} onClick={() => change(moveItem(meas, m.id, -1))}>▲</button>
+        <button type="button" title={translate("أسفل")} onClick={() => change(moveItem(meas, m.id, 1))}>▼</button>
+        {cardPos === "inline" && one?.id === m.id && <ItemCard m={m} rows={projectRowsNow} setField={setField} palette={palette} onColour={(c) => change(recolour(meas, m.id, c, selected))} />}
+      </li>
+    );
+  };
+
+  return (
+    <aside className="tk-items" aria-label={translate("البنود")} data-testid="tk-items">
+      <div className="tk-items-head">
+        <h3>{translate("البنود")} ({meas.length})</h3>
+        <label>
+          {translate("رتّب حسب")}{" "}
+          <select value={sort} onChange={(e) => { const v = readSort(e.target.value); setSort(v); remember(SORT_KEY, v); }}>
+            <option value="place">{translate("المكان")}</option>
+            <option value="division">{translate("القسم")}</option>
+            <option value="color">{translate("اللون")}</option>
+            <option value="desc">{translate("الوصف")}</option>
+            <option value="code">{translate("الرمز")}</option>
+          </select>
+        </label>
+        <button type="button" onClick={() => { const v = cardPos === "inline" ? "panel" : "inline"; setCardPos(v); remember(CARD_POS_KEY, v); }}>
+          {cardPos === "inline" ? translate("البطاقة في لوحة") : translate("البطاقة داخل القائمة")}
+        </button>
+        <button type="button" disabled={meas.length === 0} onClick={() => change(meas.map((m) => (allHidden ? withField(m, "hidden", undefined) : { ...m, hidden: true })))}>
+          {allHidden ? translate("أظهر الكل") : translate("أخفِ الكل")}
+        </button>
+        <button type="button" disabled={meas.length === 0} onClick={() => void deleteAll()}>{translate("احذف الكل")}</button>
+        <button type="button" onClick={() => { const r = unlockAll(meas); change(r.meas, r.notice); }}>{translate("افتح قفل الكل")}</button>
+      </div>
+
+      {pending.length > 0 && (
+        <div className="tk-pending" role="status" data-testid="tk-pending">
+          <span>{translate("{n} بنداً تنتظر المراجعة: لا تدخل الكميات حتى تعتمدها.", { n: pending.length })}</span>
+          {fromAi && <span>{translate("بعضها من قراءة الذكاء الاصطناعي: راجع أسماءها وكمياتها.")}</span>}
+          <button type="button" onClick={() => change(approve(meas))}>{translate("اعتمد الكل")}</button>
+          <button type="button" onClick={() => void deletePending()}>{translate("احذفها كلها")}</button>
+        </div>
+      )}
+
+      {selected.length > 0 && (
+        <div className="tk-selection">
+          <span>{translate("المحدد: {n}", { n: selected.length })}</span>
+          <button type="button" onClick={() => { const r = toggleLock(meas, selected); change(r.meas, r.notice); }}>{translate("اقفل أو افتح")}</button>
+          <button type="button" onClick={() => { const r = removeItems(meas, selected); change(r.meas, r.notice); setSelected([]); }}>{translate("احذف المحدد")}</button>
+          {selected.length > 1 && (
+            <button type="button" onClick={() => {
+              const r = mergeItems(meas, selected, selected[0]);
+              if ("refused" in r) notify(r.refused);
+              else {
+                change(r.meas, r.notice);
+                setSelected([selected[0]!]);
+              }
+            }}>{translate("ادمجها في بند واحد")}</button>
+          )}
+        </div>
+      )}
+
+      {selected.length > 1 && (
+        <div className="tk-batch" data-testid="tk-batch">
+          <strong>{translate("عدّلها معاً")}</strong>
+          {BATCH_FIELDS.map((f) => (
+            <label key={f}>
+              {translate(FIELD_LABEL[f])}{" "}
+              <input value={batch[f] ?? ""} onChange={(e) => setBatch({ ...batch, [f]: e.target.value })} />
+            </label>
+          ))}
+          <button type="button" onClick={() => { change(batchEdit(meas, selected, batch)); setBatch({}); }}>{translate("طبّق")}</button>
+        </div>
+      )}
+
+      {sort === "place" ? (
+        groupByPlace(meas, state.places).map((g) => (
+          <section key={g.key} className="tk-group">
+            <header>
+              <button type="button" aria-expanded={!g.folded} onClick={() => session.change({ places: toggleFold(state.places, g.key) }, null)}>
+                <bdi>{g.label}</bdi> ({g.items.length})
+              </button>
+              <label>
+                {translate("تكرار")}{" "}
+                <input
+                  type="number" min={1} max={200} step={1} className="tk-mult" aria-label={translate("تكرار {p}", { p: g.label })}
+                  defaultValue={mult(g.key)} key={`${g.key}:${mult(g.key)}`}
+                  onBlur={(e) => session.change({ places: setMultiplier(state.places, g.key, Number(e.target.value)) }, "m")}
+                />
+              </label>
+            </header>
+            {!g.folded && <ul>{g.items.map(itemRow)}</ul>}
+          </section>
+        ))
+      ) : (
+        <ul>{sorted(meas, sort).map(itemRow)}</ul>
+      )}
+
+      {cardPos === "panel" && one && <ItemCard m={one} rows={projectRowsNow} setField={setField} palette={palette} onColour={(c) => change(recolour(meas, one.id, c, selected))} />}
+
+      <ProjectRowsTable rows={projectRowsNow} />
+      {skipped > 0 && (
+        <p>
+          {translate("تخطيت {n} صفاً من هذا المخطط في المشروع.", { n: skipped })}{" "}
+          <button type="button" onClick={() => unskipTakeoff(projectId, drawingKey)}>{translate("أعدها")}</button>
+        </p>
+      )}
+      <Summary rows={projectRowsNow} meas={meas} />
+    </aside>
+  );
+}
+
+function withField(m: Meas, field: string, value: unknown): Meas {
+  const next: Meas = { ...m };
+  if (value === undefined || value === "") delete next[field];
+  else next[field] = value;
+  return next;
+}
+
+function ItemCard({ m, rows, setField, palette, onColour }: {
+  m: Meas; rows: readonly QtyRow[]; setField: (id: string, field: string, value: unknown) => void; palette: readonly string[]; onColour: (c: string) => void;
+}) {
+  const kind = kindOf(m);
+  const mine = rows.filter((r) => r.card === m.id || r.cards?.includes(m.id));
+  const text = (field: string, label: string) => (
+    <label>
+      {label}{" "}
+      <input value={str(m[field])} onChange={(e) => setField(m.id, field, e.target.value)} data-field={field} />
+    </label>
+  );
+  const pc = typeof m.pc === "object" && m.pc !== null ? (m.pc as Record<string, unknown>) : {};
+  const setPc = (k: string, v: string) => {
+    const n = Number(v);
+    const next = { ...pc };
+    if (v.trim() === "" || !Number.isFinite(n) || n <= 0) delete next[k];
+    else next[k] = n;
+    setField(m.id, "pc", Object.keys(next).length ? next : undefined);
+  };
+  return (
+    <div className="tk-card" data-testid="tk-card">
+      {text("name", translate("الاسم"))}
+      {text("desc", translate("الوصف"))}
+      {text("code", translate("الرمز"))}
+      {text("division", translate("القسم"))}
+      {text("bldg", translate("المبنى"))}
+      {text("floor", translate("الدور"))}
+      {kind && (
+        <label>
+          {translate("وحدة التسعير")}{" "}
+          <select value={typeof m.bill === "string" ? m.bill : kind} onChange={(e) => setField(m.id, "bill", e.target.value === kind ? undefined : e.target.value)}>
+            {BILL_UNITS[kind].map((u: Unit) => <option key={u} value={u}>{UNIT_LABEL[u]}</option>)}
+          </select>
+        </label>
+      )}
+      {(["l", "w", "h"] as const).map((k) => (
+        <label key={k}>
+          {k === "l" ? translate("الطول أو التباعد (م)") : k === "w" ? translate("العرض أو الارتفاع (م)") : translate("العمق (م)")}{" "}
+          <input type="number" step="0.01" defaultValue={typeof pc[k] === "number" ? String(pc[k]) : ""} onBlur={(e) => setPc(k, e.target.value)} />
+        </label>
+      ))}
+      <label>
+        <input type="checkbox" checked={m.own === true} onChange={(e) => setField(m.id, "own", e.target.checked ? true : undefined)} /> {translate("سعّر كميته هو أيضاً")}
+      </label>
+      <div className="tk-palette">
+        {palette.map((c) => (
+          <button key={c} type="button" className="tk-swatch" style={{ background: c }} aria-label={c} onClick={() => onColour(c)} />
+        ))}
+      </div>
+      <ul className="tk-card-rows">
+        {mine.map((r) => (
+          <li key={r.id} className={r.ref ? "ref" : undefined} title={r.note}>
+            <bdi>{r.name}</bdi>: {r.qty} {r.unit}
+          </li>
+        ))}
+      </ul>
+    </div>
+  );
+}
+
+function ProjectRowsTable({ rows }: { rows: readonly QtyRow[] }) {
+  if (rows.length === 0) return <p className="hint">{translate("لا كميات بعد: ارسم أو عُدّ على المخطط.")}</p>;
+  return (
+    <table className="tk-rows" data-testid="tk-rows">
+      <caption>{translate("ما يذهب إلى جدول الكميات")}</caption>
+      <tbody>
+        {rows.map((r) => (
+          <tr key={r.id} className={r.ref ? "ref" : undefined} title={r.note}>
+            <td><bdi>{r.name}</bdi>{r.needType && <span> {translate("(اختر نوع العمل)")}</span>}</td>
+            <td>{r.qty}</td>
+            <td>{r.unit}</td>
+            <td>{r.ref ? translate("مرجعي") : r.place}</td>
+          </tr>
+        ))}
+      </tbody>
+    </table>
+  );
+}
+
+function Summary({ rows, meas }: { rows: readonly QtyRow[]; meas: readonly Meas[] }) {
+  const byPlace = new Map<string, number>();
+  for (const r of rows) if (!r.ref) byPlace.set(r.place || translate("بلا مبنى ولا دور"), (byPlace.get(r.place || translate("بلا مبنى ولا دور")) ?? 0) + 1);
+  const linked = meas.filter((m) => str(m.itemId)).length;
+  return (
+    <details className="tk-summary">
+      <summary>{translate("ملخّص الحصر")}</summary>
+      <h4>{translate("حسب المكان")}</h4>
+      <ul>{[...byPlace].map(([p, n]) => <li key={p}><bdi>{p}</bdi>: {translate("{n} صفاً", { n })}</li>)}</ul>
+      <h4>{translate("التكلفة التقديرية (الأصناف المربوطة بالمكتبة)")}</h4>
+      <p>{translate("مربوط {a} من {b} بند. اربط الباقي من بطاقة كل بند لتكتمل التكلفة.", { a: linked, b: meas.length })}</p>
+    </details>
+  );
+}
