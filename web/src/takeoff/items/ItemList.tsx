@@ -13,6 +13,7 @@ import {
   type BatchField, type SortBy,
 } from "./list";
 import { multOf } from "./handoff";
+import { DISC_KEY, inDiscipline, LIST_DISC_KEY, readDiscipline, readListByDiscipline } from "../catalogue/catalogue";
 import { BILL_UNITS, kindOf, str, UNIT_LABEL, type Unit } from "./quantity";
 import type { QtyRow } from "./rows";
 
@@ -61,6 +62,9 @@ export function ItemList({ session, rows, projectId, drawingKey, notify }: ItemL
   const [batch, setBatch] = useState<Partial<Record<BatchField, string>>>({});
   const palette = useMemo(() => [...PALETTE, ...readPalette(stored(PALETTE_KEY))], []);
   const meas = state.meas;
+  const [byDisc, setByDisc] = useState(() => readListByDiscipline(stored(LIST_DISC_KEY)));
+  const disc = readDiscipline(stored(DISC_KEY));
+  const shown = byDisc ? meas.filter((m) => inDiscipline(m, disc)) : meas;
   const projectRowsNow = rows();
   const mult = multOf(state.places);
 
@@ -68,7 +72,7 @@ export function ItemList({ session, rows, projectId, drawingKey, notify }: ItemL
     session.change({ meas: next }, "m");
     if (notice) notify(notice);
   };
-  const order = sort === "place" ? groupByPlace(meas, state.places).flatMap((g) => g.items.map((m) => m.id)) : sorted(meas, sort).map((m) => m.id);
+  const order = sort === "place" ? groupByPlace(shown, state.places).flatMap((g) => g.items.map((m) => m.id)) : sorted(shown, sort).map((m) => m.id);
   const onClick = (e: MouseEvent, id: string) => {
     setSelected((s) => clickSelect(s, id, { toggle: e.ctrlKey || e.metaKey, range: e.shiftKey }, order));
   };
@@ -126,6 +130,9 @@ export function ItemList({ session, rows, projectId, drawingKey, notify }: ItemL
             <option value="code">{translate("الرمز")}</option>
           </select>
         </label>
+        <label>
+          <input type="checkbox" checked={byDisc} onChange={(e) => { setByDisc(e.target.checked); remember(LIST_DISC_KEY, e.target.checked ? "1" : "0"); }} /> {translate("بنود القسم الحالي فقط")}
+        </label>
         <button type="button" onClick={() => { const v = cardPos === "inline" ? "panel" : "inline"; setCardPos(v); remember(CARD_POS_KEY, v); }}>
           {cardPos === "inline" ? translate("البطاقة في لوحة") : translate("البطاقة داخل القائمة")}
         </button>
@@ -177,7 +184,7 @@ export function ItemList({ session, rows, projectId, drawingKey, notify }: ItemL
       )}
 
       {sort === "place" ? (
-        groupByPlace(meas, state.places).map((g) => (
+        groupByPlace(shown, state.places).map((g) => (
           <section key={g.key} className="tk-group">
             <header>
               <button type="button" aria-expanded={!g.folded} onClick={() => session.change({ places: toggleFold(state.places, g.key) }, null)}>
@@ -196,7 +203,7 @@ export function ItemList({ session, rows, projectId, drawingKey, notify }: ItemL
           </section>
         ))
       ) : (
-        <ul>{sorted(meas, sort).map(itemRow)}</ul>
+        <ul>{sorted(shown, sort).map(itemRow)}</ul>
       )}
 
       {cardPos === "panel" && one && <ItemCard m={one} rows={projectRowsNow} setField={setField} palette={palette} onColour={(c) => change(recolour(meas, one.id, c, selected))} />}
