@@ -84,14 +84,15 @@ test("items measured on a drawing are handed to the project and appear in its bi
   await mult.blur();
   await expect.poll(async () => (await projectLines(page, id)).find((l) => l.unit === "م²")?.qty, { timeout: 10_000 }).toBe(150);
 
-  // The bill of quantities shows the lines with their quantities.
+  // The bill of quantities shows the lines with their quantities, as lines new from the drawing awaiting review.
   await page.keyboard.press("Control+1");
   const rows = page.locator(".boq-editor tr[data-line]");
   await expect(rows).toHaveCount(2, { timeout: 10_000 });
-  const described = await rows.evaluateAll((trs) => trs.map((tr) => (tr.querySelector('[aria-label="الوصف"]') as HTMLInputElement | HTMLTextAreaElement | null)?.value ?? tr.textContent ?? ""));
-  expect(described.join("\n")).toContain("بلاط بورسلان 60×60 سم");
-  expect(described.join("\n")).toContain("نقطة إنارة");
-  const quantities = await rows.evaluateAll((trs) => trs.map((tr) => (tr.querySelector('[aria-label="الكمية"]') as HTMLInputElement | null)?.value ?? ""));
-  expect(quantities.sort()).toEqual(["150", "2"]);
+  const floor = rows.filter({ hasText: "بلاط بورسلان 60×60 سم" });
+  await expect(floor.getByRole("cell", { name: "150", exact: true })).toBeVisible();
+  await expect(floor).toContainText("جديد من المخطط");
+  const points = rows.filter({ hasText: "نقطة إنارة" });
+  await expect(points.getByRole("cell", { name: "2", exact: true })).toBeVisible();
+  await expect(points.getByRole("textbox", { name: "الرمز" })).toHaveValue("L");
   expect(problems).toEqual([]);
 });
