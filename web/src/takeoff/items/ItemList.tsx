@@ -16,6 +16,9 @@ import { multOf } from "./handoff";
 import { DISC_KEY, inDiscipline, LIST_DISC_KEY, readDiscipline, readListByDiscipline } from "../catalogue/catalogue";
 import { BILL_UNITS, kindOf, str, UNIT_LABEL, type Unit } from "./quantity";
 import type { QtyRow } from "./rows";
+import type { CompanyDb } from "../../data/model";
+import { formatMoney } from "../../pricing/money";
+import { estimatedCost, libraryItem, linkable, linkChoices, linkTo, unitPrice, unlink } from "./pricing";
 
 export interface ItemListSession {
   state: TakeoffState;
@@ -67,6 +70,7 @@ export function ItemList({ session, rows, projectId, drawingKey, notify }: ItemL
   const shown = byDisc ? meas.filter((m) => inDiscipline(m, disc)) : meas;
   const projectRowsNow = rows();
   const mult = multOf(state.places);
+  const city = (typeof project?.city === "string" && project.city.trim()) || db.settings.city;
 
   const change = (next: Meas[], notice?: string) => {
     session.change({ meas: next }, "m");
@@ -111,7 +115,7 @@ export function ItemList({ session, rows, projectId, drawingKey, notify }: ItemL
         )}
         <button type="button" title={translate("أعلى")} onClick={() => change(moveItem(meas, m.id, -1))}>▲</button>
         <button type="button" title={translate("أسفل")} onClick={() => change(moveItem(meas, m.id, 1))}>▼</button>
-        {cardPos === "inline" && one?.id === m.id && <ItemCard m={m} rows={projectRowsNow} setField={setField} palette={palette} onColour={(c) => change(recolour(meas, m.id, c, selected))} />}
+        {cardPos === "inline" && one?.id === m.id && <ItemCard m={m} rows={projectRowsNow} setField={setField} palette={palette} onColour={(c) => change(recolour(meas, m.id, c, selected))} db={db} city={city} replace={(next) => change(meas.map((x) => (x.id === next.id ? next : x)))} />}
       </li>
     );
   };
@@ -206,7 +210,7 @@ export function ItemList({ session, rows, projectId, drawingKey, notify }: ItemL
         <ul>{sorted(shown, sort).map(itemRow)}</ul>
       )}
 
-      {cardPos === "panel" && one && <ItemCard m={one} rows={projectRowsNow} setField={setField} palette={palette} onColour={(c) => change(recolour(meas, one.id, c, selected))} />}
+      {cardPos === "panel" && one && <ItemCard m={one} rows={projectRowsNow} setField={setField} palette={palette} onColour={(c) => change(recolour(meas, one.id, c, selected))} db={db} city={city} replace={(next) => change(meas.map((x) => (x.id === next.id ? next : x)))} />}
 
       <ProjectRowsTable rows={projectRowsNow} />
       {skipped > 0 && (
@@ -215,7 +219,7 @@ export function ItemList({ session, rows, projectId, drawingKey, notify }: ItemL
           <button type="button" onClick={() => unskipTakeoff(projectId, drawingKey)}>{translate("أعدها")}</button>
         </p>
       )}
-      <Summary rows={projectRowsNow} meas={meas} />
+      <Summary rows={projectRowsNow} meas={meas} db={db} city={city} />
     </aside>
   );
 }
@@ -227,8 +231,9 @@ function withField(m: Meas, field: string, value: unknown): Meas {
   return next;
 }
 
-function ItemCard({ m, rows, setField, palette, onColour }: {
+function ItemCard({ m, rows, setField, palette, onColour, db, city, replace }: {
   m: Meas; rows: readonly QtyRow[]; setField: (id: string, field: string, value: unknown) => void; palette: readonly string[]; onColour: (c: string) => void;
+  db: CompanyDb; city: string; replace: (m: Meas) => void;
 }) {
   const kind = kindOf(m);
   const mine = rows.filter((r) => r.card === m.id || r.cards?.includes(m.id));
@@ -276,6 +281,7 @@ function ItemCard({ m, rows, setField, palette, onColour }: {
           <button key={c} type="button" className="tk-swatch" style={{ background: c }} aria-label={c} onClick={() => onColour(c)} />
         ))}
       </div>
+      {linkable(m) && <LibraryLink m={m} rows={rows} db={db} city={city} replace={replace} />}
       <ul className="tk-card-rows">
         {mine.map((r) => (
           <li key={r.id} className={r.ref ? "ref" : undefined} title={r.note}>
@@ -284,6 +290,41 @@ function ItemCard({ m, rows, setField, palette, onColour }: {
         ))}
       </ul>
     </div>
+  );
+}
+
+function LibraryLink({ m, rows, db, city, replace }: { m: Meas; rows: readonly QtyRow[]; db: CompanyDb; city: string; replace: (m: Meas) => void }) {
+  const [on, setOn] = useState(false);
+  const linked = libraryItem(db, m.itemId);
+  const own = rows.find((r) => r.card === m.id && r.suffix === "");
+  if (!linked && !on) {
+    return <label><input type="checkbox" checked={false} onChange={() => setOn(true)} /> {translate("سعّر من مكتبة الأسعار")}</label>;
+  }
+  if (linked) {
+    const price = unitPrice(linked, db, city);
+    // The own row's quantity already carries the place's multiplier.
+    const qty = own?.qty ?? 0;
+    return (
+      <div className="tk-link" data-testid="tk-link">
+        <bdi>{linked.code}</bdi> <bdi>{linked.name}</bdi>
+        {price !== null && (
+          <span title={translate("سعر الوحدة {p} × الكمية", { p: formatMoney(price) })}> ≈ {formatMoney(price * qty)} {db.settings.currency}</span>
+        )}
+        <button type="button" aria-label={translate("أزل الربط")} onClick={() => replace(unlink(m))}>✕</button>
+      </div>
+    );
+  }
+  const unit = own?.unit ?? "";
+  const choices = linkChoices(db, unit);
+  if (choices.length === 0) return <p className="hint">{translate("لا أصناف بوحدة «{u}» في مكتبة الأسعار بعد.", { u: unit })}</p>;
+  return (
+    <label>
+      {translate("اربطه بصنف")}{" "}
+      <select value="" onChange={(e) => { const it = choices.find((c) => c.id === e.target.value); if (it) replace(linkTo(m, it)); }}>
+        <option value="">—</option>
+        {choices.map((c) => <option key={c.id} value={c.id}>{c.code} {c.name}</option>)}
+      </select>
+    </label>
   );
 }
 
@@ -306,17 +347,18 @@ function ProjectRowsTable({ rows }: { rows: readonly QtyRow[] }) {
   );
 }
 
-function Summary({ rows, meas }: { rows: readonly QtyRow[]; meas: readonly Meas[] }) {
+function Summary({ rows, meas, db, city }: { rows: readonly QtyRow[]; meas: readonly Meas[]; db: CompanyDb; city: string }) {
   const byPlace = new Map<string, number>();
   for (const r of rows) if (!r.ref) byPlace.set(r.place || translate("بلا مبنى ولا دور"), (byPlace.get(r.place || translate("بلا مبنى ولا دور")) ?? 0) + 1);
-  const linked = meas.filter((m) => str(m.itemId)).length;
+  const cost = estimatedCost(meas, rows, db, city);
   return (
     <details className="tk-summary">
       <summary>{translate("ملخّص الحصر")}</summary>
       <h4>{translate("حسب المكان")}</h4>
       <ul>{[...byPlace].map(([p, n]) => <li key={p}><bdi>{p}</bdi>: {translate("{n} صفاً", { n })}</li>)}</ul>
       <h4>{translate("التكلفة التقديرية (الأصناف المربوطة بالمكتبة)")}</h4>
-      <p>{translate("مربوط {a} من {b} بند. اربط الباقي من بطاقة كل بند لتكتمل التكلفة.", { a: linked, b: meas.length })}</p>
+      <p data-testid="tk-cost">{formatMoney(cost.cost)} {db.settings.currency}</p>
+      <p>{translate("مربوط {a} من {b} بند. اربط الباقي من بطاقة كل بند لتكتمل التكلفة.", { a: cost.linked, b: cost.items })}</p>
     </details>
   );
 }

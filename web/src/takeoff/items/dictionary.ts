@@ -121,4 +121,9 @@ export const ITEMS_DICTIONARY: Readonly<Record<string, string>> = {
   "ملخّص الحصر": "Takeoff summary",
   "نُقل {n} شكلاً إلى «{d}».": "Moved {n} shapes to “{d}”.",
   "وحدة التسعير": "Billing unit",
+  "سعّر من مكتبة الأسعار": "Price from the price library",
+  "سعر الوحدة {p} × الكمية": "Unit price {p} × quantity",
+  "أزل الربط": "Remove the link",
+  "لا أصناف بوحدة «{u}» في مكتبة الأسعار بعد.": "No items with the unit “{u}” in the price library yet.",
+  "اربطه بصنف": "Link it to an item",
 };

@@ -1,0 +1,117 @@
+// @vitest-environment jsdom
+import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { setPricingRules } from "../../data/pricingRules";
+import { current, load, resetForTests } from "../../data/store";
+import { emptyCompany, memoryBackend, project, simplePricing } from "../../data/testing";
+import { emptyState, type Meas, type Point, type TakeoffState } from "../document";
+import { ItemList } from "./ItemList";
+import { rowsOfState } from "./handoff";
+
+const M = (72 / 25.4) * 10; // a metre at 1:100
+const rect = (w: number, h: number): Point[] => [[0, 0], [w * M, 0], [w * M, h * M], [0, h * M]];
+const hit = (cx: number) => ({ page: 1, cx, cy: 0, box: [cx - 1, -1, cx + 1, 1] });
+
+class Session {
+  private listeners = new Set<() => void>();
+  steps = 0;
+  constructor(public state: TakeoffState) {}
+  subscribe = (l: () => void) => {
+    this.listeners.add(l);
+    return () => this.listeners.delete(l);
+  };
+  change = (next: Partial<TakeoffState>, undo: "m" | null) => {
+    this.state = { ...this.state, ...next };
+    if (undo) this.steps++;
+    this.listeners.forEach((l) => l());
+  };
+}
+
+const notices: string[] = [];
+function show(meas: Meas[]) {
+  const session = new Session({ ...emptyState(), scales: new Map([[1, 100]]), meas });
+  render(<ItemList session={session} rows={() => rowsOfState(session.state)} projectId="p" drawingKey="dk" notify={(m) => notices.push(m)} />);
+  return session;
+}
+
+beforeEach(async () => {
+  resetForTests();
+  localStorage.clear();
+  notices.length = 0;
+  setPricingRules(simplePricing);
+  await load(memoryBackend(emptyCompany({
+    projects: [project("p", [], { tkSkip: ["tk:dk:x", "tk:other:y"] })],
+    items: [{ id: "T", code: "TL-1", division: "finishes", category: "", name: "بلاط بورسلان", spec: "", unit: "م²" }],
+    prices: [{ id: "pr", itemId: "T", source: "supplier", covers: "materials", price: 40, includesVat: false, date: "2026-01-01", city: "", note: "" } as never],
+  })));
+});
+afterEach(() => {
+  cleanup();
+  resetForTests();
+  setPricingRules(null);
+});
+
+describe("the item list", () => {
+  it("groups items by place; a place multiplier typed in it multiplies the rows", () => {
+    const session = show([
+      { id: "a", name: "بلاط", kind: "area", bldg: "A", floor: "1", areas: [{ page: 1, poly: rect(4, 3) }] },
+      { id: "b", name: "حوائط", kind: "area", areas: [{ page: 1, poly: rect(2, 2) }] },
+    ]);
+    const list = screen.getByTestId("tk-items");
+    expect(within(list).getAllByTestId("tk-item").map((li) => li.textContent)).toEqual([expect.stringContaining("بلاط"), expect.stringContaining("حوائط")]);
+    expect(list.textContent).toContain("بلا مبنى ولا دور");
+    const box = screen.getByRole("spinbutton", { name: "تكرار A › 1" });
+    fireEvent.change(box, { target: { value: "250" } });
+    fireEvent.blur(box);
+    expect(session.state.places.mult).toEqual({ "A|1": 200 });
+    expect(within(screen.getByTestId("tk-rows")).getByText("2400")).toBeTruthy();
+  });
+
+  it("selects with Ctrl and Shift, locks and merges the selection", () => {
+    const session = show([
+      { id: "a", name: "إنارة 1", kind: "count", hits: [hit(0)] },
+      { id: "b", name: "إنارة 2", kind: "count", hits: [hit(5)], locked: true },
+      { id: "c", name: "إنارة 3", kind: "count", hits: [hit(9)] },
+    ]);
+    const names = () => screen.getAllByTestId("tk-item").map((li) => within(li).getAllByRole("button")[0]!);
+    fireEvent.click(names()[0]!);
+    fireEvent.click(names()[2]!, { shiftKey: true });
+    expect(screen.getByText("المحدد: 3")).toBeTruthy();
+    fireEvent.click(screen.getByRole("button", { name: "اقفل أو افتح" }));
+    expect(session.state.meas.every((m) => m.locked === true)).toBe(true);
+    fireEvent.click(screen.getByRole("button", { name: "اقفل أو افتح" }));
+    expect(session.state.meas.some((m) => m.locked === true)).toBe(false);
+    fireEvent.click(names()[1]!, { ctrlKey: true });
+    expect(screen.getByText("المحدد: 2")).toBeTruthy();
+    fireEvent.click(screen.getByRole("button", { name: "ادمجها في بند واحد" }));
+    expect(session.state.meas.map((m) => [m.id, (m.hits as unknown[]).length])).toEqual([["a", 2], ["b", 1]]);
+  });
+
+  it("items awaiting review give no rows until approved", () => {
+    const session = show([{ id: "a", name: "إنارة", kind: "count", pending: true, named: "ai", hits: [hit(0), hit(5)] }]);
+    expect(screen.getByTestId("tk-pending").textContent).toContain("الذكاء الاصطناعي");
+    expect(screen.queryByTestId("tk-rows")).toBeNull();
+    fireEvent.click(screen.getByRole("button", { name: "اعتمد الكل" }));
+    expect(session.state.meas[0]!.pending).toBeUndefined();
+    expect(within(screen.getByTestId("tk-rows")).getByText("2")).toBeTruthy();
+  });
+
+  it("links an item to the library from its card and estimates its cost", () => {
+    const session = show([{ id: "a", name: "بلاط", kind: "area", areas: [{ page: 1, poly: rect(4, 3) }] }]);
+    fireEvent.click(within(screen.getAllByTestId("tk-item")[0]!).getAllByRole("button")[0]!);
+    fireEvent.click(screen.getByRole("checkbox", { name: "سعّر من مكتبة الأسعار" }));
+    fireEvent.change(screen.getByRole("combobox", { name: "اربطه بصنف" }), { target: { value: "T" } });
+    expect(session.state.meas[0]).toMatchObject({ itemId: "T", division: "finishes" });
+    expect(screen.getByTestId("tk-link").textContent).toContain("480.00");
+    expect(screen.getByTestId("tk-cost").textContent).toContain("480.00");
+    fireEvent.click(screen.getByRole("button", { name: "أزل الربط" }));
+    expect(session.state.meas[0]).not.toHaveProperty("itemId");
+  });
+
+  it("shows the rows skipped in the project and restores them", () => {
+    show([{ id: "a", name: "إنارة", kind: "count", hits: [hit(0)] }]);
+    expect(screen.getByText(/تخطيت/).textContent).toContain("1");
+    act(() => fireEvent.click(screen.getByRole("button", { name: "أعدها" })));
+    expect(current().projects[0]!.tkSkip).toEqual(["tk:other:y"]);
+  });
+});
