@@ -1,7 +1,7 @@
 // The item list beside the canvas: items grouped by place with their multipliers, the selection,
 // the card of the selected item, the batch edit of several, the items awaiting review, the project
 // rows the drawing hands to the project and the summary. The rules live in list.ts and the rows modules.
-import { useMemo, useState, useSyncExternalStore, type MouseEvent } from "react";
+import { useEffect, useMemo, useRef, useState, useSyncExternalStore, type MouseEvent } from "react";
 import { unskipTakeoff, useCompany } from "../../data";
 import { translate } from "../../i18n";
 import { ask } from "../../shell/dialogs";
@@ -18,6 +18,10 @@ import { BILL_UNITS, kindOf, str, UNIT_LABEL, type Unit } from "./quantity";
 import type { QtyRow } from "./rows";
 import type { CompanyDb } from "../../data/model";
 import { formatMoney } from "../../pricing/money";
+import { takeoffKey } from "../keys";
+import { drawingsOf, shownName } from "../drawingRules";
+import { projectVariants, unifyCodes, watchCodes, type CodeWatchOptions } from "./codes";
+import type { CodeDef, Variant } from "./list";
 import { estimatedCost, libraryItem, linkable, linkChoices, linkTo, unitPrice, unlink } from "./pricing";
 
 export interface ItemListSession {
@@ -28,6 +32,8 @@ export interface ItemListSession {
 
 export interface ItemListProps {
   session: ItemListSession;
+  /** Where the project's take-off documents are kept; without it codes are not shared between drawings. */
+  store?: CodeWatchOptions["store"];
   /** The project rows of the drawing as last computed. */
   rows: () => QtyRow[];
   projectId: string;
@@ -54,7 +60,7 @@ const FIELD_LABEL: Record<BatchField, string> = {
   floor: "الدور", bldg: "المبنى", code: "الرمز", division: "القسم", desc: "الوصف", color: "اللون",
 };
 
-export function ItemList({ session, rows, projectId, drawingKey, notify }: ItemListProps) {
+export function ItemList({ session, rows, projectId, drawingKey, notify, store }: ItemListProps) {
   const state = useSyncExternalStore((l) => session.subscribe(l), () => session.state);
   const db = useCompany();
   const project = db.projects.find((p) => p.id === projectId);
@@ -65,6 +71,14 @@ export function ItemList({ session, rows, projectId, drawingKey, notify }: ItemL
   const [batch, setBatch] = useState<Partial<Record<BatchField, string>>>({});
   const palette = useMemo(() => [...PALETTE, ...readPalette(stored(PALETTE_KEY))], []);
   const meas = state.meas;
+  const projectRef = useRef(project);
+  projectRef.current = project;
+  const codeOpts = useMemo<CodeWatchOptions | null>(() => (store ? {
+    key: takeoffKey(projectId, drawingKey), store, notify,
+    others: () => (projectRef.current ? drawingsOf(projectRef.current).filter((d) => !d.replaced).map((d) => ({ key: takeoffKey(projectId, d.key), name: shownName(d.name) })) : []),
+  } : null), [store, projectId, drawingKey, notify]);
+  useEffect(() => (codeOpts ? watchCodes(session, codeOpts) : undefined), [session, codeOpts]);
+  const [unify, setUnify] = useState<{ code: string; variants: Variant[] }[] | null>(null);
   const [byDisc, setByDisc] = useState(() => readListByDiscipline(stored(LIST_DISC_KEY)));
   const disc = readDiscipline(stored(DISC_KEY));
   const shown = byDisc ? meas.filter((m) => inDiscipline(m, disc)) : meas;
@@ -145,7 +159,25 @@ export function ItemList({ session, rows, projectId, drawingKey, notify }: ItemL
         </button>
         <button type="button" disabled={meas.length === 0} onClick={() => void deleteAll()}>{translate("احذف الكل")}</button>
         <button type="button" onClick={() => { const r = unlockAll(meas); change(r.meas, r.notice); }}>{translate("افتح قفل الكل")}</button>
+        {codeOpts && (
+          <button type="button" onClick={() => void projectVariants(meas, translate("هذا المخطط"), codeOpts).then(setUnify, () => setUnify([]))}>
+            {translate("توحيد الرموز في المشروع…")}
+          </button>
+        )}
       </div>
+      {unify && codeOpts && (
+        <UnifyCodes
+          variants={unify}
+          onCancel={() => setUnify(null)}
+          onApply={(chosen) => {
+            setUnify(null);
+            void unifyCodes(session, chosen, codeOpts).then(
+              (r) => notify(translate("وُحّد {c} رمزاً: تغيّر تعريف {n} بنداً في مخططات المشروع.", { c: r.codes, n: r.items })),
+              (err: unknown) => notify(err instanceof Error ? err.message : String(err)),
+            );
+          }}
+        />
+      )}
 
       {pending.length > 0 && (
         <div className="tk-pending" role="status" data-testid="tk-pending">
@@ -221,6 +253,28 @@ export function ItemList({ session, rows, projectId, drawingKey, notify }: ItemL
       )}
       <Summary rows={projectRowsNow} meas={meas} db={db} city={city} />
     </aside>
+  );
+}
+
+function UnifyCodes({ variants, onApply, onCancel }: { variants: { code: string; variants: Variant[] }[]; onApply: (chosen: CodeDef[]) => void; onCancel: () => void }) {
+  const [pick, setPick] = useState<number[]>(() => variants.map(() => 0));
+  return (
+    <div className="tk-unify" role="dialog" aria-label={translate("توحيد الرموز في المشروع…")} data-testid="tk-unify">
+      {variants.length === 0 ? <p>{translate("كل رمز معرّف بطريقة واحدة في مخططات المشروع.")}</p> : variants.map((v, i) => (
+        <fieldset key={v.code}>
+          <legend><bdi>{v.code}</bdi></legend>
+          {v.variants.map((x, j) => (
+            <label key={j}>
+              <input type="radio" name={`code-${i}`} checked={pick[i] === j} onChange={() => setPick(pick.map((p, k) => (k === i ? j : p)))} />
+              <span className="tk-swatch" style={{ background: x.def.color || "#999" }} aria-hidden /> <bdi>{x.def.desc || "—"}</bdi> ({x.def.mk}/{x.def.mks})
+              {" "}{translate("{n} بنداً في {d}", { n: x.count, d: x.drawings.join("، ") })}
+            </label>
+          ))}
+        </fieldset>
+      ))}
+      {variants.length > 0 && <button type="button" className="primary" onClick={() => onApply(variants.map((v, i) => v.variants[pick[i] ?? 0]!.def))}>{translate("طبّق")}</button>}
+      <button type="button" onClick={onCancel}>{translate("إلغاء")}</button>
+    </div>
   );
 }
 

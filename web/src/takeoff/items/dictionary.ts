@@ -126,4 +126,13 @@ export const ITEMS_DICTIONARY: Readonly<Record<string, string>> = {
   "أزل الربط": "Remove the link",
   "لا أصناف بوحدة «{u}» في مكتبة الأسعار بعد.": "No items with the unit “{u}” in the price library yet.",
   "اربطه بصنف": "Link it to an item",
+  "هذا المخطط": "This drawing",
+  "توحيد الرموز في المشروع…": "Unify codes in the project…",
+  "وُحّد {c} رمزاً: تغيّر تعريف {n} بنداً في مخططات المشروع.": "{c} codes unified: the definition of {n} items changed across the project’s drawings.",
+  "كل رمز معرّف بطريقة واحدة في مخططات المشروع.": "Every code has a single definition across the project’s drawings.",
+  "{n} بنداً في {d}": "{n} items in {d}",
+  "{n} بنداً رمزها معرّف بغير هذا في مخططات أخرى من المشروع: وحّدها من «توحيد الرموز في المشروع…».": "{n} items have codes defined differently in other drawings of the project: unify them with “Unify codes in the project…”.",
+  "أخذ {n} بنداً تعريف رمزه من «{d}».": "{n} items took their code’s definition from “{d}”.",
+  "أخذ {n} بنداً تعريف رمزه من بند آخر بالرمز نفسه.": "{n} items took their code’s definition from another item with the same code.",
+  "تغيّر تعريف {n} بنداً بالرمز نفسه.": "The definition of {n} items with the same code changed.",
 };
