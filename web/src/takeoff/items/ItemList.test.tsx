@@ -4,28 +4,15 @@ import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { setPricingRules } from "../../data/pricingRules";
 import { current, load, resetForTests } from "../../data/store";
 import { emptyCompany, memoryBackend, project, simplePricing } from "../../data/testing";
-import { emptyState, type Meas, type Point, type TakeoffState } from "../document";
+import { emptyState, type Meas, type Point } from "../document";
 import { ItemList } from "./ItemList";
 import { rowsOfState } from "./handoff";
+import { FakeSession as Session } from "./testing";
 
 const M = (72 / 25.4) * 10; // a metre at 1:100
 const rect = (w: number, h: number): Point[] => [[0, 0], [w * M, 0], [w * M, h * M], [0, h * M]];
 const hit = (cx: number) => ({ page: 1, cx, cy: 0, box: [cx - 1, -1, cx + 1, 1] });
 
-class Session {
-  private listeners = new Set<() => void>();
-  steps = 0;
-  constructor(public state: TakeoffState) {}
-  subscribe = (l: () => void) => {
-    this.listeners.add(l);
-    return () => this.listeners.delete(l);
-  };
-  change = (next: Partial<TakeoffState>, undo: "m" | null) => {
-    this.state = { ...this.state, ...next };
-    if (undo) this.steps++;
-    this.listeners.forEach((l) => l());
-  };
-}
 
 const notices: string[] = [];
 function show(meas: Meas[]) {

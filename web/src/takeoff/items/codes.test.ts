@@ -1,20 +1,9 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { emptyState, type Meas, type TakeoffState } from "../document";
+import { emptyState, type Meas } from "../document";
 import { memoryTakeoffs } from "../testing";
 import { CODE_DEF_EVENT, projectVariants, unifyCodes, watchCodes, type CodeWatchOptions } from "./codes";
+import { FakeSession as Session } from "./testing";
 
-class Session {
-  private listeners = new Set<() => void>();
-  constructor(public state: TakeoffState) {}
-  subscribe(l: () => void) {
-    this.listeners.add(l);
-    return () => this.listeners.delete(l);
-  }
-  change(next: Partial<TakeoffState>) {
-    this.state = { ...this.state, ...next };
-    this.listeners.forEach((l) => l());
-  }
-}
 
 const item = (id: string, extra: Partial<Meas>): Meas => ({ id, name: id, kind: "count", ...extra });
 const doc = (meas: Meas[]) => JSON.stringify({ v: 1, meas, scales: { 1: 50 }, saved_at: 1 });

@@ -6,7 +6,8 @@ import { emptyCompany, line, memoryBackend, project, simplePricing } from "../..
 import { emptyState, type Meas, type Point, type TakeoffState } from "../document";
 import { TAKEOFF_FLUSH_EVENT } from "../events";
 import { applyHandBack, handBackOf, HandOff, handOffItems, multOf, rowsOfState } from "./handoff";
-import { linkProject, sourceLabel, type SessionLike } from "./sync";
+import { linkProject, sourceLabel } from "./sync";
+import { FakeSession } from "./testing";
 
 const rect = (x: number, y: number, w: number, h: number): Point[] => [[x, y], [x + w, y], [x + w, y + h], [x, y + h]];
 const hit = (cx: number) => ({ page: 1, cx, cy: 0, box: [cx - 1, -1, cx + 1, 1] });
@@ -17,20 +18,6 @@ function stateWith(meas: Meas[], extra: Partial<TakeoffState> = {}): TakeoffStat
   return { ...emptyState(), scales: new Map([[1, 100]]), meas, ...extra };
 }
 
-class FakeSession implements SessionLike {
-  private listeners = new Set<() => void>();
-  changes = 0;
-  constructor(public state: TakeoffState) {}
-  subscribe(l: () => void) {
-    this.listeners.add(l);
-    return () => this.listeners.delete(l);
-  }
-  change(next: Partial<TakeoffState>) {
-    this.state = { ...this.state, ...next };
-    this.changes++;
-    this.listeners.forEach((l) => l());
-  }
-}
 
 describe("place multipliers", () => {
   it.each<[unknown, number]>([[4, 4], [250, 200], [1.4, 1], [2.6, 3], [-3, 1], ["5", 1], [Number.NaN, 1]])("%s gives %s", (v, e) => {
