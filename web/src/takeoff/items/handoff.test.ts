@@ -5,7 +5,7 @@ import { current, load, resetForTests } from "../../data/store";
 import { emptyCompany, line, memoryBackend, project, simplePricing } from "../../data/testing";
 import { emptyState, type Meas, type Point, type TakeoffState } from "../document";
 import { TAKEOFF_FLUSH_EVENT } from "../events";
-import { applyHandBack, handBackOf, HandOff, handOffItems, multOf, rowsOfState } from "./handoff";
+import { applyHandBack, handBackOf, HandOff, handOffItems, multOf, rowsOfState, templateOf } from "./handoff";
 import { linkProject, sourceLabel } from "./sync";
 import { FakeSession } from "./testing";
 
@@ -130,6 +130,18 @@ describe("linked to the project", () => {
     expect(next.find((m) => m.id === "a")).toMatchObject({ desc: "بلاط بورسلان", bldg: "B", floor: "2", code: "T1", codeSet: true });
     expect(next.find((m) => m.id === "b")).toMatchObject({ name: "دهان جديد", division: "x" });
     expect(applyHandBack(next, rows, back, applied, new Map())).toBeNull();
+  });
+
+  it("items of a template type hand off the company template's lines", async () => {
+    const tpl = { id: "c:door", label: "باب", kind: "count", fields: [{ k: "w", label: "العرض", unit: "م", def: 0.9 }], outs: [{ k: "leaf", name: "ضلفة", unit: "م²", f: "Q*w*2" }] };
+    await load(memoryBackend(emptyCompany({ projects: [project("p", [])], settings: { ...emptyCompany().settings, qtyTemplates: [{ id: "c:bad", kind: "count" }, tpl] } as never })));
+    expect(templateOf("c:bad", current().settings.qtyTemplates)).toBeUndefined();
+    expect(templateOf("manhole", "not a list")?.id).toBe("manhole");
+    const session = new FakeSession(stateWith([{ id: "d", name: "باب", kind: "count", qt: "c:door", tv: { w: 1 }, hits: [hit(0), hit(5)] }]));
+    const linked = linkProject(session, { projectId: "p", drawingKey: "dk", drawingName: "a.pdf", sync: syncTakeoff, reverting: () => false, events: new EventTarget() });
+    linked.close();
+    // The template's lines make the item's own count a reference row, which stays out of the bill.
+    expect(current().projects[0]!.lines.map((l) => [l.srcKey, l.description, l.qty, l.unit])).toEqual([["tk:dk:d#tleaf", "باب - ضلفة", 4, "م²"]]);
   });
 
   it("names the source by the drawing without its extension", () => {

@@ -6,6 +6,7 @@ import type { Meas, TakeoffState } from "../document";
 import { isObj, scaleLookup, str } from "./quantity";
 import { PLACE_JOIN, placeKeyOf, type QtyRow } from "./rows";
 import { projectRows } from "./project";
+import { builtinTemplate, type QtyTemplate } from "../../plans/formula";
 import type { RowContext } from "./rows";
 
 export const HANDOFF_DELAY_MS = 400;
@@ -20,6 +21,15 @@ export function multOf(places: TakeoffState["places"]): (key: string) => number 
     if (typeof v !== "number" || !Number.isFinite(v)) return 1;
     return Math.min(MULT_MAX, Math.max(1, Math.round(v)));
   };
+}
+
+const isTemplate = (t: unknown): t is QtyTemplate => isObj(t) && typeof t.id === "string" && (t.kind === "count" || t.kind === "length" || t.kind === "area")
+  && Array.isArray(t.fields) && Array.isArray(t.outs) && t.outs.every((o) => isObj(o) && typeof o.k === "string" && typeof o.f === "string" && typeof o.name === "string" && typeof o.unit === "string");
+
+/** The quantity template of a type: the company's own (settings `qtyTemplates`) first, else a built-in one. */
+export function templateOf(qt: string, custom: unknown): QtyTemplate | undefined {
+  const own = Array.isArray(custom) ? custom.find((t) => isTemplate(t) && t.id === qt) : undefined;
+  return (own as QtyTemplate | undefined) ?? builtinTemplate(qt);
 }
 
 /** The project rows of a take-off state, with the scales and multipliers it keeps. */

@@ -1,10 +1,11 @@
 // One open workspace's link to its project: every change of the items hands the project rows to the
 // project's bill of quantities, and the edits made on those lines in the project come back once.
 import type { Line } from "../../data/model";
+import { current, isLoaded } from "../../data/store";
 import type { TakeoffItem } from "../../data/actions/takeoff";
 import { TAKEOFF_FLUSH_EVENT } from "../events";
 import type { TakeoffState, Meas } from "../document";
-import { applyHandBack, handBackOf, handOffItems, HandOff, rowsOfState } from "./handoff";
+import { applyHandBack, handBackOf, handOffItems, HandOff, rowsOfState, templateOf } from "./handoff";
 import type { QtyRow, RowContext } from "./rows";
 
 /** What the link needs of the session. */
@@ -58,8 +59,10 @@ export function linkProject(session: SessionLike, link: ProjectLink): Linked {
   });
   const applied = new Set<string>();
   let rows: QtyRow[] = [];
+  // The company's templates as they are at each computation: the settings may change meanwhile.
+  const template = (qt: string) => templateOf(qt, isLoaded() ? (current().settings as Record<string, unknown>).qtyTemplates : undefined);
   const compute = () => {
-    rows = rowsOfState(session.state, link.rowContext);
+    rows = rowsOfState(session.state, { template, ...link.rowContext });
     return rows;
   };
 
