@@ -68,4 +68,7 @@ export const CATALOGUE_DICTIONARY: Readonly<Record<string, string>> = {
   "متوسط طول الكابل أو الماسورة من اللوحة إلى النقطة، فيخرج سطر ثانٍ بالمتر الطولي (العدد × الطول). النزلة الرأسية تُحسب وحدها في البطاقة.": "Average cable or conduit length from the panel to the point, giving a second line in linear metres (count × length). The vertical drop is entered separately on the card.",
   "اختر طريقة العدّ وانقر كل واحد على المخطط، ثم اكتب نوعه في وصف البطاقة أو اختره من المقترحات (فيأخذ كوده). انقر عنصراً معدوداً لتحذفه.": "Choose a counting method and click each one on the plan, then type its kind in the card description or pick it from the suggestions (it takes its code). Click a counted item to remove it.",
   "بنود القسم الحالي فقط": "Only items of the current discipline",
+  "يظهر زراً مع عناصر القسم في كل المشاريع، بطريقة رسمه ووصفه.": "Shows as a button with the discipline’s elements in every project, with its drawing method and description.",
+  "حُفظ «{n}» في عناصر {d}، ويظهر في الشريط في كل المشاريع.": "Saved “{n}” to the {d} elements; it shows in the ribbon in every project.",
+  "حذف «{n}» من عناصر {d}؟ البنود المرسومة به تبقى كما هي.": "Remove “{n}” from the {d} elements? Items drawn with it stay as they are.",
 };
