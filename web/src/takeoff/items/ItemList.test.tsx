@@ -95,6 +95,18 @@ describe("the item list", () => {
     expect(session.state.meas[0]).not.toHaveProperty("itemId");
   });
 
+  it("lists the selected item's shapes with their measures; a shape is renamed or split off", () => {
+    const session = show([{ id: "a", name: "بلاط", kind: "area", areas: [{ page: 1, poly: rect(4, 3), name: "صالة" }, { page: 1, poly: rect(1, 1), sub: true }] }]);
+    fireEvent.click(within(screen.getAllByTestId("tk-item")[0]!).getAllByRole("button")[0]!);
+    const shapes = screen.getByTestId("tk-shapes");
+    expect(shapes.textContent).toContain("12 م²");
+    expect(shapes.textContent).toContain("(مخصوم)");
+    fireEvent.change(within(shapes).getAllByRole("textbox", { name: "اسم الشكل" })[1]!, { target: { value: "عمود" } });
+    expect((session.state.meas[0]!.areas as { name?: string }[])[1]!.name).toBe("عمود");
+    fireEvent.click(within(shapes).getAllByRole("button", { name: "افصله بنداً" })[0]!);
+    expect(session.state.meas.map((m) => [m.name, (m.areas as unknown[]).length])).toEqual([["بلاط", 1], ["صالة", 1]]);
+  });
+
   it("shows the rows skipped in the project and restores them", () => {
     show([{ id: "a", name: "إنارة", kind: "count", hits: [hit(0)] }]);
     expect(screen.getByText(/تخطيت/).textContent).toContain("1");

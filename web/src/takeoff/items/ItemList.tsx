@@ -9,12 +9,12 @@ import type { Meas, TakeoffState } from "../document";
 import { PALETTE } from "../events";
 import {
   approve, batchEdit, BATCH_FIELDS, CARD_POS_KEY, clickSelect, groupByPlace, itemKindLabel, mergeItems, moveItem, PALETTE_KEY, readCardPos,
-  readPalette, readSort, recolour, removeItems, removePending, setMultiplier, sorted, SORT_KEY, toggleFold, toggleLock, unlockAll,
+  readPalette, readSort, recolour, removeItems, removePending, setMultiplier, sorted, SORT_KEY, splitItem, toggleFold, toggleLock, unlockAll,
   type BatchField, type SortBy,
 } from "./list";
 import { multOf } from "./handoff";
 import { DISC_KEY, inDiscipline, LIST_DISC_KEY, readDiscipline, readListByDiscipline } from "../catalogue/catalogue";
-import { BILL_UNITS, kindOf, str, UNIT_LABEL, type Unit } from "./quantity";
+import { BILL_UNITS, kindOf, scaleLookup, shapeFacts, str, UNIT_LABEL, type ShapeFact, type Unit } from "./quantity";
 import type { QtyRow } from "./rows";
 import type { CompanyDb } from "../../data/model";
 import { formatMoney } from "../../pricing/money";
@@ -94,6 +94,13 @@ export function ItemList({ session, rows, projectId, drawingKey, notify, store }
   const onClick = (e: MouseEvent, id: string) => {
     setSelected((s) => clickSelect(s, id, { toggle: e.ctrlKey || e.metaKey, range: e.shiftKey }, order));
   };
+  const scaleOf = scaleLookup(state.scales);
+  const shapesOf = (m: Meas) => shapeFacts(m, scaleOf);
+  const split = (m: Meas, f: ShapeFact) => {
+    const r = splitItem(meas, m.id, [{ list: f.list, index: f.index }], `m${Date.now().toString(36)}s`);
+    if ("refused" in r) notify(r.refused);
+    else change(r.meas, r.notice);
+  };
   const pending = meas.filter((m) => m.pending === true);
   const fromAi = pending.some((m) => m.named === "ai");
   const one = selected.length === 1 ? meas.find((m) => m.id === selected[0]) : undefined;
@@ -129,7 +136,7 @@ export function ItemList({ session, rows, projectId, drawingKey, notify, store }
         )}
         <button type="button" title={translate("أعلى")} onClick={() => change(moveItem(meas, m.id, -1))}>▲</button>
         <button type="button" title={translate("أسفل")} onClick={() => change(moveItem(meas, m.id, 1))}>▼</button>
-        {cardPos === "inline" && one?.id === m.id && <ItemCard m={m} rows={projectRowsNow} setField={setField} palette={palette} onColour={(c) => change(recolour(meas, m.id, c, selected))} db={db} city={city} replace={(next) => change(meas.map((x) => (x.id === next.id ? next : x)))} />}
+        {cardPos === "inline" && one?.id === m.id && <ItemCard m={m} rows={projectRowsNow} setField={setField} palette={palette} onColour={(c) => change(recolour(meas, m.id, c, selected))} db={db} city={city} replace={(next) => change(meas.map((x) => (x.id === next.id ? next : x)))} shapes={shapesOf} onSplit={split} />}
       </li>
     );
   };
@@ -242,7 +249,7 @@ export function ItemList({ session, rows, projectId, drawingKey, notify, store }
         <ul>{sorted(shown, sort).map(itemRow)}</ul>
       )}
 
-      {cardPos === "panel" && one && <ItemCard m={one} rows={projectRowsNow} setField={setField} palette={palette} onColour={(c) => change(recolour(meas, one.id, c, selected))} db={db} city={city} replace={(next) => change(meas.map((x) => (x.id === next.id ? next : x)))} />}
+      {cardPos === "panel" && one && <ItemCard m={one} rows={projectRowsNow} setField={setField} palette={palette} onColour={(c) => change(recolour(meas, one.id, c, selected))} db={db} city={city} replace={(next) => change(meas.map((x) => (x.id === next.id ? next : x)))} shapes={shapesOf} onSplit={split} />}
 
       <ProjectRowsTable rows={projectRowsNow} />
       {skipped > 0 && (
@@ -285,10 +292,21 @@ function withField(m: Meas, field: string, value: unknown): Meas {
   return next;
 }
 
-function ItemCard({ m, rows, setField, palette, onColour, db, city, replace }: {
+function ItemCard({ m, rows, setField, palette, onColour, db, city, replace, shapes, onSplit }: {
   m: Meas; rows: readonly QtyRow[]; setField: (id: string, field: string, value: unknown) => void; palette: readonly string[]; onColour: (c: string) => void;
-  db: CompanyDb; city: string; replace: (m: Meas) => void;
+  db: CompanyDb; city: string; replace: (m: Meas) => void; shapes: (m: Meas) => ShapeFact[]; onSplit: (m: Meas, f: ShapeFact) => void;
 }) {
+  const facts = shapes(m);
+  const rename = (f: ShapeFact, name: string) => {
+    const list = Array.isArray(m[f.list]) ? [...(m[f.list] as unknown[])] : [];
+    const shape = list[f.index];
+    if (typeof shape !== "object" || shape === null) return;
+    const next = { ...(shape as Record<string, unknown>) };
+    if (name.trim()) next.name = name;
+    else delete next.name;
+    list[f.index] = next;
+    setField(m.id, f.list, list);
+  };
   const kind = kindOf(m);
   const mine = rows.filter((r) => r.card === m.id || r.cards?.includes(m.id));
   const text = (field: string, label: string) => (
@@ -336,6 +354,21 @@ function ItemCard({ m, rows, setField, palette, onColour, db, city, replace }: {
         ))}
       </div>
       {linkable(m) && <LibraryLink m={m} rows={rows} db={db} city={city} replace={replace} />}
+      {facts.length > 0 && (
+        <ul className="tk-card-shapes" data-testid="tk-shapes">
+          {facts.map((f) => (
+            <li key={`${f.list}${f.index}`}>
+              <input aria-label={translate("اسم الشكل")} value={f.name} onChange={(e) => rename(f, e.target.value)} />
+              {" "}
+              {f.list === "areas"
+                ? <span>{f.size ?? "—"} {UNIT_LABEL.area}{f.sub ? ` ${translate("(مخصوم)")}` : ""} · {translate("المحيط {p} م", { p: f.perimeter ?? "—" })}</span>
+                : <span>{translate("طوله {l} م", { l: f.size ?? "—" })}</span>}
+              {" "}· {translate("اللوحة {n}", { n: f.page })}
+              {facts.length > 1 && <button type="button" onClick={() => onSplit(m, f)}>{translate("افصله بنداً")}</button>}
+            </li>
+          ))}
+        </ul>
+      )}
       <ul className="tk-card-rows">
         {mine.map((r) => (
           <li key={r.id} className={r.ref ? "ref" : undefined} title={r.note}>

@@ -136,4 +136,9 @@ export const ITEMS_DICTIONARY: Readonly<Record<string, string>> = {
   "أخذ {n} بنداً تعريف رمزه من بند آخر بالرمز نفسه.": "{n} items took their code’s definition from another item with the same code.",
   "تغيّر تعريف {n} بنداً بالرمز نفسه.": "The definition of {n} items with the same code changed.",
   "لا بند بهذا الرمز في هذا المخطط: يُحفظ للمشروع وتأخذه بنوده في المخططات الأخرى": "No item with this code in this drawing: it is kept for the project and its items in other drawings take it",
+  "اسم الشكل": "Shape name",
+  "(مخصوم)": "(subtracted)",
+  "المحيط {p} م": "perimeter {p} m",
+  "طوله {l} م": "length {l} m",
+  "افصله بنداً": "Split it off as an item",
 };

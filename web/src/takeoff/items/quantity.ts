@@ -338,3 +338,41 @@ export function openingSizeOf(m: Meas, schedule: readonly ScheduleRow[] = []): {
   }
   return { ...(kind === "window" ? DEFAULT_WINDOW : DEFAULT_DOOR), dflt: true };
 }
+
+export interface ShapeFact {
+  list: "areas" | "lines";
+  index: number;
+  page: number;
+  name: string;
+  sub: boolean;
+  /** m² of an area shape, or metres of a line; null on a sheet without a scale. */
+  size: number | null;
+  /** Perimeter of an area shape in metres. */
+  perimeter: number | null;
+}
+
+/** Each drawn shape of an item with its own measure, by its index in the stored list. */
+export function shapeFacts(m: Meas, scaleOf: ScaleOf): ShapeFact[] {
+  const out: ShapeFact[] = [];
+  const list = kindOf(m) === "area" ? "areas" : kindOf(m) === "length" ? "lines" : null;
+  if (!list || !Array.isArray(m[list])) return out;
+  (m[list] as unknown[]).forEach((raw, index) => {
+    if (list === "areas") {
+      const a = areasOf({ id: "", areas: [raw] })[0];
+      if (!a) return;
+      const mpp = scaleOf(a.page);
+      const poly = xy(a.poly);
+      out.push({
+        list, index, page: a.page, name: a.name, sub: a.sub,
+        size: a.printed ?? (mpp === null ? null : round2(unionArea([poly]) * mpp * mpp)),
+        perimeter: mpp === null ? null : round2(unionPerimeter([poly]) * mpp),
+      });
+    } else {
+      const l = linesOf({ id: "", lines: [raw] })[0];
+      if (!l) return;
+      const mpp = scaleOf(l.page);
+      out.push({ list, index, page: l.page, name: isObj(raw) ? str(raw.name) : "", sub: false, size: mpp === null ? null : round2(polylineLength(l.pts) * mpp), perimeter: null });
+    }
+  });
+  return out;
+}
