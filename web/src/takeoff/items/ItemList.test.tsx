@@ -107,6 +107,18 @@ describe("the item list", () => {
     expect(session.state.meas.map((m) => [m.name, (m.areas as unknown[]).length])).toEqual([["بلاط", 1], ["صالة", 1]]);
   });
 
+  it("dropping an item on another moves it there and gives it that item's place", () => {
+    const session = show([
+      { id: "a", name: "أ", kind: "count", floor: "1", hits: [hit(0)] },
+      { id: "b", name: "ب", kind: "count", floor: "2", hits: [hit(0)] },
+    ]);
+    const [a, b] = screen.getAllByTestId("tk-item");
+    // Dropped on the upper half of "b": before it.
+    fireEvent.dragStart(b!);
+    fireEvent.drop(a!);
+    expect(session.state.meas.map((m) => [m.id, m.floor])).toEqual([["b", "1"], ["a", "1"]]);
+  });
+
   it("shows the rows skipped in the project and restores them", () => {
     show([{ id: "a", name: "إنارة", kind: "count", hits: [hit(0)] }]);
     expect(screen.getByText(/تخطيت/).textContent).toContain("1");

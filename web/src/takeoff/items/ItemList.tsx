@@ -8,20 +8,21 @@ import { ask } from "../../shell/dialogs";
 import type { Meas, TakeoffState } from "../document";
 import { PALETTE } from "../events";
 import {
-  approve, batchEdit, BATCH_FIELDS, CARD_POS_KEY, clickSelect, groupByPlace, itemKindLabel, mergeItems, moveItem, PALETTE_KEY, readCardPos,
+  approve, batchEdit, BATCH_FIELDS, CARD_POS_KEY, clickSelect, dropItem, groupByPlace, itemKindLabel, mergeItems, moveItem, PALETTE_KEY, readCardPos,
   readPalette, readSort, recolour, removeItems, removePending, setMultiplier, sorted, SORT_KEY, splitItem, toggleFold, toggleLock, unlockAll,
   type BatchField, type SortBy,
 } from "./list";
 import { multOf } from "./handoff";
 import { DISC_KEY, inDiscipline, LIST_DISC_KEY, readDiscipline, readListByDiscipline } from "../catalogue/catalogue";
 import { BILL_UNITS, kindOf, scaleLookup, shapeFacts, str, UNIT_LABEL, type ShapeFact, type Unit } from "./quantity";
-import type { QtyRow } from "./rows";
+import { countsInRoom, type QtyRow } from "./rows";
 import type { CompanyDb } from "../../data/model";
 import { formatMoney } from "../../pricing/money";
 import { takeoffKey } from "../keys";
 import { drawingsOf, shownName } from "../drawingRules";
 import { projectVariants, unifyCodes, watchCodes, type CodeWatchOptions } from "./codes";
 import type { CodeDef, Variant } from "./list";
+import "./items.css";
 import { estimatedCost, libraryItem, linkable, linkChoices, linkTo, unitPrice, unlink } from "./pricing";
 
 export interface ItemListSession {
@@ -78,6 +79,7 @@ export function ItemList({ session, rows, projectId, drawingKey, notify, store }
     others: () => (projectRef.current ? drawingsOf(projectRef.current).filter((d) => !d.replaced).map((d) => ({ key: takeoffKey(projectId, d.key), name: shownName(d.name) })) : []),
   } : null), [store, projectId, drawingKey, notify]);
   useEffect(() => (codeOpts ? watchCodes(session, codeOpts) : undefined), [session, codeOpts]);
+  const dragged = useRef<string | null>(null);
   const [unify, setUnify] = useState<{ code: string; variants: Variant[] }[] | null>(null);
   const [byDisc, setByDisc] = useState(() => readListByDiscipline(stored(LIST_DISC_KEY)));
   const disc = readDiscipline(stored(DISC_KEY));
@@ -123,7 +125,19 @@ export function ItemList({ session, rows, projectId, drawingKey, notify, store }
     const own = projectRowsNow.find((r) => r.card === m.id && r.suffix === "") ?? projectRowsNow.find((r) => r.members?.includes(m.id));
     const isSel = selected.includes(m.id);
     return (
-      <li key={m.id} className={isSel ? "tk-item selected" : "tk-item"} data-testid="tk-item" aria-selected={isSel}>
+      <li
+        key={m.id} className={isSel ? "tk-item selected" : "tk-item"} data-testid="tk-item" aria-selected={isSel} draggable
+        onDragStart={() => { dragged.current = m.id; }}
+        onDragOver={(e) => e.preventDefault()}
+        onDrop={(e) => {
+          e.preventDefault();
+          const from = dragged.current;
+          dragged.current = null;
+          if (!from || from === m.id) return;
+          const box = e.currentTarget.getBoundingClientRect();
+          change(dropItem(meas, from, m.id, e.clientY > box.top + box.height / 2));
+        }}
+      >
         <button type="button" className="tk-item-name" onClick={(e) => onClick(e, m.id)}>
           <span className="tk-swatch" style={{ background: str(m.color) || "#999" }} aria-hidden />
           <bdi>{str(m.name) || translate("بند")}</bdi>
@@ -136,7 +150,7 @@ export function ItemList({ session, rows, projectId, drawingKey, notify, store }
         )}
         <button type="button" title={translate("أعلى")} onClick={() => change(moveItem(meas, m.id, -1))}>▲</button>
         <button type="button" title={translate("أسفل")} onClick={() => change(moveItem(meas, m.id, 1))}>▼</button>
-        {cardPos === "inline" && one?.id === m.id && <ItemCard m={m} rows={projectRowsNow} setField={setField} palette={palette} onColour={(c) => change(recolour(meas, m.id, c, selected))} db={db} city={city} replace={(next) => change(meas.map((x) => (x.id === next.id ? next : x)))} shapes={shapesOf} onSplit={split} />}
+        {cardPos === "inline" && one?.id === m.id && <ItemCard m={m} rows={projectRowsNow} setField={setField} palette={palette} onColour={(c) => change(recolour(meas, m.id, c, selected))} db={db} city={city} replace={(next) => change(meas.map((x) => (x.id === next.id ? next : x)))} shapes={shapesOf} onSplit={split} all={meas} onSelect={(id) => setSelected([id])} />}
       </li>
     );
   };
@@ -249,7 +263,7 @@ export function ItemList({ session, rows, projectId, drawingKey, notify, store }
         <ul>{sorted(shown, sort).map(itemRow)}</ul>
       )}
 
-      {cardPos === "panel" && one && <ItemCard m={one} rows={projectRowsNow} setField={setField} palette={palette} onColour={(c) => change(recolour(meas, one.id, c, selected))} db={db} city={city} replace={(next) => change(meas.map((x) => (x.id === next.id ? next : x)))} shapes={shapesOf} onSplit={split} />}
+      {cardPos === "panel" && one && <ItemCard m={one} rows={projectRowsNow} setField={setField} palette={palette} onColour={(c) => change(recolour(meas, one.id, c, selected))} db={db} city={city} replace={(next) => change(meas.map((x) => (x.id === next.id ? next : x)))} shapes={shapesOf} onSplit={split} all={meas} onSelect={(id) => setSelected([id])} />}
 
       <ProjectRowsTable rows={projectRowsNow} />
       {skipped > 0 && (
@@ -292,11 +306,13 @@ function withField(m: Meas, field: string, value: unknown): Meas {
   return next;
 }
 
-function ItemCard({ m, rows, setField, palette, onColour, db, city, replace, shapes, onSplit }: {
+function ItemCard({ m, rows, setField, palette, onColour, db, city, replace, shapes, onSplit, all, onSelect }: {
   m: Meas; rows: readonly QtyRow[]; setField: (id: string, field: string, value: unknown) => void; palette: readonly string[]; onColour: (c: string) => void;
   db: CompanyDb; city: string; replace: (m: Meas) => void; shapes: (m: Meas) => ShapeFact[]; onSplit: (m: Meas, f: ShapeFact) => void;
+  all: readonly Meas[]; onSelect: (id: string) => void;
 }) {
   const facts = shapes(m);
+  const counted = kindOf(m) === "area" ? countsInRoom(m, all) : [];
   const rename = (f: ShapeFact, name: string) => {
     const list = Array.isArray(m[f.list]) ? [...(m[f.list] as unknown[])] : [];
     const shape = list[f.index];
@@ -365,6 +381,17 @@ function ItemCard({ m, rows, setField, palette, onColour, db, city, replace, sha
                 : <span>{translate("طوله {l} م", { l: f.size ?? "—" })}</span>}
               {" "}· {translate("اللوحة {n}", { n: f.page })}
               {facts.length > 1 && <button type="button" onClick={() => onSplit(m, f)}>{translate("افصله بنداً")}</button>}
+            </li>
+          ))}
+        </ul>
+      )}
+      {counted.length > 0 && (
+        <ul className="tk-room-counts" aria-label={translate("عُدّ داخل هذه الغرفة")}>
+          {counted.map(({ item, n }) => (
+            <li key={item.id}>
+              <button type="button" onClick={() => onSelect(item.id)}>
+                <span className="tk-swatch" style={{ background: str(item.color) || "#999" }} aria-hidden /> <bdi>{str(item.name)}</bdi> × {n}
+              </button>
             </li>
           ))}
         </ul>

@@ -141,4 +141,5 @@ export const ITEMS_DICTIONARY: Readonly<Record<string, string>> = {
   "المحيط {p} م": "perimeter {p} m",
   "طوله {l} م": "length {l} m",
   "افصله بنداً": "Split it off as an item",
+  "عُدّ داخل هذه الغرفة": "Counted inside this room",
 };

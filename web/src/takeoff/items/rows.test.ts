@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { Meas, Point } from "../document";
 import { projectRows } from "./project";
-import { itemRows, rebarRatio, type QtyRow, type RowContext } from "./rows";
+import { countsInRoom, itemRows, rebarRatio, type QtyRow, type RowContext } from "./rows";
 import { builtinTemplate } from "../../plans/formula";
 
 const cm = () => 0.01;
@@ -51,6 +51,16 @@ describe("rows of one item", () => {
     const rooms: Meas = { id: "r", kind: "area", areas: [{ page: 1, poly: rect(0, 0, 1000, 1000), name: "صالة" }, { page: 1, poly: rect(0, 0, 200, 200), name: "حمام" }] };
     const points: Meas = { id: "c", name: "إنارة", kind: "count", hits: [hit(50, 50), hit(500, 500), hit(600, 600), hit(5000, 5000)] };
     expect(rowsOf(points, [rooms, points])[0]!.breakdown).toBe("حمام: 1 · صالة: 2 · خارج الغرف: 1");
+  });
+
+  it("a room lists the count items whose positions it holds, the smallest room winning", () => {
+    const hall: Meas = { id: "h", name: "صالة", kind: "area", areas: [{ page: 1, poly: rect(0, 0, 1000, 1000) }] };
+    const bath: Meas = { id: "b", name: "حمام", kind: "area", areas: [{ page: 1, poly: rect(0, 0, 200, 200) }] };
+    const lights: Meas = { id: "l", name: "إنارة", kind: "count", hits: [hit(50, 50), hit(500, 500), hit(600, 600)], off: [2] };
+    const waiting: Meas = { id: "w", name: "سماعة", kind: "count", pending: true, hits: [hit(500, 500)] };
+    const all = [hall, bath, lights, waiting];
+    expect(countsInRoom(hall, all).map(({ item, n }) => [item.id, n])).toEqual([["l", 1]]);
+    expect(countsInRoom(bath, all).map(({ item, n }) => [item.id, n])).toEqual([["l", 1]]);
   });
 
   it("an area billed by count gives one row per size", () => {
