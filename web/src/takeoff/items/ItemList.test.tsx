@@ -68,6 +68,11 @@ describe("the item list", () => {
     expect(session.state.meas.every((m) => m.locked === true)).toBe(true);
     fireEvent.click(screen.getByRole("button", { name: "اقفل أو افتح" }));
     expect(session.state.meas.some((m) => m.locked === true)).toBe(false);
+    fireEvent.keyDown(names()[0]!, { key: "l", ctrlKey: true });
+    expect(session.state.meas.every((m) => m.locked === true)).toBe(true);
+    fireEvent.keyDown(names()[0]!, { key: "Delete" });
+    expect(session.state.meas).toHaveLength(3);
+    fireEvent.click(screen.getByRole("button", { name: "اقفل أو افتح" }));
     fireEvent.click(names()[1]!, { ctrlKey: true });
     expect(screen.getByText("المحدد: 2")).toBeTruthy();
     fireEvent.click(screen.getByRole("button", { name: "ادمجها في بند واحد" }));

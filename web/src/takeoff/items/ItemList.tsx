@@ -103,6 +103,12 @@ export function ItemList({ session, rows, projectId, drawingKey, notify, store }
     if ("refused" in r) notify(r.refused);
     else change(r.meas, r.notice);
   };
+  // Locked items stay, and stay selected.
+  const removeSelected = () => {
+    const r = removeItems(meas, selected);
+    change(r.meas, r.notice);
+    setSelected((sel) => sel.filter((id) => r.meas.some((m) => m.id === id)));
+  };
   const pending = meas.filter((m) => m.pending === true);
   const fromAi = pending.some((m) => m.named === "ai");
   const one = selected.length === 1 ? meas.find((m) => m.id === selected[0]) : undefined;
@@ -156,7 +162,17 @@ export function ItemList({ session, rows, projectId, drawingKey, notify, store }
   };
 
   return (
-    <aside className="tk-items" aria-label={translate("البنود")} data-testid="tk-items">
+    <aside
+      className="tk-items" aria-label={translate("البنود")} data-testid="tk-items"
+      onKeyDown={(e) => {
+        if (selected.length === 0 || (e.target as HTMLElement).closest?.("input, select, textarea")) return;
+        if ((e.ctrlKey || e.metaKey) && e.key.toLowerCase() === "l") {
+          e.preventDefault();
+          const r = toggleLock(meas, selected);
+          change(r.meas, r.notice);
+        } else if (e.key === "Delete") removeSelected();
+      }}
+    >
       <div className="tk-items-head">
         <h3>{translate("البنود")} ({meas.length})</h3>
         <label>
@@ -213,7 +229,7 @@ export function ItemList({ session, rows, projectId, drawingKey, notify, store }
         <div className="tk-selection">
           <span>{translate("المحدد: {n}", { n: selected.length })}</span>
           <button type="button" onClick={() => { const r = toggleLock(meas, selected); change(r.meas, r.notice); }}>{translate("اقفل أو افتح")}</button>
-          <button type="button" onClick={() => { const r = removeItems(meas, selected); change(r.meas, r.notice); setSelected([]); }}>{translate("احذف المحدد")}</button>
+          <button type="button" onClick={removeSelected}>{translate("احذف المحدد")}</button>
           {selected.length > 1 && (
             <button type="button" onClick={() => {
               const r = mergeItems(meas, selected, selected[0]);
