@@ -124,6 +124,23 @@ describe("the item list", () => {
     expect(session.state.meas.map((m) => [m.id, m.floor])).toEqual([["b", "1"], ["a", "1"]]);
   });
 
+  it("filters by kind, keeps the user's colours and moves a shape to another item", () => {
+    const session = show([
+      { id: "a", name: "بلاط", kind: "area", areas: [{ page: 1, poly: rect(4, 3) }, { page: 1, poly: rect(1, 1) }] },
+      { id: "b", name: "رخام", kind: "area", areas: [{ page: 1, poly: rect(2, 2) }] },
+      { id: "c", name: "إنارة", kind: "count", hits: [hit(0)] },
+    ]);
+    fireEvent.change(screen.getByRole("combobox", { name: "النوع" }), { target: { value: "count" } });
+    expect(screen.getAllByTestId("tk-item").map((li) => li.textContent)).toEqual([expect.stringContaining("إنارة")]);
+    fireEvent.change(screen.getByRole("combobox", { name: "النوع" }), { target: { value: "" } });
+    fireEvent.click(within(screen.getAllByTestId("tk-item")[0]!).getAllByRole("button")[0]!);
+    fireEvent.change(screen.getByLabelText("لون من عندك"), { target: { value: "#12ab34" } });
+    expect(session.state.meas[0]!.color).toBe("#12ab34");
+    expect(JSON.parse(localStorage.getItem("brs-tk-palette")!)).toEqual(["#12ab34"]);
+    fireEvent.change(within(screen.getByTestId("tk-shapes")).getAllByRole("combobox", { name: "انقله إلى بند" })[1]!, { target: { value: "b" } });
+    expect(session.state.meas.map((m) => (m.areas as unknown[] | undefined)?.length ?? 0)).toEqual([1, 2, 0]);
+  });
+
   it("shows the rows skipped in the project and restores them", () => {
     show([{ id: "a", name: "إنارة", kind: "count", hits: [hit(0)] }]);
     expect(screen.getByText(/تخطيت/).textContent).toContain("1");

@@ -8,9 +8,9 @@ import { ask } from "../../shell/dialogs";
 import type { Meas, TakeoffState } from "../document";
 import { PALETTE } from "../events";
 import {
-  approve, batchEdit, BATCH_FIELDS, CARD_POS_KEY, clickSelect, dropItem, groupByPlace, itemKindLabel, mergeItems, moveItem, PALETTE_KEY, readCardPos,
+  approve, batchEdit, BATCH_FIELDS, CARD_POS_KEY, clickSelect, dropItem, filtered, groupByPlace, moveShapes, itemKindLabel, mergeItems, moveItem, PALETTE_KEY, readCardPos,
   readPalette, readSort, recolour, removeItems, removePending, setMultiplier, sorted, SORT_KEY, splitItem, toggleFold, toggleLock, unlockAll,
-  type BatchField, type SortBy,
+  type BatchField, type ListFilter, type SortBy,
 } from "./list";
 import { multOf } from "./handoff";
 import { DISC_KEY, inDiscipline, LIST_DISC_KEY, readDiscipline, readListByDiscipline } from "../catalogue/catalogue";
@@ -70,7 +70,13 @@ export function ItemList({ session, rows, projectId, drawingKey, notify, store }
   const [sort, setSort] = useState<SortBy>(() => readSort(stored(SORT_KEY)));
   const [cardPos, setCardPos] = useState(() => readCardPos(stored(CARD_POS_KEY)));
   const [batch, setBatch] = useState<Partial<Record<BatchField, string>>>({});
-  const palette = useMemo(() => [...PALETTE, ...readPalette(stored(PALETTE_KEY))], []);
+  const [own, setOwn] = useState(() => readPalette(stored(PALETTE_KEY)));
+  const palette = useMemo(() => [...PALETTE, ...own.filter((c) => !PALETTE.includes(c))], [own]);
+  const addColour = (c: string) => {
+    const next = readPalette(JSON.stringify([...own, c]));
+    setOwn(next);
+    remember(PALETTE_KEY, JSON.stringify(next));
+  };
   const meas = state.meas;
   const projectRef = useRef(project);
   projectRef.current = project;
@@ -83,7 +89,9 @@ export function ItemList({ session, rows, projectId, drawingKey, notify, store }
   const [unify, setUnify] = useState<{ code: string; variants: Variant[] }[] | null>(null);
   const [byDisc, setByDisc] = useState(() => readListByDiscipline(stored(LIST_DISC_KEY)));
   const disc = readDiscipline(stored(DISC_KEY));
-  const shown = byDisc ? meas.filter((m) => inDiscipline(m, disc)) : meas;
+  const [filter, setFilter] = useState<ListFilter>({});
+  const shown = filtered(meas, { ...filter, discipline: byDisc ? (m) => inDiscipline(m, disc) : undefined });
+  const divisions = [...new Set(meas.map((m) => str(m.division)).filter(Boolean))].sort();
   const projectRowsNow = rows();
   const mult = multOf(state.places);
   const city = (typeof project?.city === "string" && project.city.trim()) || db.settings.city;
@@ -100,6 +108,11 @@ export function ItemList({ session, rows, projectId, drawingKey, notify, store }
   const shapesOf = (m: Meas) => shapeFacts(m, scaleOf);
   const split = (m: Meas, f: ShapeFact) => {
     const r = splitItem(meas, m.id, [{ list: f.list, index: f.index }], `m${Date.now().toString(36)}s`);
+    if ("refused" in r) notify(r.refused);
+    else change(r.meas, r.notice);
+  };
+  const moveTo = (m: Meas, f: ShapeFact, to: string) => {
+    const r = moveShapes(meas, m.id, [{ list: f.list, index: f.index }], to);
     if ("refused" in r) notify(r.refused);
     else change(r.meas, r.notice);
   };
@@ -156,7 +169,7 @@ export function ItemList({ session, rows, projectId, drawingKey, notify, store }
         )}
         <button type="button" title={translate("أعلى")} onClick={() => change(moveItem(meas, m.id, -1))}>▲</button>
         <button type="button" title={translate("أسفل")} onClick={() => change(moveItem(meas, m.id, 1))}>▼</button>
-        {cardPos === "inline" && one?.id === m.id && <ItemCard m={m} rows={projectRowsNow} setField={setField} palette={palette} onColour={(c) => change(recolour(meas, m.id, c, selected))} db={db} city={city} replace={(next) => change(meas.map((x) => (x.id === next.id ? next : x)))} shapes={shapesOf} onSplit={split} all={meas} onSelect={(id) => setSelected([id])} />}
+        {cardPos === "inline" && one?.id === m.id && <ItemCard m={m} rows={projectRowsNow} setField={setField} palette={palette} onColour={(c) => change(recolour(meas, m.id, c, selected))} db={db} city={city} replace={(next) => change(meas.map((x) => (x.id === next.id ? next : x)))} shapes={shapesOf} onSplit={split} all={meas} onSelect={(id) => setSelected([id])} onAddColour={addColour} onMove={moveTo} />}
       </li>
     );
   };
@@ -187,6 +200,25 @@ export function ItemList({ session, rows, projectId, drawingKey, notify, store }
         </label>
         <label>
           <input type="checkbox" checked={byDisc} onChange={(e) => { setByDisc(e.target.checked); remember(LIST_DISC_KEY, e.target.checked ? "1" : "0"); }} /> {translate("بنود القسم الحالي فقط")}
+        </label>
+        <label>
+          {translate("القسم")}{" "}
+          <select value={filter.div ?? ""} onChange={(e) => setFilter({ ...filter, div: e.target.value || undefined })}>
+            <option value="">{translate("الكل")}</option>
+            {divisions.map((d) => <option key={d} value={d}>{d}</option>)}
+          </select>
+        </label>
+        <label>
+          {translate("النوع")}{" "}
+          <select value={filter.kind ?? ""} onChange={(e) => setFilter({ ...filter, kind: e.target.value || undefined })}>
+            <option value="">{translate("الكل")}</option>
+            <option value="count">{translate("عدد")}</option>
+            <option value="length">{translate("طول")}</option>
+            <option value="area">{translate("مساحة")}</option>
+          </select>
+        </label>
+        <label>
+          <input type="checkbox" checked={filter.dim === true} onChange={(e) => setFilter({ ...filter, dim: e.target.checked || undefined })} /> {translate("ذات الأبعاد فقط")}
         </label>
         <button type="button" onClick={() => { const v = cardPos === "inline" ? "panel" : "inline"; setCardPos(v); remember(CARD_POS_KEY, v); }}>
           {cardPos === "inline" ? translate("البطاقة في لوحة") : translate("البطاقة داخل القائمة")}
@@ -279,7 +311,7 @@ export function ItemList({ session, rows, projectId, drawingKey, notify, store }
         <ul>{sorted(shown, sort).map(itemRow)}</ul>
       )}
 
-      {cardPos === "panel" && one && <ItemCard m={one} rows={projectRowsNow} setField={setField} palette={palette} onColour={(c) => change(recolour(meas, one.id, c, selected))} db={db} city={city} replace={(next) => change(meas.map((x) => (x.id === next.id ? next : x)))} shapes={shapesOf} onSplit={split} all={meas} onSelect={(id) => setSelected([id])} />}
+      {cardPos === "panel" && one && <ItemCard m={one} rows={projectRowsNow} setField={setField} palette={palette} onColour={(c) => change(recolour(meas, one.id, c, selected))} db={db} city={city} replace={(next) => change(meas.map((x) => (x.id === next.id ? next : x)))} shapes={shapesOf} onSplit={split} all={meas} onSelect={(id) => setSelected([id])} onAddColour={addColour} onMove={moveTo} />}
 
       <ProjectRowsTable rows={projectRowsNow} />
       {skipped > 0 && (
@@ -322,11 +354,12 @@ function withField(m: Meas, field: string, value: unknown): Meas {
   return next;
 }
 
-function ItemCard({ m, rows, setField, palette, onColour, db, city, replace, shapes, onSplit, all, onSelect }: {
+function ItemCard({ m, rows, setField, palette, onColour, db, city, replace, shapes, onSplit, all, onSelect, onAddColour, onMove }: {
   m: Meas; rows: readonly QtyRow[]; setField: (id: string, field: string, value: unknown) => void; palette: readonly string[]; onColour: (c: string) => void;
   db: CompanyDb; city: string; replace: (m: Meas) => void; shapes: (m: Meas) => ShapeFact[]; onSplit: (m: Meas, f: ShapeFact) => void;
-  all: readonly Meas[]; onSelect: (id: string) => void;
+  all: readonly Meas[]; onSelect: (id: string) => void; onAddColour: (c: string) => void; onMove: (m: Meas, f: ShapeFact, to: string) => void;
 }) {
+  const sameKind = all.filter((x) => x.id !== m.id && x.kind === m.kind);
   const facts = shapes(m);
   const counted = kindOf(m) === "area" ? countsInRoom(m, all) : [];
   const rename = (f: ShapeFact, name: string) => {
@@ -384,6 +417,10 @@ function ItemCard({ m, rows, setField, palette, onColour, db, city, replace, sha
         {palette.map((c) => (
           <button key={c} type="button" className="tk-swatch" style={{ background: c }} aria-label={c} onClick={() => onColour(c)} />
         ))}
+        <input
+          type="color" aria-label={translate("لون من عندك")} defaultValue={str(m.color) || "#000000"}
+          onChange={(e) => { onAddColour(e.target.value); onColour(e.target.value); }}
+        />
       </div>
       {linkable(m) && <LibraryLink m={m} rows={rows} db={db} city={city} replace={replace} />}
       {facts.length > 0 && (
@@ -397,6 +434,12 @@ function ItemCard({ m, rows, setField, palette, onColour, db, city, replace, sha
                 : <span>{translate("طوله {l} م", { l: f.size ?? "—" })}</span>}
               {" "}· {translate("اللوحة {n}", { n: f.page })}
               {facts.length > 1 && <button type="button" onClick={() => onSplit(m, f)}>{translate("افصله بنداً")}</button>}
+              {sameKind.length > 0 && (
+                <select aria-label={translate("انقله إلى بند")} value="" onChange={(e) => e.target.value && onMove(m, f, e.target.value)}>
+                  <option value="">{translate("انقله إلى بند…")}</option>
+                  {sameKind.map((x) => <option key={x.id} value={x.id}>{str(x.name) || x.id}</option>)}
+                </select>
+              )}
             </li>
           ))}
         </ul>

@@ -142,4 +142,10 @@ export const ITEMS_DICTIONARY: Readonly<Record<string, string>> = {
   "طوله {l} م": "length {l} m",
   "افصله بنداً": "Split it off as an item",
   "عُدّ داخل هذه الغرفة": "Counted inside this room",
+  "الكل": "All",
+  "النوع": "Kind",
+  "ذات الأبعاد فقط": "Only items with dimensions",
+  "لون من عندك": "Your own colour",
+  "انقله إلى بند": "Move it to an item",
+  "انقله إلى بند…": "Move it to an item…",
 };
