@@ -278,9 +278,11 @@ function ProjectTakeoff({ project }: { project: Project }) {
     const n = linesFrom(project, d.key).length;
     const ok = await ask(translate("أزل «{n}» من المشروع", { n: shownName(d.name) }) + (n ? ` ${translate("({l} بنداً في المشروع من هذا المخطط)", { l: n })}` : ""), { danger: true });
     if (!ok) return;
+    const wasOpen = opened?.drawing.key === d.key;
+    // Its pending hand-off goes before the removal, never after it.
+    if (wasOpen) await closeOpened(opened);
     removeDrawing(pid, d.key);
-    if (opened?.drawing.key === d.key) {
-      await closeOpened(opened);
+    if (wasOpen) {
       setOpened(null);
       const next = drawingsOf(projectNow(pid) ?? project).find((x) => !x.replaced);
       if (next) await openListed(next);
