@@ -77,6 +77,10 @@ describe("the item list", () => {
     expect(screen.getByText("المحدد: 2")).toBeTruthy();
     fireEvent.click(screen.getByRole("button", { name: "ادمجها في بند واحد" }));
     expect(session.state.meas.map((m) => [m.id, (m.hits as unknown[]).length])).toEqual([["a", 2], ["b", 1]]);
+    fireEvent.click(screen.getByRole("button", { name: "اعزلها" }));
+    expect(session.state.tkeep).toEqual(["a"]);
+    fireEvent.click(within(screen.getByText(/معزول/).parentElement!).getByRole("button", { name: "أظهر الكل" }));
+    expect(session.state.tkeep).toEqual([]);
   });
 
   it("items awaiting review give no rows until approved", () => {

@@ -27,7 +27,7 @@ import "./items.css";
 export interface ItemListSession {
   state: TakeoffState;
   subscribe(listener: () => void): () => void;
-  change(next: Partial<TakeoffState>, undo: "m" | null, typed?: boolean): void;
+  change(next: Partial<TakeoffState>, undo: "m" | "v" | null, typed?: boolean): void;
 }
 
 export interface ItemListProps {
@@ -247,6 +247,12 @@ export function ItemList({ session, rows, projectId, drawingKey, notify, store }
         />
       )}
 
+      {state.tkeep.length > 0 && (
+        <div className="tk-selection" role="status">
+          <span>{translate("معزول: {n} بنداً ظاهرة وحدها.", { n: state.tkeep.length })}</span>
+          <button type="button" onClick={() => session.change({ tkeep: [] }, "v")}>{translate("أظهر الكل")}</button>
+        </div>
+      )}
       {pending.length > 0 && (
         <div className="tk-pending" role="status" data-testid="tk-pending">
           <span>{translate("{n} بنداً تنتظر المراجعة: لا تدخل الكميات حتى تعتمدها.", { n: pending.length })}</span>
@@ -271,6 +277,7 @@ export function ItemList({ session, rows, projectId, drawingKey, notify, store }
               }
             }}>{translate("ادمجها في بند واحد")}</button>
           )}
+          <button type="button" onClick={() => session.change({ tkeep: [...selected] }, "v")}>{translate("اعزلها")}</button>
         </div>
       )}
 

@@ -148,4 +148,6 @@ export const ITEMS_DICTIONARY: Readonly<Record<string, string>> = {
   "لون من عندك": "Your own colour",
   "انقله إلى بند": "Move it to an item",
   "انقله إلى بند…": "Move it to an item…",
+  "اعزلها": "Isolate them",
+  "معزول: {n} بنداً ظاهرة وحدها.": "Isolated: {n} items shown on their own.",
 };

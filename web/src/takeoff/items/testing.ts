@@ -10,7 +10,7 @@ export class FakeSession {
     this.listeners.add(l);
     return () => this.listeners.delete(l);
   };
-  change = (next: Partial<TakeoffState>, undo: "m" | null = null): void => {
+  change = (next: Partial<TakeoffState>, undo: "m" | "v" | null = null): void => {
     this.state = { ...this.state, ...next };
     if (undo) this.steps++;
     this.listeners.forEach((l) => l());
