@@ -150,4 +150,10 @@ export const ITEMS_DICTIONARY: Readonly<Record<string, string>> = {
   "انقله إلى بند…": "Move it to an item…",
   "اعزلها": "Isolate them",
   "معزول: {n} بنداً ظاهرة وحدها.": "Isolated: {n} items shown on their own.",
+  "كل المحدد من بند واحد: عدّله من بطاقته.": "Everything selected belongs to one item: edit it from its card.",
+  "حُدد {n} بنود في القائمة: اكتب الدور أو الرمز أو غيره في «عدّلها معاً» ثم «طبّق».": "{n} items selected in the list: type the floor, code or another field in “Edit them together”, then “Apply”.",
+  "حُدد كل أشكال «{e}» في هذه اللوحة ({n}).": "Selected all «{e}» shapes on this sheet ({n}).",
+  "اسحبها أو انقلها إلى بند أو احذفها معاً.": "Drag them, move them to an item, or delete them together.",
+  "لا يقل الشكل عن 3 نقاط.": "A shape keeps at least 3 points.",
+  "لا يقل الخط عن نقطتين.": "A line keeps at least 2 points.",
 };

@@ -5,6 +5,7 @@ import { translate } from "../../i18n";
 import { itemQuantity, polygonArea, type RoomItem } from "../../plans/rooms";
 import { evaluateTemplate, sizeLabel, fieldValues, type QtyTemplate } from "../../plans/formula";
 import type { Meas, Point } from "../document";
+import { distToPath, pointInPoly } from "./geometry";
 import {
   areasOf, convert, countedHits, isObj, kindOf, linesOf, measure, num, openingKind, openingSizeOf, pos, round2, round3, str,
   TONNE, UNIT_LABEL, type ConvertContext, type Hit, type Kind, type ScheduleRow, type Unit,
@@ -97,29 +98,6 @@ function marksOf(m: Meas): Mark[] {
   for (const a of areasOf(m)) out.push({ page: a.page, poly: a.poly });
   for (const l of linesOf(m)) out.push({ page: l.page, line: l.pts });
   return out;
-}
-
-function pointInPoly(x: number, y: number, poly: readonly Point[]): boolean {
-  let inside = false;
-  for (let i = 0, j = poly.length - 1; i < poly.length; j = i++) {
-    const [xi, yi] = poly[i]!, [xj, yj] = poly[j]!;
-    if ((yi > y) !== (yj > y) && x < ((xj - xi) * (y - yi)) / (yj - yi) + xi) inside = !inside;
-  }
-  return inside;
-}
-
-function distToSegment(p: Point, a: Point, b: Point): number {
-  const dx = b[0] - a[0], dy = b[1] - a[1];
-  const len = dx * dx + dy * dy;
-  const t = len === 0 ? 0 : Math.max(0, Math.min(1, ((p[0] - a[0]) * dx + (p[1] - a[1]) * dy) / len));
-  return Math.hypot(p[0] - a[0] - t * dx, p[1] - a[1] - t * dy);
-}
-
-function distToRing(p: Point, ring: readonly Point[], closed: boolean): number {
-  let best = Infinity;
-  const n = ring.length;
-  for (let i = 0; i + 1 < n + (closed ? 1 : 0); i++) best = Math.min(best, distToSegment(p, ring[i]!, ring[(i + 1) % n]!));
-  return best;
 }
 
 interface Holder { item: Meas; name: string; poly: Point[]; page: number; area: number }
@@ -230,7 +208,7 @@ function wallOpenings(wall: Meas, ctx: RowContext): RoomOpening[] {
   const lines = linesOf(wall);
   const near = (h: Hit) => lines.some((l) => {
     const mpp = ctx.scaleOf(l.page);
-    return l.page === h.page && mpp !== null && distToRing([h.cx, h.cy], l.pts, false) * mpp <= reach;
+    return l.page === h.page && mpp !== null && distToPath([h.cx, h.cy], l.pts, false) * mpp <= reach;
   });
   const listed = listedOps(wall.ops);
   const noOps = idList(wall.noOps);
@@ -267,7 +245,7 @@ function roomOpenings(room: Meas, d: Record<string, unknown>, ctx: RowContext): 
     if (a.page !== h.page) return false;
     if (pointInPoly(h.cx, h.cy, a.poly)) return true;
     const mpp = ctx.scaleOf(a.page);
-    const dist = distToRing([h.cx, h.cy], a.poly, true);
+    const dist = distToPath([h.cx, h.cy], a.poly, true);
     return mpp === null ? dist <= 10 : dist * mpp <= 0.5;
   });
   const listed = listedOps(d.ops);
