@@ -156,4 +156,7 @@ export const ITEMS_DICTIONARY: Readonly<Record<string, string>> = {
   "اسحبها أو انقلها إلى بند أو احذفها معاً.": "Drag them, move them to an item, or delete them together.",
   "لا يقل الشكل عن 3 نقاط.": "A shape keeps at least 3 points.",
   "لا يقل الخط عن نقطتين.": "A line keeps at least 2 points.",
+  "نُسخ الشكل. Ctrl+V للصقه بنداً جديداً، أو Ctrl+Shift+V لإضافته لنفس البند.": "Shape copied. Ctrl+V pastes it as a new item, Ctrl+Shift+V adds it to the same item.",
+  "لصق بند جديد: حرّك المؤشر وانقر لوضع النسخة، وكرر النقر لنسخ أخرى. Esc للإنهاء.": "Paste as a new item: move the pointer and click to place the copy; click again for more copies. Esc to finish.",
+  "R يدوّرها 90°، وM يعكسها مرآة.": "R rotates it 90°, M mirrors it.",
 };

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { Meas, Point } from "../document";
-import { boxSelect, candidatesAt, cycle, deleteVertex, edgeDirection, insertVertex, moveSelection, selectionKinds, selectionNotice, selectSimilar } from "./selection";
+import { boxSelect, candidatesAt, cycle, deleteVertex, dragEdge, edgeDirection, insertVertex, moveSelection, nextPlacement, placeCopy, selectionKinds, selectionNotice, selectSimilar } from "./selection";
 
 const rect = (x: number, y: number, w: number, h: number): Point[] => [[x, y], [x + w, y], [x + w, y + h], [x, y + h]];
 const meas: Meas[] = [
@@ -65,5 +65,29 @@ describe("editing shapes", () => {
     expect((out[3]!.hits as { cx: number }[])[1]!.cx).toBe(50);
     expect((out[2]!.lines as { pts: Point[] }[])[0]!.pts).toEqual([[10, 45], [110, 45]]);
     expect(out[4]).toBe(meas[4]);
+  });
+});
+
+describe("dragging edges and placing copies", () => {
+  const sq = rect(0, 0, 100, 100);
+  it("moves a horizontal edge across itself, ignores small movements and snaps to a drawing line", () => {
+    expect(dragEdge(sq, 0, [30, -20], { min: 14, snap: 8 })).toEqual([[0, -20], [100, -20], [100, 100], [0, 100]]);
+    expect(dragEdge(sq, 0, [0, -10], { min: 14, snap: 8 })).toEqual(sq);
+    const segments = [{ a: [-50, -25] as Point, b: [60, -25.3] as Point }, { a: [500, -18] as Point, b: [600, -18] as Point }];
+    expect(dragEdge(sq, 0, [0, -20], { min: 14, snap: 8, segments })[0]![1]).toBeCloseTo(-25.15, 5);
+    const right = dragEdge(sq, 1, [-40, 5], { min: 14, snap: 8 });
+    expect(right[1]).toEqual([60, 0]);
+    expect(right[2]).toEqual([60, 100]);
+  });
+
+  it("R turns by 90°, Shift+R by 270°, M mirrors; the copy is centred on the cursor", () => {
+    expect(nextPlacement({ turn: 0, mirror: false }, "r", false)).toEqual({ turn: 90, mirror: false });
+    expect(nextPlacement({ turn: 90, mirror: false }, "R", true)).toEqual({ turn: 0, mirror: false });
+    expect(nextPlacement({ turn: 0, mirror: false }, "m", false)).toEqual({ turn: 0, mirror: true });
+    expect(nextPlacement({ turn: 0, mirror: false }, "x", false)).toBeNull();
+    const l: Point[] = [[0, 0], [20, 0], [20, 10]];
+    expect(placeCopy(l, [100, 100], { turn: 0, mirror: false })).toEqual([[90, 95], [110, 95], [110, 105]]);
+    expect(placeCopy(l, [0, 0], { turn: 90, mirror: false })).toEqual([[5, -10], [5, 10], [-5, 10]]);
+    expect(placeCopy(l, [0, 0], { turn: 0, mirror: true })).toEqual([[10, -5], [-10, -5], [-10, 5]]);
   });
 });

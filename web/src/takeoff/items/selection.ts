@@ -2,7 +2,7 @@
 // and their cycle, box selection, the selection filter, vertex insertion and deletion, the direction
 // of a dragged edge, and moving the selection. The canvas turns screen pixels into page points
 // (pixels ÷ zoom) before calling these.
-import { translate } from "../../i18n";
+import { textKey, translate } from "../../i18n";
 import { polygonArea } from "../../plans/rooms";
 import type { Meas, Point } from "../document";
 import { distToPath, distToSegment, pointInPoly } from "./geometry";
@@ -208,5 +208,91 @@ export function moveSelection(meas: readonly Meas[], sel: readonly ShapeRef[], d
       });
     }
     return next;
+  });
+}
+
+// ---- Dragging an edge and placing pasted copies ------------------------------------------------
+
+export interface Segment { a: Point; b: Point }
+
+export interface EdgeDrag {
+  /** Movements of a horizontal or vertical edge shorter than this (page points) are ignored. */
+  min: number;
+  /** Snap distance to a drawing line of the same direction (page points). */
+  snap: number;
+  /** The sheet's drawing lines. */
+  segments?: readonly Segment[];
+}
+
+const AXIS_EPS = 0.5;
+
+/**
+ * Drags edge `i` (from point i to the next) parallel to itself by the part of `delta` across it;
+ * a horizontal or vertical edge snaps to the nearest drawing line of its direction that overlaps it.
+ */
+export function dragEdge(pts: readonly Point[], i: number, delta: Point, opts: EdgeDrag): Point[] {
+  const n = pts.length;
+  const a = pts[i]!, b = pts[(i + 1) % n]!;
+  const dir = edgeDirection(a, b);
+  const len = Math.hypot(b[0] - a[0], b[1] - a[1]);
+  if (len === 0) return [...pts];
+  // The unit normal of the edge.
+  const nx = -(b[1] - a[1]) / len, ny = (b[0] - a[0]) / len;
+  let across = delta[0] * nx + delta[1] * ny;
+  if (dir !== "d" && Math.abs(across) < opts.min) return [...pts];
+  if (dir !== "d" && opts.segments) {
+    const horizontal = dir === "h";
+    const at = horizontal ? (a[1] + b[1]) / 2 + across * ny : (a[0] + b[0]) / 2 + across * nx;
+    const lo = horizontal ? Math.min(a[0], b[0]) : Math.min(a[1], b[1]);
+    const hi = horizontal ? Math.max(a[0], b[0]) : Math.max(a[1], b[1]);
+    let best: number | null = null;
+    for (const s of opts.segments) {
+      const straight = horizontal ? Math.abs(s.a[1] - s.b[1]) <= AXIS_EPS : Math.abs(s.a[0] - s.b[0]) <= AXIS_EPS;
+      if (!straight) continue;
+      const pos = horizontal ? (s.a[1] + s.b[1]) / 2 : (s.a[0] + s.b[0]) / 2;
+      const slo = horizontal ? Math.min(s.a[0], s.b[0]) : Math.min(s.a[1], s.b[1]);
+      const shi = horizontal ? Math.max(s.a[0], s.b[0]) : Math.max(s.a[1], s.b[1]);
+      if (shi < lo || slo > hi || Math.abs(pos - at) > opts.snap) continue;
+      if (best === null || Math.abs(pos - at) < Math.abs(best - at)) best = pos;
+    }
+    if (best !== null) {
+      const from = horizontal ? (a[1] + b[1]) / 2 : (a[0] + b[0]) / 2;
+      across = (best - from) / (horizontal ? ny : nx);
+    }
+  }
+  const out = [...pts];
+  out[i] = [a[0] + across * nx, a[1] + across * ny];
+  out[(i + 1) % n] = [b[0] + across * nx, b[1] + across * ny];
+  return out;
+}
+
+export const COPIED_NOTICE = textKey("نُسخ الشكل. Ctrl+V للصقه بنداً جديداً، أو Ctrl+Shift+V لإضافته لنفس البند.");
+export const PASTING_NOTICE = textKey("لصق بند جديد: حرّك المؤشر وانقر لوضع النسخة، وكرر النقر لنسخ أخرى. Esc للإنهاء.");
+export const TURN_HINT = textKey("R يدوّرها 90°، وM يعكسها مرآة.");
+
+export type Turn = 0 | 90 | 180 | 270;
+
+/** R turns a pasted copy by 90°, Shift+R by 270°; M mirrors it. */
+export function nextPlacement(p: { turn: Turn; mirror: boolean }, key: string, shift: boolean): { turn: Turn; mirror: boolean } | null {
+  if (key.toLowerCase() === "r") return { ...p, turn: (((p.turn + (shift ? 270 : 90)) % 360) as Turn) };
+  if (key.toLowerCase() === "m") return { ...p, mirror: !p.mirror };
+  return null;
+}
+
+/** A copy of a shape's points centred on `at`, mirrored and then turned about its centre. */
+export function placeCopy(pts: readonly Point[], at: Point, p: { turn: Turn; mirror: boolean }): Point[] {
+  const xs = pts.map((q) => q[0]), ys = pts.map((q) => q[1]);
+  const cx = (Math.min(...xs) + Math.max(...xs)) / 2, cy = (Math.min(...ys) + Math.max(...ys)) / 2;
+  const turn = (x: number, y: number): Point => {
+    switch (p.turn) {
+      case 90: return [-y, x];
+      case 180: return [-x, -y];
+      case 270: return [y, -x];
+      default: return [x, y];
+    }
+  };
+  return pts.map(([x, y]) => {
+    const [tx, ty] = turn(p.mirror ? cx - x : x - cx, y - cy);
+    return [at[0] + tx, at[1] + ty];
   });
 }
