@@ -8,11 +8,14 @@ import type { Meas } from "../document";
 import { libraryItem, linkable, linkChoices, linkTo, unitPrice, unlink } from "./pricing";
 import { BILL_UNITS, kindOf, str, UNIT_LABEL, type ShapeFact, type Unit } from "./quantity";
 import { countsInRoom, type QtyRow } from "./rows";
+import { ItemValues } from "./ItemValues";
+import type { QtyTemplate } from "../../plans/formula";
 
-export function ItemCard({ m, rows, setField, palette, onColour, db, city, replace, shapes, onSplit, all, onSelect, onAddColour, onMove }: {
+export function ItemCard({ m, rows, setField, palette, onColour, db, city, replace, shapes, onSplit, all, onSelect, onAddColour, onMove, template }: {
   m: Meas; rows: readonly QtyRow[]; setField: (id: string, field: string, value: unknown) => void; palette: readonly string[]; onColour: (c: string) => void;
   db: CompanyDb; city: string; replace: (m: Meas) => void; shapes: (m: Meas) => ShapeFact[]; onSplit: (m: Meas, f: ShapeFact) => void;
   all: readonly Meas[]; onSelect: (id: string) => void; onAddColour: (c: string) => void; onMove: (m: Meas, f: ShapeFact, to: string) => void;
+  template?: QtyTemplate;
 }) {
   const sameKind = all.filter((x) => x.id !== m.id && x.kind === m.kind);
   const facts = shapes(m);
@@ -65,6 +68,7 @@ export function ItemCard({ m, rows, setField, palette, onColour, db, city, repla
           <input type="number" step="0.01" defaultValue={typeof pc[k] === "number" ? String(pc[k]) : ""} onBlur={(e) => setPc(k, e.target.value)} />
         </label>
       ))}
+      <ItemValues m={m} rows={rows} template={template} setField={setField} />
       <label>
         <input type="checkbox" checked={m.own === true} onChange={(e) => setField(m.id, "own", e.target.checked ? true : undefined)} /> {translate("سعّر كميته هو أيضاً")}
       </label>

@@ -145,6 +145,35 @@ describe("the item list", () => {
     expect(session.state.meas.map((m) => (m.areas as unknown[] | undefined)?.length ?? 0)).toEqual([1, 2, 0]);
   });
 
+  it("typed element values on the card change the derived rows", () => {
+    const session = show([
+      { id: "f", name: "قاعدة F1", kind: "count", hits: [hit(0), hit(5)], size: { l: 0, w: 0, d: 0, items: [{ name: "خرسانة", basis: "vol" }] } },
+      { id: "b", name: "IPE 300", kind: "length", lines: [{ page: 1, pts: [[0, 0], [10 * M, 0]] }] },
+    ]);
+    // Both are in the catalogue's other disciplines: the list shows them once it shows every discipline.
+    expect(screen.queryAllByTestId("tk-item")).toHaveLength(0);
+    fireEvent.click(screen.getByRole("checkbox", { name: "بنود القسم الحالي فقط" }));
+    const open = (i: number) => fireEvent.click(within(screen.getAllByTestId("tk-item")[i]!).getAllByRole("button")[0]!);
+    open(0);
+    for (const [label, v] of [["طول العنصر (م)", "2"], ["عرض العنصر (م)", "1.5"], ["عمق العنصر (م)", "0.5"]] as const) {
+      const box = screen.getByLabelText(label);
+      fireEvent.change(box, { target: { value: v } });
+      fireEvent.blur(box);
+    }
+    expect(session.state.meas[0]!.size).toMatchObject({ l: 2, w: 1.5, d: 0.5 });
+    const rebar = screen.getByLabelText("حديد التسليح (كجم/م³)") as HTMLInputElement;
+    expect(rebar.value).toBe("90");
+    fireEvent.change(rebar, { target: { value: "123" } });
+    fireEvent.blur(rebar);
+    expect(session.state.meas[0]!.rebar).toBe(125);
+    open(1);
+    const kgm = screen.getByLabelText("وزن المتر (كجم/م)");
+    fireEvent.change(kgm, { target: { value: "42.2" } });
+    fireEvent.blur(kgm);
+    const rows = within(screen.getByTestId("tk-rows")).getAllByRole("row").map((r) => r.textContent);
+    expect(rows).toEqual(expect.arrayContaining([expect.stringMatching(/0\.422طن/)]));
+  });
+
   it("shows the rows skipped in the project and restores them", () => {
     show([{ id: "a", name: "إنارة", kind: "count", hits: [hit(0)] }]);
     expect(screen.getByText(/تخطيت/).textContent).toContain("1");

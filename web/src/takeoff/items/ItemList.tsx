@@ -12,7 +12,7 @@ import {
   readPalette, readSort, recolour, removeItems, removePending, setMultiplier, sorted, SORT_KEY, splitItem, toggleFold, toggleLock, unlockAll,
   type BatchField, type ListFilter, type SortBy,
 } from "./list";
-import { multOf } from "./handoff";
+import { multOf, templateOf } from "./handoff";
 import { DISC_KEY, inDiscipline, LIST_DISC_KEY, readDiscipline, readListByDiscipline } from "../catalogue/catalogue";
 import { scaleLookup, shapeFacts, str, type ShapeFact } from "./quantity";
 import type { QtyRow } from "./rows";
@@ -124,6 +124,14 @@ export function ItemList({ session, rows, projectId, drawingKey, notify, store }
   const pending = meas.filter((m) => m.pending === true);
   const fromAi = pending.some((m) => m.named === "ai");
   const one = selected.length === 1 ? meas.find((m) => m.id === selected[0]) : undefined;
+  const cardFor = (m: Meas) => (
+    <ItemCard
+      m={m} rows={projectRowsNow} setField={setField} palette={palette} onColour={(c) => change(recolour(meas, m.id, c, selected))} db={db} city={city}
+      replace={(next) => change(meas.map((x) => (x.id === next.id ? next : x)))} shapes={shapesOf} onSplit={split} all={meas}
+      onSelect={(id) => setSelected([id])} onAddColour={addColour} onMove={moveTo}
+      template={str(m.qt) ? templateOf(str(m.qt), (db.settings as Record<string, unknown>).qtyTemplates) : undefined}
+    />
+  );
 
   const deletePending = async () => {
     if (pending.length > 1 && !(await ask(translate("احذف البنود التي تنتظر المراجعة ({n})؟", { n: pending.length }), { danger: true }))) return;
@@ -168,7 +176,7 @@ export function ItemList({ session, rows, projectId, drawingKey, notify, store }
         )}
         <button type="button" title={translate("أعلى")} onClick={() => change(moveItem(meas, m.id, -1))}>▲</button>
         <button type="button" title={translate("أسفل")} onClick={() => change(moveItem(meas, m.id, 1))}>▼</button>
-        {cardPos === "inline" && one?.id === m.id && <ItemCard m={m} rows={projectRowsNow} setField={setField} palette={palette} onColour={(c) => change(recolour(meas, m.id, c, selected))} db={db} city={city} replace={(next) => change(meas.map((x) => (x.id === next.id ? next : x)))} shapes={shapesOf} onSplit={split} all={meas} onSelect={(id) => setSelected([id])} onAddColour={addColour} onMove={moveTo} />}
+        {cardPos === "inline" && one?.id === m.id && cardFor(m)}
       </li>
     );
   };
@@ -317,7 +325,7 @@ export function ItemList({ session, rows, projectId, drawingKey, notify, store }
         <ul>{sorted(shown, sort).map(itemRow)}</ul>
       )}
 
-      {cardPos === "panel" && one && <ItemCard m={one} rows={projectRowsNow} setField={setField} palette={palette} onColour={(c) => change(recolour(meas, one.id, c, selected))} db={db} city={city} replace={(next) => change(meas.map((x) => (x.id === next.id ? next : x)))} shapes={shapesOf} onSplit={split} all={meas} onSelect={(id) => setSelected([id])} onAddColour={addColour} onMove={moveTo} />}
+      {cardPos === "panel" && one && cardFor(one)}
 
       <ProjectRowsTable rows={projectRowsNow} />
       {skipped > 0 && (
