@@ -52,6 +52,7 @@ describe("the item list", () => {
     fireEvent.blur(box);
     expect(session.state.places.mult).toEqual({ "A|1": 200 });
     expect(within(screen.getByTestId("tk-rows")).getByText("2400")).toBeTruthy();
+    expect(screen.getByTestId("tk-by-place").textContent).toBe("A › 1: 2400 م²بلا مبنى ولا دور: 4 م²");
   });
 
   it("selects with Ctrl and Shift, locks and merges the selection", () => {

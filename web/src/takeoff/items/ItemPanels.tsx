@@ -49,15 +49,31 @@ export function ProjectRowsTable({ rows }: { rows: readonly QtyRow[] }) {
   );
 }
 
+/** The quantities sent to the project per place and unit (reference rows left out). */
+export function quantitiesByPlace(rows: readonly QtyRow[], noPlace: string): [string, [string, number][]][] {
+  const out = new Map<string, Map<string, number>>();
+  for (const r of rows) {
+    if (r.ref) continue;
+    const p = r.place || noPlace;
+    const units = out.get(p) ?? new Map<string, number>();
+    units.set(r.unit, (units.get(r.unit) ?? 0) + r.qty);
+    out.set(p, units);
+  }
+  return [...out].map(([p, u]) => [p, [...u].map(([unit, q]) => [unit, Math.round(q * 1000) / 1000] as [string, number])]);
+}
+
 export function Summary({ rows, meas, db, city }: { rows: readonly QtyRow[]; meas: readonly Meas[]; db: CompanyDb; city: string }) {
-  const byPlace = new Map<string, number>();
-  for (const r of rows) if (!r.ref) byPlace.set(r.place || translate("بلا مبنى ولا دور"), (byPlace.get(r.place || translate("بلا مبنى ولا دور")) ?? 0) + 1);
+  const byPlace = quantitiesByPlace(rows, translate("بلا مبنى ولا دور"));
   const cost = estimatedCost(meas, rows, db, city);
   return (
     <details className="tk-summary">
       <summary>{translate("ملخّص الحصر")}</summary>
       <h4>{translate("حسب المكان")}</h4>
-      <ul>{[...byPlace].map(([p, n]) => <li key={p}><bdi>{p}</bdi>: {translate("{n} صفاً", { n })}</li>)}</ul>
+      <ul data-testid="tk-by-place">
+        {byPlace.map(([p, units]) => (
+          <li key={p}><bdi>{p}</bdi>: {units.map(([u, q]) => `${q} ${u}`).join(" · ")}</li>
+        ))}
+      </ul>
       <h4>{translate("التكلفة التقديرية (الأصناف المربوطة بالمكتبة)")}</h4>
       <p data-testid="tk-cost">{formatMoney(cost.cost)} {db.settings.currency}</p>
       <p>{translate("مربوط {a} من {b} بند. اربط الباقي من بطاقة كل بند لتكتمل التكلفة.", { a: cost.linked, b: cost.items })}</p>
