@@ -56,7 +56,6 @@ export const ITEMS_DICTIONARY: Readonly<Record<string, string>> = {
   "صف مرجعي: كميته في البنود المشتقة منه ولا يُرسل إلى المشروع.": "Reference row: its quantity is in the rows derived from it and it is not sent to the project.",
   "(اختر نوع العمل)": "(choose the work type)",
   "{n} بنداً تنتظر المراجعة: لا تدخل الكميات حتى تعتمدها.": "{n} items await review: they give no quantities until you approve them.",
-  "{n} صفاً": "{n} rows",
   "أخفِ الكل": "Hide all",
   "أسفل": "Down",
   "أظهر الكل": "Show all",
