@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { Meas } from "../document";
 import { itemRows } from "../items/rows";
+import { projectRows } from "../items/project";
 import {
   DISCIPLINES, disciplineOfLayer, ELEMENTS, elementById, elementOfItem, FLOOR_NAMES, inDiscipline, itemToAddTo, newItemFor, readDiscipline, toolsFor, withSecondBill,
 } from "./catalogue";
@@ -81,6 +82,12 @@ describe("items made with an element", () => {
     const rows = itemRows(sized, { scaleOf: () => 0.01, all: [sized], mult: () => 1 });
     expect(rows.map((r) => [r.finish, r.qty]).filter(([f]) => f)).toEqual([
       ["خرسانة", 2], ["حفر", 3.38], ["شدة خشبية", 4], ["خرسانة نظافة", 4.84], ["ردم", 1.38], ["عزل بيتوميني", 8],
+    ]);
+    // Each line of the set is its own kind of work in the bill.
+    const sent = projectRows([sized], { scaleOf: () => 0.01, mult: () => 1 }).filter((r) => !r.ref);
+    expect(sent.map((r) => [r.name, r.qty])).toEqual([
+      ["خرسانة مسلحة للقواعد", 2], ["حفر للقواعد", 3.38], ["شدة خشبية للقواعد", 4], ["خرسانة نظافة تحت القواعد", 4.84], ["ردم حول القواعد", 1.38],
+      ["عزل القواعد", 8], ["حديد تسليح للقواعد، توريد وقص وتركيب", 0.18],
     ]);
   });
 

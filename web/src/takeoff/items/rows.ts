@@ -311,13 +311,14 @@ function componentsOf(size: Record<string, unknown>): Component[] {
   return out;
 }
 
+// The kind of work decides the standard description rows merge by: two works never share one.
 function workOfComponent(c: Component): Work {
   if (c.exc) return "exc";
   if (c.basis === "fill") return "fill";
-  if (c.basis === "vol") return "conc";
   if (/نظافة|blind/i.test(c.name)) return "blind";
-  if (c.basis === "perim" || c.basis === "perimBottom") return "form";
-  if (/عزل|دهان|coat|bitum/i.test(c.name)) return "coat";
+  if (/عزل|دهان|coat|bitum|insul/i.test(c.name)) return "coat";
+  if (c.basis === "vol") return "conc";
+  if (/شد[ةه]|form/i.test(c.name) || c.basis === "perim") return "form";
   return "comp";
 }
 
