@@ -73,6 +73,14 @@ test("items measured on a drawing are handed to the project and appear in its bi
   await expect(list.getByTestId("tk-item").filter({ hasText: "نقطة إنارة" }).getByTestId("tk-item-qty")).toHaveText("2 عدد");
   await expect(list.getByTestId("tk-rows")).toContainText("بلاط بورسلان 60×60 سم");
 
+  // The floor's card lists its shape; "zoom to it" brings it into view.
+  const canvas = page.getByTestId("tk-canvas");
+  const fitZoom = Number(await canvas.getAttribute("data-zoom"));
+  await list.getByTestId("tk-item").filter({ hasText: "بلاط أرضيات" }).getByRole("button").first().click();
+  await expect(list.getByTestId("tk-shapes")).toContainText("50 م²");
+  await list.getByTestId("tk-shapes").getByRole("button", { name: "قرّب عليه" }).click();
+  await expect.poll(async () => Number(await canvas.getAttribute("data-zoom"))).toBeGreaterThan(fitZoom);
+
   // The hand-off reaches the project: one line per row, keyed to the drawing's rows.
   await expect.poll(async () => (await projectLines(page, id)).map((l) => [l.description, l.qty, l.unit]).sort(), { timeout: 10_000 })
     .toEqual([["بلاط بورسلان 60×60 سم", 50, "م²"], ["نقطة إنارة", 2, "عدد"]]);

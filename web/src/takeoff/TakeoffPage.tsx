@@ -338,7 +338,7 @@ function ProjectTakeoff({ project }: { project: Project }) {
           previous={opened.previous}
           startCompare={opened.compare}
           onRevision={() => void pick(opened.drawing.key)}
-          sidePanel={(notify) => <ItemList session={opened.session} rows={opened.link.rows} projectId={pid} drawingKey={opened.drawing.key} notify={notify} store={api.takeoffs} />}
+          sidePanel={(notify, show) => <ItemList session={opened.session} rows={opened.link.rows} projectId={pid} drawingKey={opened.drawing.key} notify={notify} show={show} store={api.takeoffs} />}
           onClose={() => { void closeOpened(opened); setOpened(null); }}
         />
       ) : (

@@ -22,8 +22,8 @@ export interface WorkspaceProps {
   startCompare?: boolean;
   onRevision: () => void;
   onClose: () => void;
-  /** The item list beside the canvas; `notify` shows a notice in the workspace. */
-  sidePanel?: (notify: (message: string) => void) => ReactNode;
+  /** The item list beside the canvas; `notify` shows a notice in the workspace, `show` brings a box of a sheet into view. */
+  sidePanel?: (notify: (message: string) => void, show: (page: number, box: [number, number, number, number]) => void) => ReactNode;
 }
 
 function useSessionState(session: TakeoffSession) {
@@ -112,10 +112,23 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
     return () => ro?.disconnect();
   }, []);
 
-  // Fit when a sheet is shown and when its rotation changes.
+  // Fit when a sheet is shown and when its rotation changes, unless a shape on it is being shown.
+  const showOnFit = useRef<View | null>(null);
   useEffect(() => {
-    setView(fit(sheet.width, sheet.height, size.w, size.h, rot));
+    setView(showOnFit.current ?? fit(sheet.width, sheet.height, size.w, size.h, rot));
+    showOnFit.current = null;
   }, [page, rot, size.w, size.h, sheet.width, sheet.height]);
+
+  /** Shows a box of a sheet (a shape of an item), switching sheets when needed. */
+  const showBox = (p: number, b: [number, number, number, number]) => {
+    const w = Math.max(20, Math.abs(b[2] - b[0])) * 1.6, h = Math.max(20, Math.abs(b[3] - b[1])) * 1.6;
+    const v: View = { ...fit(w, h, size.w, size.h, rot), cx: (b[0] + b[2]) / 2, cy: (b[1] + b[3]) / 2 };
+    if (p === page) setView(v);
+    else if (shown.includes(p)) {
+      showOnFit.current = v;
+      setPage(p);
+    }
+  };
 
   const hiddenKey = state.hidden.join("\n");
   useEffect(() => {
@@ -309,7 +322,7 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
             </ul>
           )}
         </aside>
-        {sidePanel?.(setMessage)}
+        {sidePanel?.(setMessage, showBox)}
       </div>
     </div>
   );

@@ -11,11 +11,11 @@ import { countsInRoom, type QtyRow } from "./rows";
 import { ItemValues } from "./ItemValues";
 import type { QtyTemplate } from "../../plans/formula";
 
-export function ItemCard({ m, rows, setField, palette, onColour, db, city, replace, shapes, onSplit, all, onSelect, onAddColour, onMove, template }: {
+export function ItemCard({ m, rows, setField, palette, onColour, db, city, replace, shapes, onSplit, all, onSelect, onAddColour, onMove, template, onShow }: {
   m: Meas; rows: readonly QtyRow[]; setField: (id: string, field: string, value: unknown) => void; palette: readonly string[]; onColour: (c: string) => void;
   db: CompanyDb; city: string; replace: (m: Meas) => void; shapes: (m: Meas) => ShapeFact[]; onSplit: (m: Meas, f: ShapeFact) => void;
   all: readonly Meas[]; onSelect: (id: string) => void; onAddColour: (c: string) => void; onMove: (m: Meas, f: ShapeFact, to: string) => void;
-  template?: QtyTemplate;
+  template?: QtyTemplate; onShow?: (page: number, box: [number, number, number, number]) => void;
 }) {
   const sameKind = all.filter((x) => x.id !== m.id && x.kind === m.kind);
   const facts = shapes(m);
@@ -92,6 +92,7 @@ export function ItemCard({ m, rows, setField, palette, onColour, db, city, repla
                 ? <span>{f.size ?? "—"} {UNIT_LABEL.area}{f.sub ? ` ${translate("(مخصوم)")}` : ""} · {translate("المحيط {p} م", { p: f.perimeter ?? "—" })}</span>
                 : <span>{translate("طوله {l} م", { l: f.size ?? "—" })}</span>}
               {" "}· {translate("اللوحة {n}", { n: f.page })}
+              {onShow && <button type="button" onClick={() => onShow(f.page, f.box)}>{translate("قرّب عليه")}</button>}
               {facts.length > 1 && <button type="button" onClick={() => onSplit(m, f)}>{translate("افصله بنداً")}</button>}
               {sameKind.length > 0 && (
                 <select aria-label={translate("انقله إلى بند")} value="" onChange={(e) => e.target.value && onMove(m, f, e.target.value)}>

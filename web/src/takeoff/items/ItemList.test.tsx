@@ -15,9 +15,10 @@ const hit = (cx: number) => ({ page: 1, cx, cy: 0, box: [cx - 1, -1, cx + 1, 1] 
 
 
 const notices: string[] = [];
+const shown: [number, number[]][] = [];
 function show(meas: Meas[]) {
   const session = new Session({ ...emptyState(), scales: new Map([[1, 100]]), meas });
-  render(<ItemList session={session} rows={() => rowsOfState(session.state)} projectId="p" drawingKey="dk" notify={(m) => notices.push(m)} />);
+  render(<ItemList session={session} rows={() => rowsOfState(session.state)} projectId="p" drawingKey="dk" notify={(m) => notices.push(m)} show={(p, b) => shown.push([p, b])} />);
   return session;
 }
 
@@ -111,6 +112,8 @@ describe("the item list", () => {
     const shapes = screen.getByTestId("tk-shapes");
     expect(shapes.textContent).toContain("12 م²");
     expect(shapes.textContent).toContain("(مخصوم)");
+    fireEvent.click(within(shapes).getAllByRole("button", { name: "قرّب عليه" })[1]!);
+    expect(shown.at(-1)).toEqual([1, [0, 0, M, M]]);
     fireEvent.change(within(shapes).getAllByRole("textbox", { name: "اسم الشكل" })[1]!, { target: { value: "عمود" } });
     expect((session.state.meas[0]!.areas as { name?: string }[])[1]!.name).toBe("عمود");
     fireEvent.click(within(shapes).getAllByRole("button", { name: "افصله بنداً" })[0]!);

@@ -39,6 +39,8 @@ export interface ItemListProps {
   projectId: string;
   drawingKey: string;
   notify: (message: string) => void;
+  /** Brings a box of a sheet into view. */
+  show?: (page: number, box: [number, number, number, number]) => void;
 }
 
 const stored = (key: string): string | null => {
@@ -60,7 +62,7 @@ const FIELD_LABEL: Record<BatchField, string> = {
   floor: "الدور", bldg: "المبنى", code: "الرمز", division: "القسم", desc: "الوصف", color: "اللون",
 };
 
-export function ItemList({ session, rows, projectId, drawingKey, notify, store }: ItemListProps) {
+export function ItemList({ session, rows, projectId, drawingKey, notify, show, store }: ItemListProps) {
   const state = useSyncExternalStore((l) => session.subscribe(l), () => session.state);
   const db = useCompany();
   const project = db.projects.find((p) => p.id === projectId);
@@ -128,7 +130,7 @@ export function ItemList({ session, rows, projectId, drawingKey, notify, store }
     <ItemCard
       m={m} rows={projectRowsNow} setField={setField} palette={palette} onColour={(c) => change(recolour(meas, m.id, c, selected))} db={db} city={city}
       replace={(next) => change(meas.map((x) => (x.id === next.id ? next : x)))} shapes={shapesOf} onSplit={split} all={meas}
-      onSelect={(id) => setSelected([id])} onAddColour={addColour} onMove={moveTo}
+      onSelect={(id) => setSelected([id])} onAddColour={addColour} onMove={moveTo} onShow={show}
       template={str(m.qt) ? templateOf(str(m.qt), (db.settings as Record<string, unknown>).qtyTemplates) : undefined}
     />
   );

@@ -176,4 +176,5 @@ export const ITEMS_DICTIONARY: Readonly<Record<string, string>> = {
   "كما في القالب": "As the template says",
   "وحدة ثانية": "Second unit",
   "وزن المتر (كجم/م)": "Weight per metre (kg/m)",
+  "قرّب عليه": "Zoom to it",
 };

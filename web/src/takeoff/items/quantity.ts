@@ -349,7 +349,14 @@ export interface ShapeFact {
   size: number | null;
   /** Perimeter of an area shape in metres. */
   perimeter: number | null;
+  /** The shape's bounding box in page points. */
+  box: [number, number, number, number];
 }
+
+const bounds = (pts: readonly Point[]): [number, number, number, number] => {
+  const xs = pts.map((p) => p[0]), ys = pts.map((p) => p[1]);
+  return [Math.min(...xs), Math.min(...ys), Math.max(...xs), Math.max(...ys)];
+};
 
 /** Each drawn shape of an item with its own measure, by its index in the stored list. */
 export function shapeFacts(m: Meas, scaleOf: ScaleOf): ShapeFact[] {
@@ -365,13 +372,13 @@ export function shapeFacts(m: Meas, scaleOf: ScaleOf): ShapeFact[] {
       out.push({
         list, index, page: a.page, name: a.name, sub: a.sub,
         size: a.printed ?? (mpp === null ? null : round2(unionArea([poly]) * mpp * mpp)),
-        perimeter: mpp === null ? null : round2(unionPerimeter([poly]) * mpp),
+        perimeter: mpp === null ? null : round2(unionPerimeter([poly]) * mpp), box: bounds(a.poly),
       });
     } else {
       const l = linesOf({ id: "", lines: [raw] })[0];
       if (!l) return;
       const mpp = scaleOf(l.page);
-      out.push({ list, index, page: l.page, name: isObj(raw) ? str(raw.name) : "", sub: false, size: mpp === null ? null : round2(polylineLength(l.pts) * mpp), perimeter: null });
+      out.push({ list, index, page: l.page, name: isObj(raw) ? str(raw.name) : "", sub: false, size: mpp === null ? null : round2(polylineLength(l.pts) * mpp), perimeter: null, box: bounds(l.pts) });
     }
   });
   return out;
