@@ -5,10 +5,12 @@ import { translate } from "../../i18n";
 import { itemQuantity, polygonArea, type RoomItem } from "../../plans/rooms";
 import { evaluateTemplate, sizeLabel, fieldValues, type QtyTemplate } from "../../plans/formula";
 import type { Meas, Point } from "../document";
-import { distToPath, pointInPoly } from "./geometry";
+import { countBreakdown } from "./inRooms";
+import { roomOpenings, wallOpenings } from "./openings";
+import { componentsOf, rebarRatio, sectionFromName, workOfComponent, type Component, type Section } from "./structural";
 import {
   areasOf, convert, countedHits, isObj, kindOf, linesOf, measure, num, openingKind, openingSizeOf, pos, round2, round3, str,
-  TONNE, UNIT_LABEL, type ConvertContext, type Hit, type Kind, type ScheduleRow, type Unit,
+  TONNE, UNIT_LABEL, type ConvertContext, type ScheduleRow, type Unit,
 } from "./quantity";
 
 export interface Mark { page: number; box?: [number, number, number, number]; poly?: Point[]; line?: Point[] }
@@ -51,18 +53,9 @@ export interface QtyRow {
 
 export type Work = "face" | "conc" | "exc" | "form" | "formBottom" | "blind" | "fill" | "coat" | "rebar" | "wt" | "conn" | "paint" | "sheet" | "fit" | "comp";
 
-/** Section data of typed elements; the structural helpers of the plans module fill it. */
-export interface Section {
-  /** Slab thickness in metres. */
-  slab?: number;
-  slabForm?: boolean;
-  /** Beam width and depth in metres, and the formwork perimeter per metre. */
-  beam?: { w: number; h: number; form: number };
-  /** Steel weight in kg per metre and painted perimeter in metres. */
-  steel?: { kgm: number; paint: number };
-  /** Duct section perimeter in metres. */
-  duct?: number;
-}
+export type { Section } from "./structural";
+export { countsInRoom, countsPerRoom } from "./inRooms";
+export { rebarRatio, sectionFromName } from "./structural";
 
 export interface RowContext extends ConvertContext {
   /** Every item of the drawing (openings of walls and rooms, counts per room). */
@@ -90,7 +83,6 @@ export function placeOf(m: Meas): string {
 const unitOf = (u: Unit) => UNIT_LABEL[u];
 const validUnit = (v: unknown): v is Unit => v === "count" || v === "length" || v === "area" || v === "vol";
 const fmt = (x: number) => String(round2(x));
-const norm = (s: string) => s.replace(/ة(?=$|\s)/g, "ه");
 
 function marksOf(m: Meas): Mark[] {
   const out: Mark[] = [];
@@ -98,54 +90,6 @@ function marksOf(m: Meas): Mark[] {
   for (const a of areasOf(m)) out.push({ page: a.page, poly: a.poly });
   for (const l of linesOf(m)) out.push({ page: l.page, line: l.pts });
   return out;
-}
-
-interface Holder { item: Meas; name: string; poly: Point[]; page: number; area: number }
-
-function holders(all: readonly Meas[]): Holder[] {
-  const out: Holder[] = [];
-  for (const x of all) {
-    if (kindOf(x) !== "area") continue;
-    for (const a of areasOf(x)) if (!a.sub) out.push({ item: x, name: a.name || str(x.name), poly: a.poly, page: a.page, area: Math.abs(polygonArea(a.poly.map(([px, py]) => ({ x: px, y: py })))) });
-  }
-  return out;
-}
-
-/** The smallest area shape of any item that holds the position. */
-const holderOf = (h: Hit, shapes: readonly Holder[]): Holder | undefined =>
-  shapes.filter((s) => s.page === h.page && pointInPoly(h.cx, h.cy, s.poly)).sort((a, b) => a.area - b.area)[0];
-
-/** Counted positions of count items, each given to the smallest area shape of any item holding it. */
-export function countsPerRoom(m: Meas, all: readonly Meas[]): { rooms: [string, number][]; outside: number } {
-  const shapes = holders(all);
-  const rooms = new Map<string, number>();
-  let outside = 0;
-  for (const h of countedHits(m)) {
-    const holder = holderOf(h, shapes);
-    if (!holder) outside++;
-    else rooms.set(holder.name, (rooms.get(holder.name) ?? 0) + 1);
-  }
-  return { rooms: [...rooms], outside };
-}
-
-/** The count items with counted positions given to the room, and how many. */
-export function countsInRoom(room: Meas, all: readonly Meas[]): { item: Meas; n: number }[] {
-  const shapes = holders(all);
-  const out: { item: Meas; n: number }[] = [];
-  for (const m of all) {
-    if (kindOf(m) !== "count" || m.pending === true) continue;
-    const n = countedHits(m).filter((h) => holderOf(h, shapes)?.item === room).length;
-    if (n > 0) out.push({ item: m, n });
-  }
-  return out;
-}
-
-function countBreakdown(m: Meas, all: readonly Meas[]): string {
-  const { rooms, outside } = countsPerRoom(m, all);
-  if (rooms.length === 0) return "";
-  const parts = rooms.map(([n, c]) => `${n}: ${c}`);
-  if (outside > 0) parts.push(translate("خارج الغرف: {n}", { n: outside }));
-  return parts.join(" · ");
 }
 
 function shapeBreakdown(m: Meas, ctx: RowContext): string {
@@ -183,143 +127,6 @@ function ownNote(m: Meas, ctx: RowContext): { text: string; unscaled: boolean } 
   if (kind === "count" && r.excluded > 0) bits.push(translate("{n} موضعاً مستبعداً", { n: r.excluded }));
   if (r.unscaled) bits.push(translate("شكل على لوحة بلا مقياس لم يُحسب"));
   return { text: bits.join(" · "), unscaled: r.unscaled };
-}
-
-// ---- Openings ----------------------------------------------------------------------------------
-
-interface RoomOpening { n: number; w: number; h: number; sill: number; name: string; dflt: boolean }
-
-const idList = (v: unknown): Set<string> => new Set(Array.isArray(v) ? v.filter((x): x is string => typeof x === "string") : []);
-
-function listedOps(v: unknown): { id: string; w: number | null; h: number | null; sill: number | null }[] {
-  if (!Array.isArray(v)) return [];
-  const out: { id: string; w: number | null; h: number | null; sill: number | null }[] = [];
-  for (const o of v) {
-    if (!isObj(o)) continue;
-    const id = str(o.mid) || str(o.id);
-    if (id) out.push({ id, w: pos(o.w), h: pos(o.h), sill: num(o.sill) });
-  }
-  return out;
-}
-
-function wallOpenings(wall: Meas, ctx: RowContext): RoomOpening[] {
-  const t = pos(isObj(wall.wall) ? wall.wall.t : undefined) ?? 20;
-  const reach = (t / 100) / 2 + 0.3;
-  const lines = linesOf(wall);
-  const near = (h: Hit) => lines.some((l) => {
-    const mpp = ctx.scaleOf(l.page);
-    return l.page === h.page && mpp !== null && distToPath([h.cx, h.cy], l.pts, false) * mpp <= reach;
-  });
-  const listed = listedOps(wall.ops);
-  const noOps = idList(wall.noOps);
-  const out: RoomOpening[] = [];
-  const take = (item: Meas, w: number | null, h: number | null) => {
-    const n = countedHits(item).filter(near).length;
-    if (n === 0) return;
-    const size = openingSizeOf(item, ctx.schedule);
-    out.push({ n, w: w ?? size.w, h: h ?? size.h, sill: 0, name: str(item.name), dflt: (w === null || h === null) && size.dflt });
-  };
-  for (const o of listed) {
-    const item = ctx.all.find((x) => x.id === o.id);
-    if (item) take(item, o.w, o.h);
-  }
-  const listedIds = new Set(listed.map((o) => o.id));
-  for (const item of ctx.all) {
-    if (item === wall || listedIds.has(item.id) || noOps.has(item.id) || !openingKind(item)) continue;
-    take(item, null, null);
-  }
-  return out;
-}
-
-function roomOpenings(room: Meas, d: Record<string, unknown>, ctx: RowContext): RoomOpening[] {
-  const out: RoomOpening[] = [];
-  const doorH = pos(d.doorH) ?? 2.1;
-  if (d.noAuto !== true && Array.isArray(d.autoDoors)) {
-    for (const w of d.autoDoors) {
-      const width = pos(w);
-      if (width !== null) out.push({ n: 1, w: width, h: doorH, sill: 0, name: "", dflt: false });
-    }
-  }
-  const shapes = areasOf(room).filter((a) => !a.sub);
-  const inside = (h: Hit) => shapes.some((a) => {
-    if (a.page !== h.page) return false;
-    if (pointInPoly(h.cx, h.cy, a.poly)) return true;
-    const mpp = ctx.scaleOf(a.page);
-    const dist = distToPath([h.cx, h.cy], a.poly, true);
-    return mpp === null ? dist <= 10 : dist * mpp <= 0.5;
-  });
-  const listed = listedOps(d.ops);
-  const listedIds = new Set(listed.map((o) => o.id));
-  const noOps = idList(d.noOps);
-  for (const item of ctx.all) {
-    if (item === room || listedIds.has(item.id) || noOps.has(item.id) || openingKind(item) !== "window") continue;
-    const n = countedHits(item).filter(inside).length;
-    if (n === 0) continue;
-    const s = openingSizeOf(item, ctx.schedule);
-    out.push({ n, w: s.w, h: s.h, sill: 1, name: str(item.name), dflt: s.dflt });
-  }
-  for (const o of listed) {
-    const item = ctx.all.find((x) => x.id === o.id);
-    if (!item) continue;
-    const n = countedHits(item).filter(inside).length;
-    if (n === 0) continue;
-    const s = openingSizeOf(item, ctx.schedule);
-    out.push({ n, w: o.w ?? s.w, h: o.h ?? s.h, sill: o.sill ?? (openingKind(item) === "window" ? 1 : 0), name: str(item.name), dflt: (o.w === null || o.h === null) && s.dflt });
-  }
-  if (Array.isArray(d.extra)) {
-    for (const e of d.extra) {
-      if (!isObj(e)) continue;
-      const n = pos(e.n), w = pos(e.w);
-      if (n === null || w === null) continue;
-      out.push({ n, w, h: pos(e.h) ?? doorH, sill: num(e.sill) ?? 0, name: str(e.name), dflt: false });
-    }
-  }
-  return out;
-}
-
-// ---- Structural words --------------------------------------------------------------------------
-
-const REBAR_RATIOS: readonly [RegExp, number][] = [
-  [/عمود|رقبة|رقبه/, 180],
-  [/كمرة|كمره|جسر/, 140],
-  [/ميدة|ميده|لبشة|لبشه/, 110],
-  [/قاعدة|قاعده/, 90],
-];
-
-/** Kilograms of steel per m³ of concrete: typed, else by the item's name; 0 gives no row. */
-export function rebarRatio(m: Meas): number {
-  const typed = num(m.rebar);
-  if (typed !== null && typed >= 0) return typed;
-  const name = str(m.name);
-  for (const [re, k] of REBAR_RATIOS) if (re.test(name)) return k;
-  return 100;
-}
-
-const EXC_NAME = /حفر|excavat/i;
-
-interface Component { name: string; basis: string; add: number; exc: boolean; k: string }
-
-function componentsOf(size: Record<string, unknown>): Component[] {
-  if (!Array.isArray(size.items)) return [];
-  const out: Component[] = [];
-  size.items.forEach((c, i) => {
-    if (!isObj(c)) return;
-    const name = str(c.name);
-    const basis = str(c.basis) || "vol";
-    out.push({ name, basis, add: num(c.add) ?? 0, exc: c.exc === true || EXC_NAME.test(name), k: str(c.k) || String(i) });
-  });
-  return out;
-}
-
-// The kind of work decides the standard description rows merge by: two works never share one.
-function workOfComponent(c: Component): Work {
-  if (c.exc) return "exc";
-  if (c.basis === "fill") return "fill";
-  if (/نظافة|blind/i.test(c.name)) return "blind";
-  if (/عزل|دهان|coat|bitum|insul/i.test(c.name)) return "coat";
-  if (c.basis === "vol") return "conc";
-  if (/شد[ةه]|form/i.test(c.name) || c.basis === "perim") return "form";
-  return "comp";
 }
 
 // ---- Rows --------------------------------------------------------------------------------------
@@ -625,36 +432,6 @@ export function allNumbersIn(text: string, target: string): boolean {
   return nums.length > 0 && nums.every((n) => have.has(n));
 }
 
-const CM_PAIR = /(\d+(?:\.\d+)?)\s*[×xX*]\s*(\d+(?:\.\d+)?)/;
-
-/**
- * Section facts read from the item's name where no structural helper knows the element: a slab's
- * thickness in cm, a beam's width × depth in cm, a duct's width × height in mm.
- */
-export function sectionFromName(m: Meas): Section | null {
-  const name = str(m.name);
-  const n = norm(name);
-  if (kindOf(m) === "area" && /بلاطه|سقف خرساني/.test(n)) {
-    const t = /(\d+(?:\.\d+)?)\s*سم/.exec(name);
-    if (t) return { slab: Number(t[1]) / 100, slabForm: true };
-  }
-  if (kindOf(m) === "length" && /كمره|جسر|ميده/.test(n)) {
-    const s = CM_PAIR.exec(name);
-    if (s) {
-      const w = Number(s[1]) / 100, h = Number(s[2]) / 100;
-      if (w > 0 && h > 0 && w < 5 && h < 5) return { beam: { w, h, form: w + 2 * h } };
-    }
-  }
-  if (kindOf(m) === "length" && /مجرى|duct/i.test(name)) {
-    const s = CM_PAIR.exec(name);
-    if (s && /مم|mm/i.test(name)) {
-      const w = Number(s[1]) / 1000, h = Number(s[2]) / 1000;
-      if (w > 0 && h > 0) return { duct: 2 * (w + h) };
-    }
-  }
-  return null;
-}
-
 /** Doors found along rooms, one count row per width; a door at one place in two rooms counts once. */
 export function roomDoorRows(all: readonly Meas[], ctx: Pick<RowContext, "scaleOf" | "mult">, division = "architectural"): QtyRow[] {
   const seen: { page: number; x: number; y: number }[] = [];
@@ -715,4 +492,3 @@ export function roomDoorRows(all: readonly Meas[], ctx: Pick<RowContext, "scaleO
   return rows;
 }
 
-export const kindUnit = (k: Kind): string => UNIT_LABEL[k];
