@@ -21,7 +21,7 @@ import { ProjectRowsTable, Summary, UnifyCodes } from "./ItemPanels";
 import { takeoffKey } from "../keys";
 import { drawingsOf, shownName } from "../drawingRules";
 import { projectVariants, unifyCodes, watchCodes, type CodeWatchOptions } from "./codes";
-import type { Variant } from "./list";
+import type { Variant } from "./codeDefs";
 import "./items.css";
 
 export interface ItemListSession {

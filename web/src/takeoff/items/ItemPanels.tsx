@@ -4,7 +4,7 @@ import type { CompanyDb } from "../../data/model";
 import { translate } from "../../i18n";
 import { formatMoney } from "../../pricing/money";
 import type { Meas } from "../document";
-import type { CodeDef, Variant } from "./list";
+import type { CodeDef, Variant } from "./codeDefs";
 import { estimatedCost } from "./pricing";
 import type { QtyRow } from "./rows";
 

@@ -4,7 +4,7 @@
 import { translate } from "../../i18n";
 import { parseDocument, type Meas, type TakeoffState } from "../document";
 import { applyCodeDefinition, type CodeDefinition } from "../events";
-import { checkDefinitions, codeKey, codeVariants, definitionsOf, defOf, type CodeDef } from "./list";
+import { checkDefinitions, codeKey, codeVariants, definitionsOf, defOf, type CodeDef } from "./codeDefs";
 
 export const CODE_DEF_EVENT = "brs-takeoff-codedef";
 export const CODE_CHECK_MS = 700;
