@@ -2,6 +2,7 @@ import react from "@vitejs/plugin-react";
 import { readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { defineConfig, type Plugin } from "vitest/config";
+import { tesseractAssets } from "./src/plans/strokes/tesseractAssets";
 
 // PDF.js character maps and standard fonts become our own assets under "pdfjs/", so that
 // nothing is ever fetched from elsewhere.
@@ -36,7 +37,7 @@ function pdfjsAssets(): Plugin {
 // (the content security policy allows only script-src 'self').
 export default defineConfig({
   base: "./",
-  plugins: [react(), pdfjsAssets()],
+  plugins: [react(), pdfjsAssets(), tesseractAssets(join(import.meta.dirname, "node_modules"))],
   build: {
     outDir: "dist",
     emptyOutDir: true,

@@ -1,5 +1,6 @@
 // Finding every copy of a symbol on a page: the template laid on each page line of an anchor's length, turned and
 // mirrored, and its lines matched end to end.
+import { translate } from "../../i18n";
 import type { Segment } from "../vectors/segment";
 
 export type Box4 = [number, number, number, number];
@@ -149,8 +150,11 @@ const apply = (t: Transform, x: number, y: number): [number, number] => {
 
 export interface SearchOptions { coverage?: number; minimum?: number; cancel?: { cancelled: boolean }; pause?: () => Promise<void> | void }
 
+export const SEARCH_CANCELLED = "search_cancelled";
+
 export class SearchCancelled extends Error {
-  constructor() { super("search cancelled"); }
+  readonly code = SEARCH_CANCELLED;
+  constructor() { super(translate("أُلغي البحث.")); }
 }
 
 function* candidates(p: Prepared, page: readonly Seg[]) {

@@ -67,7 +67,7 @@ describe("search over sheets", () => {
 
   it("stops with the cancellation error", async () => {
     const cancel = { cancelled: true };
-    await expect(searchPages(source({ 1: { segs: tpl, texts: [] } }), 1, tpl, selBox, [1], { cancel })).rejects.toThrow("search cancelled");
+    await expect(searchPages(source({ 1: { segs: tpl, texts: [] } }), 1, tpl, selBox, [1], { cancel })).rejects.toMatchObject({ code: "search_cancelled" });
   });
 });
 

@@ -7,7 +7,7 @@ import type { PdfDoc } from "../../plans/pdf";
 import { resolveScale } from "../../plans/scale";
 import { blockKinds, hatchTypes, type BlockData } from "../../plans/schedules/blocks";
 import { readStair } from "../../plans/schedules/stair";
-import { findInLibrary, saveToLibrary, searchLibrary, searchPages, SearchCancelled, type Seg } from "../../plans/symbols";
+import { findInLibrary, saveToLibrary, searchLibrary, searchPages, type Seg } from "../../plans/symbols";
 import { drawingClusters } from "../../plans/vectors";
 import { ask } from "../../shell/dialogs";
 import { toPage, type Rotation, type View } from "../canvasRules";
@@ -98,8 +98,7 @@ export function CountTools(props: CountToolsProps) {
       commit(similarToItems(session.state.meas, { hits: r.hits, label: r.label, template: { page, segs }, scale, addTo: addTo || null, lib, now: Date.now() }));
     } catch (e) {
       // a cancelled search adds nothing
-      if (!(e instanceof SearchCancelled)) setNotice(e instanceof Error ? e.message : String(e));
-      else setNotice(translate("أُلغي البحث."));
+      setNotice(e instanceof Error ? e.message : String(e));
     } finally {
       if (live.current) setBusy(null);
     }
@@ -181,7 +180,7 @@ export function CountTools(props: CountToolsProps) {
       const found = await searchLibrary((p) => src.segments(p), props.pages, (p) => scales.get(p) ?? null, (d, t) => live.current && setBusy({ text: translate("يبحث عن رموز المكتبة في اللوحات… ({d} من {t})", { d, t }), cancel }), undefined, cancel);
       commit(libraryToItems(session.state.meas, found, null, Date.now()));
     } catch (e) {
-      setNotice(e instanceof SearchCancelled ? translate("أُلغي البحث.") : e instanceof Error ? e.message : String(e));
+      setNotice(e instanceof Error ? e.message : String(e));
     } finally {
       if (live.current) setBusy(null);
     }

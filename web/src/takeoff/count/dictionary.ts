@@ -24,7 +24,6 @@ export const COUNT_DICTIONARY: Readonly<Record<string, string>> = {
   "هذه اللوحة صورة ممسوحة بلا خطوط، فلا يُبحث فيها بالتشابه. استعمل «عدّ»: انقر كل عنصر مرة.": "This sheet is a scanned image with no lines, so it can’t be searched by similarity. Use “Count”: click each element once.",
   "يبحث عن المشابه في كل اللوحات…": "Finding similar symbols on all sheets…",
   "يبحث عن المشابه في كل اللوحات… ({d} من {t})": "Finding similar symbols on all sheets… ({d} of {t})",
-  "أُلغي البحث.": "Search cancelled.",
   "لم تُقرأ نائمات درج داخل التحديد.": "No stair treads were read inside the selection.",
   "لا فهرس كتل في هذا المخطط: استعمل «عدّ بالتشابه».": "This drawing has no block index: use “Count by similarity”.",
   "لا كتلة ولا تهشير تحت النقرة.": "No block or hatch under the click.",
