@@ -2,7 +2,6 @@ import react from "@vitejs/plugin-react";
 import { readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { defineConfig, type Plugin } from "vitest/config";
-import { tesseractAssets } from "./src/plans/strokes/tesseractAssets";
 
 // PDF.js character maps and standard fonts become our own assets under "pdfjs/", so that
 // nothing is ever fetched from elsewhere.
@@ -33,11 +32,38 @@ function pdfjsAssets(): Plugin {
   };
 }
 
+// The OCR engine's worker, core and language files become our own assets under "tesseract/" as well.
+const TESSERACT_FILES: Record<string, string> = {
+  "worker.min.js": "tesseract.js/dist/worker.min.js",
+  "tesseract-core-lstm.wasm.js": "tesseract.js-core/tesseract-core-lstm.wasm.js",
+  "tesseract-core-simd-lstm.wasm.js": "tesseract.js-core/tesseract-core-simd-lstm.wasm.js",
+  "eng.traineddata.gz": "@tesseract.js-data/eng/4.0.0_best_int/eng.traineddata.gz",
+  "ara.traineddata.gz": "@tesseract.js-data/ara/4.0.0_best_int/ara.traineddata.gz",
+};
+
+function tesseractAssets(): Plugin {
+  const modules = join(import.meta.dirname, "node_modules");
+  const files = new Map(Object.entries(TESSERACT_FILES));
+  return {
+    name: "brs-tesseract-assets",
+    generateBundle() {
+      for (const [name, from] of files) this.emitFile({ type: "asset", fileName: `tesseract/${name}`, source: readFileSync(join(modules, from)) });
+    },
+    configureServer(server) {
+      server.middlewares.use((req, res, next) => {
+        const from = files.get(/^\/tesseract\/([\w.-]+)$/.exec(req.url ?? "")?.[1] ?? "");
+        if (!from) return next();
+        res.end(readFileSync(join(modules, from)));
+      });
+    },
+  };
+}
+
 // The page is served from the program's own scheme: relative asset paths, no inline scripts
 // (the content security policy allows only script-src 'self').
 export default defineConfig({
   base: "./",
-  plugins: [react(), pdfjsAssets(), tesseractAssets(join(import.meta.dirname, "node_modules"))],
+  plugins: [react(), pdfjsAssets(), tesseractAssets()],
   build: {
     outDir: "dist",
     emptyOutDir: true,
