@@ -8,18 +8,20 @@ import { resolveScale } from "../../plans/scale";
 import { blockKinds, hatchTypes, type BlockData } from "../../plans/schedules/blocks";
 import { readStair } from "../../plans/schedules/stair";
 import { findInLibrary, saveToLibrary, searchLibrary, searchPages, type Seg } from "../../plans/symbols";
-import { drawingClusters } from "../../plans/vectors";
+import { sizeBesideLine } from "../../plans/rooms/geometry";
+import { drawingClusters, lineRunAtPoint, type Segment } from "../../plans/vectors";
+import { distToSegment } from "../../plans/vectors/geometry";
 import { ask } from "../../shell/dialogs";
 import { toPage, type Rotation, type View } from "../canvasRules";
 import type { Meas } from "../document";
 import { PALETTE } from "../events";
 import type { TakeoffSession } from "../session";
 import {
-  countByNames, excludeInBox, includeAt, libraryToItems, newId, pickArea, pickCount, similarToItems, stairToItem, type Box4, type CountHit, type CountResult,
+  countByNames, excludeInBox, includeAt, lengthPick, libraryToItems, newId, parallelRoute, pickArea, pickCount, similarToItems, stairToItem, type Box4, type CountHit, type CountResult,
 } from "./rules";
 import { blockDataOf, pageSource, templateIn } from "./sources";
 
-export type CountTool = "similar" | "pick" | "area" | "stair" | "erase";
+export type CountTool = "similar" | "pick" | "area" | "length" | "stair" | "erase";
 
 export interface CountToolsProps {
   doc: PdfDoc;
@@ -129,10 +131,32 @@ export function CountTools(props: CountToolsProps) {
     const pages = new Set(chosenPages());
     const near = 8 / view.zoom;
     if (tool === "pick") {
-      if (!blocks) return setNotice(translate("لا فهرس كتل في هذا المخطط: استعمل «عدّ بالتشابه»."));
+      if (!blocks) {
+        // without a block index the lines under the click make the symbol
+        const around = (await src.segments(page)).filter((q) => Math.min(q.x0, q.x1) <= at[0] + 4 * near && Math.max(q.x0, q.x1) >= at[0] - 4 * near &&
+          Math.min(q.y0, q.y1) <= at[1] + 4 * near && Math.max(q.y0, q.y1) >= at[1] - 4 * near) as Segment[];
+        const part = drawingClusters(around).find((c) => c.some((q) => distToSegment(at[0], at[1], q.x0, q.y0, q.x1, q.y1) <= near));
+        if (!part || part.length < 2) return setNotice(translate("لا كتلة ولا تهشير تحت النقرة."));
+        const xs = part.flatMap((q) => [q.x0, q.x1]), ys = part.flatMap((q) => [q.y0, q.y1]);
+        return runSimilar(part, [Math.min(...xs), Math.min(...ys), Math.max(...xs), Math.max(...ys)]);
+      }
       const r = pickCount(session.state.meas, { data: blocks, page, at: { x: at[0], y: at[1] }, near, pages, name, addTo: addTo || null, now: Date.now() });
       if (!r) return setNotice(translate("لا كتلة ولا تهشير تحت النقرة."));
       return commit(r);
+    }
+    if (tool === "length") {
+      const scale = props.scaleOf(page);
+      if (!scale) return setNotice(translate("المقياس غير معروف: قِس بُعداً معروفاً"));
+      const route = parallelRoute(await src.segments(page), { x: at[0], y: at[1] }, near, scale);
+      let sizeBeside: [number, number] | null = null, network: [number, number][][] | null = null;
+      if (route) {
+        const [a, b] = route.pts;
+        sizeBeside = sizeBesideLine(await src.texts(page), { x0: a[0], y0: a[1], x1: b[0], y1: b[1] }, 30 / view.zoom);
+      } else {
+        const run = await lineRunAtPoint(doc, page, { x: at[0], y: at[1] }, near);
+        network = run ? run.net.map((k) => run.runs[k].map((q) => [q.x, q.y] as [number, number])) : null;
+      }
+      return commit(lengthPick(session.state.meas, { page, name, scale, route, sizeBeside, network, now: Date.now() }));
     }
     if (tool === "area") {
       if (!name.trim()) return setNotice(translate("اكتب اسم العنصر أولاً."));
@@ -150,7 +174,7 @@ export function CountTools(props: CountToolsProps) {
     if (e.button !== 0) return;
     e.stopPropagation();
     const p = pagePoint(e);
-    if (tool === "pick" || tool === "area") { void onClick(p); return; }
+    if (tool === "pick" || tool === "area" || tool === "length") { void onClick(p); return; }
     e.currentTarget.setPointerCapture?.(e.pointerId);
     setDrag({ a: p, b: p });
   };
@@ -245,6 +269,7 @@ export function CountTools(props: CountToolsProps) {
               ["similar", translate("عدّ بالتشابه: أحِط برمز")],
               ["pick", translate("التقط كتلة أو تهشيراً")],
               ["area", translate("مساحة من الرسم")],
+              ["length", translate("طول من الرسم: مسار أو شبكة")],
               ["stair", translate("درج: أحِط بالنائمات")],
               ["erase", translate("استبعد مواضع بتحديد")],
             ] as [CountTool, string][]).map(([k, label]) => (
@@ -259,7 +284,7 @@ export function CountTools(props: CountToolsProps) {
               {countItems.map((m) => <option key={m.id} value={m.id}>{String(m.name ?? m.id)}</option>)}
             </select>
           </label>
-          {(tool === "pick" || tool === "area") && (
+          {(tool === "pick" || tool === "area" || tool === "length") && (
             <label>{translate("اسم العنصر")} <input value={name} onChange={(e) => setName(e.target.value)} maxLength={120} /></label>
           )}
           <div className="tk-count-tools">

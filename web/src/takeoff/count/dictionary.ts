@@ -52,4 +52,9 @@ export const COUNT_DICTIONARY: Readonly<Record<string, string>> = {
   "عُدّ المختار كل عنصر بنداً": "Count each checked part as its own item",
   "عُدّ المختار رمزاً واحداً": "Count the checked parts as one symbol",
   "التحديد كله كما هو": "The whole selection as is",
+  "قِيس المسار: {l} م بعرض {w} م.": "Route measured: {l} m, {w} m wide.",
+  "والمقاس {s} من النص المكتوب بجانبه.": "The size {s} comes from the text written next to it.",
+  "قِيس طول الشبكة المتصلة من ملف الرسم: {l} م ({n} مسارات). احذف من أجزاء البند ما لا يلزم.": "Connected network length measured from the drawing file: {l} m ({n} runs). Remove any parts of the item you don’t need.",
+  "لا خطوط تحت النقرة. كبّر اللوحة وانقر على الخط نفسه.": "No lines under the click. Zoom in and click the line itself.",
+  "طول من الرسم: مسار أو شبكة": "Length from the drawing: a route or a network",
 };

@@ -5,7 +5,7 @@ import { BLOCKS_PREFIX } from "../../plans/dxfpdf/render";
 import { readBlockData } from "../../plans/schedules/blocks";
 import type { Meas } from "../document";
 import {
-  applyMarkerSize, countByNames, counted, excludeInBox, includeAt, libraryToItems, markerSize, pickArea, pickCount, similarToItems, splitPositions, stairToItem,
+  applyMarkerSize, countByNames, counted, excludeInBox, includeAt, lengthPick, libraryToItems, markerSize, parallelRoute, pickArea, pickCount, similarToItems, splitPositions, stairToItem,
 } from "./rules";
 
 const hit = (page: number, cx: number, cy: number, extra: Partial<Hit> = {}): Hit => ({ page, cx, cy, box: [cx - 5, cy - 5, cx + 5, cy + 5], ...extra });
@@ -145,5 +145,33 @@ describe("library, stairs and edits of counted positions", () => {
     expect(r.meas[1]).toMatchObject({ kind: "count", division: "elec", hits: [hit(1, 10, 0), hit(1, 20, 0)], off: [0] });
     expect(splitPositions([item], "a", [0, 1, 2, 3], NOW)).toBeNull();
     expect(splitPositions([item], "zz", [1], NOW)).toBeNull();
+  });
+});
+
+describe("length elements picked from lines", () => {
+  // 1:50, one point is 1.7639 cm
+  const mPt = (25.4 / 72) * 50 / 1000;
+  it("finds a route of two parallel lines with its width and takes the size written beside it", () => {
+    const w = 0.3 / mPt;
+    const segs = [{ x0: 0, y0: 100, x1: 400, y1: 100 }, { x0: 20, y0: 100 + w, x1: 380, y1: 100 + w }, { x0: 0, y0: 300, x1: 400, y1: 300 }];
+    const route = parallelRoute(segs, { x: 200, y: 101 }, 4, 50)!;
+    expect(route.width).toBe(0.3);
+    expect(route.pts.map((p) => p.map((v) => Math.round(v)))).toEqual([[20, Math.round(100 + w / 2)], [380, Math.round(100 + w / 2)]]);
+    // lines 3.5 m apart are no route
+    expect(parallelRoute([segs[0], { x0: 0, y0: 100 + 3.5 / mPt, x1: 400, y1: 100 + 3.5 / mPt }], { x: 200, y: 100 }, 4, 50)).toBeNull();
+    const r = lengthPick([], { page: 1, name: "مجرى هواء 300×200", scale: 50, route, sizeBeside: [400, 250], now: NOW });
+    expect(r.meas[0]).toMatchObject({ kind: "length", name: "مجرى هواء 400×250", w: 0.3 });
+    expect(withLanguage("en", () => lengthPick([], { page: 1, name: "Duct 300x200", scale: 50, route, sizeBeside: [400, 250], now: NOW }).notice)).toContain("The size 400×250 comes from the text written next to it.");
+  });
+
+  it("measures the connected network and groups its lines", () => {
+    const network: [number, number][][] = [[[0, 0], [100, 0]], [[100, 0], [100, 50], [150, 50]]];
+    const r = lengthPick([], { page: 2, name: "كابل", scale: 50, network, now: NOW });
+    const lines = r.meas[0].lines as { g: string; page: number }[];
+    expect(lines).toHaveLength(2);
+    expect(new Set(lines.map((l) => l.g)).size).toBe(1);
+    expect(withLanguage("en", () => lengthPick([], { page: 2, name: "Cable", scale: 50, network, now: NOW }).notice))
+      .toBe(`Connected network length measured from the drawing file: ${Math.round(200 * mPt * 100) / 100} m (2 runs). Remove any parts of the item you don’t need.`);
+    expect(lengthPick([], { page: 2, name: "", scale: 50, network, now: NOW }).changed).toEqual([]);
   });
 });

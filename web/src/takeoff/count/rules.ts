@@ -409,3 +409,90 @@ export function splitPositions(meas: readonly Meas[], itemId: string, indices: r
     changed: [src.id, item.id],
   };
 }
+
+// ---- length elements picked from the drawing's lines
+
+interface Line4 { x0: number; y0: number; x1: number; y1: number }
+
+const distTo = (p: Pt2, s: Line4) => {
+  const dx = s.x1 - s.x0, dy = s.y1 - s.y0, l2 = dx * dx + dy * dy;
+  const t = l2 ? Math.max(0, Math.min(1, ((p.x - s.x0) * dx + (p.y - s.y0) * dy) / l2)) : 0;
+  return Math.hypot(p.x - (s.x0 + t * dx), p.y - (s.y0 + t * dy));
+};
+
+export interface Route { pts: [number, number][]; width: number }
+
+// A cable tray or duct drawn as two parallel lines: the line under the click and its nearest parallel partner
+// between 0.03 m and 1.6 m away (real size at the sheet scale); the route is their centre line over their overlap.
+export function parallelRoute(segs: readonly Line4[], at: Pt2, near: number, scale: number): Route | null {
+  const m = metresPerPoint(scale);
+  let first: Line4 | null = null, fd = Infinity;
+  for (const s of segs) {
+    const d = distTo(at, s);
+    if (d <= near && d < fd) { fd = d; first = s; }
+  }
+  if (!first) return null;
+  const len = Math.hypot(first.x1 - first.x0, first.y1 - first.y0);
+  if (!len) return null;
+  const ux = (first.x1 - first.x0) / len, uy = (first.y1 - first.y0) / len;
+  let best: { d: number; t0: number; t1: number; off: number } | null = null;
+  for (const s of segs) {
+    if (s === first) continue;
+    const sl = Math.hypot(s.x1 - s.x0, s.y1 - s.y0);
+    if (!sl || Math.abs(((s.x1 - s.x0) * uy - (s.y1 - s.y0) * ux) / sl) > Math.sin((2 * Math.PI) / 180)) continue;
+    const off = (s.x0 - first.x0) * -uy + (s.y0 - first.y0) * ux;
+    const d = Math.abs(off);
+    if (d * m < 0.03 || d * m > 1.6) continue;
+    const a = (s.x0 - first.x0) * ux + (s.y0 - first.y0) * uy, b = (s.x1 - first.x0) * ux + (s.y1 - first.y0) * uy;
+    const t0 = Math.max(0, Math.min(a, b)), t1 = Math.min(len, Math.max(a, b));
+    if (t1 - t0 < 0.5 * Math.min(len, sl)) continue;
+    if (!best || d < best.d) best = { d, t0, t1, off };
+  }
+  if (!best) return null;
+  const cx = -uy * best.off / 2, cy = ux * best.off / 2;
+  const p = (t: number): [number, number] => [first!.x0 + ux * t + cx, first!.y0 + uy * t + cy];
+  return { pts: [p(best.t0), p(best.t1)], width: round2(best.d * m) };
+}
+
+const SIZE_IN_NAME = /(\d{2,4})\s*[x×*]\s*(\d{2,4})/i;
+
+export interface LengthPickInput {
+  page: number;
+  name: string;
+  scale: number;
+  route?: Route | null;
+  // the size written beside the route, in mm
+  sizeBeside?: [number, number] | null;
+  // the connected network of lines under the click, each run a point list
+  network?: [number, number][][] | null;
+  now: number;
+}
+
+// A length element picked on the drawing: a route with its width, or the connected network of lines.
+export function lengthPick(meas: readonly Meas[], p: LengthPickInput): CountResult {
+  const name0 = p.name.trim();
+  if (!name0) return { meas: meas.slice(), notice: translate("اكتب اسم العنصر أولاً."), changed: [] };
+  const m = metresPerPoint(p.scale);
+  const g = newId(p.now, "g");
+  const item: Meas = { id: newId(p.now, "l"), name: name0, kind: "length", color: PALETTE[meas.length % PALETTE.length], lines: [] };
+  let notice: string;
+  if (p.route) {
+    item.lines = [{ page: p.page, pts: p.route.pts, g }];
+    item.w = p.route.width;
+    const l = round2(Math.hypot(p.route.pts[1][0] - p.route.pts[0][0], p.route.pts[1][1] - p.route.pts[0][1]) * m);
+    notice = translate("قِيس المسار: {l} م بعرض {w} م.", { l, w: p.route.width });
+    if (SIZE_IN_NAME.test(name0) && p.sizeBeside) {
+      const s = `${p.sizeBeside[0]}×${p.sizeBeside[1]}`;
+      item.name = name0.replace(SIZE_IN_NAME, s);
+      notice += " " + translate("والمقاس {s} من النص المكتوب بجانبه.", { s });
+    }
+  } else if (p.network?.length) {
+    const runs = p.network.filter((r) => r.length >= 2);
+    item.lines = runs.map((pts) => ({ page: p.page, pts, g }));
+    const total = runs.reduce((t, r) => t + r.slice(1).reduce((a, q, i) => a + Math.hypot(q[0] - r[i][0], q[1] - r[i][1]), 0), 0);
+    notice = translate("قِيس طول الشبكة المتصلة من ملف الرسم: {l} م ({n} مسارات). احذف من أجزاء البند ما لا يلزم.", { l: round2(total * m), n: runs.length });
+  } else {
+    return { meas: meas.slice(), notice: translate("لا خطوط تحت النقرة. كبّر اللوحة وانقر على الخط نفسه."), changed: [] };
+  }
+  return { meas: [...meas, item], notice, changed: [item.id] };
+}
