@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import { asciiDigits, elementCode, type SheetText } from "./codes";
 import { guessUnit, readDimensionSchedule } from "./dimensions";
 import { readOpeningSchedule } from "./openings";
-import { readStair } from "./stair";
+import { readCurvedStair, readStair, textsInRegions } from "./stair";
 
 const T = (s: string, x: number, y: number, h = 3, r?: number): SheetText => (r === undefined ? { s, x, y, h } : { s, x, y, h, r });
 
@@ -90,5 +90,23 @@ describe("stair", () => {
     // too short for their spacing: not treads
     expect(readStair(treads(6, 30, 40), { x0: 0, y0: 0, x1: 200, y1: 200 })).toBeNull();
     expect(readStair([], { x0: 0, y0: 0, x1: 10, y1: 10 })).toBeNull();
+  });
+});
+
+describe("curved stairs and schedule regions", () => {
+  it("reads a curved flight from lines pointing at one centre, and not a straight one", () => {
+    const segs = Array.from({ length: 9 }, (_, i) => {
+      const a = (i * 15 * Math.PI) / 180;
+      return { x0: 100 + 40 * Math.cos(a), y0: 100 + 40 * Math.sin(a), x1: 100 + 100 * Math.cos(a), y1: 100 + 100 * Math.sin(a) };
+    });
+    const r = readCurvedStair(segs, { x0: 0, y0: 90, x1: 210, y1: 210 })!;
+    expect(r.steps).toBe(8);
+    expect(r.width).toBeCloseTo(60);
+    expect(r.going).toBeCloseTo(70 * (15 * Math.PI) / 180);
+    const straight = Array.from({ length: 8 }, (_, i) => ({ x0: 10, y0: 10 + i * 8, x1: 50, y1: 10 + i * 8 }));
+    expect(readCurvedStair(straight, { x0: 5, y0: 5, x1: 55, y1: 80 })).toBeNull();
+  });
+  it("keeps the texts inside schedule regions", () => {
+    expect(textsInRegions([T("F1", 5, 5), T("F2", 50, 50)], [{ x0: 0, y0: 0, x1: 10, y1: 10 }]).map((t) => t.s)).toEqual(["F1"]);
   });
 });

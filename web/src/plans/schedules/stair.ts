@@ -61,3 +61,53 @@ export function readStair(segs: readonly Seg[], box: StairBox): StairResult | nu
   }
   return best;
 }
+
+export interface CurvedStair { steps: number; going: number; width: number; radius: number; lines: Line[] }
+
+// A curved flight: tread lines that all point at one centre. The going is measured on the middle radius.
+export function readCurvedStair(segs: readonly Seg[], box: StairBox): CurvedStair | null {
+  const small = Math.min(box.x1 - box.x0, box.y1 - box.y0);
+  if (!(small > 0)) return null;
+  const pad = 0.02 * small;
+  const inside = (x: number, y: number) => x >= box.x0 - pad && x <= box.x1 + pad && y >= box.y0 - pad && y <= box.y1 + pad;
+  const lines = segs.filter((s) => inside(s.x0, s.y0) && inside(s.x1, s.y1) && Math.hypot(s.x1 - s.x0, s.y1 - s.y0) >= 0.15 * small);
+  if (lines.length < 4) return null;
+  // centre: the median of the crossings of neighbouring line extensions
+  const cross = (a: Seg, b: Seg): [number, number] | null => {
+    const d1x = a.x1 - a.x0, d1y = a.y1 - a.y0, d2x = b.x1 - b.x0, d2y = b.y1 - b.y0;
+    const den = d1x * d2y - d1y * d2x;
+    if (Math.abs(den) < 1e-9 * Math.hypot(d1x, d1y) * Math.hypot(d2x, d2y) + 1e-12) return null;
+    const t = ((b.x0 - a.x0) * d2y - (b.y0 - a.y0) * d2x) / den;
+    return [a.x0 + t * d1x, a.y0 + t * d1y];
+  };
+  const pts: [number, number][] = [];
+  for (let i = 0; i < lines.length; i++) for (let j = i + 1; j < lines.length; j++) { const p = cross(lines[i], lines[j]); if (p) pts.push(p); }
+  if (pts.length < 3) return null;
+  const cx = median(pts.map((p) => p[0])), cy = median(pts.map((p) => p[1]));
+  const radial = lines.filter((s) => {
+    const l = Math.hypot(s.x1 - s.x0, s.y1 - s.y0);
+    const off = Math.abs((s.x1 - s.x0) * (cy - s.y0) - (s.y1 - s.y0) * (cx - s.x0)) / l;
+    return off <= 0.05 * l;
+  });
+  if (radial.length < 4 || radial.length < 0.8 * lines.length) return null;
+  const ends = radial.map((s) => {
+    const r0 = Math.hypot(s.x0 - cx, s.y0 - cy), r1 = Math.hypot(s.x1 - cx, s.y1 - cy);
+    return { inner: Math.min(r0, r1), outer: Math.max(r0, r1), a: Math.atan2((s.y0 + s.y1) / 2 - cy, (s.x0 + s.x1) / 2 - cx) };
+  });
+  const angles = ends.map((e) => e.a).sort((a, b) => a - b);
+  const steps0 = angles.slice(1).map((a, i) => a - angles[i]);
+  // the flight must not be parallel lines (a centre far away) nor a full circle of spokes
+  const spread = angles[angles.length - 1] - angles[0];
+  if (spread > 1.9 * Math.PI || spread < 0.2) return null;
+  const step = median(steps0);
+  if (!(step > 0) || steps0.some((s) => s < 0.5 * step || s > 1.6 * step)) return null;
+  const inner = median(ends.map((e) => e.inner)), outer = median(ends.map((e) => e.outer));
+  if (outer - inner < 0.5 * inner && inner > 3 * (outer - inner)) return null;
+  const radius = (inner + outer) / 2;
+  return { steps: radial.length - 1, going: step * radius, width: outer - inner, radius, lines: radial.map((s) => [s.x0, s.y0, s.x1, s.y1] as Line) };
+}
+
+// Texts that lie inside one of the schedule regions (the tables found on the sheet).
+export function textsInRegions<T extends { x: number; y: number }>(texts: readonly T[], regions: readonly StairBox[]): T[] {
+  return texts.filter((t) => regions.some((r) => t.x >= r.x0 && t.x <= r.x1 && t.y >= r.y0 && t.y <= r.y1));
+}

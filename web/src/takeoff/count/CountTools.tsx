@@ -6,7 +6,7 @@ import { translate } from "../../i18n";
 import type { PdfDoc } from "../../plans/pdf";
 import { resolveScale } from "../../plans/scale";
 import { blockKinds, hatchTypes, type BlockData } from "../../plans/schedules/blocks";
-import { readStair } from "../../plans/schedules/stair";
+import { readCurvedStair, readStair, type Line } from "../../plans/schedules/stair";
 import { findInLibrary, saveToLibrary, searchLibrary, searchPages, type Seg } from "../../plans/symbols";
 import { sizeBesideLine } from "../../plans/rooms/geometry";
 import { drawingClusters, lineRunAtPoint, type Segment } from "../../plans/vectors";
@@ -57,6 +57,9 @@ export function CountTools(props: CountToolsProps) {
   const [lists, setLists] = useState(false);
   const [ticked, setTicked] = useState<Set<string>>(new Set());
   const [split, setSplit] = useState<Split | null>(null);
+  // the tread lines of the last stair read, coloured on the sheet
+  const [countedLines, setCounted] = useState<Line[]>([]);
+  useEffect(() => setCounted([]), [page]);
   const hiddenSet = useMemo(() => new Set(props.hidden), [props.hidden]);
   const src = useMemo(() => pageSource(doc, hiddenSet), [doc, hiddenSet]);
   const layerNames = useMemo(() => new Map(props.layers.map((l) => [l.id, l.name])), [props.layers]);
@@ -112,8 +115,16 @@ export function CountTools(props: CountToolsProps) {
     if (tool === "stair") {
       const scale = props.scaleOf(page);
       if (!scale) return setNotice(translate("المقياس غير معروف: قِس بُعداً معروفاً"));
-      const st = readStair(await src.segments(page), { x0: box[0], y0: box[1], x1: box[2], y1: box[3] });
+      const segs = await src.segments(page);
+      const rect = { x0: box[0], y0: box[1], x1: box[2], y1: box[3] };
+      const st = readStair(segs, rect);
+      const curved = readCurvedStair(segs, rect);
+      if (curved && (!st || curved.steps > st.steps)) {
+        setCounted(curved.lines);
+        return commit(stairToItem(session.state.meas, curved, box, page, scale, Date.now(), true));
+      }
       if (!st) return setNotice(translate("لم تُقرأ نائمات درج داخل التحديد."));
+      setCounted(st.lines);
       return commit(stairToItem(session.state.meas, st, box, page, scale, Date.now()));
     }
     if (tool === "similar") {
@@ -252,6 +263,7 @@ export function CountTools(props: CountToolsProps) {
             </g>
           );
         })}
+        {countedLines.map(([x0, y0, x1, y1], k) => <line key={`t${k}`} x1={x0} y1={y0} x2={x1} y2={y1} stroke="#dc2626" strokeWidth={2 / view.zoom} />)}
         {drag && (
           <rect x={Math.min(drag.a[0], drag.b[0])} y={Math.min(drag.a[1], drag.b[1])} width={Math.abs(drag.b[0] - drag.a[0])} height={Math.abs(drag.b[1] - drag.a[1])}
             fill="rgba(37,99,235,0.08)" stroke="#2563eb" strokeWidth={1 / view.zoom} />

@@ -57,4 +57,5 @@ export const COUNT_DICTIONARY: Readonly<Record<string, string>> = {
   "قِيس طول الشبكة المتصلة من ملف الرسم: {l} م ({n} مسارات). احذف من أجزاء البند ما لا يلزم.": "Connected network length measured from the drawing file: {l} m ({n} runs). Remove any parts of the item you don’t need.",
   "لا خطوط تحت النقرة. كبّر اللوحة وانقر على الخط نفسه.": "No lines under the click. Zoom in and click the line itself.",
   "طول من الرسم: مسار أو شبكة": "Length from the drawing: a route or a network",
+  "قُرئ درج دائري: {n} نائمة ({r} قائم)، العرض {w} م، والنائمة {g} سم على خطه الأوسط (فمساحة النائمات مساحة القطاع نفسه). الخطوط التي عُدّت ملوّنة: صحّح العدد في البطاقة إن لزم، واكتب القائم.": "Curved stair read: {n} treads ({r} risers), width {w} m, going {g} cm on its middle line (so the tread area is the sector’s own area). The counted lines are coloured: correct the number on the card if needed, and enter the riser.",
 };

@@ -175,3 +175,11 @@ describe("length elements picked from lines", () => {
     expect(lengthPick([], { page: 2, name: "", scale: 50, network, now: NOW }).changed).toEqual([]);
   });
 });
+
+describe("curved stairs", () => {
+  it("reports a curved flight with its risers", () => {
+    const r = withLanguage("en", () => stairToItem([], { steps: 8, going: 17, width: 68, lines: [] }, [0, 0, 70, 200], 1, 50, NOW, true));
+    expect(r.notice).toMatch(/^Curved stair read: 8 treads \(9 risers\), width 1\.2 m, going 30 cm/);
+    expect(r.meas[0].tv).toEqual({ w: 1.2, n: 8, g: 30 });
+  });
+});

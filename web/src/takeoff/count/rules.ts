@@ -317,11 +317,11 @@ export function libraryToItems(
 }
 
 // A stair flight read inside a dragged rectangle: a position on the matching stair item, or a new one.
-export function stairToItem(meas: readonly Meas[], stair: StairResult, rect: Box4, page: number, scale: number, now: number): CountResult {
+export function stairToItem(meas: readonly Meas[], stair: StairResult, rect: Box4, page: number, scale: number, now: number, curved = false): CountResult {
   const m = metresPerPoint(scale);
   const n = stair.steps;
   const g = Math.round(stair.going * m * 100 * 10) / 10;
-  const w = round2(Math.min(stair.width, Math.max(rect[2] - rect[0], rect[3] - rect[1])) * m);
+  const w = round2((curved ? stair.width : Math.min(stair.width, Math.max(rect[2] - rect[0], rect[3] - rect[1]))) * m);
   const hit: CountHit = { page, cx: (rect[0] + rect[2]) / 2, cy: (rect[1] + rect[3]) / 2, box: [...rect] as Box4 };
   const match = meas.find((x) => {
     const tv = x.tv as { w?: number; n?: number; g?: number } | undefined;
@@ -332,7 +332,10 @@ export function stairToItem(meas: readonly Meas[], stair: StairResult, rect: Box
     return { meas: meas.map((x) => (x === match ? item : x)), notice: translate("أُضيف الدرج إلى «{e}».", { e: String(match.name ?? "") }), changed: [match.id] };
   }
   const item = { ...base(meas, 0, newId(now, "f"), translate("درج {n} نائمة", { n })), qt: "stairs", tv: { w, n, g }, hits: [hit], off: [] } as Meas;
-  return { meas: [...meas, item], notice: translate("قُرئ درج: {n} نائمة، النائمة {g} سم، العرض {w} م.", { n, g, w }), changed: [item.id] };
+  const notice = curved
+    ? translate("قُرئ درج دائري: {n} نائمة ({r} قائم)، العرض {w} م، والنائمة {g} سم على خطه الأوسط (فمساحة النائمات مساحة القطاع نفسه). الخطوط التي عُدّت ملوّنة: صحّح العدد في البطاقة إن لزم، واكتب القائم.", { n, r: n + 1, w, g })
+    : translate("قُرئ درج: {n} نائمة، النائمة {g} سم، العرض {w} م.", { n, g, w });
+  return { meas: [...meas, item], notice, changed: [item.id] };
 }
 
 // Positions inside the rectangle excluded from the selected count item, or from every count item.
