@@ -7,7 +7,7 @@ import type { PdfDoc } from "../../plans/pdf";
 import { resolveScale } from "../../plans/scale";
 import { blockKinds, hatchTypes, type BlockData } from "../../plans/schedules/blocks";
 import { readCurvedStair, readStair, type Line } from "../../plans/schedules/stair";
-import { findInLibrary, saveToLibrary, searchLibrary, searchPages, type Seg } from "../../plans/symbols";
+import { findInLibrary, fitOf, saveToLibrary, searchLibrary, searchPages, type Seg } from "../../plans/symbols";
 import { sizeBesideLine } from "../../plans/rooms/geometry";
 import { drawingClusters, lineRunAtPoint, type Segment } from "../../plans/vectors";
 import { distToSegment } from "../../plans/vectors/geometry";
@@ -17,7 +17,7 @@ import type { Meas } from "../document";
 import { PALETTE } from "../events";
 import type { TakeoffSession } from "../session";
 import {
-  countByNames, excludeInBox, includeAt, lengthPick, libraryToItems, newId, parallelRoute, pickArea, pickCount, similarToItems, stairToItem, type Box4, type CountHit, type CountResult,
+  blockCovering, countByNames, excludeInBox, includeAt, lengthPick, libraryToItems, newId, parallelRoute, pickArea, pickCount, similarToItems, stairToItem, type Box4, type CountHit, type CountResult,
 } from "./rules";
 import { blockDataOf, pageSource, templateIn } from "./sources";
 
@@ -38,6 +38,8 @@ export interface CountToolsProps {
   scaleOf: (page: number) => number | null;
   open: boolean;
   onClose: () => void;
+  // the catalogue element being counted, when one is active: a block that does not fit it is asked about once
+  element?: { id: string; kind: string; name: string } | null;
 }
 
 interface Split { parts: Seg[][]; whole: Seg[]; checked: boolean[]; box: Box4 }
@@ -84,7 +86,21 @@ export function CountTools(props: CountToolsProps) {
     return toPage(view, rot, size.w, size.h, e.clientX - r.left, e.clientY - r.top);
   };
 
+  const askedFit = useRef(new Set<string>());
+  async function fitsElement(template: Seg[]): Promise<boolean> {
+    const el = props.element;
+    if (!el || !blocks) return true;
+    const under = blockCovering(blocks, page, template, 2 / view.zoom);
+    if (!under) return true;
+    const { fit } = fitOf(el.kind, under.block, under.layer);
+    const key = `${el.id}\n${under.block}`;
+    if (fit !== "no" || askedFit.current.has(key)) return true;
+    askedFit.current.add(key);
+    return ask(translate("الكتلة «{b}» لا تبدو «{e}». أأعدّها مع ذلك؟", { b: under.block, e: el.name }));
+  }
+
   async function runSimilar(template: Seg[], box: Box4) {
+    if (template.length >= 2 && !(await fitsElement(template))) return;
     if (template.length < 2) {
       setNotice(translate("هذه اللوحة صورة ممسوحة بلا خطوط، فلا يُبحث فيها بالتشابه. استعمل «عدّ»: انقر كل عنصر مرة."));
       return;

@@ -5,7 +5,7 @@ import { BLOCKS_PREFIX } from "../../plans/dxfpdf/render";
 import { readBlockData } from "../../plans/schedules/blocks";
 import type { Meas } from "../document";
 import {
-  applyMarkerSize, countByNames, counted, excludeInBox, includeAt, lengthPick, libraryToItems, markerSize, parallelRoute, pickArea, pickCount, similarToItems, splitPositions, stairToItem,
+  applyMarkerSize, blockCovering, countByNames, counted, excludeInBox, includeAt, lengthPick, libraryToItems, markerSize, parallelRoute, pickArea, pickCount, similarToItems, splitPositions, stairToItem,
 } from "./rules";
 
 const hit = (page: number, cx: number, cy: number, extra: Partial<Hit> = {}): Hit => ({ page, cx, cy, box: [cx - 5, cy - 5, cx + 5, cy + 5], ...extra });
@@ -181,5 +181,13 @@ describe("curved stairs", () => {
     const r = withLanguage("en", () => stairToItem([], { steps: 8, going: 17, width: 68, lines: [] }, [0, 0, 70, 200], 1, 50, NOW, true));
     expect(r.notice).toMatch(/^Curved stair read: 8 treads \(9 risers\), width 1\.2 m, going 30 cm/);
     expect(r.meas[0].tv).toEqual({ w: 1.2, n: 8, g: 30 });
+  });
+});
+
+describe("the block under a template", () => {
+  it("is the instance holding most of the template's lines", () => {
+    const tplLines = [{ x0: 1, y0: 1, x1: 9, y1: 1 }, { x0: 1, y0: 1, x1: 1, y1: 9 }, { x0: 2, y0: 2, x1: 8, y1: 8 }, { x0: 30, y0: 30, x1: 31, y1: 31 }, { x0: 3, y0: 3, x1: 4, y1: 4 }];
+    expect(blockCovering(data, 1, tplLines, 1)).toEqual({ block: "WC" });
+    expect(blockCovering(data, 1, tplLines.slice(3, 4), 1)).toBeNull();
   });
 });

@@ -499,3 +499,21 @@ export function lengthPick(meas: readonly Meas[], p: LengthPickInput): CountResu
   }
   return { meas: [...meas, item], notice, changed: [item.id] };
 }
+
+// The block instance that holds at least 80 % of the template's lines (their centres inside its box, with a
+// tolerance), so that the block can be judged against the catalogue element being counted.
+export function blockCovering(data: BlockData, page: number, template: readonly Line4[], tol: number): { block: string; layer?: string } | null {
+  if (!template.length) return null;
+  let best: { block: string; layer?: string; n: number } | null = null;
+  for (const it of data.items) {
+    if (it.page !== page) continue;
+    const [x0, y0, x1, y1] = it.box;
+    let n = 0;
+    for (const s of template) {
+      const cx = (s.x0 + s.x1) / 2, cy = (s.y0 + s.y1) / 2;
+      if (cx >= x0 - tol && cx <= x1 + tol && cy >= y0 - tol && cy <= y1 + tol) n++;
+    }
+    if (n >= 0.8 * template.length && (!best || n > best.n)) best = { block: data.kinds[it.kind], layer: it.layer, n };
+  }
+  return best ? (best.layer ? { block: best.block, layer: best.layer } : { block: best.block }) : null;
+}
