@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { BLOCKS_PREFIX } from "../dxfpdf/render";
-import { blockKinds, blockPositions, hatchOutlines, hatchTypes, readBlockData } from "./blocks";
+import { blockKinds, blockPositions, hatchOutlines, hatchTypes, readBlockData, withoutLayers } from "./blocks";
 
 const sq = (x: number, y: number, s: number) => [x, y, x + s, y, x + s, y + s, x, y + s];
 const record = {
@@ -59,5 +59,9 @@ describe("block data of a drawing's PDF", () => {
     expect(types.find((t) => t.name === "A-ANNO · SOLID")).toMatchObject({ hidden: true, solid: true, label: "A-ANNO" });
     expect(types.find((t) => t.name === "A-FLOR · SOLID")!.total).toBeCloseTo(((72 * 25.4) / 72 * 50 / 1000) ** 2, 2);
     expect(hatchOutlines(d, "A-FLOR · ANSI31").map((o) => o.hole)).toEqual([false, true, false]);
+    expect(hatchTypes(d, new Set(["A-FLOR"])).map((t) => t.name)).toEqual(["A-ANNO · SOLID"]);
+    const less = withoutLayers(d, new Set(["A-FLOR", "A-DOOR"]));
+    expect([less.items.length, less.hatches.length]).toEqual([2, 1]);
+    expect(withoutLayers(d, new Set())).toBe(d);
   });
 });

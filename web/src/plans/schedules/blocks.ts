@@ -137,6 +137,17 @@ export function hatchTypes(data: BlockData, hiddenLayers: ReadonlySet<string> = 
     const total = Math.round([...perPage.values()].reduce((s, v) => s + v, 0) * 100) / 100;
     // the screen writes a solid fill as a word
     const solid = name.endsWith(" · SOLID");
-    return { name, label: solid ? name.slice(0, -" · SOLID".length) : name, solid, hidden: ANNOTATION_HATCH.test(layer) || hiddenLayers.has(layer), perPage, total };
-  }).filter((t) => data.hatches.some((h) => data.hatchTypes[h.type] === t.name));
+    return { name, label: solid ? name.slice(0, -" · SOLID".length) : name, solid, hidden: ANNOTATION_HATCH.test(layer), perPage, total };
+  // types on layers the user hid leave the data altogether
+  }).filter((t) => !hiddenLayers.has(t.name.split(" · ")[0]) && data.hatches.some((h) => data.hatchTypes[h.type] === t.name));
+}
+
+// The data without the block items and hatch types of the layers the user hid.
+export function withoutLayers(data: BlockData, hidden: ReadonlySet<string>): BlockData {
+  if (!hidden.size) return data;
+  return {
+    ...data,
+    items: data.items.filter((it) => !(it.layer && hidden.has(it.layer))),
+    hatches: data.hatches.filter((h) => !hidden.has((data.hatchTypes[h.type] ?? "").split(" · ")[0])),
+  };
 }

@@ -46,6 +46,7 @@ describe("overlay DXF", () => {
     expect(d.errors).toEqual([]);
     expect(d.layers).toMatchObject({ "0": 7, BRS_Walls: 30, BRS_Doors: 1, BRS_Bad: 7 });
     expect(d.blocks.DOT).toEqual([{ type: "CIRCLE", layer: "0", c: [0, 0], r: 0.1 }]);
+    expect(d.block_info.DOT).toEqual({ flags: 0, desc: "Counted spot", xref: false });
     const types = d.entities.map((e: { type: string }) => e.type);
     expect(types).toEqual(["POLYLINE", "CIRCLE", "INSERT", "INSERT", "TEXT", "TEXT"]);
     expect(d.entities[0]).toMatchObject({ pts: [[0, 0], [4.5, 0], [4.5, 3.25]], closed: true });
@@ -66,6 +67,7 @@ describe("overlay DXF", () => {
     expect(r.notes).toContain("حصر");
     expect(r.layers.get("BRS_Walls")).toBe(30);
     expect(r.blocks.get("DOT")).toEqual([{ k: "circle", layer: "0", c: [0, 0], r: 0.1 }]);
+    expect(r.descs.get("DOT")).toBe("Counted spot");
     expect(r.ents.map((e) => e.k)).toEqual(["poly", "circle", "insert", "insert", "text", "text"]);
     expect(r.ents[4]).toEqual({ k: "text", layer: "BRS_Walls", at: [1, 2], h: 0.25, s: "باب خشب", center: true });
     expect(r.ents[3]).toEqual({ k: "insert", layer: "BRS_Doors", block: "DOT", at: [3, 1], sx: 2, sy: 2, rot: 90 });

@@ -102,8 +102,10 @@ export function writeOverlayDxf(input: OverlayInput): string {
   if (input.blocks?.length) {
     w.pair(0, "SECTION"); w.pair(2, "BLOCKS");
     for (const b of input.blocks) {
-      w.pair(0, "BLOCK"); w.pair(8, "0"); w.pair(2, textOut(b.name)); w.pair(70, 4); w.pair(10, 0); w.pair(20, 0); w.pair(30, 0); w.pair(3, textOut(b.name));
-      if (b.desc) w.pair(1, textOut(b.desc));
+      // flag 0: flag 4 would make CAD programs take the block for an external reference and show nothing; the
+      // description goes in its own group, not in the xref path (group 1)
+      w.pair(0, "BLOCK"); w.pair(8, "0"); w.pair(2, textOut(b.name)); w.pair(70, 0); w.pair(10, 0); w.pair(20, 0); w.pair(30, 0); w.pair(3, textOut(b.name)); w.pair(1, "");
+      if (b.desc) w.pair(4, textOut(b.desc));
       for (const e of b.ents) entity(w, e, "0");
       w.pair(0, "ENDBLK"); w.pair(8, "0");
     }
@@ -184,6 +186,7 @@ const readText = (s: string) => logicalText(unescapeDxf(s));
 
 export interface OverlayRead {
   units: number;
+  descs: Map<string, string>;
   note: string | null;
   notes: string[];
   layers: Map<string, number>;
@@ -207,6 +210,7 @@ export function readOverlayDxf(text: string): OverlayRead {
   let unitsFromHeader = false;
   const layers = new Map<string, number>();
   const blocks = new Map<string, OverlayEnt[]>();
+  const descs = new Map<string, string>();
   const ents: OverlayEnt[] = [];
   let target = ents;
   let i = 0;
@@ -241,6 +245,8 @@ export function readOverlayDxf(text: string): OverlayRead {
         const n = readText(get(g, 2) ?? "");
         target = [];
         blocks.set(n, target);
+        const desc = get(g, 4);
+        if (desc) descs.set(n, readText(desc));
         break;
       }
       case "ENDBLK": target = ents; break;
@@ -290,5 +296,5 @@ export function readOverlayDxf(text: string): OverlayRead {
     if (u) units = num(u.slice(UNITS_NOTE.length));
   }
   const note = notes.find((n) => new RegExp(`^${NOTE_PREFIX}(map|m|raw)\\b`).test(n)) ?? null;
-  return { units, note, notes, layers, ents, blocks };
+  return { units, descs, note, notes, layers, ents, blocks };
 }

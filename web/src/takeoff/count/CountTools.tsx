@@ -5,7 +5,7 @@ import "./count.css";
 import { translate } from "../../i18n";
 import type { PdfDoc } from "../../plans/pdf";
 import { resolveScale } from "../../plans/scale";
-import { blockKinds, hatchTypes, type BlockData } from "../../plans/schedules/blocks";
+import { blockKinds, hatchTypes, withoutLayers, type BlockData } from "../../plans/schedules/blocks";
 import { readCurvedStair, readStair, type Line } from "../../plans/schedules/stair";
 import { findInLibrary, fitOf, saveToLibrary, searchLibrary, searchPages, type Seg } from "../../plans/symbols";
 import { sizeBesideLine } from "../../plans/rooms/geometry";
@@ -55,7 +55,7 @@ export function CountTools(props: CountToolsProps) {
   const [notice, setNotice] = useState<string | null>(null);
   const [busy, setBusy] = useState<{ text: string; cancel: { cancelled: boolean } } | null>(null);
   const [drag, setDrag] = useState<{ a: [number, number]; b: [number, number] } | null>(null);
-  const [blocks, setBlocks] = useState<BlockData | null>(null);
+  const [allBlocks, setBlocks] = useState<BlockData | null>(null);
   const [lists, setLists] = useState(false);
   const [ticked, setTicked] = useState<Set<string>>(new Set());
   const [split, setSplit] = useState<Split | null>(null);
@@ -63,6 +63,9 @@ export function CountTools(props: CountToolsProps) {
   const [countedLines, setCounted] = useState<Line[]>([]);
   useEffect(() => setCounted([]), [page]);
   const hiddenSet = useMemo(() => new Set(props.hidden), [props.hidden]);
+  // the block index names CAD layers; the sheet's hidden layers are PDF layer ids
+  const hiddenNames = useMemo(() => new Set(props.layers.filter((l) => hiddenSet.has(l.id)).map((l) => l.name)), [props.layers, hiddenSet]);
+  const blocks = useMemo(() => (allBlocks ? withoutLayers(allBlocks, hiddenNames) : null), [allBlocks, hiddenNames]);
   const src = useMemo(() => pageSource(doc, hiddenSet), [doc, hiddenSet]);
   const layerNames = useMemo(() => new Map(props.layers.map((l) => [l.id, l.name])), [props.layers]);
   const countItems = meas.filter((m) => m.kind === "count");
@@ -246,8 +249,8 @@ export function CountTools(props: CountToolsProps) {
     setNotice(translate("حُفظ «{e}» في مكتبة الرموز.", { e: String(item.name ?? "") }));
   }
 
-  const kinds = blocks ? blockKinds(blocks, page, { w: sheet.width, h: sheet.height }, hiddenSet) : [];
-  const hatches = blocks ? hatchTypes(blocks, hiddenSet) : [];
+  const kinds = blocks ? blockKinds(blocks, page, { w: sheet.width, h: sheet.height }, hiddenNames) : [];
+  const hatches = blocks ? hatchTypes(blocks, hiddenNames) : [];
   const marks = countItems.flatMap((m) => {
     const hits = (Array.isArray(m.hits) ? (m.hits as CountHit[]) : []);
     const off = new Set(Array.isArray(m.off) ? (m.off as number[]) : []);
