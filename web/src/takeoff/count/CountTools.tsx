@@ -17,11 +17,11 @@ import type { Meas } from "../document";
 import { PALETTE } from "../events";
 import type { TakeoffSession } from "../session";
 import {
-  blockCovering, countByNames, excludeInBox, includeAt, lengthPick, libraryToItems, newId, parallelRoute, pickArea, pickCount, similarToItems, stairToItem, type Box4, type CountHit, type CountResult,
+  blockCovering, applyMarkerSize, countByNames, excludeInBox, includeAt, lengthPick, libraryToItems, markerSize, newId, parallelRoute, pickArea, pickCount, similarToItems, splitPositions, stairToItem, type Box4, type CountHit, type CountResult,
 } from "./rules";
-import { blockDataOf, pageSource, templateIn } from "./sources";
+import { blockDataOf, pageRings, pageSource, templateIn } from "./sources";
 
-export type CountTool = "similar" | "pick" | "area" | "length" | "stair" | "erase";
+export type CountTool = "similar" | "pick" | "area" | "length" | "stair" | "erase" | "split";
 
 export interface CountToolsProps {
   doc: PdfDoc;
@@ -69,6 +69,7 @@ export function CountTools(props: CountToolsProps) {
   const src = useMemo(() => pageSource(doc, hiddenSet), [doc, hiddenSet]);
   const layerNames = useMemo(() => new Map(props.layers.map((l) => [l.id, l.name])), [props.layers]);
   const countItems = meas.filter((m) => m.kind === "count");
+  const chosen = countItems.find((m) => m.id === addTo) ?? null;
   const live = useRef(true);
   useEffect(() => () => { live.current = false; }, []);
 
@@ -131,7 +132,15 @@ export function CountTools(props: CountToolsProps) {
   async function onRegion(box: Box4) {
     if (box[2] - box[0] < MIN_REGION || box[3] - box[1] < MIN_REGION) return;
     if (tool === "erase") return commit(excludeInBox(session.state.meas, addTo || null, box, page));
+    if (tool === "split") {
+      const item = countItems.find((m) => m.id === addTo);
+      if (!item) return setNotice(translate("اختر البند المعدود في «أضف إلى» أولاً."));
+      const picked = (item.hits as CountHit[]).flatMap((h, i) => (h.page === page && h.cx >= box[0] && h.cx <= box[2] && h.cy >= box[1] && h.cy <= box[3] ? [i] : []));
+      const r = splitPositions(session.state.meas, item.id, picked, Date.now());
+      return r ? commit(r) : setNotice(translate("لا مواضع معدودة داخل التحديد."));
+    }
     if (tool === "stair") {
+      if ((box[2] - box[0]) * view.zoom < 4 || (box[3] - box[1]) * view.zoom < 4) return;
       const scale = props.scaleOf(page);
       if (!scale) return setNotice(translate("المقياس غير معروف: قِس بُعداً معروفاً"));
       const segs = await src.segments(page);
@@ -190,7 +199,7 @@ export function CountTools(props: CountToolsProps) {
     }
     if (tool === "area") {
       if (!name.trim()) return setNotice(translate("اكتب اسم العنصر أولاً."));
-      const r = pickArea(blocks, page, { x: at[0], y: at[1] }, [], props.scaleOf(page));
+      const r = pickArea(blocks, page, { x: at[0], y: at[1] }, await pageRings(doc, page), props.scaleOf(page));
       if (!r.shapes.length) return setNotice(r.notice);
       if (r.ask && !(await ask(translate("مساحة الشكل {a} م² فقط. أأضيفه؟", { a: r.area ?? 0 })))) return;
       const list = session.state.meas;
@@ -303,6 +312,7 @@ export function CountTools(props: CountToolsProps) {
               ["length", translate("طول من الرسم: مسار أو شبكة")],
               ["stair", translate("درج: أحِط بالنائمات")],
               ["erase", translate("استبعد مواضع بتحديد")],
+              ["split", translate("افصل مواضع بتحديد إلى بند جديد")],
             ] as [CountTool, string][]).map(([k, label]) => (
               <button key={k} type="button" aria-pressed={tool === k} onClick={() => setTool(tool === k ? null : k)}>{label}</button>
             ))}
@@ -315,6 +325,7 @@ export function CountTools(props: CountToolsProps) {
               {countItems.map((m) => <option key={m.id} value={m.id}>{String(m.name ?? m.id)}</option>)}
             </select>
           </label>
+          {chosen && <MarkerSize item={chosen} scaleOf={props.scaleOf} onSet={(next) => session.change({ meas: session.state.meas.map((m) => (m.id === next.id ? next : m)) }, "m")} />}
           {(tool === "pick" || tool === "area" || tool === "length") && (
             <label>{translate("اسم العنصر")} <input value={name} onChange={(e) => setName(e.target.value)} maxLength={120} /></label>
           )}
@@ -383,6 +394,22 @@ export function CountTools(props: CountToolsProps) {
         </div>
       )}
     </>
+  );
+}
+
+// The item's marker size in cm at the sheet scale: the median of its positions, marked when they differ.
+function MarkerSize({ item, scaleOf, onSet }: { item: Meas; scaleOf: (page: number) => number | null; onSet: (m: Meas) => void }) {
+  const cur = markerSize(item, scaleOf);
+  const [typed, setTyped] = useState("");
+  useEffect(() => setTyped(cur.size === null ? "" : String(cur.size)), [cur.size, item.id]);
+  if (cur.size === null) return null;
+  return (
+    <label>
+      {translate("مقاس العلامة (سم)")}{" "}
+      <input type="number" min={5} max={1000} step={5} value={typed} data-testid="tk-count-marker" onChange={(e) => setTyped(e.target.value)}
+        onBlur={() => { const next = applyMarkerSize(item, Number(typed), scaleOf); if (next) onSet(next); }} />
+      {cur.mixed && <span title={translate("مقاسات المواضع مختلفة")}> ≠</span>}
+    </label>
   );
 }
 

@@ -59,4 +59,8 @@ export const COUNT_DICTIONARY: Readonly<Record<string, string>> = {
   "طول من الرسم: مسار أو شبكة": "Length from the drawing: a route or a network",
   "قُرئ درج دائري: {n} نائمة ({r} قائم)، العرض {w} م، والنائمة {g} سم على خطه الأوسط (فمساحة النائمات مساحة القطاع نفسه). الخطوط التي عُدّت ملوّنة: صحّح العدد في البطاقة إن لزم، واكتب القائم.": "Curved stair read: {n} treads ({r} risers), width {w} m, going {g} cm on its middle line (so the tread area is the sector’s own area). The counted lines are coloured: correct the number on the card if needed, and enter the riser.",
   "الكتلة «{b}» لا تبدو «{e}». أأعدّها مع ذلك؟": "The block “{b}” doesn’t look like “{e}”. Count it anyway?",
+  "اختر البند المعدود في «أضف إلى» أولاً.": "Choose the counted item in “Add to” first.",
+  "افصل مواضع بتحديد إلى بند جديد": "Split places by a box into a new item",
+  "مقاس العلامة (سم)": "Marker size (cm)",
+  "مقاسات المواضع مختلفة": "The places differ in size",
 };

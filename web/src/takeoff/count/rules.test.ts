@@ -4,6 +4,7 @@ import type { Hit, SymbolEntry } from "../../plans/symbols";
 import { BLOCKS_PREFIX } from "../../plans/dxfpdf/render";
 import { readBlockData } from "../../plans/schedules/blocks";
 import type { Meas } from "../document";
+import { closedRings } from "./sources";
 import {
   applyMarkerSize, blockCovering, countByNames, counted, excludeInBox, includeAt, lengthPick, libraryToItems, markerSize, parallelRoute, pickArea, pickCount, similarToItems, splitPositions, stairToItem,
 } from "./rules";
@@ -189,5 +190,13 @@ describe("the block under a template", () => {
     const tplLines = [{ x0: 1, y0: 1, x1: 9, y1: 1 }, { x0: 1, y0: 1, x1: 1, y1: 9 }, { x0: 2, y0: 2, x1: 8, y1: 8 }, { x0: 30, y0: 30, x1: 31, y1: 31 }, { x0: 3, y0: 3, x1: 4, y1: 4 }];
     expect(blockCovering(data, 1, tplLines, 1)).toEqual({ block: "WC" });
     expect(blockCovering(data, 1, tplLines.slice(3, 4), 1)).toBeNull();
+  });
+});
+
+describe("closed shapes of a sheet", () => {
+  it("joins a stroked path into a ring and leaves open paths out", () => {
+    const seg = (x0: number, y0: number, x1: number, y1: number) => ({ x0, y0, x1, y1, lw: 1 });
+    const segs = [seg(0, 0, 10, 0), seg(10, 0, 10, 10), seg(10, 10, 0, 10), seg(0, 10, 0, 0), seg(50, 50, 60, 50), seg(60, 50, 60, 60)];
+    expect(closedRings(segs, [{ from: 0, to: 4 }, { from: 4, to: 6 }]).map((r) => r.length)).toEqual([5]);
   });
 });

@@ -5,6 +5,7 @@ import { pageTextRuns } from "../../plans/pdf";
 import { readBlockData, type BlockData } from "../../plans/schedules/blocks";
 import type { PlacedText, SymbolPages } from "../../plans/symbols";
 import { pageLayerRoles, visibleSegments, type Segment } from "../../plans/vectors";
+import { pageVectors } from "../../plans/vectors/page";
 
 export function pageSource(doc: PdfDoc, hidden: ReadonlySet<string>): SymbolPages {
   const segs = new Map<number, Promise<Segment[]>>();
@@ -46,4 +47,30 @@ export function blockDataOf(doc: PdfDoc): Promise<BlockData | null> {
     blockCache.set(doc, p);
   }
   return p;
+}
+
+// Closed polylines of a sheet: each stroked path whose pieces join end to end and come back to their start.
+export function closedRings(segments: readonly Segment[], strokes: readonly { from: number; to: number }[]): { x: number; y: number }[][] {
+  const out: { x: number; y: number }[][] = [];
+  for (const r of strokes) {
+    let pts: { x: number; y: number }[] = [];
+    const flush = () => {
+      if (pts.length >= 4 && Math.hypot(pts[0].x - pts[pts.length - 1].x, pts[0].y - pts[pts.length - 1].y) <= 1) out.push(pts);
+      pts = [];
+    };
+    for (let i = r.from; i < r.to; i++) {
+      const s = segments[i];
+      const last = pts[pts.length - 1];
+      if (last && Math.hypot(last.x - s.x0, last.y - s.y0) > 0.01) flush();
+      if (!pts.length) pts.push({ x: s.x0, y: s.y0 });
+      pts.push({ x: s.x1, y: s.y1 });
+    }
+    flush();
+  }
+  return out;
+}
+
+export async function pageRings(doc: PdfDoc, page: number) {
+  const v = await pageVectors(doc, page);
+  return closedRings(v.segments, v.strokes);
 }
