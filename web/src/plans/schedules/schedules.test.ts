@@ -91,6 +91,15 @@ describe("stair", () => {
     expect(readStair(treads(6, 30, 40), { x0: 0, y0: 0, x1: 200, y1: 200 })).toBeNull();
     expect(readStair([], { x0: 0, y0: 0, x1: 10, y1: 10 })).toBeNull();
   });
+  it("counts treads of different lengths where they cross the walking line", () => {
+    // treads of a winding flight: crossing the centre line square, lengths too uneven for the parallel method
+    const lens = [20, 44, 30, 46, 24, 42, 28, 40];
+    const segs = lens.map((l, i) => ({ x0: 50 - l / 2, y0: 10 + i * 10, x1: 50 + l / 2, y1: 10 + i * 10 }));
+    segs.push({ x0: 50, y0: 5, x1: 50, y1: 90 });
+    const r = readStair(segs, { x0: 0, y0: 0, x1: 100, y1: 100 })!;
+    expect(r.steps).toBe(7);
+    expect(r.going).toBeCloseTo(10);
+  });
 });
 
 describe("curved stairs and schedule regions", () => {

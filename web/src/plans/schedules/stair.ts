@@ -59,6 +59,45 @@ export function readStair(segs: readonly Seg[], box: StairBox): StairResult | nu
       best = { steps, going: g, width: ml, lines: used };
     }
   }
+  const crossing = byCrossings(lines.map((l) => l.s), small);
+  if (crossing && (!best || crossing.steps > best.steps)) return crossing;
+  return best;
+}
+
+// Treads found where they cross a long line of the flight (its walking line or a stringer): the crossing points
+// along that line at a steady spacing.
+function byCrossings(segs: readonly Seg[], small: number): StairResult | null {
+  let best: StairResult | null = null;
+  for (const a of segs) {
+    const la = Math.hypot(a.x1 - a.x0, a.y1 - a.y0);
+    if (la < 3 * 0.15 * small) continue;
+    const ux = (a.x1 - a.x0) / la, uy = (a.y1 - a.y0) / la;
+    const hits: { t: number; s: Seg }[] = [];
+    for (const b of segs) {
+      if (b === a) continue;
+      const dx = b.x1 - b.x0, dy = b.y1 - b.y0;
+      const den = (a.x1 - a.x0) * dy - (a.y1 - a.y0) * dx;
+      if (Math.abs(den) < 1e-9) continue;
+      const t = ((b.x0 - a.x0) * dy - (b.y0 - a.y0) * dx) / den;
+      const u = ((b.x0 - a.x0) * (a.y1 - a.y0) - (b.y0 - a.y0) * (a.x1 - a.x0)) / den;
+      // a proper crossing, not a line that only touches the end of the other
+      if (t <= 0.001 || t >= 0.999 || u <= 0.05 || u >= 0.95) continue;
+      // treads cross nearly square to the line
+      if (Math.abs(dx * ux + dy * uy) / Math.hypot(dx, dy) > Math.sin((30 * Math.PI) / 180)) continue;
+      hits.push({ t: t * la, s: b });
+    }
+    if (hits.length < 3) continue;
+    hits.sort((p, q) => p.t - q.t);
+    const gaps = hits.slice(1).map((h, i) => h.t - hits[i].t);
+    const g = median(gaps);
+    if (!(g > 0)) continue;
+    let steps = 0;
+    for (const d of gaps) if (d >= 0.75 * g && d <= 1.3 * g) steps++;
+    if (steps < 2 || (best && steps <= best.steps)) continue;
+    const width = median(hits.map((h) => Math.hypot(h.s.x1 - h.s.x0, h.s.y1 - h.s.y0)));
+    if (width < 1.8 * g) continue;
+    best = { steps, going: g, width, lines: hits.map((h) => [h.s.x0, h.s.y0, h.s.x1, h.s.y1] as Line) };
+  }
   return best;
 }
 
