@@ -1,6 +1,6 @@
 // Counting similar symbols through the real page and the test host: a box drawn round one door symbol on an
-// opened PDF finds its copies, makes one item per door tag and leaves the legend copy out; the items are saved
-// in the take-off document.
+// opened PDF finds its copies, makes one item per door tag and leaves the legend copy out; a doubtful copy is
+// counted by clicking its mark, an exclusion box takes a copy out, and the items are saved in the take-off document.
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -9,6 +9,8 @@ import { expect, test, testEndpoint } from "./fixtures";
 
 const SYMBOL = "0 0 m 20 0 l S 0 0 m 0 20 l S 0 20 m 6 19 l 12 16 l 17 11 l 20 0 l S 18 2 m 22 2 l S";
 const at = (x: number, y: number, turn = false) => `q ${turn ? "0 1 -1 0" : "1 0 0 1"} ${x} ${y} cm 0.5 w ${SYMBOL} Q\n`;
+// a copy drawn without its leaf: a doubtful match
+const LEAFLESS = SYMBOL.replace("0 0 m 20 0 l S ", "");
 const W = 1190, H = 842;
 
 let folder = "";
@@ -29,6 +31,7 @@ test("a boxed symbol is counted on the sheet by its tags, without the legend cop
   const content = [
     at(100, 600), text("D1", 104, 585, 6), at(300, 600), text("D1", 304, 585, 6),
     at(500, 600, true), text("D2", 480, 585, 6), at(700, 600), text("D2", 704, 585, 6),
+    `q 1 0 0 1 300 300 cm 0.5 w ${LEAFLESS} Q\n`,
     "2 w 50 50 m 1100 50 l S 1100 50 m 1100 800 l S\n",
     text("LEGEND", 900, 700, 10), at(920, 660), text("Single leaf door", 950, 665, 8), text("GROUND FLOOR PLAN SCALE 1:50", 700, 80, 12),
   ].join("");
@@ -64,18 +67,34 @@ test("a boxed symbol is counted on the sheet by its tags, without the legend cop
 
   await expect(panel.getByTestId("tk-count-notice")).toContainText("D1: 2", { timeout: 20_000 });
   await expect(panel.getByTestId("tk-count-notice")).toContainText("D2: 2");
-  await expect(ws.getByTestId("tk-count-marks").locator("g")).toHaveCount(4);
+  const marks = ws.getByTestId("tk-count-marks");
+  await expect(marks.locator("g")).toHaveCount(5);
+  // the doubtful copy is shown excluded with a question mark; clicking the mark counts it
+  await expect(marks.locator('g[data-off="1"]')).toHaveCount(1);
+  await panel.getByRole("button", { name: "عدّ بالتشابه: أحِط برمز" }).click();
+  await marks.getByText("?").click();
+  await expect(marks.locator('g[data-off="1"]')).toHaveCount(0);
 
-  // the three items are in the saved document, awaiting review
+  // an exclusion box over the first copy takes it out of the count
+  await panel.getByRole("button", { name: "استبعد مواضع بتحديد" }).click();
+  const [ex, ey] = screen(90, 630), [fx, fy] = screen(130, 590);
+  await page.mouse.move(ex, ey);
+  await page.mouse.down();
+  await page.mouse.move(fx, fy, { steps: 4 });
+  await page.mouse.up();
+  await expect(panel.getByTestId("tk-count-notice")).toContainText("استُبعد موضع واحد من «D1»");
+  await expect(marks.locator('g[data-off="1"]')).toHaveCount(1);
+
+  // the items are in the saved document, awaiting review
   await expect.poll(async () => page.evaluate(async () => {
     const ipc = window.__BRS_IPC__!;
     const keys = (await ipc.invoke("takeoff_list", {})) as unknown;
     const list = Array.isArray(keys) ? keys.map((k) => (typeof k === "string" ? k : (k as { key: string }).key)) : [];
     for (const key of list) {
-      const doc = JSON.parse((await ipc.invoke("takeoff_load", { key })) as string) as { meas?: { name: string; hits: unknown[]; pending?: boolean }[] };
-      if (doc.meas?.length) return doc.meas.map((m) => [m.name, m.hits.length, m.pending === true]);
+      const doc = JSON.parse((await ipc.invoke("takeoff_load", { key })) as string) as { meas?: { name: string; hits: unknown[]; off: number[]; pending?: boolean }[] };
+      if (doc.meas?.length) return doc.meas.map((m) => [m.name, m.hits.length, m.off.length, m.pending === true]);
     }
     return null;
-  }), { timeout: 10_000 }).toEqual([["D1", 2, true], ["D2", 2, true]]);
+  }), { timeout: 10_000 }).toEqual([["D1", 2, 1, true], ["D2", 2, 0, true], ["رمز", 1, 0, true]]);
   expect(problems).toEqual([]);
 });
