@@ -59,6 +59,48 @@ function endGrid(segs: readonly Seg[], ix: PageIndex, cell: number): Map<string,
   return g;
 }
 
+// Segments by the cells their bounding boxes cover, for "lines near this hit"; very long lines sit in a list of
+// their own that every query reads.
+interface BoxGrid { cell: number; cells: Map<string, number[]>; long: number[] }
+const boxGrids = new WeakMap<readonly Seg[], Map<number, BoxGrid>>();
+
+function boxGrid(segs: readonly Seg[], cell: number): BoxGrid {
+  let per = boxGrids.get(segs);
+  if (!per) boxGrids.set(segs, (per = new Map()));
+  let g = per.get(cell);
+  if (g) return g;
+  g = { cell, cells: new Map(), long: [] };
+  segs.forEach((q, i) => {
+    const gx0 = Math.floor(Math.min(q.x0, q.x1) / cell), gx1 = Math.floor(Math.max(q.x0, q.x1) / cell);
+    const gy0 = Math.floor(Math.min(q.y0, q.y1) / cell), gy1 = Math.floor(Math.max(q.y0, q.y1) / cell);
+    if ((gx1 - gx0 + 1) * (gy1 - gy0 + 1) > 64) { g!.long.push(i); return; }
+    for (let gx = gx0; gx <= gx1; gx++) for (let gy = gy0; gy <= gy1; gy++) {
+      const k = `${gx},${gy}`;
+      const l = g!.cells.get(k);
+      if (l) l.push(i); else g!.cells.set(k, [i]);
+    }
+  });
+  per.set(cell, g);
+  return g;
+}
+
+// Page segments whose bounding boxes meet the box.
+function segsNear(page: readonly Seg[], g: BoxGrid, x0: number, y0: number, x1: number, y1: number): Seg[] {
+  const seen = new Set<number>();
+  const out: Seg[] = [];
+  const take = (i: number) => {
+    if (seen.has(i)) return;
+    seen.add(i);
+    const q = page[i];
+    if (Math.min(q.x0, q.x1) > x1 || Math.max(q.x0, q.x1) < x0 || Math.min(q.y0, q.y1) > y1 || Math.max(q.y0, q.y1) < y0) return;
+    out.push(q);
+  };
+  for (let gx = Math.floor(x0 / g.cell); gx <= Math.floor(x1 / g.cell); gx++)
+    for (let gy = Math.floor(y0 / g.cell); gy <= Math.floor(y1 / g.cell); gy++) for (const i of g.cells.get(`${gx},${gy}`) ?? []) take(i);
+  for (const i of g.long) take(i);
+  return out;
+}
+
 // first index in `order` whose length is at least v
 function lowerBound(ix: PageIndex, v: number): number {
   let lo = 0, hi = ix.order.length;
@@ -142,6 +184,9 @@ export function prepareTemplate(template: readonly Seg[]): Prepared | null {
   return { cx, cy, u, m, segs, K, box: orientedBox(segs) };
 }
 
+// one cell about the size of a symbol: a hit's neighbourhood is a few cells
+const gridCell = (p: Prepared) => Math.max(4, Math.round(p.u));
+
 interface Transform { c: number; s: number; mir: boolean; tx: number; ty: number }
 const apply = (t: Transform, x: number, y: number): [number, number] => {
   const yy = t.mir ? -y : y;
@@ -222,11 +267,7 @@ function tryMatch(p: Prepared, page: readonly Seg[], grid: Map<string, number[]>
   if (!passes() && unmatched.length) {
     // lines drawn split or overlapping: the template line lies along page lines near the hit
     const reach = 0.75 * p.u + m;
-    const nearby: Seg[] = [];
-    for (const q of page) {
-      if (Math.min(q.x0, q.x1) > hx + reach || Math.max(q.x0, q.x1) < hx - reach || Math.min(q.y0, q.y1) > hy + reach || Math.max(q.y0, q.y1) < hy - reach) continue;
-      nearby.push(q);
-    }
+    const nearby = segsNear(page, boxGrid(page, gridCell(p)), hx - reach, hy - reach, hx + reach, hy + reach);
     let rest = unmatched.reduce((t2, i) => t2 + p.segs[i].w, 0);
     for (const i of unmatched) {
       if (passes() || mw + rest < minimum * p.K) break;
@@ -254,7 +295,7 @@ function hitOf(p: Prepared, page: readonly Seg[], pageNo: number, t: Transform &
   const perLayer = new Map<string, number>();
   const tol = 1.5 * m;
   const alongTemplate = (x: number, y: number) => r.placed.some(([ax, ay, bx, by]) => distToSeg(x, y, { x0: ax, y0: ay, x1: bx, y1: by }) <= tol);
-  for (const q of page) {
+  for (const q of segsNear(page, boxGrid(page, gridCell(p)), b[0], b[1], b[2], b[3])) {
     const l = len(q);
     if (l < m || !inside(q.x0, q.y0) || !inside(q.x1, q.y1)) continue;
     all += l;
