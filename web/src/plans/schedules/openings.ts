@@ -48,8 +48,8 @@ export function readOpeningSchedule(texts: readonly SheetText[]): OpeningRow[] {
     const hgt = median(row.map((t) => t.h));
     const gaps = row.slice(1).map((t, i) => t.x - row[i].x);
     const spacing = gaps.length ? median(gaps) : 40 * hgt;
-    const rowLabels = labels.filter((l) => Math.abs(l.x - row[0].x) < Infinity);
-    const below = rowLabels.length > 0 && rowLabels.filter((l) => l.y > rowY).length >= rowLabels.length / 2;
+    // labels below the tags: the elevations with their sizes stand above the tags
+    const below = labels.length > 0 && labels.filter((l) => l.y > rowY).length >= labels.length / 2;
     // The texts of this row lie between it and the next row (or above it when the labels stand below the tags).
     const nextY = ri + 1 < rows.length ? median(rows[ri + 1].map((t) => t.y)) : Infinity;
     const prevY = ri > 0 ? median(rows[ri - 1].map((t) => t.y)) : -Infinity;

@@ -119,3 +119,17 @@ describe("curved stairs and schedule regions", () => {
     expect(textsInRegions([T("F1", 5, 5), T("F2", 50, 50)], [{ x0: 0, y0: 0, x1: 10, y1: 10 }]).map((t) => t.s)).toEqual(["F1"]);
   });
 });
+
+describe("opening schedule with the tags under the elevations", () => {
+  it("reads the sizes standing above the tags when the labels are below", () => {
+    const texts = [
+      T("1000", 100, 20), T("2200", 80, 30, 3, 90), T("1200", 200, 20), T("1500", 180, 30, 3, 90),
+      T("D-01", 100, 60, 5), T("W-01", 200, 60, 5),
+      T("TYPE", 20, 80), T("باب رئيسي", 100, 80), T("نافذة", 200, 80),
+    ];
+    expect(readOpeningSchedule(texts)).toEqual([
+      { code: "D1", w: 1, h: 2.2, desc: "باب رئيسي", qty: 0 },
+      { code: "W1", w: 1.2, h: 1.5, desc: "نافذة", qty: 0 },
+    ]);
+  });
+});
