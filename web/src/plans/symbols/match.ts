@@ -315,28 +315,49 @@ function hitOf(p: Prepared, page: readonly Seg[], pageNo: number, t: Transform &
   return hit;
 }
 
-function addHit(hits: MatchHit[], h: MatchHit, u: number) {
-  for (const o of hits) {
-    if (o.page !== h.page) continue;
-    const close = Math.hypot(o.cx - h.cx, o.cy - h.cy) < 0.5 * u;
-    let shared = 0;
-    if (!close) {
-      const s = new Set(o.matched);
-      for (const j of h.matched) if (s.has(j)) shared++;
+// The hits of one page search, with their centres on a grid and the page segments each one matched, so that a
+// new hit finds the one it repeats without looking at every other.
+class HitSet {
+  readonly hits: MatchHit[] = [];
+  private cells = new Map<string, MatchHit[]>();
+  private owner = new Map<number, MatchHit>();
+  constructor(private readonly u: number) {}
+
+  private key(x: number, y: number) {
+    const c = Math.max(this.u * 0.5, 1e-6);
+    return [Math.floor(x / c), Math.floor(y / c)];
+  }
+
+  add(h: MatchHit) {
+    const [kx, ky] = this.key(h.cx, h.cy);
+    let same: MatchHit | undefined;
+    for (let gx = kx - 1; gx <= kx + 1 && !same; gx++)
+      for (let gy = ky - 1; gy <= ky + 1 && !same; gy++)
+        same = this.cells.get(`${gx},${gy}`)?.find((o) => o.page === h.page && Math.hypot(o.cx - h.cx, o.cy - h.cy) < 0.5 * this.u);
+    if (!same) {
+      const shared = new Map<MatchHit, number>();
+      for (const j of h.matched) {
+        const o = this.owner.get(j);
+        if (o) shared.set(o, (shared.get(o) ?? 0) + 1);
+      }
+      for (const [o, n] of shared) if (n >= Math.max(1, 0.3 * Math.min(o.matched.length, h.matched.length))) { same = o; break; }
     }
-    if (close || shared >= Math.max(1, 0.3 * Math.min(o.matched.length, h.matched.length))) {
-      if (o.weak && !h.weak) {
-        Object.assign(o, { cx: h.cx, cy: h.cy, box: h.box, quad: h.quad, score: h.score, matched: h.matched });
-        if (!h.quad) delete o.quad;
-        delete o.weak;
+    if (same) {
+      // an earlier weak hit becomes strong when a strong one is found at its place
+      if (same.weak && !h.weak) {
+        same.score = h.score;
+        delete same.weak;
       }
       return;
     }
+    this.hits.push(h);
+    const k = `${kx},${ky}`;
+    const l = this.cells.get(k);
+    if (l) l.push(h); else this.cells.set(k, [h]);
+    for (const j of h.matched) if (!this.owner.has(j)) this.owner.set(j, h);
   }
-  hits.push(h);
 }
 
-const finish = (hits: MatchHit[]) => hits;
 
 // Every copy of the template on one page; yields to the event loop every 64 candidates.
 export async function searchPage(template: readonly Seg[], page: readonly Seg[], pageNo: number, opts: SearchOptions = {}): Promise<MatchHit[]> {
@@ -345,7 +366,7 @@ export async function searchPage(template: readonly Seg[], page: readonly Seg[],
   const coverage = opts.coverage ?? COVERAGE, minimum = opts.minimum ?? MINIMUM;
   const cell = Math.max(2, Math.round(16 * p.m) / 4);
   const grid = endGrid(page, pageIndex(page), cell);
-  const hits: MatchHit[] = [];
+  const hits = new HitSet(p.u);
   let n = 0;
   for (const t of candidates(p, page)) {
     if ((++n & 63) === 0) {
@@ -354,10 +375,10 @@ export async function searchPage(template: readonly Seg[], page: readonly Seg[],
       if (opts.cancel?.cancelled) throw new SearchCancelled();
     }
     const r = tryMatch(p, page, grid, cell, t, coverage, minimum);
-    if (r) addHit(hits, hitOf(p, page, pageNo, t, r, coverage), p.u);
+    if (r) hits.add(hitOf(p, page, pageNo, t, r, coverage));
   }
   if (opts.cancel?.cancelled) throw new SearchCancelled();
-  return finish(hits);
+  return hits.hits;
 }
 
 // The same search without yielding, for matching library entries.
@@ -366,12 +387,12 @@ export function searchPageSync(template: readonly Seg[], page: readonly Seg[], p
   if (!p) return [];
   const cell = Math.max(2, Math.round(16 * p.m) / 4);
   const grid = endGrid(page, pageIndex(page), cell);
-  const hits: MatchHit[] = [];
+  const hits = new HitSet(p.u);
   for (const t of candidates(p, page)) {
     const r = tryMatch(p, page, grid, cell, t, coverage, minimum);
-    if (r) addHit(hits, hitOf(p, page, pageNo, t, r, coverage), p.u);
+    if (r) hits.add(hitOf(p, page, pageNo, t, r, coverage));
   }
-  return finish(hits);
+  return hits.hits;
 }
 
 export type { Segment };
