@@ -1,7 +1,9 @@
 // Counting similar symbols through the real page and the test host: a box drawn round one door symbol on an
 // opened PDF finds its copies, makes one item per door tag and leaves the legend copy out; a doubtful copy is
 // counted by clicking its mark, an exclusion box takes a copy out, and the items are saved in the take-off document.
-import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+// The blocks of a DXF drawing are counted from the block list that its PDF carries.
+import { execFileSync } from "node:child_process";
+import { existsSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { makePdf, text } from "../src/plans/testing/pdfFixtures";
@@ -12,6 +14,24 @@ const at = (x: number, y: number, turn = false) => `q ${turn ? "0 1 -1 0" : "1 0
 // a copy drawn without its leaf: a doubtful match
 const LEAFLESS = SYMBOL.replace("0 0 m 20 0 l S ", "");
 const W = 1190, H = 842;
+
+const python = existsSync("/usr/bin/python3") ? "/usr/bin/python3" : "python3"; // the Debian python carries ezdxf
+// four WC blocks and a tiled floor hatch in a 12 x 8 m plan, in metres
+const DXF_SCRIPT = `
+import sys, ezdxf
+doc = ezdxf.new("R2000", setup=False)
+doc.header["$INSUNITS"] = 6
+doc.layers.add("A-WALL")
+doc.layers.add("P-FIXT")
+wc = doc.blocks.new("WC")
+wc.add_lwpolyline([(0, 0), (0.4, 0), (0.4, 0.7), (0, 0.7)], close=True)
+wc.add_circle((0.2, 0.45), 0.15)
+msp = doc.modelspace()
+msp.add_lwpolyline([(0, 0), (12, 0), (12, 8), (0, 8)], close=True, dxfattribs={"layer": "A-WALL"})
+for x in (1, 3, 5, 7):
+    msp.add_blockref("WC", (x, 1), dxfattribs={"layer": "P-FIXT"})
+doc.saveas(sys.argv[1])
+`;
 
 let folder = "";
 let problems: string[] = [];
@@ -26,6 +46,15 @@ test.beforeEach(async ({ page }) => {
 
 test.afterEach(() => rmSync(folder, { recursive: true, force: true }));
 
+async function newProject(page: import("@playwright/test").Page, name: string) {
+  await page.getByRole("button", { name: "مشروع جديد", exact: true }).first().click();
+  const dialog = page.getByRole("dialog");
+  await dialog.getByLabel("اسم المشروع").fill(name);
+  await dialog.getByRole("button", { name: "أنشئ المشروع" }).click();
+  await expect(dialog).toHaveCount(0);
+  await page.keyboard.press("Control+4");
+}
+
 test("a boxed symbol is counted on the sheet by its tags, without the legend copy", async ({ page, baseURL }) => {
   const pdf = join(folder, "doors.pdf");
   const content = [
@@ -37,12 +66,7 @@ test("a boxed symbol is counted on the sheet by its tags, without the legend cop
   ].join("");
   writeFileSync(pdf, await makePdf([{ content }]));
 
-  await page.getByRole("button", { name: "مشروع جديد", exact: true }).first().click();
-  const dialog = page.getByRole("dialog");
-  await dialog.getByLabel("اسم المشروع").fill(`عدّ الأبواب ${Date.now()}`);
-  await dialog.getByRole("button", { name: "أنشئ المشروع" }).click();
-  await expect(dialog).toHaveCount(0);
-  await page.keyboard.press("Control+4");
+  await newProject(page, `عدّ الأبواب ${Date.now()}`);
   await testEndpoint(baseURL, "dialogs", [[pdf]]);
   await page.getByTestId("tk-pick").click();
   const ws = page.getByTestId("tk-workspace");
@@ -96,5 +120,25 @@ test("a boxed symbol is counted on the sheet by its tags, without the legend cop
     }
     return null;
   }), { timeout: 10_000 }).toEqual([["D1", 2, 1, true], ["D2", 2, 0, true], ["رمز", 1, 0, true]]);
+  expect(problems).toEqual([]);
+});
+
+test("the blocks of a DXF drawing are counted from its block list", async ({ page, baseURL }) => {
+  const dxf = join(folder, "wc.dxf");
+  execFileSync(python, ["-c", DXF_SCRIPT, dxf]);
+  await newProject(page, `عدّ الكتل ${Date.now()}`);
+  await testEndpoint(baseURL, "dialogs", [[dxf]]);
+  await page.getByTestId("tk-pick").click();
+  const ws = page.getByTestId("tk-workspace");
+  await expect(ws.getByTestId("tk-drawing-name")).toHaveText("wc (DXF)", { timeout: 30_000 });
+  await ws.getByRole("button", { name: "العدّ", exact: true }).click();
+  const panel = ws.getByTestId("tk-count-panel");
+  await panel.getByRole("button", { name: "قوائم الكتل والتهشير" }).click();
+  const lists = panel.getByTestId("tk-count-lists");
+  await expect(lists).toContainText("WC (4)");
+  await lists.getByRole("checkbox", { name: /WC/ }).check();
+  await lists.getByRole("button", { name: "عُدّ المختار" }).click();
+  await expect(panel.getByTestId("tk-count-notice")).toContainText("WC");
+  await expect(ws.getByTestId("tk-count-marks").locator("g")).toHaveCount(4);
   expect(problems).toEqual([]);
 });
