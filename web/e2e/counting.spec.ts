@@ -8,6 +8,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { makePdf, text } from "../src/plans/testing/pdfFixtures";
 import { expect, test, testEndpoint } from "./fixtures";
+import { WC_DXF_SCRIPT } from "../src/takeoff/count/testDrawings";
 
 const SYMBOL = "0 0 m 20 0 l S 0 0 m 0 20 l S 0 20 m 6 19 l 12 16 l 17 11 l 20 0 l S 18 2 m 22 2 l S";
 const at = (x: number, y: number, turn = false) => `q ${turn ? "0 1 -1 0" : "1 0 0 1"} ${x} ${y} cm 0.5 w ${SYMBOL} Q\n`;
@@ -16,22 +17,6 @@ const LEAFLESS = SYMBOL.replace("0 0 m 20 0 l S ", "");
 const W = 1190, H = 842;
 
 const python = existsSync("/usr/bin/python3") ? "/usr/bin/python3" : "python3"; // the Debian python carries ezdxf
-// four WC blocks and a tiled floor hatch in a 12 x 8 m plan, in metres
-const DXF_SCRIPT = `
-import sys, ezdxf
-doc = ezdxf.new("R2000", setup=False)
-doc.header["$INSUNITS"] = 6
-doc.layers.add("A-WALL")
-doc.layers.add("P-FIXT")
-wc = doc.blocks.new("WC")
-wc.add_lwpolyline([(0, 0), (0.4, 0), (0.4, 0.7), (0, 0.7)], close=True)
-wc.add_circle((0.2, 0.45), 0.15)
-msp = doc.modelspace()
-msp.add_lwpolyline([(0, 0), (12, 0), (12, 8), (0, 8)], close=True, dxfattribs={"layer": "A-WALL"})
-for x in (1, 3, 5, 7):
-    msp.add_blockref("WC", (x, 1), dxfattribs={"layer": "P-FIXT"})
-doc.saveas(sys.argv[1])
-`;
 
 let folder = "";
 let problems: string[] = [];
@@ -125,7 +110,7 @@ test("a boxed symbol is counted on the sheet by its tags, without the legend cop
 
 test("the blocks of a DXF drawing are counted from its block list", async ({ page, baseURL }) => {
   const dxf = join(folder, "wc.dxf");
-  execFileSync(python, ["-c", DXF_SCRIPT, dxf]);
+  execFileSync(python, ["-c", WC_DXF_SCRIPT, dxf]);
   await newProject(page, `عدّ الكتل ${Date.now()}`);
   await testEndpoint(baseURL, "dialogs", [[dxf]]);
   await page.getByTestId("tk-pick").click();

@@ -11,30 +11,16 @@ import { blockKinds, blockPositions } from "../../plans/schedules/blocks";
 import { usePackagePdfjs } from "../../plans/testing/nodePdfjs";
 import { counted, countByNames, pickCount } from "./rules";
 import { blockDataOf } from "./sources";
+import { WC_DXF_SCRIPT } from "./testDrawings";
 
 beforeAll(usePackagePdfjs);
 
 const python = existsSync("/usr/bin/python3") ? "/usr/bin/python3" : "python3"; // the Debian python carries ezdxf
-const SCRIPT = `
-import sys, ezdxf
-doc = ezdxf.new("R2000", setup=False)
-doc.header["$INSUNITS"] = 6
-doc.layers.add("A-WALL")
-doc.layers.add("P-FIXT")
-wc = doc.blocks.new("WC")
-wc.add_lwpolyline([(0, 0), (0.4, 0), (0.4, 0.7), (0, 0.7)], close=True)
-wc.add_circle((0.2, 0.45), 0.15)
-msp = doc.modelspace()
-msp.add_lwpolyline([(0, 0), (12, 0), (12, 8), (0, 8)], close=True, dxfattribs={"layer": "A-WALL"})
-for x in (1, 3, 5, 7):
-    msp.add_blockref("WC", (x, 1), dxfattribs={"layer": "P-FIXT"})
-doc.saveas(sys.argv[1])
-`;
 
 describe("counting the blocks of a drawing", () => {
   it("reads the block index of the drawing's PDF and counts its instances", async () => {
     const file = path.join(mkdtempSync(path.join(tmpdir(), "brs-count-dxf-")), "wc.dxf");
-    execFileSync(python, ["-c", SCRIPT, file]);
+    execFileSync(python, ["-c", WC_DXF_SCRIPT, file]);
     const r = await dxfToPdf(readFileSync(file, "utf8"), null);
     const doc = await openPdf(r.bytes);
     const data = (await blockDataOf(doc))!;
