@@ -135,7 +135,7 @@ export function CountTools(props: CountToolsProps) {
     if (tool === "split") {
       const item = countItems.find((m) => m.id === addTo);
       if (!item) return setNotice(translate("اختر البند المعدود في «أضف إلى» أولاً."));
-      const picked = (item.hits as CountHit[]).flatMap((h, i) => (h.page === page && h.cx >= box[0] && h.cx <= box[2] && h.cy >= box[1] && h.cy <= box[3] ? [i] : []));
+      const picked = (Array.isArray(item.hits) ? (item.hits as CountHit[]) : []).flatMap((h, i) => (h.page === page && h.cx >= box[0] && h.cx <= box[2] && h.cy >= box[1] && h.cy <= box[3] ? [i] : []));
       const r = splitPositions(session.state.meas, item.id, picked, Date.now());
       return r ? commit(r) : setNotice(translate("لا مواضع معدودة داخل التحديد."));
     }
