@@ -17,7 +17,7 @@ import type { Meas } from "../document";
 import { PALETTE } from "../events";
 import type { TakeoffSession } from "../session";
 import {
-  blockCovering, applyMarkerSize, countByNames, excludeInBox, includeAt, lengthPick, libraryToItems, markerSize, newId, parallelRoute, pickArea, pickCount, similarToItems, splitPositions, stairToItem, type Box4, type CountHit, type CountResult,
+  blockCovering, applyMarkerSize, countByNames, excludeInBox, includeAt, lengthPick, libraryToItems, markerSize, newId, okHit, parallelRoute, pickArea, pickCount, similarToItems, splitPositions, stairToItem, type Box4, type CountHit, type CountResult,
 } from "./rules";
 import { blockDataOf, pageRings, pageSource, templateIn } from "./sources";
 
@@ -135,7 +135,7 @@ export function CountTools(props: CountToolsProps) {
     if (tool === "split") {
       const item = countItems.find((m) => m.id === addTo);
       if (!item) return setNotice(translate("اختر البند المعدود في «أضف إلى» أولاً."));
-      const picked = (Array.isArray(item.hits) ? (item.hits as CountHit[]) : []).flatMap((h, i) => (h.page === page && h.cx >= box[0] && h.cx <= box[2] && h.cy >= box[1] && h.cy <= box[3] ? [i] : []));
+      const picked = (Array.isArray(item.hits) ? (item.hits as CountHit[]) : []).flatMap((h, i) => (okHit(h) && h.page === page && h.cx >= box[0] && h.cx <= box[2] && h.cy >= box[1] && h.cy <= box[3] ? [i] : []));
       const r = splitPositions(session.state.meas, item.id, picked, Date.now());
       return r ? commit(r) : setNotice(translate("لا مواضع معدودة داخل التحديد."));
     }
@@ -263,7 +263,7 @@ export function CountTools(props: CountToolsProps) {
   const marks = countItems.flatMap((m) => {
     const hits = (Array.isArray(m.hits) ? (m.hits as CountHit[]) : []);
     const off = new Set(Array.isArray(m.off) ? (m.off as number[]) : []);
-    return hits.map((h, i) => ({ m, h, i, off: off.has(i) })).filter((x) => x.h.page === page && !m.hidden);
+    return hits.map((h, i) => ({ m, h, i, off: off.has(i) })).filter((x) => okHit(x.h) && x.h.page === page && !m.hidden);
   });
   const transform = `translate(${size.w / 2}px, ${size.h / 2}px) rotate(${rot}deg) scale(${view.zoom}) translate(${-view.cx}px, ${-view.cy}px)`;
 

@@ -122,6 +122,10 @@ describe("library, stairs and edits of counted positions", () => {
     expect(all.meas.map((m) => m.off)).toEqual([[0], [0]]);
     expect(excludeInBox([a, b], "b", [0, 0, 20, 20], 1).meas[0]).toBe(a);
     expect(withLanguage("en", () => excludeInBox([a], null, [500, 500, 600, 600], 1).notice)).toBe("No counted places inside the selection.");
+    // malformed stored positions are left alone, and the others keep their indices
+    const odd: Meas = { id: "c", name: "C", kind: "count", hits: [null, { page: 1 }, hit(1, 10, 10)], off: [] };
+    expect(excludeInBox([odd], null, [0, 0, 20, 20], 1).meas[0].off).toEqual([2]);
+    expect(markerSize(odd, () => 50).size).toBe(18);
   });
 
   it("reads and sets the marker size of positions at the sheet scale", () => {

@@ -18,6 +18,12 @@ export const NAME_LIMIT_BLOCK = 60;
 const CODE_LIMIT = 8;
 
 const hitsOf = (m: Meas): CountHit[] => (Array.isArray(m.hits) ? (m.hits as CountHit[]) : []);
+const fin = (v: unknown): v is number => typeof v === "number" && Number.isFinite(v);
+// Stored positions are outside input: the rules read only well-formed ones and leave the others where they are.
+export const okHit = (h: unknown): h is CountHit => {
+  const x = h as CountHit;
+  return !!x && typeof x === "object" && fin(x.page) && fin(x.cx) && fin(x.cy) && Array.isArray(x.box) && x.box.length === 4 && x.box.every(fin);
+};
 const offOf = (m: Meas): number[] => (Array.isArray(m.off) ? (m.off as number[]).filter((n) => Number.isInteger(n)) : []);
 export const counted = (m: Meas) => hitsOf(m).length - new Set(offOf(m)).size;
 
@@ -46,7 +52,7 @@ function appendHits(item: Meas, add: readonly CountHit[], same: (a: CountHit, b:
   const off = offOf(item).slice();
   let added = 0;
   for (const h of add) {
-    if (hits.some((o) => same(o, h))) continue;
+    if (hits.some((o) => okHit(o) && same(o, h))) continue;
     if (h.weak) off.push(hits.length);
     hits.push(clean(h));
     added++;
@@ -348,7 +354,7 @@ export function excludeInBox(meas: readonly Meas[], selected: string | null, rec
     const off = new Set(offOf(m));
     let here = 0;
     hitsOf(m).forEach((h, i) => {
-      if (h.page === page && h.cx >= rect[0] && h.cx <= rect[2] && h.cy >= rect[1] && h.cy <= rect[3] && !off.has(i)) { off.add(i); here++; }
+      if (okHit(h) && h.page === page && h.cx >= rect[0] && h.cx <= rect[2] && h.cy >= rect[1] && h.cy <= rect[3] && !off.has(i)) { off.add(i); here++; }
     });
     if (!here) return m;
     n += here;
@@ -368,7 +374,7 @@ export function includeAt(item: Meas, index: number): Meas {
 }
 
 export function markerSize(item: Meas, scaleOf: (page: number) => number | null): { size: number | null; mixed: boolean } {
-  const sizes = hitsOf(item).flatMap((h) => {
+  const sizes = hitsOf(item).filter(okHit).flatMap((h) => {
     const s = scaleOf(h.page);
     return s ? [Math.round(Math.max(h.box[2] - h.box[0], h.box[3] - h.box[1]) * metresPerPoint(s) * 100)] : [];
   }).sort((a, b) => a - b);
@@ -384,7 +390,7 @@ export function applyMarkerSize(item: Meas, cm: number, scaleOf: (page: number) 
   const cur = markerSize(item, scaleOf);
   if (cur.size === cm && !cur.mixed) return null;
   const hits = hitsOf(item).map((h) => {
-    const s = scaleOf(h.page);
+    const s = okHit(h) ? scaleOf(h.page) : null;
     if (!s) return h;
     const half = cm / 100 / metresPerPoint(s) / 2;
     const { quad: _q, ...rest } = h;
