@@ -251,10 +251,12 @@ export function CountTools(props: CountToolsProps) {
 
   function saveSymbol() {
     const item = countItems.find((m) => m.id === addTo);
-    const tpl = item?.tpl as { segs?: [number, number, number, number][] } | undefined;
-    const scale = typeof item?.tplScale === "number" ? item.tplScale : null;
-    if (!item || !tpl?.segs || !scale) return setNotice(translate("اختر بنداً معدوداً بالتشابه على لوحة لها مقياس."));
-    saveToLibrary(tpl.segs.map(([x0, y0, x1, y1]) => ({ x0, y0, x1, y1 })), scale, { name: String(item.name ?? ""), unit: "", division: typeof item.division === "string" ? item.division : "" });
+    const tpl = item?.tpl as { segs?: unknown } | undefined;
+    const scale = typeof item?.tplScale === "number" && item.tplScale > 0 ? item.tplScale : null;
+    // the stored template is outside input: only whole lines of four numbers count
+    const segs = (Array.isArray(tpl?.segs) ? tpl.segs : []).filter((q): q is number[] => Array.isArray(q) && q.length === 4 && q.every((v) => Number.isFinite(v)));
+    if (!item || segs.length < 2 || !scale) return setNotice(translate("اختر بنداً معدوداً بالتشابه على لوحة لها مقياس."));
+    saveToLibrary(segs.map(([x0, y0, x1, y1]) => ({ x0, y0, x1, y1 })), scale, { name: String(item.name ?? ""), unit: "", division: typeof item.division === "string" ? item.division : "" });
     setNotice(translate("حُفظ «{e}» في مكتبة الرموز.", { e: String(item.name ?? "") }));
   }
 
