@@ -249,6 +249,25 @@ export function CountTools(props: CountToolsProps) {
     }
   }
 
+  // The item's stored template, turned to this sheet's scale when both scales are known.
+  function storedTemplate(item: Meas | null): Seg[] | null {
+    const tpl = item?.tpl as { segs?: unknown } | undefined;
+    const segs = (Array.isArray(tpl?.segs) ? tpl.segs : []).filter((q): q is number[] => Array.isArray(q) && q.length === 4 && q.every((v) => Number.isFinite(v)));
+    if (segs.length < 2) return null;
+    const from = typeof item?.tplScale === "number" && item.tplScale > 0 ? item.tplScale : null, to = props.scaleOf(page);
+    const f = from && to ? from / to : 1;
+    const xs = segs.flatMap((q) => [q[0], q[2]]), ys = segs.flatMap((q) => [q[1], q[3]]);
+    const cx = (Math.min(...xs) + Math.max(...xs)) / 2, cy = (Math.min(...ys) + Math.max(...ys)) / 2;
+    return segs.map(([x0, y0, x1, y1]) => ({ x0: cx + (x0 - cx) * f, y0: cy + (y0 - cy) * f, x1: cx + (x1 - cx) * f, y1: cy + (y1 - cy) * f }));
+  }
+
+  async function searchAgain() {
+    const t = storedTemplate(chosen);
+    if (!t) return setNotice(translate("اختر بنداً معدوداً بالتشابه على لوحة لها مقياس."));
+    const xs = t.flatMap((q) => [q.x0, q.x1]), ys = t.flatMap((q) => [q.y0, q.y1]);
+    await runSimilar(t, [Math.min(...xs), Math.min(...ys), Math.max(...xs), Math.max(...ys)]);
+  }
+
   function saveSymbol() {
     const item = countItems.find((m) => m.id === addTo);
     const tpl = item?.tpl as { segs?: unknown } | undefined;
@@ -335,6 +354,7 @@ export function CountTools(props: CountToolsProps) {
             {blocks && <button type="button" aria-pressed={lists} onClick={() => setLists(!lists)}>{translate("قوائم الكتل والتهشير")}</button>}
             <button type="button" onClick={() => void countLibrary()} disabled={!!busy}>{translate("عدّ رموز المكتبة")}</button>
             <button type="button" onClick={saveSymbol}>{translate("احفظ الرمز في المكتبة")}</button>
+            {chosen?.tpl !== undefined && <button type="button" disabled={!!busy} onClick={() => void searchAgain()}>{translate("ابحث عن رمز البند من جديد")}</button>}
             <button type="button" onClick={props.onClose}>{translate("أغلق")}</button>
           </div>
           {lists && blocks && (

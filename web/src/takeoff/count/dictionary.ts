@@ -63,4 +63,5 @@ export const COUNT_DICTIONARY: Readonly<Record<string, string>> = {
   "افصل مواضع بتحديد إلى بند جديد": "Split places by a box into a new item",
   "مقاس العلامة (سم)": "Marker size (cm)",
   "مقاسات المواضع مختلفة": "The places differ in size",
+  "ابحث عن رمز البند من جديد": "Search for the item’s symbol again",
 };
