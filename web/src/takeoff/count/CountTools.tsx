@@ -251,8 +251,7 @@ export function CountTools(props: CountToolsProps) {
 
   // The item's stored template, turned to this sheet's scale when both scales are known.
   function storedTemplate(item: Meas | null): Seg[] | null {
-    const tpl = item?.tpl as { segs?: unknown } | undefined;
-    const segs = (Array.isArray(tpl?.segs) ? tpl.segs : []).filter((q): q is number[] => Array.isArray(q) && q.length === 4 && q.every((v) => Number.isFinite(v)));
+    const segs = templateLines(item);
     if (segs.length < 2) return null;
     const from = typeof item?.tplScale === "number" && item.tplScale > 0 ? item.tplScale : null, to = props.scaleOf(page);
     const f = from && to ? from / to : 1;
@@ -270,10 +269,8 @@ export function CountTools(props: CountToolsProps) {
 
   function saveSymbol() {
     const item = countItems.find((m) => m.id === addTo);
-    const tpl = item?.tpl as { segs?: unknown } | undefined;
     const scale = typeof item?.tplScale === "number" && item.tplScale > 0 ? item.tplScale : null;
-    // the stored template is outside input: only whole lines of four numbers count
-    const segs = (Array.isArray(tpl?.segs) ? tpl.segs : []).filter((q): q is number[] => Array.isArray(q) && q.length === 4 && q.every((v) => Number.isFinite(v)));
+    const segs = templateLines(item ?? null);
     if (!item || segs.length < 2 || !scale) return setNotice(translate("اختر بنداً معدوداً بالتشابه على لوحة لها مقياس."));
     saveToLibrary(segs.map(([x0, y0, x1, y1]) => ({ x0, y0, x1, y1 })), scale, { name: String(item.name ?? ""), unit: "", division: typeof item.division === "string" ? item.division : "" });
     setNotice(translate("حُفظ «{e}» في مكتبة الرموز.", { e: String(item.name ?? "") }));
@@ -433,6 +430,12 @@ function MarkerSize({ item, scaleOf, onSet }: { item: Meas; scaleOf: (page: numb
       {cur.mixed && <span title={translate("مقاسات المواضع مختلفة")}> ≠</span>}
     </label>
   );
+}
+
+// The stored template of an item is outside input: only whole lines of four numbers count.
+function templateLines(item: Meas | null): number[][] {
+  const tpl = item?.tpl as { segs?: unknown } | undefined;
+  return (Array.isArray(tpl?.segs) ? tpl.segs : []).filter((q): q is number[] => Array.isArray(q) && q.length === 4 && q.every((v) => Number.isFinite(v)));
 }
 
 function toggle(s: ReadonlySet<string>, k: string): Set<string> {
