@@ -42,6 +42,8 @@ describe("reading what a file holds", () => {
     expect(rfqReply([LIST, reply])).toEqual({ to: "مؤسسة البناء الحديث" });
     expect(rfqReply([{ name: "s", rows: [["طلب عرض سعر"], ["إلى: —"]] }])).toEqual({ to: "" });
     expect(rfqReply([LIST])).toBeNull();
+    // The supplier request of a project names its addressee as the supplier.
+    expect(rfqReply([{ name: "Sheet1", rows: [["Co: Request for quotation"], ["المورد", "مصنع الخليج"]] }])).toEqual({ to: "مصنع الخليج" });
     const parties = [
       { id: "c1", name: "مؤسسة البناء الحديث للمقاولات", kind: "contractor" },
       { id: "k1", name: "البناء", kind: "client" },

@@ -106,8 +106,9 @@ function afterLabel(row: readonly string[], label: RegExp): string | null {
   return null;
 }
 
-const TO = /^إلى\s*:?/;
-const TITLE_RE = new RegExp(RFQ_TITLE);
+// Our request workbooks name the addressee "إلى"; the supplier request names the supplier.
+const TO = /^(?:إلى|المورد|المقاول|to|supplier|contractor)(?![\p{L}])\s*:?/iu;
+const TITLE_RE = new RegExp(`${RFQ_TITLE}|request for quotation`, "i");
 
 /** A filled request-for-quotation workbook of ours, with the name it was addressed to. */
 export function rfqReply(sheets: readonly Sheet[]): { to: string } | null {
