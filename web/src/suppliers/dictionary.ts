@@ -12,4 +12,9 @@ export const SUPPLIERS_DICTIONARY: Readonly<Record<string, string>> = {
   "كل المشروع": "The whole project",
   "كل المشروع عدا: {v}": "The whole project except: {v}",
   "مشروع": "Project",
+  "لا عمود للسعر في {s}: أضف عمودي «سعر الوحدة» و«الإجمالي» بعد آخر عمود": "No price column in {s}: add “Unit price” and “Total” columns after the last column",
+  "لم أجد بنود جدول كميات في هذا الملف.": "I found no bill of quantities items in this file.",
+  "{n} بنداً خانة سعرها في ملف العميل معادلة يحسبها الملف من أعمدة أخرى (مثل التوريد والتركيب)، فلن يُكتب فيها، في {s}. اكتب أسعار هذه الأعمدة في الملف بنفسك.": "{n} items have a price cell in the client’s file that is a formula computed from other columns (such as supply and installation), so nothing will be written there, in {s}. Write the prices of those columns in the file yourself.",
+  "حُفظ الملف المسعّر. ملف العميل الأصلي لم يتغير.": "The priced file was saved. The client’s original file is unchanged.",
+  "حُفظ الملف، لكن {n} خانة لم تُكتب (صفها غير موجود في الورقة). راجعها في الملف.": "The file was saved, but {n} cells were not written (their row does not exist in the sheet). Check them in the file.",
 };
