@@ -17,4 +17,12 @@ export const SUPPLIERS_DICTIONARY: Readonly<Record<string, string>> = {
   "{n} بنداً خانة سعرها في ملف العميل معادلة يحسبها الملف من أعمدة أخرى (مثل التوريد والتركيب)، فلن يُكتب فيها، في {s}. اكتب أسعار هذه الأعمدة في الملف بنفسك.": "{n} items have a price cell in the client’s file that is a formula computed from other columns (such as supply and installation), so nothing will be written there, in {s}. Write the prices of those columns in the file yourself.",
   "حُفظ الملف المسعّر. ملف العميل الأصلي لم يتغير.": "The priced file was saved. The client’s original file is unchanged.",
   "حُفظ الملف، لكن {n} خانة لم تُكتب (صفها غير موجود في الورقة). راجعها في الملف.": "The file was saved, but {n} cells were not written (their row does not exist in the sheet). Check them in the file.",
+  "طُبّق: أُضيف {a} بنداً وحُدِّث {u}. تجدها في التسعير ومصدر سعرها ملف الرد.": "Applied: {a} items added and {u} updated. You will find them in pricing, priced from the reply file.",
+  "{n} بنداً عدّلت كميته في المشروع بيدك وكميته في الجدول الآن غيرها: تبقى كميتك ({v}).": "{n} items whose quantity you changed by hand in the project now differ from the BOQ: your quantity stays ({v}).",
+  "البند لم يعد في الجدول": "The item is no longer in the BOQ",
+  "اختيار ناقص": "Incomplete choice",
+  "العرض لم يعد محفوظاً": "The offer is no longer saved",
+  "العرض لجزء آخر من البند": "The offer is for another part of the item",
+  "العرض بلا سعر": "The offer has no price",
+  "العرض لكمية غير كمية الجدول الآن": "The offer is for a quantity other than the BOQ’s current one",
 };
