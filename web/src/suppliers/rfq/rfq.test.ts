@@ -187,3 +187,33 @@ describe("reading replies", () => {
     expect(isReply({ sheets: [{ name: "S", rows: [head, ["1", "", "x", "", "", "", "", "", "nothing"]] }] })).toBe(false);
   });
 });
+
+describe("the reconciliation workbook", () => {
+  it("lists each trade with its items and quantities by unit, the bill's totals and a green result when they add up", async () => {
+    const { reconcile, reconcileBook, RECONCILE_FILE } = await import("./reconcile");
+    const doc = sampleTender();
+    const rec = reconcile(doc);
+    expect(rec.mode).toBe("trade");
+    expect(rec.ok).toBe(true);
+    const conc = rec.groups.find((g) => g.id === "t:conc")!;
+    expect([conc.sums.count, [...conc.sums.qty]]).toEqual([3, [["م³", 26.5]]]);
+    const book = readBack(await reconcileBook({ companyName: "شركة البناء" }, doc, rec, { lang: "ar", project: "فيلا", projectTag: TAG, date: "2026-12-01" }));
+    const sheet = book.sheets[0];
+    expect(sheet.title).toBe("مطابقة الحزم");
+    const values = Object.values(sheet.cells).map((c) => c.v);
+    expect(values).toContain("06-الخرسانة");
+    expect(values).toContain("م³: 26.5");
+    expect(values).toContain("حسب الطلب");
+    expect(values).toContain("المطابقة سليمة: الحزم تغطي جدول العميل كاملاً.");
+    expect(RECONCILE_FILE.en).toBe("00-Reconciliation.xlsx");
+
+    const open = sampleTender({ assign: { ...doc.assign, r5: { trade: null } } });
+    const bad = reconcile(open);
+    expect(bad.ok).toBe(false);
+    expect(bad.unassigned.count).toBe(1);
+    expect(bad.issues).toEqual([{ kind: "qty", unit: "م³", diff: -4 }, { kind: "uncovered", n: 1 }]);
+    const red = readBack(await reconcileBook({}, open, bad, { lang: "en", project: "P", projectTag: TAG })).sheets[0];
+    const result = Object.values(red.cells).find((c) => String(c.v).startsWith("Reconciliation"));
+    expect(result?.v).toBe("Reconciliation failed: Quantity difference م³: -4, 1 item without a package");
+  });
+});
