@@ -16,6 +16,37 @@ export const CLOSING_NOTE = "اكتب سعر الوحدة لكل بند في ع�
 export const ALL_PROJECT = "كل المشروع";
 export const ALL_BUT = "كل المشروع عدا: {v}";
 export const CELL_MAX = 32_000;
+export const COVER_SHEET = "غلاف حزمة التسعير";
+export const DEVIATIONS_SHEET = "الانحرافات";
+export const DOCUMENTS_SHEET = "المستندات";
+export const COVER_TEXT = {
+  requestNo: "رقم الطلب",
+  items: "عدد البنود",
+  basis: "أساس التسعير",
+  basisText: "أسعار الوحدة بالريال قبل ضريبة القيمة المضافة، شاملة التوريد والتركيب ما لم يُذكر غير ذلك في عمود النطاق.",
+  steps: [
+    "املأ عمود «سعر الوحدة» في ورقة «طلب عرض سعر» لكل بند، واترك عمود المرجع كما هو.",
+    "اكتب في ورقة الانحرافات كل استثناء أو بديل تقترحه.",
+    "أعد الملف نفسه بصيغة Excel قبل آخر موعد للرد.",
+  ],
+  devHead: ["م", "البند", "الانحراف أو الاستثناء", "ملاحظات"],
+  docHead: ["م", "المستند", "مطلوب", "مرفق (نعم/لا)", "ملاحظات"],
+  yes: "نعم",
+  no: "لا",
+  required: "مطلوب",
+  optional: "اختياري",
+  attach: "أرفق المستندات المطلوبة مع الرد، واكتب في عمود «{a}» نعم أو لا.",
+} as const;
+export const DOCUMENTS: readonly [string, boolean][] = [
+  ["شهادة التسجيل الضريبي", true],
+  ["السجل التجاري", true],
+  ["شهادة الزكاة", true],
+  ["شهادة التأمينات الاجتماعية", true],
+  ["قائمة مشاريع مماثلة", false],
+  ["كتالوجات المواد المقترحة", false],
+  ["جدول زمني مبدئي", false],
+  ["خطاب الضمان أو التعهد", false],
+];
 const NOTE_CHARS_PER_LINE = 95;
 const MAX_ROW_HEIGHT = 409;
 
@@ -37,6 +68,9 @@ export interface RequestBookOptions {
   scopeNote?: string;
   /** The own text of a design-and-build package. */
   dbText?: string;
+  /** Cover, deviations and documents sheets. */
+  cover?: boolean;
+  requestNo?: string;
   now?: Date;
 }
 
@@ -163,8 +197,57 @@ export async function requestBook(settings: Record<string, unknown>, doc: Tender
   const noteRow = L.row + 1;
   ws.mergeCells(noteRow, 1, noteRow, keys.length);
   text(noteRow, 1, w(CLOSING_NOTE)).alignment = { wrapText: true };
+  if (opts.cover) coverSheets(wb, L.accent, opts, info, items.length, w);
   if (opts.protect) {
     await ws.protect("", { selectLockedCells: true, selectUnlockedCells: true, formatColumns: true, formatRows: true });
   }
   return toBytes(wb);
+}
+
+function coverSheets(
+  wb: ExcelJS.Workbook, accent: string, opts: RequestBookOptions, info: [string, string][], count: number,
+  w: (ar: string, v?: Record<string, string | number>) => string,
+): void {
+  const rtl = opts.lang === "ar";
+  const cover = addSheet(wb, w(COVER_SHEET), [28, 70], rtl);
+  const C: Layout = { ws: cover, wb, cols: 2, accent, row: 1 };
+  const rows: [string, string][] = [
+    ...info.filter(([label]) => label !== w(LABEL_TEXT.tag)),
+    [w(COVER_TEXT.requestNo), opts.requestNo || opts.projectTag],
+    [w(COVER_TEXT.items), String(count)],
+    [w(COVER_TEXT.basis), w(COVER_TEXT.basisText)],
+  ];
+  titleBlock(C, "", w(COVER_SHEET), undefined, rows);
+  for (const step of COVER_TEXT.steps) {
+    const r = C.row++;
+    cover.mergeCells(r, 1, r, 2);
+    const c = cover.getCell(r, 1);
+    c.value = `• ${w(step)}`;
+    c.alignment = { wrapText: true };
+  }
+  const dev = addSheet(wb, w(DEVIATIONS_SHEET), [6, 40, 60, 30], rtl);
+  const D: Layout = { ws: dev, wb, cols: 4, accent, row: 1 };
+  headerRow(D, COVER_TEXT.devHead.map((h) => w(h)));
+  for (let i = 1; i <= 15; i++) {
+    const r = D.row++;
+    dev.getCell(r, 1).value = i;
+    borderRow(D, r);
+  }
+  const docs = addSheet(wb, w(DOCUMENTS_SHEET), [6, 40, 12, 16, 30], rtl);
+  const K: Layout = { ws: docs, wb, cols: 5, accent, row: 1 };
+  const attached = w(COVER_TEXT.docHead[3]);
+  const note = K.row++;
+  docs.mergeCells(note, 1, note, 5);
+  docs.getCell(note, 1).value = w(COVER_TEXT.attach, { a: attached });
+  docs.getCell(note, 1).alignment = { wrapText: true };
+  K.row++;
+  headerRow(K, COVER_TEXT.docHead.map((h) => w(h)));
+  DOCUMENTS.forEach(([name, required], i) => {
+    const r = K.row++;
+    docs.getCell(r, 1).value = i + 1;
+    docs.getCell(r, 2).value = w(name);
+    docs.getCell(r, 3).value = w(required ? COVER_TEXT.required : COVER_TEXT.optional);
+    docs.getCell(r, 4).dataValidation = { type: "list", allowBlank: true, formulae: [`"${w(COVER_TEXT.yes)},${w(COVER_TEXT.no)}"`] };
+    borderRow(K, r);
+  });
 }

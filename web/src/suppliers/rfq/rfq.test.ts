@@ -137,6 +137,25 @@ describe("the request workbook and its filled reply", () => {
     expect(values).toContain("Supply only");
     expect(values).toContain("Reference");
   });
+
+  it("adds the cover, deviations and documents sheets with the yes-or-no list when asked", async () => {
+    const doc = sampleTender();
+    const rows = tenderRows(doc).filter((r) => r.trade === "tile");
+    const bytes = await requestBook(settings, doc, rows, { lang: "ar", part: new Map(), project: "P", projectTag: TAG, cover: true, trade: { id: "tile", name: "البلاط" } });
+    const book = readBack(bytes);
+    expect(book.sheets.map((s) => s.title)).toEqual(["طلب عرض سعر", "غلاف حزمة التسعير", "الانحرافات", "المستندات"]);
+    const cover = Object.values(book.sheets[1].cells).map((c) => c.v);
+    expect(cover).toContain(TAG);
+    expect(cover).toContain("2");
+    const dev = book.sheets[2].cells;
+    expect([dev.A2?.v, dev.A16?.v, dev.A17]).toEqual([1, 15, undefined]);
+    const docs = Object.values(book.sheets[3].cells).map((c) => c.v);
+    expect(docs).toContain("شهادة التسجيل الضريبي");
+    expect(docs).toContain("أرفق المستندات المطلوبة مع الرد، واكتب في عمود «مرفق (نعم/لا)» نعم أو لا.");
+    const zip = await (await import("jszip")).default.loadAsync(bytes);
+    const xml = await zip.file("xl/worksheets/sheet4.xml")!.async("string");
+    expect(xml).toMatch(/<dataValidation type="list" allowBlank="1" sqref="D4:D11"><formula1>&quot;نعم,لا&quot;<\/formula1>/);
+  });
 });
 
 describe("reading replies", () => {
