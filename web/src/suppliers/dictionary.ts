@@ -178,4 +178,5 @@ export const SUPPLIERS_DICTIONARY: Readonly<Record<string, string>> = {
   "كتالوجات المواد المقترحة": "Catalogues of the proposed materials",
   "جدول زمني مبدئي": "Preliminary schedule",
   "خطاب الضمان أو التعهد": "Letter of guarantee or undertaking",
+  "سُعّر لكمية {v}": "Priced for a quantity of {v}",
 };

@@ -21,7 +21,7 @@ import {
   pickContractor, picksTotal, type Choice, type Pick, type Picks,
 } from "./compare";
 import {
-  MSG_DELETE, MSG_NEED_PKG, MSG_OTHER_TRADE, MSG_REPLACES, canSave, contractorFromReply, deleteOffers, firstOf, replacedCount,
+  MSG_DELETE, MSG_NEED_PKG, MSG_OTHER_TRADE, MSG_REPLACES, MSG_UNSAVED, canSave, contractorFromReply, deleteOffers, firstOf, replacedCount,
   replyParty, saveReply,
 } from "./replies";
 
@@ -36,7 +36,7 @@ interface Imported {
 const ROWS_STEP = 200;
 const PART_LABEL: Record<string, string> = { s: "توريد فقط", i: "تركيب فقط", all: "" };
 
-export function RepliesPage({ route }: PageProps) {
+export function RepliesPage({ route, go }: PageProps) {
   const projectId = typeof route.projectId === "string" ? route.projectId : "";
   const db = useCompany();
   const project = db.projects.find((p) => p.id === projectId) as Project | undefined;
@@ -159,10 +159,28 @@ export function RepliesPage({ route }: PageProps) {
     setNotice([translate(MSG_APPLIED, { a: result.added, u: result.updated }), ...skipped].join("\n"));
   };
 
+  const close = async () => {
+    if (imported.length > 0 && !(await ask(translate(MSG_UNSAVED, { n: imported.length })))) return;
+    go({ page: "project", id: projectId, view: "price" });
+  };
+
+  // A mark beside the quantity when a picked offer was priced for another quantity.
+  const otherQty = (rowId: string, qty: unknown): string | null => {
+    const p = picks[rowId] as Record<string, Choice> | undefined;
+    if (!doc || !p) return null;
+    for (const c of Object.values(p)) {
+      const o = doc.offers[c.party]?.[offerKey(rowId, c.pkg)] as { claimQty?: unknown; qty?: unknown } | undefined;
+      const q = o?.claimQty ?? o?.qty;
+      if (o && q !== undefined && q !== null && String(q) !== String(qty)) return String(q);
+    }
+    return null;
+  };
+
   if (!projectId) return <p>{translate("افتح مشروعاً أولاً.")}</p>;
   return (
     <section className="tender-replies" data-testid="tender-replies">
       <h1>{translate("ردود المقاولين")}</h1>
+      <button type="button" onClick={() => void close()}>{translate("إغلاق")}</button>
       <button type="button" disabled={!doc || busy !== null} onClick={() => void api.pickFiles().then(importFiles)}>{translate("استورد ردود المقاولين…")}</button>
       {busy && <p role="status">{busy}</p>}
       {notice && <p role="status" data-testid="replies-notice" style={{ whiteSpace: "pre-line" }}>{notice}</p>}
@@ -250,7 +268,10 @@ export function RepliesPage({ route }: PageProps) {
                 const pick = picks[r.id] as Record<string, Choice> | undefined;
                 return (
                   <tr key={r.id} data-testid="compare-row">
-                    <td>{r.ref}</td><td>{r.code} {r.text}</td><td>{typeof r.qty === "number" ? r.qty : r.qty ?? ""} {r.unit}</td>
+                    <td>{r.ref}</td><td>{r.code} {r.text}</td><td>
+                      {typeof r.qty === "number" ? r.qty : r.qty ?? ""} {r.unit}
+                      {otherQty(r.id, r.qty) !== null && <span className="warning" title={translate("سُعّر لكمية {v}", { v: otherQty(r.id, r.qty)! })}> ⚠</span>}
+                    </td>
                     {columns.map((p) => {
                       const mine = list.filter((c: { party: string }) => c.party === p);
                       const stored = Object.keys(doc.offers[p] ?? {}).some((k) => k.startsWith(`${r.id}@`));
