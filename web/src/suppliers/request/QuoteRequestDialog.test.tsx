@@ -18,7 +18,7 @@ afterEach(() => { cleanup(); resetForTests(); });
 
 it("opens on the unpriced lines, offers suppliers and contractors only, copies the text and leads to the price import", async () => {
   await load(memoryBackend(company));
-  const write = vi.fn(async () => undefined);
+  const write = vi.fn(async (_text: string) => undefined);
   Object.defineProperty(navigator, "clipboard", { value: { writeText: write }, configurable: true });
   const go = vi.fn();
   const p = qproject([qline({ materials: 5 }, { description: "مسعّر" }), qline({}, { description: "كابل 4 مم", qty: 120, unit: "م.ط", division: "electrical" })]);

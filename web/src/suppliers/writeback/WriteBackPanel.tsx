@@ -29,11 +29,18 @@ export function writeLines(project: Project, settings: Settings): WriteLine[] {
 
 const short = (s: string) => (s.length > 70 ? `${s.slice(0, 70)}…` : s);
 
-export function WriteBackPanel({ project, settings, pickFile = async () => (await api.pickFiles())[0] ?? null }: {
-  project: Project;
-  settings: Settings;
-  pickFile?: () => Promise<FileEntry | null>;
-}) {
+export interface PanelDeps {
+  pickFile(): Promise<FileEntry | null>;
+  readBytes(f: FileEntry): Promise<Uint8Array>;
+  save(name: string, bytes: Uint8Array): Promise<string | null>;
+}
+const realDeps: PanelDeps = {
+  pickFile: async () => (await api.pickFiles())[0] ?? null,
+  readBytes: (f) => api.readBytes(f),
+  save: (name, bytes) => saveBytes(name, bytes, { name: "Excel", extensions: ["xlsx"] }),
+};
+
+export function WriteBackPanel({ project, settings, deps = realDeps }: { project: Project; settings: Settings; deps?: PanelDeps }) {
   const [file, setFile] = useState<{ name: string; bytes: Uint8Array; sheets: ClientSheet[] } | null>(null);
   const [choices, setChoices] = useState<Map<string, ColumnChoice>>(new Map());
   const [plan, setPlan] = useState<WritePlan | null>(null);
@@ -50,7 +57,7 @@ export function WriteBackPanel({ project, settings, pickFile = async () => (awai
 
   const choose = async () => {
     setNotice(null);
-    const entry = await pickFile();
+    const entry = await deps.pickFile();
     if (!entry) return;
     if (!/\.xlsx$/i.test(entry.name)) {
       setNotice(translate(MSG_NOT_XLSX));
@@ -58,7 +65,7 @@ export function WriteBackPanel({ project, settings, pickFile = async () => (awai
     }
     setBusy(true);
     try {
-      const bytes = await api.readBytes(entry);
+      const bytes = await deps.readBytes(entry);
       const sheets = clientSheets(await readSpreadsheet({ name: entry.name, bytes }));
       if (sheets.length === 0) throw new Error(translate(MSG_NO_ITEMS));
       const f = { name: entry.name, bytes, sheets };
@@ -87,7 +94,7 @@ export function WriteBackPanel({ project, settings, pickFile = async () => (awai
       const { patchXlsx } = await import("./patch");
       const { bytes, result } = await patchXlsx(file.bytes, plan.writes);
       const missing = Object.values(result).reduce((n, r) => n + (r === "nosheet" ? 0 : Object.values(r).filter((s) => s === "missing").length), 0);
-      const saved = await saveBytes(pricedFileName(file.name), bytes, { name: "Excel", extensions: ["xlsx"] });
+      const saved = await deps.save(pricedFileName(file.name), bytes);
       if (saved) setNotice(missing ? translate("حُفظ الملف، لكن {n} خانة لم تُكتب (صفها غير موجود في الورقة). راجعها في الملف.", { n: missing }) : translate("حُفظ الملف المسعّر. ملف العميل الأصلي لم يتغير."));
     } catch (e) {
       setNotice(errorMessage(e));
