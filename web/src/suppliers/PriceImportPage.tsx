@@ -17,13 +17,14 @@ import {
   partyByName, planSave, pricedCount, projectRef, rfqReply, rowChecks, rowTarget, sortRows, type Check, type ImportMode,
   type ImportRow, type Setup, type Sheet, type SourceKind, type Target,
 } from "./priceImport";
-import { priceExtraction } from "./hooks";
+import { priceExtraction, type ExtractionAnswer } from "./hooks";
 
 interface FileRead {
   name: string;
   sheets: Sheet[];
   error?: string;
   ai?: boolean;
+  answer?: ExtractionAnswer;
 }
 
 const COVERS: Component[] = ["materials", "labor", "equipment", "subcontract"];
@@ -96,7 +97,7 @@ export function PriceImportPage({ go }: PageProps) {
           const svc = priceExtraction();
           if (!svc) throw new Error(translate("قراءة PDF والصور تحتاج خدمة استخراج الأسعار، وهي غير متاحة الآن."));
           const answer = await svc({ name: e.name, bytes, kind, city: String(db.settings.city ?? "") });
-          out.push({ name: e.name, sheets: [answer.sheet], ai: true });
+          out.push({ name: e.name, sheets: [answer.sheet], ai: true, answer });
         }
       } catch (err) {
         out.push({ name: e.name, sheets: [], error: errorMessage(err) });
@@ -117,6 +118,16 @@ export function PriceImportPage({ go }: PageProps) {
       }
     } else m = detectMode(all);
     setMode(m);
+    // A single file read by the service brings its supplier, date and VAT flag.
+    const read1 = out.length === 1 ? out[0].answer : undefined;
+    if (read1) {
+      const named = read1.supplierName ? partyByName(parties, read1.supplierName, ["supplier"]) : null;
+      if (named) setPartyId(named.id);
+      else if (read1.supplierName) setNewName(read1.supplierName.slice(0, 120));
+      if (read1.date && /^\d{4}-\d{2}-\d{2}$/.test(read1.date)) setDate(read1.date);
+      if (typeof read1.vat === "boolean") setVat(read1.vat);
+      if (read1.covers) setCovers(read1.covers);
+    }
     const sheetList = out.flatMap((f) => f.sheets);
     let sel = sheetList.map((s, i) => pricedCount(s, auto[i], m) > 0);
     if (!sel.some(Boolean)) {
@@ -162,7 +173,15 @@ export function PriceImportPage({ go }: PageProps) {
   const header = (s: Sheet) => s.rows.slice(0, HEADER_CHOICES);
 
   return (
-    <section className="price-import" data-testid="price-import">
+    <section
+      className="price-import" data-testid="price-import"
+      onDragOver={(e) => e.preventDefault()}
+      onDrop={(e) => {
+        e.preventDefault();
+        const dropped = e.dataTransfer?.files;
+        if (dropped && dropped.length) void api.fromDrop(dropped).then(read, (err) => setResult(errorMessage(err)));
+      }}
+    >
       <h1>{translate("استيراد عروض الموردين")}</h1>
       <p className="hint">{translate(MSG_ACCEPTED)}</p>
       <button type="button" disabled={busy !== null} onClick={() => void api.pickFiles().then(read)}>{translate("اختر ملفات")}</button>

@@ -13,6 +13,7 @@ export interface ExtractionAnswer {
   supplierName?: string;
   date?: string;
   vat?: boolean | null;
+  covers?: import("../pricing/model").Component;
 }
 export type PriceExtraction = (req: ExtractionRequest) => Promise<ExtractionAnswer>;
 
