@@ -2,6 +2,9 @@
 // edited row by row, every other byte of the package stays as the client's program wrote it, and the
 // workbook is told to recalculate when opened.
 import { checkPackage } from "../../boq/zipGuard";
+import { colNumber } from "./columns";
+
+export { colLetters, colNumber } from "./columns";
 
 export interface CellWrite {
   ref: string;
@@ -34,16 +37,6 @@ const attr = (tag: string, name: string): string | null => {
   return m ? decode(m[1] ?? m[2] ?? "") : null;
 };
 
-export function colNumber(letters: string): number {
-  let n = 0;
-  for (const ch of letters.toUpperCase()) n = n * 26 + (ch.charCodeAt(0) - 64);
-  return n;
-}
-export function colLetters(n: number): string {
-  let s = "";
-  for (; n > 0; n = Math.floor((n - 1) / 26)) s = String.fromCharCode(65 + ((n - 1) % 26)) + s;
-  return s;
-}
 function splitRef(ref: string): { col: number; row: number } | null {
   const m = /^([A-Za-z]{1,3})(\d{1,7})$/.exec(ref.trim());
   return m ? { col: colNumber(m[1]), row: Number(m[2]) } : null;

@@ -3,7 +3,8 @@
 import { autoRead } from "../../boq/columns";
 import { parseNumber } from "../../boq/cells";
 import type { SheetTable } from "../../boq/spreadsheet";
-import { colLetters, type CellWrite } from "./patch";
+import { colLetters } from "./columns";
+import type { CellWrite } from "./patch";
 
 export interface WriteLine {
   id: string;
