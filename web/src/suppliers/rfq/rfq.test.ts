@@ -63,8 +63,8 @@ async function fill(bytes: Uint8Array, prices: Record<string, string | number>, 
   const ws = wb.worksheets[0];
   let refCol = 0, priceCol = 0;
   ws.eachRow((row) => row.eachCell((c, n) => {
-    if (c.value === "المرجع") refCol = n;
-    if (c.value === "سعر الوحدة") priceCol = n;
+    if (c.value === "المرجع" || c.value === "Reference") refCol = n;
+    if (c.value === "سعر الوحدة" || c.value === "Unit price") priceCol = n;
   }));
   ws.eachRow((row) => {
     const ref = String(row.getCell(refCol).value ?? "");
@@ -123,6 +123,16 @@ describe("the request workbook and its filled reply", () => {
     expect(Object.keys(offers)).toEqual(["r1@t:conc", "r2@t:conc", "r5@t:conc"]);
     expect(offers["r2@t:conc"]).toMatchObject({ rate: 1250.5, qty: 12.5, file: "رد الأساس.xlsx", row: "J-00002", pkg: "t:conc", part: "all" });
     expect(packagesTouched(res, offers)).toEqual(["t:conc"]);
+  });
+
+  it("reads an English request filled in back onto its rows", async () => {
+    const doc = sampleTender();
+    const rows = tenderRows(doc).filter((r) => r.trade === "tile");
+    const bytes = await requestBook(settings, doc, rows, { lang: "en", trade: { id: "tile", name: "Tiles & Stone" }, part: new Map(), party: "Gulf Tiles", project: "Villa", projectTag: TAG });
+    const res = readReply(await asBook("reply.xlsx", await fill(bytes, { "J-00003": "SAR 85.5" })), doc, PROJECT_ID) as ReplyResult;
+    expect([res.party, res.tagCheck, res.trade]).toEqual(["Gulf Tiles", "ok", "tile"]);
+    expect(res.rows.map((r) => [r.rowId, r.rate, r.qty])).toEqual([["r3", 85.5, 300], ["r4", null, "حسب الطلب"]]);
+    expect(res.blank).toEqual(["r4"]);
   });
 
   it("splits a 70,000-character description over three rows and adds a scope column for a one-part row", async () => {
