@@ -5,6 +5,7 @@ import { translate } from "../i18n";
 import { useCompany } from "../data/store";
 import { importPrices, saveParty, saveResource } from "../data/actions";
 import { readSpreadsheet } from "../boq/spreadsheet";
+import { guessSheetColumns, inferColumns } from "../boq/columns";
 import { errorMessage, api } from "../shell/api";
 import type { FileEntry } from "../shell/api/types";
 import { ask } from "../shell/dialogs";
@@ -106,6 +107,11 @@ export function PriceImportPage({ go }: PageProps) {
     setBusy(null);
     setFiles(out);
     const all = out.flatMap((f) => f.sheets).filter((s) => s.rows.length > 1);
+    if (all.length === 0) {
+      setResult(out.find((f) => f.error)?.error ?? translate("لم نجد صفوفاً في الملفات المختارة."));
+      setFiles([]);
+      return;
+    }
     const auto = out.flatMap((f) => f.sheets).map((s) => autoSetup(s));
     const reply = rfqReply(all);
     let m: ImportMode = "list";
@@ -236,7 +242,7 @@ export function PriceImportPage({ go }: PageProps) {
                 </summary>
                 <label>
                   {translate("صف العناوين")}
-                  <select value={setup.headerRow} onChange={(e) => setSetup(i, { ...setup, headerRow: Number(e.currentTarget.value) })}>
+                  <select value={setup.headerRow} onChange={(e) => { const h = Number(e.currentTarget.value); setSetup(i, { headerRow: h, cols: h >= 0 ? guessSheetColumns(s.rows, h) : inferColumns(s.rows) }); }}>
                     <option value={-1}>{translate("بلا عناوين")}</option>
                     {header(s).map((_, k) => <option key={k} value={k}>{k + 1}</option>)}
                   </select>

@@ -179,4 +179,7 @@ export const SUPPLIERS_DICTIONARY: Readonly<Record<string, string>> = {
   "جدول زمني مبدئي": "Preliminary schedule",
   "خطاب الضمان أو التعهد": "Letter of guarantee or undertaking",
   "سُعّر لكمية {v}": "Priced for a quantity of {v}",
+  "لم نجد صفوفاً في الملفات المختارة.": "No rows were found in the chosen files.",
+  "تغيّرت كميته بعد الطلب": "Quantity changed after the request",
+  "لم يُعرف": "Not recognised",
 };

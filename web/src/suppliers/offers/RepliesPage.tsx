@@ -159,6 +159,12 @@ export function RepliesPage({ route, go }: PageProps) {
     setNotice([translate(MSG_APPLIED, { a: result.added, u: result.updated }), ...skipped].join("\n"));
   };
 
+  const refList = (ids: readonly string[]) => {
+    const { shown: list, more } = firstOf(ids);
+    const text = list.map((id) => rows.find((x) => x.id === id)?.ref ?? id).join("، ");
+    return more ? `${text} ${translate("و{n} غيرها", { n: more })}` : text;
+  };
+
   const close = async () => {
     if (imported.length > 0 && !(await ask(translate(MSG_UNSAVED, { n: imported.length })))) return;
     go({ page: "project", id: projectId, view: "price" });
@@ -207,9 +213,11 @@ export function RepliesPage({ route, go }: PageProps) {
             </ul>
             <details>
               <summary>{translate("التفاصيل")}</summary>
-              {r.dupRefs.length > 0 && <p>{translate("مرجع مكرر")}: {firstOf(r.dupRefs).shown.join("، ")}</p>}
-              {r.qtyChanged.length > 0 && <p>{translate("كمية معدّلة")}: {firstOf(r.qtyChanged).shown.map((id) => rows.find((x) => x.id === id)?.ref ?? id).join("، ")}</p>}
-              {other.shown.length > 0 && <p>{translate("من حرفة أخرى")}: {other.shown.map((o) => `${o.ref} (${o.trade ?? "—"})`).join("، ")}{other.more ? ` +${other.more}` : ""}</p>}
+              {r.dupRefs.length > 0 && <p>{translate("مرجع مكرر")}: {refList(r.dupRefs)}</p>}
+              {r.qtyChanged.length > 0 && <p>{translate("كمية معدّلة")}: {refList(r.qtyChanged)}</p>}
+              {r.qtyStale.length > 0 && <p>{translate("تغيّرت كميته بعد الطلب")}: {refList(r.qtyStale)}</p>}
+              {r.unknown.length > 0 && <p>{translate("لم يُعرف")}: {firstOf(r.unknown).shown.map((u) => u.ref || `${u.sheet}:${u.rowNo}`).join("، ")}{firstOf(r.unknown).more ? ` ${translate("و{n} غيرها", { n: firstOf(r.unknown).more })}` : ""}</p>}
+              {other.shown.length > 0 && <p>{translate("من حرفة أخرى")}: {other.shown.map((o) => `${o.ref} (${o.trade ?? "—"})`).join("، ")}{other.more ? ` ${translate("و{n} غيرها", { n: other.more })}` : ""}</p>}
             </details>
             {r.needPkg && r.needPkg.length > 0 && (
               <label>
