@@ -1,7 +1,7 @@
 // The price list import screen: supplier and contractor price lists, filled quotation requests and
 // priced bills read locally, every priced line checked and matched to the library, saved in one step.
 import { useMemo, useState } from "react";
-import { translate } from "../i18n";
+import { getLanguage, translate } from "../i18n";
 import { useCompany } from "../data/store";
 import { importPrices, saveParty, saveResource } from "../data/actions";
 import { readSpreadsheet } from "../boq/spreadsheet";
@@ -18,7 +18,10 @@ import {
   partyByName, planSave, pricedCount, projectRef, rfqReply, rowChecks, rowTarget, sortRows, type Check, type ImportMode,
   type ImportRow, type Setup, type Sheet, type SourceKind, type Target,
 } from "./priceImport";
-import { priceExtraction, type ExtractionAnswer } from "./hooks";
+import { priceExtraction, type ExtractionAnswer, type ExtractionRequest } from "./hooks";
+import { extractionBody, readExtraction } from "./extraction";
+import { toBase64 } from "../project/projectFile";
+import { prepareImage } from "../quote/image";
 
 interface FileRead {
   name: string;
@@ -38,6 +41,25 @@ const CHECK_TEXT: Record<Check["kind"], string> = {
   pack: "قد يكون السعر لعبوة لا لوحدة",
   jump: "السعر بعيد عن آخر سعر في المكتبة ({v})",
   lump: "سطر مقطوعية من ملف مقروء آلياً",
+};
+
+// PDF files go with their page count and content, pictures reduced first, both to the online service.
+const defaultExtraction = async (req: ExtractionRequest): Promise<ExtractionAnswer> => {
+  let encoded: { data?: string; pages?: number | null; image?: unknown };
+  if (req.kind === "pdf") {
+    const pages = await (async () => {
+      try {
+        const { openPdf } = await import("../plans/pdf/document");
+        const doc = await openPdf(req.bytes.slice());
+        try { return doc.numPages; } finally { void doc.destroy(); }
+      } catch {
+        return null;
+      }
+    })();
+    encoded = { data: toBase64(req.bytes), pages };
+  } else encoded = { image: await prepareImage(req.bytes, { max: 2000 }) };
+  const answer = await api.extractPrices(extractionBody(req, encoded, getLanguage()) as never);
+  return readExtraction(req.name, answer);
 };
 
 const today = () => new Date().toISOString().slice(0, 10);
@@ -63,12 +85,13 @@ export function PriceImportPage({ go }: PageProps) {
 
   const parties = (db.parties ?? []).filter((p) => p.kind === "supplier" || p.kind === "contractor");
   const sheets = useMemo(() => files.flatMap((f) => f.sheets), [files]);
+  const service = useMemo(() => files.flatMap((f) => f.sheets.map(() => f.ai === true)), [files]);
   const items = db.items as unknown as Item[];
   const resources = (db.resources ?? []) as unknown as Resource[];
   const rows = useMemo(() => {
-    const built = buildRows(sheets, setups, mode, "عدد", items, { selected });
+    const built = buildRows(sheets, setups, mode, "عدد", items, { selected, service });
     return sortRows(built.map((r) => ({ ...r, ...(edits[r.key] ?? {}) })), db.projects[0]?.divisionOrder as string[] | undefined);
-  }, [sheets, setups, mode, items, selected, edits, db.projects]);
+  }, [sheets, setups, mode, items, selected, service, edits, db.projects]);
 
   const targets = useMemo(() => new Map<string, Target>(rows.map((r) => [r.key, rowTarget(r, { choice: choices[r.key], allowLump, resources })])), [rows, choices, allowLump, resources]);
   const checks = (r: ImportRow): Check[] => {
@@ -95,8 +118,7 @@ export function PriceImportPage({ go }: PageProps) {
           const several = entries.length > 1;
           out.push({ name: e.name, sheets: read.map((s) => ({ name: several && read.length > 1 ? `${e.name} - ${s.name}` : s.name, rows: s.rows, rowNums: s.rowNums })) });
         } else {
-          const svc = priceExtraction();
-          if (!svc) throw new Error(translate("قراءة PDF والصور تحتاج خدمة استخراج الأسعار، وهي غير متاحة الآن."));
+          const svc = priceExtraction() ?? defaultExtraction;
           const answer = await svc({ name: e.name, bytes, kind, city: String(db.settings.city ?? "") });
           out.push({ name: e.name, sheets: [answer.sheet], ai: true, answer });
         }

@@ -95,7 +95,6 @@ export const SUPPLIERS_DICTIONARY: Readonly<Record<string, string>> = {
   "طلب عروض أسعار من الموردين": "Request supplier quotes",
   "قائمة أسعار": "Price list",
   "قارن العروض": "Compare offers",
-  "قراءة PDF والصور تحتاج خدمة استخراج الأسعار، وهي غير متاحة الآن.": "Reading PDF files and pictures needs the price extraction service, which is not available now.",
   "كمية معدّلة": "Changed quantity",
   "لم تُقرأ كردود: {v}": "Not read as replies: {v}",
   "لم يسعّر {n}": "Did not price {n}",

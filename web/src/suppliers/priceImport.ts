@@ -252,6 +252,8 @@ export interface BuildOptions {
   /** Extra columns of service-read sheets. */
   noteCol?: number;
   rawCol?: number;
+  /** Sheets made from a service answer (index → true): their note and raw-text columns are read. */
+  service?: readonly boolean[];
 }
 
 /** The division of a description by the library classification, when it knows one. */
@@ -312,8 +314,11 @@ export function buildRows(
         dupKey: dupKey(name, unit, spec),
       };
       if (mode === "boq" && cols.qty !== undefined) r.qty = parseNumber(cell(row, cols.qty));
-      if (opts.noteCol !== undefined) r.note = cell(row, opts.noteCol);
-      if (opts.rawCol !== undefined) r.raw = cell(row, opts.rawCol);
+      const svc = opts.service?.[si] === true;
+      const noteCol = svc ? SERVICE_NOTE_COL : opts.noteCol;
+      const rawCol = svc ? SERVICE_RAW_COL : opts.rawCol;
+      if (noteCol !== undefined) r.note = cell(row, noteCol);
+      if (rawCol !== undefined) r.raw = cell(row, rawCol);
       out.push(r);
     }
   });
