@@ -12,6 +12,7 @@ import { loadTender } from "../tender/store";
 import { isReply } from "./rfq/reply";
 import { PRICE_IMPORT_PAGE, REPLIES_PAGE } from "./pages";
 import { QuoteRequestDialog } from "./request/QuoteRequestDialog";
+import "./suppliers.css";
 
 export const MSG_AS_SUPPLIER = "لم نجد في الملفات ردوداً على طلبات التوزيع. تستوردها عروض موردين في مكتبة الأسعار؟";
 
