@@ -4,7 +4,7 @@ import { useMemo, useState } from "react";
 import { getLanguage, translate } from "../i18n";
 import { useCompany } from "../data/store";
 import { importPrices, saveParty, saveResource } from "../data/actions";
-import { readSpreadsheet } from "../boq/spreadsheet";
+import { readSpreadsheetInWorker } from "../boq/readInWorker";
 import { guessSheetColumns, inferColumns } from "../boq/columns";
 import { errorMessage, api } from "../shell/api";
 import type { FileEntry } from "../shell/api/types";
@@ -114,7 +114,8 @@ export function PriceImportPage({ go }: PageProps) {
       try {
         const bytes = await api.readBytes(e);
         if (kind === "sheet") {
-          const read = await readSpreadsheet({ name: e.name, bytes });
+          // Read off the page's thread: a large list never blocks the screen.
+          const read = await readSpreadsheetInWorker(e.name, bytes);
           const several = entries.length > 1;
           out.push({ name: e.name, sheets: read.map((s) => ({ name: several && read.length > 1 ? `${e.name} - ${s.name}` : s.name, rows: s.rows, rowNums: s.rowNums })) });
         } else {

@@ -2,7 +2,7 @@
 // came from a client workbook. The original file is never changed; the result is saved as a new file.
 import { useMemo, useState } from "react";
 import { translate } from "../../i18n";
-import { readSpreadsheet } from "../../boq/spreadsheet";
+import { readSpreadsheetInWorker } from "../../boq/readInWorker";
 import { effectiveRates, isPendingLine, sellingUnitPrice } from "../../pricing/line";
 import type { Project, Settings } from "../../pricing/model";
 import { api, errorMessage } from "../../shell/api";
@@ -66,7 +66,8 @@ export function WriteBackPanel({ project, settings, deps = realDeps }: { project
     setBusy(true);
     try {
       const bytes = await deps.readBytes(entry);
-      const sheets = clientSheets(await readSpreadsheet({ name: entry.name, bytes }));
+      // The worker takes its own copy: the bytes are patched afterwards.
+      const sheets = clientSheets(await readSpreadsheetInWorker(entry.name, bytes.slice()));
       if (sheets.length === 0) throw new Error(translate(MSG_NO_ITEMS));
       const f = { name: entry.name, bytes, sheets };
       setFile(f);
