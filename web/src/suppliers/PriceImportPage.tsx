@@ -183,6 +183,8 @@ export function PriceImportPage({ go }: PageProps) {
     const plan = planSave(rows, targets, resources, {
       mode, source, partyId: partyId || undefined, covers, vat, date, city: String(db.settings.city ?? ""), fileName, project,
       defaultDivision: "architectural", newId: () => crypto.randomUUID(), now: new Date(),
+      sheetDates: files.flatMap((f) => f.sheets.map(() => f.answer?.date)),
+      sheetVat: files.flatMap((f) => f.sheets.map(() => f.answer?.vat)),
     }, (s, v) => translate(s, v));
     importPrices(plan.items as never, plan.prices as never);
     for (const r of plan.resources) saveResource(r as never);

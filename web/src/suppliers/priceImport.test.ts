@@ -151,6 +151,9 @@ describe("rows, targets and what saving adds", () => {
     const bt = new Map<string, Target>(boq.map((r: ImportRow) => [r.key, rowTarget(r)]));
     const saved = planSave(boq, bt, [], { ...ctx, mode: "boq", source: "other", covers: "subcontract", project: "فيلا الياسمين", fileVat: true }, fill);
     expect(saved.prices.map((p) => [p.note, p.includesVat, p.source])).toEqual([["من جدول كميات مسعّر: فيلا الياسمين (BOQ، بند 1.1)", true, "catalog"]]);
+    // A service-read file's own date and VAT flag win over the screen's.
+    const read = planSave(noMatch, targets, RESOURCES, { ...ctx, sheetDates: ["2026-11-15"], sheetVat: [true] }, fill);
+    expect(read.prices.map((p) => [p.date, p.includesVat])).toEqual([["2026-11-15", true], ["2026-11-15", true]]);
     expect(dupKey("Tile", "م²", "60x60, matt")).toBe(dupKey("tile", "م²", "60x60  matt"));
   });
 

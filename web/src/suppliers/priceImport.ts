@@ -392,6 +392,9 @@ export interface SaveContext {
   project?: string;
   defaultDivision: string;
   fileVat?: boolean | null;
+  /** Per sheet index: the date and VAT flag a service-read file gave. */
+  sheetDates?: readonly (string | undefined)[];
+  sheetVat?: readonly (boolean | null | undefined)[];
   newId: () => string;
   now: Date;
 }
@@ -430,9 +433,13 @@ export function planSave(
   const changed = new Map<string, Resource>();
   const byResName = new Map<string, Resource>();
   let resourcePrices = 0;
-  const includesVat = ctx.fileVat ?? ctx.vat;
-  const entry = (price: number): PriceEntry => ({ id: ctx.newId(), price, includesVat, date: ctx.date, city: ctx.city, covers: ctx.covers });
+  let includesVat = ctx.fileVat ?? ctx.vat;
+  let date = ctx.date;
+  const entry = (price: number): PriceEntry => ({ id: ctx.newId(), price, includesVat, date, city: ctx.city, covers: ctx.covers });
   for (const row of rows) {
+    const si = Number(row.key.slice(0, row.key.indexOf(":")));
+    includesVat = ctx.sheetVat?.[si] ?? ctx.fileVat ?? ctx.vat;
+    date = ctx.sheetDates?.[si] ?? ctx.date;
     const target = targets.get(row.key) ?? SKIP;
     if (target.kind === "skip" || row.price === null || !(row.price > 0)) continue;
     if (target.kind === "resource" || target.kind === "newResource") {
