@@ -164,7 +164,15 @@ export function patchSheetXml(xml: string, cells: readonly CellWrite[]): { xml: 
       const trail = xml.slice(old[old.length - 1].end, row.bodyEnd);
       body = lead + cellsNow.map((c) => c.text).join("") + trail;
     }
-    const open = row.selfClosing ? row.open.replace(/\s*\/>$/, ">") : row.open;
+    let open = row.selfClosing ? row.open.replace(/\s*\/>$/, ">") : row.open;
+    // A cell written outside the row's column span widens the span.
+    const span = /\sspans\s*=\s*"(\d+):(\d+)"/.exec(open);
+    if (span) {
+      const cols = cellsNow.map((c) => c.col);
+      const lo = Math.min(Number(span[1]), ...cols);
+      const hi = Math.max(Number(span[2]), ...cols);
+      if (lo !== Number(span[1]) || hi !== Number(span[2])) open = open.replace(span[0], ` spans="${lo}:${hi}"`);
+    }
     pieces.push(xml.slice(at, row.start), open, body, close);
     at = row.end;
   }

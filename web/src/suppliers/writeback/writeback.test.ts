@@ -111,6 +111,8 @@ describe("patching a worksheet", () => {
     // No row style: the style of the column's cell above.
     expect(out).toContain('<x:c r="A4"/><x:c r="C4" s="4"><x:v>0</x:v></x:c>');
     expect(out).not.toContain("C9");
+    const spans = patchSheetXml('<worksheet><sheetData><row r="1" spans="1:3"><c r="A1"/></row></sheetData></worksheet>', [{ ref: "E1", value: 2 }]);
+    expect(spans.xml).toBe('<worksheet><sheetData><row r="1" spans="1:5"><c r="A1"/><c r="E1"><v>2</v></c></row></sheetData></worksheet>');
     const untouched = patchSheetXml(xml, [{ ref: "Z99", value: 1 }]);
     expect(untouched.xml).toBe(xml);
   });
