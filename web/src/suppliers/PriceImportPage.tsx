@@ -90,8 +90,8 @@ export function PriceImportPage({ go }: PageProps) {
   const resources = (db.resources ?? []) as unknown as Resource[];
   const rows = useMemo(() => {
     const built = buildRows(sheets, setups, mode, "عدد", items, { selected, service });
-    return sortRows(built.map((r) => ({ ...r, ...(edits[r.key] ?? {}) })), db.projects[0]?.divisionOrder as string[] | undefined);
-  }, [sheets, setups, mode, items, selected, service, edits, db.projects]);
+    return sortRows(built.map((r) => ({ ...r, ...(edits[r.key] ?? {}) })));
+  }, [sheets, setups, mode, items, selected, service, edits]);
 
   const targets = useMemo(() => new Map<string, Target>(rows.map((r) => [r.key, rowTarget(r, { choice: choices[r.key], allowLump, resources })])), [rows, choices, allowLump, resources]);
   const checks = (r: ImportRow): Check[] => {
