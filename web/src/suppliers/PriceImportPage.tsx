@@ -14,7 +14,7 @@ import { divisionLabel } from "../pricing/external";
 import type { Component, Item, Resource } from "../pricing/model";
 import { newParty } from "../parties/parties";
 import {
-  HEADER_CHOICES, MSG_ACCEPTED, MSG_REPEATED, autoSetup, buildRows, defaultCovers, detectMode, fileKind, latestPrice, needsParty,
+  HEADER_CHOICES, MSG_ACCEPTED, MSG_REPEATED, autoSetup, buildRows, defaultCovers, detectMode, dupKey, fileKind, latestPrice, needsParty,
   partyByName, planSave, pricedCount, projectRef, rfqReply, rowChecks, rowTarget, sortRows, type Check, type ImportMode,
   type ImportRow, type Setup, type Sheet, type SourceKind, type Target,
 } from "./priceImport";
@@ -90,7 +90,11 @@ export function PriceImportPage({ go }: PageProps) {
   const resources = (db.resources ?? []) as unknown as Resource[];
   const rows = useMemo(() => {
     const built = buildRows(sheets, setups, mode, "عدد", items, { selected, service });
-    return sortRows(built.map((r) => ({ ...r, ...(edits[r.key] ?? {}) })));
+    // An applied check's unit also makes the line's repeat key.
+    return sortRows(built.map((r) => {
+      const e = edits[r.key];
+      return e ? { ...r, ...e, dupKey: dupKey(r.name, e.unit ?? r.unit, r.spec) } : r;
+    }));
   }, [sheets, setups, mode, items, selected, service, edits]);
 
   const targets = useMemo(() => new Map<string, Target>(rows.map((r) => [r.key, rowTarget(r, { choice: choices[r.key], allowLump, resources })])), [rows, choices, allowLump, resources]);
