@@ -12,6 +12,7 @@ import {
 import { metresPerPoint } from "./document";
 import type { OpenedDrawing } from "./opening";
 import type { TakeoffSession } from "./session";
+import { useMeasure } from "./measure/useMeasure";
 
 export interface WorkspaceProps {
   drawing: OpenedDrawing;
@@ -189,20 +190,29 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
     setView((v) => zoomAt(v, rot, size.w, size.h, wheelFactor(e.deltaY, e.deltaMode, e.ctrlKey), e.clientX - r.left, e.clientY - r.top));
   }, [rot, size.w, size.h]);
 
+  const pointAt = (e: PointerEvent<HTMLDivElement>) => {
+    const r = e.currentTarget.getBoundingClientRect();
+    return toPage(view, rot, size.w, size.h, e.clientX - r.left, e.clientY - r.top);
+  };
   const onDown = (e: PointerEvent<HTMLDivElement>) => {
     if (e.button !== 0 && e.button !== 1) return;
-    drag.current = { x: e.clientX, y: e.clientY };
     e.currentTarget.setPointerCapture?.(e.pointerId);
+    if (measure.down(pointAt(e), e)) return;
+    drag.current = { x: e.clientX, y: e.clientY };
   };
   const onMove = (e: PointerEvent<HTMLDivElement>) => {
-    const r = e.currentTarget.getBoundingClientRect();
-    setCursor(toPage(view, rot, size.w, size.h, e.clientX - r.left, e.clientY - r.top));
+    const at = pointAt(e);
+    setCursor(at);
+    measure.move(at);
     if (!drag.current) return;
     const dx = e.clientX - drag.current.x, dy = e.clientY - drag.current.y;
     drag.current = { x: e.clientX, y: e.clientY };
     setView((v) => pan(v, rot, dx, dy));
   };
-  const onUp = () => { drag.current = null; };
+  const onUp = (e: PointerEvent<HTMLDivElement>) => {
+    drag.current = null;
+    measure.up(pointAt(e));
+  };
 
   const rotate = (dir: 1 | -1) => {
     const rots = new Map(state.rots);
@@ -231,6 +241,11 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
   const unit = cadUnitNote(drawing.keywords);
   const transform = `translate(${size.w / 2}px, ${size.h / 2}px) rotate(${rot}deg) scale(${view.zoom}) translate(${-view.cx}px, ${-view.cy}px)`;
   const m = scaleValue ? metresPerPoint(scaleValue) : null;
+  const measure = useMeasure({
+    session, doc: drawing.doc, page, sheet, view, rot, viewSize: size, scale: scaleValue, setView,
+    fitView: () => setView(fit(sheet.width, sheet.height, size.w, size.h, rot)), rotateLeft: () => rotate(-1), notify: setMessage,
+    compare: previous ? () => setComparing((c) => !c) : undefined,
+  });
 
   return (
     <div className="tk-workspace" data-testid="tk-workspace">
@@ -253,9 +268,11 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
         {m && cursor && (
           <span data-testid="tk-cursor">X {(cursor[0] * m).toFixed(2)} · Y {((sheet.height - cursor[1]) * m).toFixed(2)}</span>
         )}
+        {measure.status}
         {session.saveError && <span role="alert">{session.saveError}</span>}
         <button type="button" onClick={onClose}>{translate("المخططات")}</button>
       </div>
+      {measure.toolbar}
       {unit && <div className="tk-notice" role="status">{translate("رأس ملف DWG يذكر أن وحدته {a}، لكن مقاسات الأبواب فيه تدل على {b}، فاعتُمد {b}. تحقق بـ«قِس بُعداً معروفاً» على بُعد مكتوب.", { a: translate(unit.a), b: translate(unit.b) })}</div>}
       {message && <div className="tk-notice" role="status">{message}</div>}
       <div className="tk-body">
@@ -280,6 +297,7 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
           data-testid="tk-canvas"
           data-zoom={view.zoom.toFixed(3)}
           data-rot={rot}
+          data-tool={measure.tool}
           onWheel={onWheel}
           onPointerDown={onDown}
           onPointerMove={onMove}
@@ -289,6 +307,7 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
           <div className="tk-sheet" style={{ width: sheet.width, height: sheet.height, transform, transformOrigin: "0 0" }}>
             {image && <img src={image} alt="" width={sheet.width} height={sheet.height} draggable={false} />}
             {compare?.url && <img className="tk-compare" src={compare.url} alt="" width={sheet.width} height={sheet.height} draggable={false} />}
+            {measure.overlay}
           </div>
           {rendering && <div className="tk-busy" role="status">{translate("يرسم اللوحة…")}</div>}
           {compare?.note && <div className="tk-busy" role="status">{compare.note}</div>}

@@ -1,0 +1,776 @@
+// The workspace's tool bar and canvas interaction: the drawing tools, snapping, the command line and
+// the keyboard. The rules live in the modules next to this; here they meet the pointer and the screen.
+import "./measure.css";
+import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { textKey, translate } from "../../i18n";
+import type { PdfDoc } from "../../plans/pdf";
+import { pageSegments } from "../../plans/vectors";
+import type { Segment } from "../../plans/vectors";
+import { clampZoom, type Rotation, type View } from "../canvasRules";
+import { metresPerPoint, round2, type Meas } from "../document";
+import type { TakeoffSession } from "../session";
+import { COMMANDS, resolve, startsTwoLetter, suggestions, twoLetterAction, TWO_LETTER_WAIT_MS, type Action } from "./commands";
+import { addClick, closesPolygon, EMPTY_DRAW, lastPoint, undoClick, type DrawState } from "./drawState";
+import { commandHandler } from "./hooks";
+import { areasOf, linesOf, newItem, withArea, withLine, type ActiveElement, type AreaShape } from "./items";
+import { actionForKey, bindings, loadOverrides } from "./keys";
+import { calibrate, readLength, readNumber, type LengthUnit } from "./scale";
+import {
+  areaQuantity, checkArea, checkLine, circlePoly, circumcircle, dist, distanceReport, lengthQuantity, pointAt, rectPoly, subtractedShape, typedRect,
+} from "./shapes";
+import { loadSnapSettings, orthoPoint, saveSnapSettings, snapPoint, wallAxisSnap, type P, type SnapKind, type SnapSettings } from "./snap";
+import { roomClick, roomSteps } from "../walls/roomTool";
+import { closeFromLines, innerFaces, isFirstPick, offsetOutline, togglePick, type Side } from "../walls/plines";
+import { adoptThickness } from "../walls/wallMode";
+import { loadWallOptions, saveOptions, WALL_KEY, type WallOptions } from "../walls/rooms";
+import { hitSep, moveSep, newSep, sepsOf, traceSeps } from "../walls/separators";
+import { setSeparators } from "../../plans/rooms";
+import { setHiddenLayers } from "../../plans/vectors";
+
+export type Tool = "select" | "pan" | "arect" | "poly" | "acircle" | "circle3" | "line" | "wall" | "dist" | "calib" | "sep" | "room" | "pick";
+
+export interface MeasureContext {
+  session: TakeoffSession;
+  doc: PdfDoc;
+  page: number;
+  sheet: { width: number; height: number };
+  view: View;
+  rot: Rotation;
+  viewSize: { w: number; h: number };
+  /** The sheet's scale in force (the user's, else the detected one). */
+  scale: number | null;
+  setView: (f: (v: View) => View) => void;
+  fitView: () => void;
+  rotateLeft: () => void;
+  notify: (message: string) => void;
+  compare?: () => void;
+  /** The trade catalogue's active element, when the item panel has one. */
+  element?: ActiveElement | null;
+}
+
+const TOOL_LABELS: ReadonlyArray<[Tool, string]> = [
+  ["select", textKey("تحديد")],
+  ["pan", textKey("تحريك اللوحة")],
+  ["arect", textKey("مساحة بمستطيل")],
+  ["poly", textKey("مساحة بمضلع")],
+  ["acircle", textKey("مساحة بدائرة من مركزها")],
+  ["circle3", textKey("مساحة بدائرة من 3 نقاط")],
+  ["room", textKey("غرفة بنقرة داخلها")],
+  ["pick", textKey("شكل من خطوط الرسم")],
+  ["line", textKey("طول")],
+  ["wall", textKey("جدار (الطول بوضع الجدار)")],
+  ["sep", textKey("خط فاصل بين الغرف")],
+  ["dist", textKey("مسافة")],
+  ["calib", textKey("قِس بُعداً معروفاً")],
+];
+
+const TOOL_OF: Partial<Record<Action, Tool>> = {
+  select: "select", pan: "pan", arect: "arect", poly: "poly", acircle: "acircle", circle3: "circle3", line: "line", wall: "wall",
+  dist: "dist", scale: "calib", separator: "sep", room: "room", pick: "pick",
+};
+
+const NEED_SCALE = textKey("حدّد مقياس اللوحة أولاً («قِس بُعداً معروفاً»)، فيُحوَّل الطول بالمتر إلى نقاط على اللوحة.");
+const TOO_SMALL = textKey("الشكل أصغر من أن يُقاس. كبّر اللوحة وارسمه من جديد.");
+const TOO_SHORT = textKey("الخط أقصر من أن يُقاس. كبّر اللوحة وارسمه من جديد.");
+const DEDUCTED = textKey("خُصم الشكل من «{n}» (وضع الخصم).");
+const INSIDE = textKey("الشكل داخل «{n}» فخُصم منه تلقائياً.");
+const SNAP_NAMES: Record<SnapKind, string> = {
+  end: textKey("طرف"), int: textKey("تقاطع"), mid: textKey("منتصف"), perp: textKey("عمودي"), near: textKey("أقرب نقطة"),
+};
+
+const store = (): Storage | null => (typeof localStorage !== "undefined" ? localStorage : null);
+const inField = (t: EventTarget | null) => t instanceof HTMLElement && (t.tagName === "INPUT" || t.tagName === "TEXTAREA" || t.tagName === "SELECT" || t.isContentEditable);
+
+const drawsPoints = (t: Tool) => t === "poly" || t === "line" || t === "wall";
+
+export interface Measure {
+  tool: Tool;
+  /** True when the pointer press is the tool's (the canvas does not pan). */
+  down: (p: P, e: { button: number; shiftKey: boolean }) => boolean;
+  move: (p: P) => void;
+  up: (p: P) => void;
+  toolbar: ReactNode;
+  overlay: ReactNode;
+  status: ReactNode;
+}
+
+export function useMeasure(ctx: MeasureContext): Measure {
+  const { session, page, view, scale } = ctx;
+  const state = session.state;
+  const m = scale ? metresPerPoint(scale) : null;
+  const [tool, setToolState] = useState<Tool>("select");
+  const [draw, setDraw] = useState<DrawState>(EMPTY_DRAW);
+  const [cursor, setCursor] = useState<P | null>(null);
+  const [snapKind, setSnapKind] = useState<SnapKind | null>(null);
+  const [settings, setSettings] = useState<SnapSettings>(() => loadSnapSettings(store()));
+  const [selected, setSelected] = useState<string[]>([]);
+  const [selSep, setSelSep] = useState<number | null>(null);
+  const [deduct, setDeduct] = useState(false);
+  const [cmd, setCmd] = useState("");
+  const [lastCmd, setLastCmd] = useState<Action | null>(null);
+  const [calib, setCalib] = useState<{ a: P; b: P } | null>(null);
+  const [calibText, setCalibText] = useState("");
+  const [calibUnit, setCalibUnit] = useState<LengthUnit>("mm");
+  const [picked, setPicked] = useState<Side[]>([]);
+  const [wallOpts, setWallOpts] = useState<WallOptions>(() => loadWallOptions(store()));
+  const [help, setHelp] = useState(false);
+  const [segments, setSegments] = useState<Segment[]>([]);
+  const cmdInput = useRef<HTMLInputElement>(null);
+  const drag = useRef<{ start: P; sep?: { at: number; part: "a" | "b" | "whole" }; last: P } | null>(null);
+  const pending = useRef<{ key: string; timer: ReturnType<typeof setTimeout> } | null>(null);
+  const space = useRef(false);
+  const notify = ctx.notify;
+  const zoom = view.zoom;
+
+  useEffect(() => {
+    let live = true;
+    pageSegments(ctx.doc, page).then((s) => live && setSegments(s), () => live && setSegments([]));
+    return () => { live = false; };
+  }, [ctx.doc, page]);
+
+  // The room tracing sees the separators and hidden layers of the page.
+  const sepKey = JSON.stringify(state.seps);
+  useEffect(() => { setSeparators(ctx.doc, page, traceSeps(state.seps, page)); }, [ctx.doc, page, sepKey]); // eslint-disable-line react-hooks/exhaustive-deps
+  const hiddenKey = state.hidden.join("\n");
+  useEffect(() => { setHiddenLayers(ctx.doc, state.hidden); }, [ctx.doc, hiddenKey]); // eslint-disable-line react-hooks/exhaustive-deps
+
+  const hidden = useMemo(() => new Set(state.hidden), [hiddenKey]); // eslint-disable-line react-hooks/exhaustive-deps
+
+  const reset = useCallback(() => {
+    setDraw(EMPTY_DRAW);
+    setCalib(null);
+    setPicked([]);
+  }, []);
+
+  const setTool = useCallback((t: Tool) => {
+    setToolState(t);
+    reset();
+    if ((t === "dist" || t === "wall") && !m) notify(translate(NEED_SCALE));
+  }, [m, notify, reset]);
+
+  const updateSettings = (s: SnapSettings) => {
+    setSettings(s);
+    saveSnapSettings(store(), s);
+  };
+
+  const scaleOf = useCallback((p: number) => (p === page ? scale : state.scales.get(p) ?? null), [page, scale, state.scales]);
+
+  const current = (kind: Meas["kind"]): Meas | undefined => {
+    const id = selected[selected.length - 1];
+    return state.meas.find((x) => x.id === id && x.kind === kind);
+  };
+
+  const snapped = (raw: P, t: Tool, pts: readonly P[]): { pt: P; kind: SnapKind | null; wallCm?: number } => {
+    const last = pts[pts.length - 1] ?? null;
+    if (settings.snap) {
+      if (t === "wall" && m) {
+        const w = wallAxisSnap(raw, segments, zoom, m, hidden);
+        if (w) return { pt: w.pt, kind: null, wallCm: w.cm };
+      }
+      const withHidden = t === "dist" || t === "calib";
+      const s = snapPoint({ cursor: raw, segments, zoom, kinds: settings.osnap, last, hidden, withHidden });
+      if (s.kind) return s;
+    }
+    if (settings.ortho && last && t !== "select" && t !== "room") return { pt: orthoPoint(raw, last), kind: null };
+    return { pt: raw, kind: null };
+  };
+
+  const change = (meas: Meas[]) => session.change({ meas }, "m");
+
+  const addArea = (poly: P[], extra: Partial<AreaShape> = {}) => {
+    const check = checkArea(poly, zoom);
+    if (check === "few") return;
+    if (check === "small") {
+      notify(translate(TOO_SMALL));
+      return;
+    }
+    const host = current("area");
+    if (deduct && !host) {
+      notify(translate("حدّد مساحة أولاً."));
+      return;
+    }
+    const item = host ?? newItem("area", state.meas, Date.now(), state.places, ctx.element);
+    const sub = host ? subtractedShape(poly, page, areasOf(host), deduct) : null;
+    const shape: AreaShape = { page, poly, ...extra };
+    if (sub && host) shape.sub = true;
+    change(withArea(state.meas, item, shape));
+    setSelected([item.id]);
+    if (sub && host) notify(translate(sub === "deduction" ? DEDUCTED : INSIDE, { n: String(item.name ?? "") }));
+    else if (scale) void roomSteps({ doc: ctx.doc, page, scale, session, itemId: item.id, shape: areasOf(item).length, notify });
+  };
+
+  const addLine = (pts: P[]) => {
+    const check = checkLine(pts, zoom);
+    if (check === "few") return;
+    if (check === "short") {
+      notify(translate(TOO_SHORT));
+      return;
+    }
+    const host = current("length");
+    const wallMode = tool === "wall";
+    const base = host && (!wallMode || host.wall) ? host : newItem("length", state.meas, Date.now(), state.places, ctx.element);
+    const item = wallMode && !base.wall ? { ...base, wall: { ...wallOpts } } : base;
+    change(withLine(state.meas, item, { page, pts }));
+    setSelected([item.id]);
+  };
+
+  const finish = () => {
+    const pts = draw.points;
+    if (tool === "poly") addArea(pts);
+    else if (tool === "line" || tool === "wall") addLine(pts);
+    else if (tool === "pick") closePicked();
+    setDraw(EMPTY_DRAW);
+  };
+
+  const closePicked = () => {
+    let sides = picked;
+    if (settings.plinner && m) {
+      const r = innerFaces(sides, segments.filter((s) => !(s.oc !== undefined && hidden.has(s.oc))), 0.45 / m);
+      sides = r.sides;
+      if (r.moved > 0) notify(translate("نُقل {n} ضلعاً إلى الوجه الداخلي للجدار.", { n: r.moved }));
+    }
+    const poly = closeFromLines(sides);
+    setPicked([]);
+    if (poly) addArea(poly);
+  };
+
+  const place = (p: P, wallCm?: number) => {
+    if (tool === "wall" && draw.points.length === 0 && wallCm !== undefined) {
+      const next = adoptThickness(wallOpts, wallCm);
+      if (next) {
+        setWallOpts(next);
+        saveOptions(store(), WALL_KEY, next);
+        notify(translate("أُخذ سمك الجدار من الرسم: {t} سم.", { t: next.t }));
+      }
+    }
+    if (tool === "poly" && closesPolygon(draw, p, zoom)) {
+      addArea(draw.points);
+      setDraw(EMPTY_DRAW);
+      return;
+    }
+    setDraw((d) => addClick(d, [p]));
+  };
+
+  const twoPoint = (p: P) => {
+    const first = lastPoint(draw);
+    if (!first) {
+      setDraw(addClick(EMPTY_DRAW, [p]));
+      return;
+    }
+    if (dist(first, p) * zoom < 2) return;
+    setDraw(EMPTY_DRAW);
+    if (tool === "arect") addArea(rectPoly(first, p));
+    else if (tool === "acircle") addArea(circlePoly(first, dist(first, p)), { ell: true });
+    else if (tool === "dist") {
+      if (!m) return notify(translate(NEED_SCALE));
+      const r = distanceReport(first, p, m);
+      notify(translate("المسافة {d} م (أفقياً {x} م، رأسياً {y} م).", { d: r.d, x: r.dx, y: r.dy }));
+    } else if (tool === "calib") {
+      setCalib({ a: first, b: p });
+      setCalibText("");
+    } else if (tool === "sep") {
+      const s = newSep(page, first, p, zoom);
+      if (s) session.change({ seps: [...state.seps, { page: s.page, a: s.a, b: s.b }] }, "a");
+    }
+  };
+
+  const pickLine = (raw: P) => {
+    const tol = 8 / zoom;
+    let best: Segment | null = null, bd = tol;
+    for (const s of segments) {
+      if (s.oc !== undefined && hidden.has(s.oc)) continue;
+      const dx = s.x1 - s.x0, dy = s.y1 - s.y0, l2 = dx * dx + dy * dy;
+      const t = l2 ? Math.max(0, Math.min(1, ((raw[0] - s.x0) * dx + (raw[1] - s.y0) * dy) / l2)) : 0;
+      const d = Math.hypot(raw[0] - s.x0 - t * dx, raw[1] - s.y0 - t * dy);
+      if (d <= bd) { bd = d; best = s; }
+    }
+    if (!best) return;
+    const side: Side = { x0: best.x0, y0: best.y0, x1: best.x1, y1: best.y1 };
+    if (picked.length >= 3 && isFirstPick(picked, side)) return closePicked();
+    const r = togglePick(picked, side);
+    setPicked(r.picked);
+    if (r.added) notify(translate("أُضيف الضلع. تابع اختيار الخطوط، أو أغلق الشكل."));
+  };
+
+  const selectAt = (p: P, shift: boolean) => {
+    const hit = hitSep(state.seps, page, p, zoom);
+    if (hit) {
+      setSelSep(hit.at);
+      setSelected([]);
+      notify(translate("خط فاصل محدد: اسحب طرفه أو وسطه لتحريكه، أو اضغط Delete لحذفه."));
+      return hit;
+    }
+    setSelSep(null);
+    const found = itemAt(state.meas, page, p, 6 / zoom);
+    if (!found) {
+      if (!shift) setSelected([]);
+      return null;
+    }
+    setSelected((s) => (shift ? (s.includes(found) ? s.filter((x) => x !== found) : [...s, found]) : [found]));
+    return null;
+  };
+
+  const down = (raw: P, e: { button: number; shiftKey: boolean }): boolean => {
+    if (e.button !== 0 || tool === "pan" || space.current) return false;
+    const s = snapped(raw, tool, draw.points);
+    if (tool === "select") {
+      const hit = selectAt(raw, e.shiftKey);
+      if (hit) {
+        session.change({ seps: state.seps }, "a");
+        drag.current = { start: raw, sep: hit, last: raw };
+      }
+      return true;
+    }
+    if (tool === "room") {
+      if (!scale) {
+        notify(translate(NEED_SCALE));
+        setTool("calib");
+        return true;
+      }
+      void roomClick({ doc: ctx.doc, page, scale, session, at: raw, selected: current("area")?.id ?? null, notify, select: (id) => setSelected([id]), toSeparator: () => setTool("sep") });
+      return true;
+    }
+    if (tool === "pick") {
+      pickLine(raw);
+      return true;
+    }
+    if (drawsPoints(tool)) {
+      if (tool === "wall" && !m) {
+        notify(translate(NEED_SCALE));
+        return true;
+      }
+      place(s.pt, s.wallCm);
+      return true;
+    }
+    if (tool === "circle3") {
+      const pts = [...draw.points, s.pt];
+      if (pts.length < 3) setDraw((d) => addClick(d, [s.pt]));
+      else {
+        setDraw(EMPTY_DRAW);
+        const c = circumcircle(pts[0]!, pts[1]!, pts[2]!);
+        if (c) addArea(circlePoly(c.c, c.r), { ell: true });
+      }
+      return true;
+    }
+    if (calib) return true;
+    twoPoint(s.pt);
+    drag.current = { start: s.pt, last: s.pt };
+    return true;
+  };
+
+  const move = (raw: P) => {
+    const s = snapped(raw, tool, draw.points);
+    setCursor(s.pt);
+    setSnapKind(s.kind);
+    const d = drag.current;
+    if (d?.sep) {
+      session.change({ seps: moveSep(state.seps, d.sep.at, d.sep.part, [raw[0] - d.last[0], raw[1] - d.last[1]]) }, null);
+      d.last = raw;
+    }
+  };
+
+  const up = (raw: P) => {
+    const d = drag.current;
+    drag.current = null;
+    if (!d || d.sep) return;
+    // A drag is a rectangle or circle from where it began to where it ends.
+    if ((tool === "arect" || tool === "acircle" || tool === "sep") && draw.points.length === 1 && dist(d.start, raw) * zoom > 6) {
+      twoPoint(snapped(raw, tool, draw.points).pt);
+    }
+  };
+
+  const zoomBy = (f: number) => ctx.setView((v) => ({ ...v, zoom: clampZoom(v.zoom * f) }));
+
+  const deleteSelection = () => {
+    if (selSep !== null) {
+      session.change({ seps: state.seps.filter((_, i) => i !== selSep) }, "a");
+      setSelSep(null);
+      return;
+    }
+    if (selected.length === 0) return;
+    const locked = state.meas.filter((x) => selected.includes(x.id) && x.locked === true);
+    if (locked.length > 0) {
+      notify(translate("البند مقفل فلا يُحذف. افتح قفله أولاً (Ctrl+L)."));
+      return;
+    }
+    change(state.meas.filter((x) => !selected.includes(x.id)));
+    setSelected([]);
+  };
+
+  const offsetSelected = (cm: number) => {
+    const item = current("area");
+    if (!item || !m) return notify(translate(m ? "حدّد مساحة أولاً." : NEED_SCALE));
+    const areas = areasOf(item).map((s) => (s.page === page && !s.sub ? { ...s, poly: offsetOutline(s.poly, cm, m) } : s));
+    change(state.meas.map((x) => (x.id === item.id ? { ...item, areas } : x)));
+  };
+
+  const handlers: Partial<Record<Action, (arg?: number) => void>> = {
+    rotate: ctx.rotateLeft,
+    delete: deleteSelection,
+    deduct: () => {
+      setDeduct((d) => !d);
+      notify(translate(deduct ? "انتهى وضع الخصم." : "وضع الخصم: تُطرح المساحات التالية من البند المحدد"));
+    },
+    zoomfit: ctx.fitView,
+    zoomin: () => zoomBy(1.4),
+    zoomout: () => zoomBy(1 / 1.4),
+    undo: () => notify(session.undo() ?? translate("لا شيء للتراجع عنه.")),
+    redo: () => notify(session.redo() ?? translate("لا شيء لإعادته.")),
+    offset: (arg) => (arg === undefined ? setCmd("OF ") : offsetSelected(arg)),
+    osnap: () => updateSettings({ ...settings, snap: !settings.snap }),
+    ortho: () => updateSettings({ ...settings, ortho: !settings.ortho }),
+    help: () => setHelp((h) => !h),
+    close: () => finish(),
+    ...(ctx.compare ? { compare: ctx.compare } : {}),
+  };
+  for (const [a, t] of Object.entries(TOOL_OF)) handlers[a as Action] = () => setTool(t!);
+
+  const available = (a: Action) => a in handlers || commandHandler(a) !== undefined;
+
+  const run = (a: Action, arg?: number) => {
+    setLastCmd(a);
+    const own = handlers[a];
+    if (own) return own(arg);
+    commandHandler(a)?.({ session, page, selected });
+  };
+
+  // Typed lengths while drawing, and typed rectangles while one is being dragged.
+  const typed = (text: string): boolean => {
+    const start = lastPoint(draw);
+    if (!start || !cursor) return false;
+    if (tool === "arect" && /[x×*,]/i.test(text)) {
+      if (!m) return notify(translate(NEED_SCALE)), true;
+      const corner = typedRect(text, start, cursor, m);
+      if (!corner) return false;
+      twoPoint(corner);
+      return true;
+    }
+    const v = readNumber(text);
+    if (v === null || !drawsPoints(tool)) return false;
+    if (!m) return notify(translate(NEED_SCALE)), true;
+    const first = draw.points[0]!;
+    const toward = tool === "poly" && draw.points.length >= 3 && dist(cursor, first) * zoom <= 8 ? first : cursor;
+    const p = pointAt(start, toward, v, m);
+    if (p) setDraw((d) => addClick(d, [p]));
+    return true;
+  };
+
+  const enter = () => {
+    const text = cmd;
+    setCmd("");
+    if (typed(text)) return;
+    const r = resolve(text, available);
+    if (r.kind === "repeat") {
+      if (lastCmd) run(lastCmd);
+      return;
+    }
+    if (r.kind === "unknown") {
+      notify(translate("أمر غير معروف: {c}", { c: r.text }));
+      return;
+    }
+    run(r.action, r.arg);
+  };
+
+  const applyCalibration = () => {
+    if (!calib) return;
+    const len = readLength(calibText, calibUnit);
+    const r = len ? calibrate(calib.a, calib.b, len.value, len.unit) : { ok: false as const, reason: "length" as const };
+    if (r.ok) {
+      session.change({ scales: new Map(state.scales).set(page, r.scale) }, null);
+      notify(translate("صار مقياس اللوحة 1:{n}.", { n: r.scale }));
+      setCalib(null);
+      setToolState("select");
+    } else if (r.reason === "range") notify(translate("المقياس الناتج 1:{n} خارج المدى المقبول (1:5 إلى 1:500)، فلم يُعتمد.", { n: r.value ?? 0 }));
+    else if (r.reason === "short") notify(translate("النقطتان متقاربتان جداً. قِس بُعداً أطول."));
+    else notify(translate("اكتب طولاً موجباً."));
+  };
+
+  // The keyboard of the canvas: tool keys, two-letter commands and the shortcuts.
+  const onKey = (e: KeyboardEvent) => {
+    if (inField(e.target)) return;
+    const ctrl = e.ctrlKey || e.metaKey;
+    const k = e.key;
+    if (k === " ") { space.current = true; return; }
+    if (ctrl && (k === "z" || k === "Z") && !e.shiftKey) { e.preventDefault(); return run("undo"); }
+    if (ctrl && (k === "y" || k === "Y" || ((k === "z" || k === "Z") && e.shiftKey))) { e.preventDefault(); return run("redo"); }
+    if (ctrl && (k === "l" || k === "L")) {
+      e.preventDefault();
+      if (e.shiftKey) return change(state.meas.map((x) => (x.locked ? { ...x, locked: false } : x)));
+      const ids = new Set(selected);
+      if (ids.size === 0) return;
+      const lock = !state.meas.some((x) => ids.has(x.id) && x.locked === true);
+      return change(state.meas.map((x) => (ids.has(x.id) ? { ...x, locked: lock } : x)));
+    }
+    if (ctrl && (k === "a" || k === "A")) {
+      e.preventDefault();
+      return setSelected(state.meas.filter((x) => x.locked !== true && onSheet(x, page)).map((x) => x.id));
+    }
+    if (ctrl || e.altKey) return;
+    if (k === "F3") { e.preventDefault(); return run("osnap"); }
+    if (k === "F8") { e.preventDefault(); return run("ortho"); }
+    if (k === "Escape") {
+      if (draw.points.length || calib || picked.length) return reset();
+      if (selected.length || selSep !== null) { setSelected([]); setSelSep(null); return; }
+      if (deduct) return setDeduct(false);
+      return setToolState("select");
+    }
+    if (k === "Enter") {
+      if (draw.points.length || picked.length) return finish();
+      return cmdInput.current?.focus();
+    }
+    if (k === "Backspace" && (draw.points.length || picked.length)) {
+      e.preventDefault();
+      if (tool === "pick") return setPicked((p) => p.slice(0, -1));
+      return setDraw(undoClick);
+    }
+    if (k === "Delete" || k === "Backspace") { e.preventDefault(); return deleteSelection(); }
+    if (k === "?") return run("help");
+    if (/^[0-9]$/.test(k) && draw.points.length && (drawsPoints(tool) || tool === "arect")) {
+      e.preventDefault();
+      setCmd(k);
+      cmdInput.current?.focus();
+      return;
+    }
+    if (e.shiftKey && (k === "Z" || k === "z")) return zoomToSelection();
+    if (k.length !== 1 || !/[a-z]/i.test(k)) return;
+    const p = pending.current;
+    if (p) {
+      clearTimeout(p.timer);
+      pending.current = null;
+      const a = twoLetterAction(p.key, k);
+      if (a) {
+        e.preventDefault();
+        return a === "offset" ? (setCmd("OF "), cmdInput.current?.focus()) : run(a);
+      }
+      singleKey(p.key);
+    }
+    if (startsTwoLetter(k)) {
+      pending.current = { key: k, timer: setTimeout(() => { pending.current = null; singleKey(k); }, TWO_LETTER_WAIT_MS) };
+      return;
+    }
+    singleKey(k);
+  };
+
+  const singleKey = (k: string) => {
+    const a = actionForKey(k, bindings(loadOverrides(store())));
+    if (a && a in TOOL_OF) setTool(TOOL_OF[a as Action]!);
+    else if (a === "sameStyle" || a === "erase") commandHandler(a)?.({ session, page, selected });
+  };
+
+  const zoomToSelection = () => {
+    const pts = state.meas.filter((x) => selected.includes(x.id)).flatMap((x) => [
+      ...areasOf(x).filter((s) => s.page === page).flatMap((s) => s.poly),
+      ...linesOf(x).filter((s) => s.page === page).flatMap((s) => s.pts),
+    ]);
+    if (!pts.length) return;
+    const xs = pts.map((p) => p[0]), ys = pts.map((p) => p[1]);
+    const w = Math.max(4, Math.max(...xs) - Math.min(...xs)), h = Math.max(4, Math.max(...ys) - Math.min(...ys));
+    const zoom = clampZoom(Math.min(ctx.viewSize.w, ctx.viewSize.h) / 1.5 / Math.max(w, h));
+    ctx.setView(() => ({ zoom, cx: (Math.max(...xs) + Math.min(...xs)) / 2, cy: (Math.max(...ys) + Math.min(...ys)) / 2 }));
+  };
+
+  const keyRef = useRef(onKey);
+  keyRef.current = onKey;
+  useEffect(() => {
+    const kd = (e: KeyboardEvent) => keyRef.current(e);
+    const ku = (e: KeyboardEvent) => { if (e.key === " ") space.current = false; };
+    window.addEventListener("keydown", kd);
+    window.addEventListener("keyup", ku);
+    return () => {
+      window.removeEventListener("keydown", kd);
+      window.removeEventListener("keyup", ku);
+      if (pending.current) clearTimeout(pending.current.timer);
+    };
+  }, []);
+
+  const sel = state.meas.find((x) => x.id === selected[selected.length - 1]);
+  const qty = sel ? quantityText(sel, scaleOf) : null;
+  const sugg = cmd.trim() ? suggestions(cmd, available) : [];
+
+  const toolbar = (
+    <div className="tk-tools" role="toolbar" aria-label={translate("أدوات القياس")}>
+      {TOOL_LABELS.map(([t, label]) => (
+        <button key={t} type="button" aria-pressed={tool === t} data-tool={t} onClick={() => setTool(t)}>{translate(label)}</button>
+      ))}
+      <label><input type="checkbox" checked={settings.snap} onChange={() => run("osnap")} /> {translate("الالتقاط بخطوط الرسم")}</label>
+      <label><input type="checkbox" checked={settings.ortho} onChange={() => run("ortho")} /> {translate("الرسم المتعامد")}</label>
+      <label><input type="checkbox" checked={deduct} onChange={() => run("deduct")} /> {translate("وضع الخصم")}</label>
+      <span className="tk-cmd">
+        <input
+          ref={cmdInput}
+          data-testid="tk-command"
+          aria-label={translate("سطر الأوامر")}
+          value={cmd}
+          list="tk-cmd-list"
+          onChange={(e) => setCmd(e.target.value)}
+          onKeyDown={(e) => {
+            if (e.key === "Enter") { e.preventDefault(); enter(); }
+            else if (e.key === "Escape") { setCmd(""); e.currentTarget.blur(); }
+          }}
+        />
+        {sugg.length > 0 && (
+          <ul className="tk-suggest">
+            {sugg.map((c) => <li key={c.action}><button type="button" onClick={() => { setCmd(""); run(c.action); }}>{c.aliases[0]} · {translate(c.label)}</button></li>)}
+          </ul>
+        )}
+      </span>
+      {calib && (
+        <form className="tk-calib" onSubmit={(e) => { e.preventDefault(); applyCalibration(); }}>
+          <label>{translate("الطول الحقيقي للبُعد")} <input data-testid="tk-calib-length" autoFocus value={calibText} onChange={(e) => setCalibText(e.target.value)} /></label>
+          <select aria-label={translate("الوحدة")} value={calibUnit} onChange={(e) => setCalibUnit(e.target.value as LengthUnit)}>
+            <option value="mm">{translate("مم")}</option>
+            <option value="cm">{translate("سم")}</option>
+            <option value="m">{translate("م")}</option>
+          </select>
+          <button type="submit">{translate("اعتمد المقياس")}</button>
+        </form>
+      )}
+    </div>
+  );
+
+  const status = (
+    <>
+      {snapKind && <span className="tk-snap" data-testid="tk-snap">{translate(SNAP_NAMES[snapKind])}</span>}
+      {qty && <span data-testid="tk-quantity">{qty}</span>}
+      {help && <HelpList onClose={() => setHelp(false)} />}
+    </>
+  );
+
+  const overlay = (
+    <Overlay
+      meas={state.meas} seps={state.seps} page={page} zoom={zoom} selected={selected} selSep={selSep} draw={draw} cursor={cursor}
+      tool={tool} picked={picked} scale={scale} wallT={wallOpts.t} sheet={ctx.sheet}
+    />
+  );
+
+  return { tool, down, move, up, toolbar, overlay, status };
+}
+
+function onSheet(x: Meas, page: number): boolean {
+  return areasOf(x).some((s) => s.page === page) || linesOf(x).some((s) => s.page === page)
+    || (Array.isArray(x.hits) && (x.hits as { page?: unknown }[]).some((h) => h.page === page));
+}
+
+function quantityText(x: Meas, scaleOf: (p: number) => number | null): string | null {
+  const name = String(x.name ?? "");
+  if (x.kind === "area") return translate("«{n}»: {v} م²", { n: name, v: round2(areaQuantity(areasOf(x), scaleOf)).toFixed(2) });
+  if (x.kind === "length") return translate("«{n}»: {v} م.ط", { n: name, v: round2(lengthQuantity(linesOf(x), scaleOf)).toFixed(2) });
+  return null;
+}
+
+const pointIn = (p: P, poly: readonly P[]) => {
+  let inside = false;
+  for (let i = 0, j = poly.length - 1; i < poly.length; j = i++) {
+    const [xi, yi] = poly[i]!, [xj, yj] = poly[j]!;
+    if ((yi > p[1]) !== (yj > p[1]) && p[0] < ((xj - xi) * (p[1] - yi)) / (yj - yi) + xi) inside = !inside;
+  }
+  return inside;
+};
+
+function nearLine(p: P, pts: readonly P[], tol: number): boolean {
+  for (let i = 1; i < pts.length; i++) {
+    const a = pts[i - 1]!, b = pts[i]!;
+    const dx = b[0] - a[0], dy = b[1] - a[1], l2 = dx * dx + dy * dy;
+    const t = l2 ? Math.max(0, Math.min(1, ((p[0] - a[0]) * dx + (p[1] - a[1]) * dy) / l2)) : 0;
+    if (Math.hypot(p[0] - a[0] - t * dx, p[1] - a[1] - t * dy) <= tol) return true;
+  }
+  return false;
+}
+
+/** The item under the pointer: a line near it first, else the smallest area around it. */
+export function itemAt(list: readonly Meas[], page: number, p: P, tol: number): string | null {
+  for (let i = list.length - 1; i >= 0; i--) {
+    const x = list[i]!;
+    if (x.locked === true || x.hidden === true) continue;
+    if (linesOf(x).some((l) => l.page === page && nearLine(p, l.pts, tol))) return x.id;
+  }
+  let best: { id: string; a: number } | null = null;
+  for (const x of list) {
+    if (x.locked === true || x.hidden === true) continue;
+    for (const s of areasOf(x)) {
+      if (s.page !== page || !Array.isArray(s.poly) || !pointIn(p, s.poly)) continue;
+      const xs = s.poly.map((q) => q[0]), ys = s.poly.map((q) => q[1]);
+      const a = (Math.max(...xs) - Math.min(...xs)) * (Math.max(...ys) - Math.min(...ys));
+      if (!best || a < best.a) best = { id: x.id, a };
+    }
+  }
+  return best?.id ?? null;
+}
+
+function HelpList({ onClose }: { onClose: () => void }) {
+  return (
+    <div className="tk-help" role="dialog" aria-label={translate("قائمة الأوامر والاختصارات")}>
+      <h3>{translate("قائمة الأوامر والاختصارات")}</h3>
+      <table>
+        <tbody>
+          {COMMANDS.map((c) => <tr key={c.action}><td><bdi>{c.aliases.join("، ")}</bdi></td><td>{translate(c.label)}</td></tr>)}
+        </tbody>
+      </table>
+      <p>{translate("Enter يُنهي الشكل، Backspace يحذف آخر نقطة، Escape يلغي، F3 الالتقاط، F8 الرسم المتعامد، Ctrl+Z تراجع، Ctrl+Y إعادة، Ctrl+L قفل البند.")}</p>
+      <button type="button" onClick={() => window.print()}>{translate("اطبع")}</button>
+      <button type="button" onClick={onClose}>{translate("أغلق")}</button>
+    </div>
+  );
+}
+
+interface OverlayProps {
+  meas: readonly Meas[];
+  seps: readonly Record<string, unknown>[];
+  page: number;
+  zoom: number;
+  selected: readonly string[];
+  selSep: number | null;
+  draw: DrawState;
+  cursor: P | null;
+  tool: Tool;
+  picked: readonly Side[];
+  scale: number | null;
+  wallT: number;
+  sheet: { width: number; height: number };
+}
+
+const ptsAttr = (pts: readonly P[]) => pts.map((p) => `${p[0]},${p[1]}`).join(" ");
+
+function Overlay(p: OverlayProps) {
+  const px = 1 / p.zoom;
+  const m = p.scale ? metresPerPoint(p.scale) : null;
+  const preview: P[] = p.cursor ? [...p.draw.points, p.cursor] : p.draw.points;
+  const first = p.draw.points[0];
+  return (
+    <svg className="tk-overlay" width={p.sheet.width} height={p.sheet.height} viewBox={`0 0 ${p.sheet.width} ${p.sheet.height}`} data-testid="tk-overlay">
+      {p.meas.filter((x) => x.hidden !== true).map((x) => {
+        const color = typeof x.color === "string" ? x.color : "#d97706";
+        const sel = p.selected.includes(x.id);
+        const wall = x.wall && typeof (x.wall as { t?: unknown }).t === "number" && m ? ((x.wall as { t: number }).t / 100) / m : null;
+        return (
+          <g key={x.id} data-item={x.id}>
+            {areasOf(x).filter((s) => s.page === p.page && Array.isArray(s.poly)).map((s, i) => (
+              <polygon key={`a${i}`} points={ptsAttr(s.poly)} fill={s.sub ? "#ffffff" : color} fillOpacity={s.sub ? 0.7 : 0.25}
+                stroke={color} strokeWidth={(sel ? 3 : 1.5) * px} strokeDasharray={s.sub ? `${6 * px} ${4 * px}` : undefined} />
+            ))}
+            {linesOf(x).filter((s) => s.page === p.page && Array.isArray(s.pts)).map((s, i) => (
+              <polyline key={`l${i}`} points={ptsAttr(s.pts)} fill="none" stroke={color} strokeOpacity={wall ? 0.45 : 1}
+                strokeWidth={wall ?? (sel ? 4 : 2.5) * px} strokeLinejoin="round" />
+            ))}
+          </g>
+        );
+      })}
+      {sepsOf(p.seps).filter((s) => s.page === p.page).map((s) => (
+        <line key={`s${s.at}`} x1={s.a[0]} y1={s.a[1]} x2={s.b[0]} y2={s.b[1]} stroke="#dc2626"
+          strokeWidth={(p.selSep === s.at ? 4 : 2.5) * px} strokeDasharray={`${8 * px} ${5 * px}`} />
+      ))}
+      {p.picked.map((s, i) => <line key={`k${i}`} x1={s.x0} y1={s.y0} x2={s.x1} y2={s.y1} stroke="#2563eb" strokeWidth={4 * px} />)}
+      {preview.length > 0 && (p.tool === "arect" && first && p.cursor ? (
+        <polygon points={ptsAttr(rectPoly(first, p.cursor))} fill="#2563eb" fillOpacity={0.15} stroke="#2563eb" strokeWidth={1.5 * px} />
+      ) : p.tool === "acircle" && first && p.cursor ? (
+        <circle cx={first[0]} cy={first[1]} r={dist(first, p.cursor)} fill="#2563eb" fillOpacity={0.15} stroke="#2563eb" strokeWidth={1.5 * px} />
+      ) : (
+        <polyline points={ptsAttr(preview)} fill={p.tool === "poly" ? "#2563eb" : "none"} fillOpacity={0.15} stroke="#2563eb" strokeWidth={2 * px} />
+      ))}
+      {p.draw.points.map((q, i) => <rect key={`h${i}`} x={q[0] - 3.5 * px} y={q[1] - 3.5 * px} width={7 * px} height={7 * px} fill="#ffffff" stroke="#2563eb" strokeWidth={px} />)}
+      {p.cursor && p.tool !== "select" && p.tool !== "pan" && (
+        <circle cx={p.cursor[0]} cy={p.cursor[1]} r={4 * px} fill="none" stroke="#16a34a" strokeWidth={1.5 * px} />
+      )}
+    </svg>
+  );
+}
