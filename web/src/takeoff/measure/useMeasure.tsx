@@ -515,6 +515,7 @@ export function useMeasure(ctx: MeasureContext): Measure {
       return setToolState("select");
     }
     if (k === "Enter") {
+      e.preventDefault();
       if (draw.points.length || picked.length) return finish();
       return cmdInput.current?.focus();
     }

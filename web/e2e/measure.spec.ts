@@ -1,0 +1,109 @@
+// The measuring tools through the real page and the test host: a drawing opens, its scale is set by
+// measuring a known dimension, a length and an area are drawn, and their quantities show and are saved.
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import type { Page } from "@playwright/test";
+import { makePdf, text } from "../src/plans/testing/pdfFixtures";
+import { expect, test, testEndpoint } from "./fixtures";
+
+let folder = "";
+let problems: string[] = [];
+
+test.beforeEach(async ({ page }) => {
+  folder = mkdtempSync(join(tmpdir(), "brs-e2e-measure-"));
+  problems = [];
+  page.on("pageerror", (e) => problems.push(e.message));
+  await page.goto("./");
+  await page.waitForFunction(() => window.__BRS_READY__ === true);
+});
+
+test.afterEach(() => rmSync(folder, { recursive: true, force: true }));
+
+// Screen position of a page point (page points, y down) on the unrotated canvas.
+async function screenOf(page: Page, x: number, y: number): Promise<[number, number]> {
+  const canvas = page.getByTestId("tk-canvas");
+  const box = (await canvas.boundingBox())!;
+  const zoom = Number(await canvas.getAttribute("data-zoom"));
+  const sheet = page.locator(".tk-sheet");
+  const w = await sheet.evaluate((el) => parseFloat((el as HTMLElement).style.width));
+  const h = await sheet.evaluate((el) => parseFloat((el as HTMLElement).style.height));
+  return [box.x + box.width / 2 + (x - w / 2) * zoom, box.y + box.height / 2 + (y - h / 2) * zoom];
+}
+
+async function clickAt(page: Page, x: number, y: number) {
+  const [sx, sy] = await screenOf(page, x, y);
+  await page.mouse.move(sx, sy);
+  await page.mouse.click(sx, sy);
+}
+
+test("a known dimension sets the scale, and a length and an area are measured with their quantities", async ({ page, baseURL }) => {
+  // An 800 x 600 point outline: at 1:50 its bottom side is 14.11 m and its area 149.34 m².
+  const pdf = join(folder, "مسقط القياس.pdf");
+  writeFileSync(pdf, await makePdf([{ content: "1 w 100 100 m 900 100 l 900 700 l 100 700 l h S " + text("PLAN SCALE 1:100", 950, 40, 10) }]));
+
+  await page.getByRole("button", { name: "مشروع جديد", exact: true }).first().click();
+  const dialog = page.getByRole("dialog");
+  await dialog.getByLabel("اسم المشروع").fill(`قياس ${Date.now()}`);
+  await dialog.getByRole("button", { name: "أنشئ المشروع" }).click();
+  await expect(dialog).toHaveCount(0);
+  await page.keyboard.press("Control+4");
+  await testEndpoint(baseURL, "dialogs", [[pdf]]);
+  await page.getByTestId("tk-pick").click();
+  const ws = page.getByTestId("tk-workspace");
+  await expect(ws.getByTestId("tk-scale")).toHaveText("المقياس 1:100");
+  await expect(ws.locator(".tk-sheet img")).toHaveCount(1);
+  const tools = ws.getByRole("toolbar", { name: "أدوات القياس" });
+
+  // Calibration on the bottom side (800 points = 282.2 mm on paper), typed as 14.111 m.
+  await tools.getByRole("button", { name: "قِس بُعداً معروفاً" }).click();
+  await clickAt(page, 100, 742);
+  await clickAt(page, 900, 742);
+  await ws.getByTestId("tk-calib-length").fill("14.111");
+  await ws.getByLabel("الوحدة").selectOption("m");
+  await ws.getByRole("button", { name: "اعتمد المقياس" }).click();
+  await expect(ws.getByTestId("tk-scale")).toHaveText("المقياس 1:50");
+
+  // A length along the same side, ended with Enter; the cursor snaps to the outline's corner.
+  await tools.getByRole("button", { name: "طول", exact: true }).click();
+  await clickAt(page, 100, 742);
+  const [sx, sy] = await screenOf(page, 897, 744);
+  await page.mouse.move(sx, sy);
+  await expect(ws.getByTestId("tk-snap")).toHaveText("طرف");
+  await page.mouse.click(sx, sy);
+  await page.keyboard.press("Enter");
+  await expect(ws.getByTestId("tk-quantity")).toHaveText("«طول 1»: 14.11 م.ط");
+
+  // An area by rectangle from corner to corner.
+  await page.keyboard.press("Escape");
+  await tools.getByRole("button", { name: "مساحة بمستطيل" }).click();
+  await clickAt(page, 100, 142);
+  await clickAt(page, 900, 742);
+  await expect(ws.getByTestId("tk-quantity")).toHaveText("«مساحة 1»: 149.34 م²");
+
+  // Typed on the command line: "REC" picks the rectangle tool, "4x3" gives a 4 x 3 m rectangle.
+  await page.keyboard.press("Escape");
+  await ws.getByTestId("tk-command").fill("rec");
+  await ws.getByTestId("tk-command").press("Enter");
+  await expect(tools.getByRole("button", { name: "مساحة بمستطيل" })).toHaveAttribute("aria-pressed", "true");
+  await clickAt(page, 300, 300);
+  const [cx, cy] = await screenOf(page, 400, 400);
+  await page.mouse.move(cx, cy);
+  await page.keyboard.press("4");
+  await expect(ws.getByTestId("tk-command")).toBeFocused();
+  await page.keyboard.type("x3");
+  await page.keyboard.press("Enter");
+  await expect(ws.getByTestId("tk-quantity")).toHaveText("«مساحة 2»: 12.00 م²");
+
+  // The document holds the scale and the three items.
+  await expect.poll(async () => page.evaluate(async () => {
+    const ipc = window.__BRS_IPC__!;
+    const keys = (await ipc.invoke("takeoff_list", {})) as string[];
+    for (const key of keys) {
+      const doc = JSON.parse((await ipc.invoke("takeoff_load", { key })) as string) as { meas?: { kind: string; name: string }[]; scales?: Record<string, number> };
+      if (doc.scales?.["1"] === 50) return (doc.meas ?? []).map((m) => `${m.kind}:${m.name}`);
+    }
+    return null;
+  }), { timeout: 10_000 }).toEqual(["length:طول 1", "area:مساحة 1", "area:مساحة 2"]);
+  expect(problems).toEqual([]);
+});
