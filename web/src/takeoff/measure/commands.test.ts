@@ -23,7 +23,7 @@ describe("the command line", () => {
   it("normalises Arabic letter forms and suggests at most 7, by alias then by label", () => {
     expect(normalise(" مستوى ")).toBe("مستوي");
     expect(suggestions("D").length).toBeLessThanOrEqual(7);
-    expect(suggestions("D").map((c) => c.action).slice(0, 3)).toEqual(["dimlin", "dimarc", "dist"]);
+    expect(suggestions("D").map((c) => c.action).slice(0, 4)).toEqual(["dimlin", "dimarc", "dimang", "dist"]);
     expect(suggestions("مستطيل").map((c) => c.action)).toEqual(["arect"]);
     // Commands the workspace cannot run are neither suggested nor run.
     expect(resolve("REC", (a) => a !== "arect")).toEqual({ kind: "unknown", text: "REC" });

@@ -9,7 +9,7 @@ export type Action =
   | "pick" | "delete" | "similar" | "zoomsel" | "copysheet" | "deduct" | "count" | "erase" | "select" | "pan"
   | "zoomfit" | "zoomin" | "zoomout" | "undo" | "redo" | "copy" | "offset" | "scale" | "layers" | "label"
   | "osnap" | "ortho" | "browser" | "save" | "summary" | "backup" | "compare" | "openings" | "roomspdf"
-  | "schedule" | "export" | "dxfout" | "dxfin" | "help" | "close" | "acircle" | "circle3" | "separator" | "sameStyle";
+  | "schedule" | "export" | "dxfout" | "dxfin" | "help" | "close" | "acircle" | "circle3" | "separator" | "sameStyle" | "alasso" | "dimang";
 
 export interface Command {
   action: Action;
@@ -26,11 +26,13 @@ export const COMMANDS: readonly Command[] = [
   C("poly", ["PL", "POLY"], textKey("مساحة بمضلع")),
   C("acircle", ["CI", "CIRCLE"], textKey("مساحة بدائرة من مركزها")),
   C("circle3", ["C3"], textKey("مساحة بدائرة من 3 نقاط")),
+  C("alasso", ["LASSO"], textKey("مساحة بالرسم الحر")),
   C("line", ["L", "LI", "LEN"], textKey("طول")),
   C("rotate", ["RO"], textKey("دوّر اللوحة 90° يساراً")),
   C("wall", ["WALL", "WA"], textKey("جدار (الطول بوضع الجدار)")),
   C("dimlin", ["DIMLINEAR", "بعد", "بُعد"], textKey("بُعد على الرسم")),
   C("dimarc", ["DIMARC"], textKey("بُعد طول قوس")),
+  C("dimang", ["DIMANG"], textKey("بُعد زاوية")),
   C("dist", ["DI", "DIST"], textKey("مسافة")),
   C("el-door", ["DR", "DOOR"], textKey("أبواب")),
   C("el-window", ["WN", "WINDOW"], textKey("نوافذ وواجهات زجاجية")),

@@ -96,4 +96,9 @@ export const MEASURE_DICTIONARY: Readonly<Record<string, string>> = {
   "أغلق": "Close",
   "اطبع": "Print",
   "انتهى وضع الخصم.": "Deduction mode ended.",
+  "مساحة بالرسم الحر": "Area by freehand outline",
+  "بُعد زاوية": "Angle dimension",
+  "حُذف البُعد. للتراجع اضغط Ctrl+Z.": "Dimension deleted. Press Ctrl+Z to undo.",
+  "جُمع {n} خطاً من النمط نفسه بطول {v} م.": "{n} lines of the same style were collected, {v} m long.",
+  "جُمع {n} خطاً من النمط نفسه.": "{n} lines of the same style were collected.",
 };

@@ -4,13 +4,14 @@ import "./measure.css";
 import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { textKey, translate } from "../../i18n";
 import type { PdfDoc } from "../../plans/pdf";
-import { pageSegments } from "../../plans/vectors";
+import { pageSegments, styledSegments } from "../../plans/vectors";
 import type { Segment } from "../../plans/vectors";
 import { clampZoom, type Rotation, type View } from "../canvasRules";
 import { metresPerPoint, round2, type Meas } from "../document";
 import type { TakeoffSession } from "../session";
 import { COMMANDS, resolve, startsTwoLetter, suggestions, twoLetterAction, TWO_LETTER_WAIT_MS, type Action } from "./commands";
 import { addClick, closesPolygon, EMPTY_DRAW, lastPoint, undoClick, type DrawState } from "./drawState";
+import { dimAtLabel, dimLine, dimsOf, dimText, labelAt, makeDim, tooClose, type DimKind } from "./dims";
 import { commandHandler } from "./hooks";
 import { areasOf, linesOf, newItem, withArea, withLine, type ActiveElement, type AreaShape } from "./items";
 import { actionForKey, bindings, loadOverrides } from "./keys";
@@ -27,7 +28,7 @@ import { hitSep, moveSep, newSep, sepsOf, traceSeps } from "../walls/separators"
 import { setSeparators } from "../../plans/rooms";
 import { setHiddenLayers } from "../../plans/vectors";
 
-export type Tool = "select" | "pan" | "arect" | "poly" | "acircle" | "circle3" | "line" | "wall" | "dist" | "calib" | "sep" | "room" | "pick";
+export type Tool = "select" | "pan" | "arect" | "poly" | "acircle" | "circle3" | "alasso" | "line" | "wall" | "dist" | "calib" | "sep" | "room" | "pick" | "dim" | "dimang" | "dimarc" | "sameStyle";
 
 export interface MeasureContext {
   session: TakeoffSession;
@@ -55,19 +56,26 @@ const TOOL_LABELS: ReadonlyArray<[Tool, string]> = [
   ["poly", textKey("مساحة بمضلع")],
   ["acircle", textKey("مساحة بدائرة من مركزها")],
   ["circle3", textKey("مساحة بدائرة من 3 نقاط")],
+  ["alasso", textKey("مساحة بالرسم الحر")],
   ["room", textKey("غرفة بنقرة داخلها")],
   ["pick", textKey("شكل من خطوط الرسم")],
   ["line", textKey("طول")],
   ["wall", textKey("جدار (الطول بوضع الجدار)")],
   ["sep", textKey("خط فاصل بين الغرف")],
+  ["sameStyle", textKey("خطوط النمط نفسه")],
   ["dist", textKey("مسافة")],
+  ["dim", textKey("بُعد على الرسم")],
+  ["dimang", textKey("بُعد زاوية")],
+  ["dimarc", textKey("بُعد طول قوس")],
   ["calib", textKey("قِس بُعداً معروفاً")],
 ];
 
 const TOOL_OF: Partial<Record<Action, Tool>> = {
   select: "select", pan: "pan", arect: "arect", poly: "poly", acircle: "acircle", circle3: "circle3", line: "line", wall: "wall",
-  dist: "dist", scale: "calib", separator: "sep", room: "room", pick: "pick",
+  dist: "dist", scale: "calib", separator: "sep", room: "room", pick: "pick", dimlin: "dim", dimarc: "dimarc", dimang: "dimang", sameStyle: "sameStyle", alasso: "alasso",
 };
+
+const DIM_KIND: Partial<Record<Tool, DimKind>> = { dim: "lin", dimang: "ang", dimarc: "arc" };
 
 const NEED_SCALE = textKey("حدّد مقياس اللوحة أولاً («قِس بُعداً معروفاً»)، فيُحوَّل الطول بالمتر إلى نقاط على اللوحة.");
 const TOO_SMALL = textKey("الشكل أصغر من أن يُقاس. كبّر اللوحة وارسمه من جديد.");
@@ -105,6 +113,8 @@ export function useMeasure(ctx: MeasureContext): Measure {
   const [settings, setSettings] = useState<SnapSettings>(() => loadSnapSettings(store()));
   const [selected, setSelected] = useState<string[]>([]);
   const [selSep, setSelSep] = useState<number | null>(null);
+  const [selDim, setSelDim] = useState<number | null>(null);
+  const lasso = useRef<P[] | null>(null);
   const [deduct, setDeduct] = useState(false);
   const [cmd, setCmd] = useState("");
   const [lastCmd, setLastCmd] = useState<Action | null>(null);
@@ -167,7 +177,7 @@ export function useMeasure(ctx: MeasureContext): Measure {
         const w = wallAxisSnap(raw, segments, zoom, m, hidden);
         if (w) return { pt: w.pt, kind: null, wallCm: w.cm };
       }
-      const withHidden = t === "dist" || t === "calib";
+      const withHidden = t === "dist" || t === "calib" || t in DIM_KIND;
       const s = snapPoint({ cursor: raw, segments, zoom, kinds: settings.osnap, last, hidden, withHidden });
       if (s.kind) return s;
     }
@@ -293,6 +303,13 @@ export function useMeasure(ctx: MeasureContext): Measure {
   };
 
   const selectAt = (p: P, shift: boolean) => {
+    const dimHit = dimAtLabel(state.dims, page, p, zoom);
+    setSelDim(dimHit);
+    if (dimHit !== null) {
+      setSelected([]);
+      setSelSep(null);
+      return null;
+    }
     const hit = hitSep(state.seps, page, p, zoom);
     if (hit) {
       setSelSep(hit.at);
@@ -334,6 +351,34 @@ export function useMeasure(ctx: MeasureContext): Measure {
       pickLine(raw);
       return true;
     }
+    const dimKind = DIM_KIND[tool];
+    if (dimKind) {
+      if (draw.points.length === 0) {
+        const hit = dimAtLabel(state.dims, page, raw, zoom);
+        if (hit !== null) {
+          session.change({ dims: state.dims.filter((_, i) => i !== hit) }, "a");
+          notify(translate("حُذف البُعد. للتراجع اضغط Ctrl+Z."));
+          return true;
+        }
+      }
+      if (tooClose(lastPoint(draw) ?? undefined, s.pt, zoom)) return true;
+      const pts = [...draw.points, s.pt];
+      if (pts.length < 3) setDraw((d) => addClick(d, [s.pt]));
+      else {
+        setDraw(EMPTY_DRAW);
+        const d = makeDim(page, dimKind, pts, zoom, settings.ortho);
+        if (d) session.change({ dims: [...state.dims, { ...d }] }, "a");
+      }
+      return true;
+    }
+    if (tool === "alasso") {
+      lasso.current = [raw];
+      return true;
+    }
+    if (tool === "sameStyle") {
+      void sameStyle(raw);
+      return true;
+    }
     if (drawsPoints(tool)) {
       if (tool === "wall" && !m) {
         notify(translate(NEED_SCALE));
@@ -362,6 +407,14 @@ export function useMeasure(ctx: MeasureContext): Measure {
     const s = snapped(raw, tool, draw.points);
     setCursor(s.pt);
     setSnapKind(s.kind);
+    const path = lasso.current;
+    if (path) {
+      const last = path[path.length - 1]!;
+      if (dist(last, raw) * zoom >= 3) {
+        path.push(raw);
+        setDraw({ points: [...path], clicks: [path.length] });
+      }
+    }
     const d = drag.current;
     if (d?.sep) {
       session.change({ seps: moveSep(state.seps, d.sep.at, d.sep.part, [raw[0] - d.last[0], raw[1] - d.last[1]]) }, null);
@@ -370,6 +423,13 @@ export function useMeasure(ctx: MeasureContext): Measure {
   };
 
   const up = (raw: P) => {
+    const path = lasso.current;
+    lasso.current = null;
+    if (path) {
+      setDraw(EMPTY_DRAW);
+      addArea(path);
+      return;
+    }
     const d = drag.current;
     drag.current = null;
     if (!d || d.sep) return;
@@ -382,6 +442,12 @@ export function useMeasure(ctx: MeasureContext): Measure {
   const zoomBy = (f: number) => ctx.setView((v) => ({ ...v, zoom: clampZoom(v.zoom * f) }));
 
   const deleteSelection = () => {
+    if (selDim !== null) {
+      session.change({ dims: state.dims.filter((_, i) => i !== selDim) }, "a");
+      setSelDim(null);
+      notify(translate("حُذف البُعد. للتراجع اضغط Ctrl+Z."));
+      return;
+    }
     if (selSep !== null) {
       session.change({ seps: state.seps.filter((_, i) => i !== selSep) }, "a");
       setSelSep(null);
@@ -402,6 +468,55 @@ export function useMeasure(ctx: MeasureContext): Measure {
     if (!item || !m) return notify(translate(m ? "حدّد مساحة أولاً." : NEED_SCALE));
     const areas = areasOf(item).map((s) => (s.page === page && !s.sub ? { ...s, poly: offsetOutline(s.poly, cm, m) } : s));
     change(state.meas.map((x) => (x.id === item.id ? { ...item, areas } : x)));
+  };
+
+  // One click collects every line of the clicked line's style on the sheet into a new length item.
+  const sameStyle = async (raw: P) => {
+    let styled: Awaited<ReturnType<typeof styledSegments>> = [];
+    try {
+      styled = await styledSegments(ctx.doc, page);
+    } catch {
+      styled = [];
+    }
+    const tol = 8 / zoom;
+    let best: (typeof styled)[number] | null = null, bd = tol;
+    for (const g of styled) {
+      const dx = g.x1 - g.x0, dy = g.y1 - g.y0, l2 = dx * dx + dy * dy;
+      const t = l2 ? Math.max(0, Math.min(1, ((raw[0] - g.x0) * dx + (raw[1] - g.y0) * dy) / l2)) : 0;
+      const d = Math.hypot(raw[0] - g.x0 - t * dx, raw[1] - g.y0 - t * dy);
+      if (d <= bd) { bd = d; best = g; }
+    }
+    if (!best) return;
+    const same = styled.filter((g) => g.key === best!.key);
+    const lines = same.map((g) => ({ page, pts: [[g.x0, g.y0], [g.x1, g.y1]] as P[] }));
+    const list = session.state.meas;
+    const item = { ...newItem("length", list, Date.now(), session.state.places, ctx.element), lines };
+    change([...list, item]);
+    setSelected([item.id]);
+    const total = m ? round2(lengthQuantity(lines, () => scale)).toFixed(2) : null;
+    notify(total ? translate("جُمع {n} خطاً من النمط نفسه بطول {v} م.", { n: lines.length, v: total }) : translate("جُمع {n} خطاً من النمط نفسه.", { n: lines.length }));
+  };
+
+  // Arrow keys move the selection by one screen pixel, ten with Shift.
+  const nudge = (dx: number, dy: number) => {
+    const d: P = [dx / zoom, dy / zoom];
+    const sh = (q: P): P => [q[0] + d[0], q[1] + d[1]];
+    if (selSep !== null) return session.change({ seps: moveSep(state.seps, selSep, "whole", d) }, "a");
+    if (!selected.length) return;
+    change(state.meas.map((x) => {
+      if (!selected.includes(x.id) || x.locked === true) return x;
+      const next: Meas = { ...x };
+      if (Array.isArray(x.areas)) next.areas = areasOf(x).map((a) => (a.page === page ? { ...a, poly: a.poly.map(sh) } : a));
+      if (Array.isArray(x.lines)) next.lines = linesOf(x).map((l) => (l.page === page ? { ...l, pts: l.pts.map(sh) } : l));
+      if (Array.isArray(x.hits)) {
+        next.hits = (x.hits as Record<string, unknown>[]).map((h) => {
+          if (h.page !== page || typeof h.cx !== "number" || typeof h.cy !== "number") return h;
+          const box = Array.isArray(h.box) && h.box.length === 4 ? (h.box as number[]).map((v, i) => v + d[i % 2]!) : h.box;
+          return { ...h, cx: h.cx + d[0], cy: h.cy + d[1], box };
+        });
+      }
+      return next;
+    }));
   };
 
   const handlers: Partial<Record<Action, (arg?: number) => void>> = {
@@ -510,7 +625,7 @@ export function useMeasure(ctx: MeasureContext): Measure {
     if (k === "F8") { e.preventDefault(); return run("ortho"); }
     if (k === "Escape") {
       if (draw.points.length || calib || picked.length) return reset();
-      if (selected.length || selSep !== null) { setSelected([]); setSelSep(null); return; }
+      if (selected.length || selSep !== null || selDim !== null) { setSelected([]); setSelSep(null); setSelDim(null); return; }
       if (deduct) return setDeduct(false);
       return setToolState("select");
     }
@@ -526,6 +641,12 @@ export function useMeasure(ctx: MeasureContext): Measure {
     }
     if (k === "Delete" || k === "Backspace") { e.preventDefault(); return deleteSelection(); }
     if (k === "?") return run("help");
+    const arrow = { ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1] }[k];
+    if (arrow) {
+      e.preventDefault();
+      const f = e.shiftKey ? 10 : 1;
+      return nudge(arrow[0]! * f, arrow[1]! * f);
+    }
     if (/^[0-9]$/.test(k) && draw.points.length && (drawsPoints(tool) || tool === "arect")) {
       e.preventDefault();
       setCmd(k);
@@ -639,7 +760,7 @@ export function useMeasure(ctx: MeasureContext): Measure {
 
   const overlay = (
     <Overlay
-      meas={state.meas} seps={state.seps} page={page} zoom={zoom} selected={selected} selSep={selSep} draw={draw} cursor={cursor}
+      meas={state.meas} seps={state.seps} dims={state.dims} selDim={selDim} page={page} zoom={zoom} selected={selected} selSep={selSep} draw={draw} cursor={cursor}
       tool={tool} picked={picked} scale={scale} wallT={wallOpts.t} sheet={ctx.sheet}
     />
   );
@@ -716,6 +837,8 @@ function HelpList({ onClose }: { onClose: () => void }) {
 
 interface OverlayProps {
   meas: readonly Meas[];
+  dims: readonly Record<string, unknown>[];
+  selDim: number | null;
   seps: readonly Record<string, unknown>[];
   page: number;
   zoom: number;
@@ -760,6 +883,19 @@ function Overlay(p: OverlayProps) {
         <line key={`s${s.at}`} x1={s.a[0]} y1={s.a[1]} x2={s.b[0]} y2={s.b[1]} stroke="#dc2626"
           strokeWidth={(p.selSep === s.at ? 4 : 2.5) * px} strokeDasharray={`${8 * px} ${5 * px}`} />
       ))}
+      {dimsOf(p.dims).filter((d) => d.page === p.page).map((d) => {
+        const [a, b] = dimLine(d);
+        const at = labelAt(d);
+        const label = dimText(d, m);
+        const w = (p.selDim === d.at ? 2.5 : 1.2) * px;
+        return (
+          <g key={`d${d.at}`} className="tk-dim">
+            {d.kind === "lin" ? <line x1={a[0]} y1={a[1]} x2={b[0]} y2={b[1]} stroke="#7c3aed" strokeWidth={w} />
+              : <polyline points={ptsAttr(d.c ? [d.b, d.a, d.c] : [d.a, d.b])} fill="none" stroke="#7c3aed" strokeWidth={w} />}
+            {label && <text x={at[0]} y={at[1] - 3 * px} fontSize={12 * px} fill="#7c3aed" textAnchor="middle" stroke="#ffffff" strokeWidth={3 * px} paintOrder="stroke">{label}</text>}
+          </g>
+        );
+      })}
       {p.picked.map((s, i) => <line key={`k${i}`} x1={s.x0} y1={s.y0} x2={s.x1} y2={s.y1} stroke="#2563eb" strokeWidth={4 * px} />)}
       {preview.length > 0 && (p.tool === "arect" && first && p.cursor ? (
         <polygon points={ptsAttr(rectPoly(first, p.cursor))} fill="#2563eb" fillOpacity={0.15} stroke="#2563eb" strokeWidth={1.5 * px} />
