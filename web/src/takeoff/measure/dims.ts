@@ -1,7 +1,7 @@
 // Dimensions drawn on the sheet: linear (start, end, then where its line sits), angles (vertex, then
 // a point on each arm) and arc lengths (start, a point on the arc, end). Stored in the document's `dims`.
 import { circumcircle, dist } from "./shapes";
-import { orthoPoint, type P } from "./snap";
+import { isPoint, orthoPoint, type P } from "./snap";
 
 export type DimKind = "lin" | "ang" | "arc";
 
@@ -17,15 +17,13 @@ export const MIN_STEP_PX = 2;
 export const OFFSET_PX = 3;
 export const LABEL_PX = 10;
 
-const isP = (v: unknown): v is P => Array.isArray(v) && v.length >= 2 && Number.isFinite(v[0]) && Number.isFinite(v[1]);
-
 export function dimsOf(raw: readonly Record<string, unknown>[]): (Dim & { at: number })[] {
   const out: (Dim & { at: number })[] = [];
   raw.forEach((d, at) => {
     const kind = d.kind === "ang" || d.kind === "arc" ? d.kind : d.kind === "lin" ? "lin" : null;
-    if (!kind || typeof d.page !== "number" || !isP(d.a) || !isP(d.b)) return;
+    if (!kind || typeof d.page !== "number" || !isPoint(d.a) || !isPoint(d.b)) return;
     const dim: Dim & { at: number } = { page: d.page, kind, a: [d.a[0], d.a[1]], b: [d.b[0], d.b[1]], at };
-    if (isP(d.c)) dim.c = [d.c[0], d.c[1]];
+    if (isPoint(d.c)) dim.c = [d.c[0], d.c[1]];
     out.push(dim);
   });
   return out;

@@ -4,6 +4,9 @@ import { wallCentreSnap } from "../../plans/rooms";
 
 export type P = [number, number];
 
+/** A stored point: an array whose first two entries are finite numbers. */
+export const isPoint = (v: unknown): v is P => Array.isArray(v) && v.length >= 2 && Number.isFinite(v[0]) && Number.isFinite(v[1]);
+
 export interface SnapSeg {
   x0: number;
   y0: number;

@@ -15,6 +15,7 @@ import { dimAtLabel, dimLine, dimsOf, dimText, labelAt, makeDim, tooClose, type 
 import { commandHandler } from "./hooks";
 import { areasOf, linesOf, newItem, withArea, withLine, type ActiveElement, type AreaShape } from "./items";
 import { actionForKey, bindings, loadOverrides } from "./keys";
+import { useSelection } from "./selection";
 import { calibrate, readLength, readNumber, type LengthUnit } from "./scale";
 import {
   areaQuantity, checkArea, checkLine, circlePoly, circumcircle, dist, distanceReport, lengthQuantity, pointAt, rectPoly, subtractedShape, typedRect,
@@ -111,7 +112,7 @@ export function useMeasure(ctx: MeasureContext): Measure {
   const [cursor, setCursor] = useState<P | null>(null);
   const [snapKind, setSnapKind] = useState<SnapKind | null>(null);
   const [settings, setSettings] = useState<SnapSettings>(() => loadSnapSettings(store()));
-  const [selected, setSelected] = useState<string[]>([]);
+  const [selected, setSelected] = useSelection(session);
   const [selSep, setSelSep] = useState<number | null>(null);
   const [selDim, setSelDim] = useState<number | null>(null);
   const lasso = useRef<P[] | null>(null);

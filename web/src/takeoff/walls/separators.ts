@@ -1,6 +1,6 @@
 // Separator lines between rooms: drawn with two clicks, picked by an end or the line, moved, and
 // handed to the room tracing as walls.
-import type { P } from "../measure/snap";
+import { isPoint, type P } from "../measure/snap";
 
 export interface Sep {
   page: number;
@@ -12,13 +12,11 @@ export const MIN_SEP_PX = 2;
 export const END_PX = 7;
 export const LINE_PX = 5.6;
 
-const isP = (v: unknown): v is P => Array.isArray(v) && v.length >= 2 && Number.isFinite(v[0]) && Number.isFinite(v[1]);
-
 /** The document's separators that are well formed. */
 export function sepsOf(raw: readonly Record<string, unknown>[]): (Sep & { at: number })[] {
   const out: (Sep & { at: number })[] = [];
   raw.forEach((s, at) => {
-    if (typeof s.page === "number" && isP(s.a) && isP(s.b)) out.push({ page: s.page, a: [s.a[0], s.a[1]], b: [s.b[0], s.b[1]], at });
+    if (typeof s.page === "number" && isPoint(s.a) && isPoint(s.b)) out.push({ page: s.page, a: [s.a[0], s.a[1]], b: [s.b[0], s.b[1]], at });
   });
   return out;
 }
@@ -56,7 +54,7 @@ export function hitSep(raw: readonly Record<string, unknown>[], page: number, p:
 
 export function moveSep(raw: readonly Record<string, unknown>[], at: number, part: SepPart, d: P): Record<string, unknown>[] {
   return raw.map((s, i) => {
-    if (i !== at || !isP(s.a) || !isP(s.b)) return s;
+    if (i !== at || !isPoint(s.a) || !isPoint(s.b)) return s;
     const shift = (q: P): P => [q[0] + d[0], q[1] + d[1]];
     return { ...s, a: part === "b" ? s.a : shift(s.a), b: part === "a" ? s.b : shift(s.b) };
   });
