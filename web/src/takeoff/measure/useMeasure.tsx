@@ -21,10 +21,11 @@ import {
   areaQuantity, checkArea, checkLine, circlePoly, circumcircle, dist, distanceReport, lengthQuantity, pointAt, rectPoly, subtractedShape, typedRect,
 } from "./shapes";
 import { loadSnapSettings, orthoPoint, saveSnapSettings, snapPoint, wallAxisSnap, type P, type SnapKind, type SnapSettings } from "./snap";
-import { roomClick, roomSteps } from "../walls/roomTool";
+import { previewRoom, PREVIEW_MS, roomClick, roomSteps } from "../walls/roomTool";
+import type { TracedRoom } from "../../plans/rooms";
 import { closeFromLines, innerFaces, isFirstPick, offsetOutline, togglePick, type Side } from "../walls/plines";
 import { adoptThickness } from "../walls/wallMode";
-import { loadWallOptions, saveOptions, WALL_KEY, type WallOptions } from "../walls/rooms";
+import { lineRoomName, loadWallOptions, saveOptions, WALL_KEY, type WallOptions } from "../walls/rooms";
 import { hitSep, moveSep, newSep, sepsOf, traceSeps } from "../walls/separators";
 import { setSeparators } from "../../plans/rooms";
 import { setHiddenLayers } from "../../plans/vectors";
@@ -116,6 +117,8 @@ export function useMeasure(ctx: MeasureContext): Measure {
   const [selSep, setSelSep] = useState<number | null>(null);
   const [selDim, setSelDim] = useState<number | null>(null);
   const lasso = useRef<P[] | null>(null);
+  const [preview, setPreview] = useState<TracedRoom | null>(null);
+  const previewJob = useRef<{ timer: ReturnType<typeof setTimeout>; abort: AbortController } | null>(null);
   const [deduct, setDeduct] = useState(false);
   const [cmd, setCmd] = useState("");
   const [lastCmd, setLastCmd] = useState<Action | null>(null);
@@ -155,6 +158,7 @@ export function useMeasure(ctx: MeasureContext): Measure {
 
   const setTool = useCallback((t: Tool) => {
     setToolState(t);
+    setPreview(null);
     reset();
     if ((t === "dist" || t === "wall") && !m) notify(translate(NEED_SCALE));
   }, [m, notify, reset]);
@@ -221,7 +225,9 @@ export function useMeasure(ctx: MeasureContext): Measure {
     const wallMode = tool === "wall";
     const base = host && (!wallMode || host.wall) ? host : newItem("length", state.meas, Date.now(), state.places, ctx.element);
     const item = wallMode && !base.wall ? { ...base, wall: { ...wallOpts } } : base;
-    change(withLine(state.meas, item, { page, pts }));
+    // A line takes the name of the room it runs in.
+    const room = lineRoomName(pts, page, state.meas);
+    change(withLine(state.meas, item, room ? { page, pts, name: room } : { page, pts }));
     setSelected([item.id]);
   };
 
@@ -345,7 +351,9 @@ export function useMeasure(ctx: MeasureContext): Measure {
         setTool("calib");
         return true;
       }
-      void roomClick({ doc: ctx.doc, page, scale, session, at: raw, selected: current("area")?.id ?? null, notify, select: (id) => setSelected([id]), toSeparator: () => setTool("sep") });
+      const traced = preview && preview.polys.some((poly) => pointIn(raw, poly.map((q) => [q.x, q.y] as P))) ? preview : undefined;
+      setPreview(null);
+      void roomClick({ doc: ctx.doc, page, scale, session, at: raw, traced, selected: current("area")?.id ?? null, notify, select: (id) => setSelected([id]), toSeparator: () => setTool("sep") });
       return true;
     }
     if (tool === "pick") {
@@ -404,7 +412,25 @@ export function useMeasure(ctx: MeasureContext): Measure {
     return true;
   };
 
+  // Resting the pointer in the room tool traces the room under it; a newer rest cancels the last.
+  const schedulePreview = (raw: P) => {
+    const job = previewJob.current;
+    if (job) {
+      clearTimeout(job.timer);
+      job.abort.abort();
+    }
+    previewJob.current = null;
+    if (tool !== "room" || !scale) return;
+    if (preview && preview.polys.some((poly) => pointIn(raw, poly.map((q) => [q.x, q.y] as P)))) return;
+    const abort = new AbortController();
+    const timer = setTimeout(() => {
+      previewRoom(ctx.doc, page, scale, raw, ctx.sheet, abort.signal).then((r) => !abort.signal.aborted && setPreview(r), () => undefined);
+    }, PREVIEW_MS);
+    previewJob.current = { timer, abort };
+  };
+
   const move = (raw: P) => {
+    schedulePreview(raw);
     const s = snapped(raw, tool, draw.points);
     setCursor(s.pt);
     setSnapKind(s.kind);
@@ -703,6 +729,10 @@ export function useMeasure(ctx: MeasureContext): Measure {
       window.removeEventListener("keydown", kd);
       window.removeEventListener("keyup", ku);
       if (pending.current) clearTimeout(pending.current.timer);
+      if (previewJob.current) {
+        clearTimeout(previewJob.current.timer);
+        previewJob.current.abort.abort();
+      }
     };
   }, []);
 
@@ -762,7 +792,7 @@ export function useMeasure(ctx: MeasureContext): Measure {
   const overlay = (
     <Overlay
       meas={state.meas} seps={state.seps} dims={state.dims} selDim={selDim} page={page} zoom={zoom} selected={selected} selSep={selSep} draw={draw} cursor={cursor}
-      tool={tool} picked={picked} scale={scale} wallT={wallOpts.t} sheet={ctx.sheet}
+      tool={tool} picked={picked} preview={tool === "room" ? preview : null} scale={scale} wallT={wallOpts.t} sheet={ctx.sheet}
     />
   );
 
@@ -837,6 +867,7 @@ function HelpList({ onClose }: { onClose: () => void }) {
 }
 
 interface OverlayProps {
+  preview: TracedRoom | null;
   meas: readonly Meas[];
   dims: readonly Record<string, unknown>[];
   selDim: number | null;
@@ -897,6 +928,9 @@ function Overlay(p: OverlayProps) {
           </g>
         );
       })}
+      {p.preview?.polys.map((poly, i) => (
+        <polygon key={`p${i}`} points={poly.map((q) => `${q.x},${q.y}`).join(" ")} fill="#16a34a" fillOpacity={0.12} stroke="#16a34a" strokeWidth={1.5 * px} strokeDasharray={`${5 * px} ${3 * px}`} />
+      ))}
       {p.picked.map((s, i) => <line key={`k${i}`} x1={s.x0} y1={s.y0} x2={s.x1} y2={s.y1} stroke="#2563eb" strokeWidth={4 * px} />)}
       {preview.length > 0 && (p.tool === "arect" && first && p.cursor ? (
         <polygon points={ptsAttr(rectPoly(first, p.cursor))} fill="#2563eb" fillOpacity={0.15} stroke="#2563eb" strokeWidth={1.5 * px} />

@@ -7,7 +7,7 @@ import { TakeoffSession } from "../session";
 import { memoryTakeoffs } from "../testing";
 import { areasOf } from "../measure/items";
 import { polyArea } from "../measure/shapes";
-import { roomClick } from "./roomTool";
+import { previewRoom, roomClick } from "./roomTool";
 
 // At 1:100: a kitchen and a bedroom of 4 x 3 m side by side, and an open hall of 8 x 3 m above them
 // holding two names; a row of short ticks far away makes it a drawing with lines.
@@ -67,5 +67,16 @@ describe("the room tool", { timeout: 30_000 }, () => {
     expect(session.state.meas).toHaveLength(1);
     expect(notices[notices.length - 1]).toContain("LOBBY");
     expect(notices[notices.length - 1]).toContain("DINING");
+  });
+
+  it("previews the room under a resting pointer and drops a cancelled or outside trace", async () => {
+    const size = { width: PW, height: PH };
+    const room = await previewRoom(doc, 1, 100, at(2, 1), size, new AbortController().signal);
+    expect(room?.area).toBeCloseTo(12, 0);
+    // Outside the building the flood leaks or covers too much: no preview.
+    expect(await previewRoom(doc, 1, 100, [PW - 10, 20], size, new AbortController().signal)).toBeNull();
+    const abort = new AbortController();
+    abort.abort();
+    await expect(previewRoom(doc, 1, 100, at(2, 1), size, abort.signal)).rejects.toMatchObject({ name: "AbortError" });
   });
 });

@@ -4,16 +4,16 @@ import { current, type CompanyDb } from "../../data";
 import { textKey, translate } from "../../i18n";
 import type { PdfDoc } from "../../plans/pdf";
 import { pageTextData, runOf } from "../../plans/pdf/text";
-import { doorsOfRoom, NO_SCALE, pointInPolygon, roomAtClicks, roomTypesOf, type RoomType } from "../../plans/rooms";
+import { doorsOfRoom, NO_SCALE, pointInPolygon, roomAtClicks, roomTypesOf, type RoomType, type TracedRoom } from "../../plans/rooms";
 import { printedAreas } from "../../plans/scale";
-import { visibleSegments } from "../../plans/vectors";
+import { mainDrawingArea, visibleSegments } from "../../plans/vectors";
 import { ask, choose } from "../../shell/dialogs";
 import { metresPerPoint, type Meas } from "../document";
 import type { TakeoffSession } from "../session";
 import { areasOf, newItem, replaceItem, type AreaShape } from "../measure/items";
 import type { P } from "../measure/snap";
 import { ceilingHeight, placeName, roomNames, TYPE_NOTICE, type NameText } from "./naming";
-import { deriveFor, loadRoomOptions, replacedShape, writtenAreas } from "./rooms";
+import { deriveFor, loadRoomOptions, previewKept, replacedShape, writtenAreas } from "./rooms";
 
 export const VECTOR_SHEET = 30;
 
@@ -115,6 +115,20 @@ export interface ClickInput {
   notify: (message: string) => void;
   select: (id: string) => void;
   toSeparator: () => void;
+  /** The room the preview already traced at this spot. */
+  traced?: TracedRoom;
+}
+
+export const PREVIEW_MS = 300;
+
+/** The room under a resting pointer, when it lies in the sheet's drawing area and covers at most a quarter of the page. */
+export async function previewRoom(doc: PdfDoc, page: number, scale: number, at: P, size: { width: number; height: number }, signal: AbortSignal): Promise<TracedRoom | null> {
+  const segs = await visibleSegments(doc, page);
+  if (segs.length < VECTOR_SHEET) return null;
+  const r = await roomAtClicks(doc, page, { x: at[0], y: at[1] }, scale, { signal });
+  if (r === NO_SCALE || typeof r === "string") return null;
+  const polys = r.polys.map((poly) => poly.map((q) => [q.x, q.y] as P));
+  return previewKept(polys, mainDrawingArea(segs, size.width, size.height), size.width, size.height) ? r : null;
 }
 
 /** One click inside a room: trace it, refuse several rooms, add or replace its shapes, check the written areas. */
@@ -131,7 +145,7 @@ export async function roomClick(c: ClickInput): Promise<void> {
   }
   let r: Awaited<ReturnType<typeof roomAtClicks>>;
   try {
-    r = await roomAtClicks(c.doc, c.page, { x: c.at[0], y: c.at[1] }, c.scale);
+    r = c.traced ?? await roomAtClicks(c.doc, c.page, { x: c.at[0], y: c.at[1] }, c.scale);
   } catch {
     r = "empty";
   }
