@@ -101,4 +101,9 @@ export const MEASURE_DICTIONARY: Readonly<Record<string, string>> = {
   "حُذف البُعد. للتراجع اضغط Ctrl+Z.": "Dimension deleted. Press Ctrl+Z to undo.",
   "جُمع {n} خطاً من النمط نفسه بطول {v} م.": "{n} lines of the same style were collected, {v} m long.",
   "جُمع {n} خطاً من النمط نفسه.": "{n} lines of the same style were collected.",
+  "دُوّر {n} ركناً، و{k} ركناً أقصر من نصف القطر.": "{n} corners rounded; {k} corners too short for the radius.",
+  "يدوّر كل ركن بنصف القطر المكتوب عند إنهاء الشكل، كمنحنيات تقاطعات الطرق.": "Rounds every corner with the typed radius when the shape is finished, like the curves of road junctions.",
+  "دوّر الأركان": "Round the corners",
+  "نصف القطر (سم)": "Radius (cm)",
+  "دوّر أركان المحدد": "Round the corners of the selection",
 };

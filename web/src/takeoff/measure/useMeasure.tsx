@@ -12,6 +12,7 @@ import type { TakeoffSession } from "../session";
 import { COMMANDS, resolve, startsTwoLetter, suggestions, twoLetterAction, TWO_LETTER_WAIT_MS, type Action } from "./commands";
 import { addClick, closesPolygon, EMPTY_DRAW, lastPoint, undoClick, type DrawState } from "./drawState";
 import { dimAtLabel, dimLine, dimsOf, dimText, labelAt, makeDim, tooClose, type DimKind } from "./dims";
+import { filletPolygon } from "./fillet";
 import { commandHandler } from "./hooks";
 import { areasOf, linesOf, newItem, withArea, withLine, type ActiveElement, type AreaShape } from "./items";
 import { actionForKey, bindings, loadOverrides } from "./keys";
@@ -128,6 +129,8 @@ export function useMeasure(ctx: MeasureContext): Measure {
   const [picked, setPicked] = useState<Side[]>([]);
   const [wallOpts, setWallOpts] = useState<WallOptions>(() => loadWallOptions(store()));
   const [help, setHelp] = useState(false);
+  const [rounding, setRounding] = useState(false);
+  const [radius, setRadius] = useState("");
   const [segments, setSegments] = useState<Segment[]>([]);
   const cmdInput = useRef<HTMLInputElement>(null);
   const drag = useRef<{ start: P; sep?: { at: number; part: "a" | "b" | "whole" }; last: P } | null>(null);
@@ -192,13 +195,36 @@ export function useMeasure(ctx: MeasureContext): Measure {
 
   const change = (meas: Meas[]) => session.change({ meas }, "m");
 
-  const addArea = (poly: P[], extra: Partial<AreaShape> = {}) => {
-    const check = checkArea(poly, zoom);
+  // Corner rounding with the typed radius in centimetres, when it is on and the sheet has a scale.
+  const rounded = (poly: P[]): { poly: P[]; extra: Partial<AreaShape> } | null => {
+    const r = readNumber(radius);
+    if (!m || r === null || !(r > 0)) return null;
+    const f = filletPolygon(poly, r / 100 / m);
+    notify(translate("دُوّر {n} ركناً، و{k} ركناً أقصر من نصف القطر.", { n: f.rounded, k: f.short }));
+    return f.rounded > 0 ? { poly: f.poly, extra: { ctrl: f.ctrl, arcs: f.arcs } } : null;
+  };
+
+  const roundSelected = () => {
+    const item = current("area");
+    if (!item) return notify(translate("حدّد مساحة أولاً."));
+    const areas = areasOf(item).map((s) => {
+      if (s.page !== page || s.ell) return s;
+      const r = rounded(Array.isArray(s.ctrl) ? (s.ctrl as P[]) : s.poly);
+      return r ? { ...s, poly: r.poly, ...r.extra } : s;
+    });
+    change(state.meas.map((x) => (x.id === item.id ? { ...item, areas } : x)));
+  };
+
+  const addArea = (raw: P[], extra0: Partial<AreaShape> = {}) => {
+    const check = checkArea(raw, zoom);
     if (check === "few") return;
     if (check === "small") {
       notify(translate(TOO_SMALL));
       return;
     }
+    const round = rounding && !extra0.ell ? rounded(raw) : null;
+    const poly = round ? round.poly : raw;
+    const extra = round ? { ...extra0, ...round.extra } : extra0;
     const host = current("area");
     if (deduct && !host) {
       notify(translate("حدّد مساحة أولاً."));
@@ -748,6 +774,15 @@ export function useMeasure(ctx: MeasureContext): Measure {
       <label><input type="checkbox" checked={settings.snap} onChange={() => run("osnap")} /> {translate("الالتقاط بخطوط الرسم")}</label>
       <label><input type="checkbox" checked={settings.ortho} onChange={() => run("ortho")} /> {translate("الرسم المتعامد")}</label>
       <label><input type="checkbox" checked={deduct} onChange={() => run("deduct")} /> {translate("وضع الخصم")}</label>
+      <label title={translate("يدوّر كل ركن بنصف القطر المكتوب عند إنهاء الشكل، كمنحنيات تقاطعات الطرق.")}>
+        <input type="checkbox" checked={rounding} onChange={() => setRounding((r) => !r)} /> {translate("دوّر الأركان")}
+      </label>
+      {rounding && (
+        <>
+          <input className="tk-radius" aria-label={translate("نصف القطر (سم)")} value={radius} onChange={(e) => setRadius(e.target.value)} />
+          <button type="button" onClick={roundSelected}>{translate("دوّر أركان المحدد")}</button>
+        </>
+      )}
       <span className="tk-cmd">
         <input
           ref={cmdInput}
