@@ -106,4 +106,13 @@ export const MEASURE_DICTIONARY: Readonly<Record<string, string>> = {
   "دوّر الأركان": "Round the corners",
   "نصف القطر (سم)": "Radius (cm)",
   "دوّر أركان المحدد": "Round the corners of the selection",
+  "نُسخ الشكل. Ctrl+V يلصقه بنداً جديداً، وCtrl+Shift+V يضيفه إلى البند نفسه.": "Shape copied. Ctrl+V pastes it as a new item, Ctrl+Shift+V adds it to the same item.",
+  "انقر حيث تضع النسخة. R يدوّرها 90°، وM يعكسها، وEscape يلغي.": "Click where the copy goes. R turns it 90°, M mirrors it, Escape cancels.",
+  "حدّد شكلاً أولاً.": "Select a shape first.",
+  "محور جدار {t} سم": "Wall axis {t} cm",
+  "انقر طرفي بُعد معروف، أو اكتب المقياس:": "Click both ends of a known dimension, or type the scale:",
+  "مقام المقياس": "Scale denominator",
+  "إزاحة حدود الشكل بعد الإغلاق: + للخارج، − للداخل (مثلاً محور الجدار ← وجه التشطيب)": "Offset the outline after closing: + outwards, − inwards (for example wall axis → finish face)",
+  "إزاحة بعد الإغلاق (سم)": "Offset after closing (cm)",
+  "يغلق الشكل من الخطوط المختارة (أو انقر أول خط، أو Enter).": "Closes the shape from the picked lines (or click the first line, or Enter).",
 };

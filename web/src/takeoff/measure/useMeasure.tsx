@@ -13,11 +13,12 @@ import { COMMANDS, resolve, startsTwoLetter, suggestions, twoLetterAction, TWO_L
 import { addClick, closesPolygon, EMPTY_DRAW, lastPoint, undoClick, type DrawState } from "./drawState";
 import { dimAtLabel, dimLine, dimsOf, dimText, labelAt, makeDim, tooClose, type DimKind } from "./dims";
 import { filletPolygon } from "./fillet";
+import { copyShapes, pasteInto, placePoint, type Clip, type Placing } from "./paste";
 import { commandHandler } from "./hooks";
 import { areasOf, linesOf, newItem, withArea, withLine, type ActiveElement, type AreaShape } from "./items";
 import { actionForKey, bindings, loadOverrides } from "./keys";
 import { useSelection } from "./selection";
-import { calibrate, readLength, readNumber, type LengthUnit } from "./scale";
+import { calibrate, readLength, readNumber, readScale, type LengthUnit } from "./scale";
 import {
   areaQuantity, checkArea, checkLine, circlePoly, circumcircle, dist, distanceReport, lengthQuantity, pointAt, rectPoly, subtractedShape, typedRect,
 } from "./shapes";
@@ -113,6 +114,9 @@ export function useMeasure(ctx: MeasureContext): Measure {
   const [draw, setDraw] = useState<DrawState>(EMPTY_DRAW);
   const [cursor, setCursor] = useState<P | null>(null);
   const [snapKind, setSnapKind] = useState<SnapKind | null>(null);
+  const [wallAt, setWallAt] = useState<number | null>(null);
+  const [plOffset, setPlOffset] = useState("");
+  const [scaleText, setScaleText] = useState("");
   const [settings, setSettings] = useState<SnapSettings>(() => loadSnapSettings(store()));
   const [selected, setSelected] = useSelection(session);
   const [selSep, setSelSep] = useState<number | null>(null);
@@ -130,6 +134,8 @@ export function useMeasure(ctx: MeasureContext): Measure {
   const [wallOpts, setWallOpts] = useState<WallOptions>(() => loadWallOptions(store()));
   const [help, setHelp] = useState(false);
   const [rounding, setRounding] = useState(false);
+  const [clip, setClip] = useState<Clip | null>(null);
+  const [placing, setPlacing] = useState<(Placing & { same: boolean }) | null>(null);
   const [radius, setRadius] = useState("");
   const [segments, setSegments] = useState<Segment[]>([]);
   const cmdInput = useRef<HTMLInputElement>(null);
@@ -272,8 +278,10 @@ export function useMeasure(ctx: MeasureContext): Measure {
       sides = r.sides;
       if (r.moved > 0) notify(translate("نُقل {n} ضلعاً إلى الوجه الداخلي للجدار.", { n: r.moved }));
     }
-    const poly = closeFromLines(sides);
+    const closed = closeFromLines(sides);
     setPicked([]);
+    const off = readNumber(plOffset);
+    const poly = closed && off && m ? offsetOutline(closed, off, m) : closed;
     if (poly) addArea(poly);
   };
 
@@ -363,6 +371,13 @@ export function useMeasure(ctx: MeasureContext): Measure {
   const down = (raw: P, e: { button: number; shiftKey: boolean }): boolean => {
     if (e.button !== 0 || tool === "pan" || space.current) return false;
     const s = snapped(raw, tool, draw.points);
+    if (placing && clip) {
+      const r = pasteInto(state.meas, clip, placing, s.pt, page, placing.same, Date.now());
+      change(r.meas);
+      setSelected([r.id]);
+      setPlacing(null);
+      return true;
+    }
     if (tool === "select") {
       const hit = selectAt(raw, e.shiftKey);
       if (hit) {
@@ -460,6 +475,7 @@ export function useMeasure(ctx: MeasureContext): Measure {
     const s = snapped(raw, tool, draw.points);
     setCursor(s.pt);
     setSnapKind(s.kind);
+    setWallAt(s.wallCm ?? null);
     const path = lasso.current;
     if (path) {
       const last = path[path.length - 1]!;
@@ -588,6 +604,13 @@ export function useMeasure(ctx: MeasureContext): Measure {
     osnap: () => updateSettings({ ...settings, snap: !settings.snap }),
     ortho: () => updateSettings({ ...settings, ortho: !settings.ortho }),
     help: () => setHelp((h) => !h),
+    copy: () => {
+      const item = state.meas.find((x) => x.id === selected[selected.length - 1]);
+      const c = item ? copyShapes(item, page) : null;
+      if (!c) return notify(translate("حدّد شكلاً أولاً."));
+      setClip(c);
+      notify(translate("نُسخ الشكل. Ctrl+V يلصقه بنداً جديداً، وCtrl+Shift+V يضيفه إلى البند نفسه."));
+    },
     close: () => finish(),
     ...(ctx.compare ? { compare: ctx.compare } : {}),
   };
@@ -639,6 +662,16 @@ export function useMeasure(ctx: MeasureContext): Measure {
     run(r.action, r.arg);
   };
 
+  const applyTypedScale = () => {
+    const r = readScale(scaleText);
+    if (r.ok) {
+      session.change({ scales: new Map(state.scales).set(page, r.scale) }, null);
+      notify(translate("صار مقياس اللوحة 1:{n}.", { n: r.scale }));
+      setScaleText("");
+    } else if (r.reason === "range") notify(translate("المقياس الناتج 1:{n} خارج المدى المقبول (1:5 إلى 1:500)، فلم يُعتمد.", { n: r.value ?? 0 }));
+    else notify(translate("اكتب طولاً موجباً."));
+  };
+
   const applyCalibration = () => {
     if (!calib) return;
     const len = readLength(calibText, calibUnit);
@@ -669,6 +702,28 @@ export function useMeasure(ctx: MeasureContext): Measure {
       const lock = !state.meas.some((x) => ids.has(x.id) && x.locked === true);
       return change(state.meas.map((x) => (ids.has(x.id) ? { ...x, locked: lock } : x)));
     }
+    if (ctrl && (k === "c" || k === "C")) {
+      const item = state.meas.find((x) => x.id === selected[selected.length - 1]);
+      const c = item ? copyShapes(item, page) : null;
+      if (!c) return;
+      e.preventDefault();
+      setClip(c);
+      return notify(translate("نُسخ الشكل. Ctrl+V يلصقه بنداً جديداً، وCtrl+Shift+V يضيفه إلى البند نفسه."));
+    }
+    if (ctrl && (k === "v" || k === "V")) {
+      if (!clip) return;
+      e.preventDefault();
+      setPlacing({ turns: 0, mirror: false, same: e.shiftKey });
+      return notify(translate("انقر حيث تضع النسخة. R يدوّرها 90°، وM يعكسها، وEscape يلغي."));
+    }
+    if (placing && !ctrl && (k === "r" || k === "R")) {
+      e.preventDefault();
+      return setPlacing({ ...placing, turns: placing.turns + (e.shiftKey ? 3 : 1) });
+    }
+    if (placing && !ctrl && (k === "m" || k === "M")) {
+      e.preventDefault();
+      return setPlacing({ ...placing, mirror: !placing.mirror });
+    }
     if (ctrl && (k === "a" || k === "A")) {
       e.preventDefault();
       return setSelected(state.meas.filter((x) => x.locked !== true && onSheet(x, page)).map((x) => x.id));
@@ -677,6 +732,7 @@ export function useMeasure(ctx: MeasureContext): Measure {
     if (k === "F3") { e.preventDefault(); return run("osnap"); }
     if (k === "F8") { e.preventDefault(); return run("ortho"); }
     if (k === "Escape") {
+      if (placing) return setPlacing(null);
       if (draw.points.length || calib || picked.length) return reset();
       if (selected.length || selSep !== null || selDim !== null) { setSelected([]); setSelSep(null); setSelDim(null); return; }
       if (deduct) return setDeduct(false);
@@ -802,6 +858,19 @@ export function useMeasure(ctx: MeasureContext): Measure {
           </ul>
         )}
       </span>
+      {tool === "calib" && !calib && (
+        <form className="tk-calib" onSubmit={(e) => { e.preventDefault(); applyTypedScale(); }}>
+          <span>{translate("انقر طرفي بُعد معروف، أو اكتب المقياس:")}</span>
+          <label>1: <input data-testid="tk-scale-typed" value={scaleText} onChange={(e) => setScaleText(e.target.value)} aria-label={translate("مقام المقياس")} /></label>
+          <button type="submit">{translate("اعتمد المقياس")}</button>
+        </form>
+      )}
+      {tool === "pick" && (
+        <label title={translate("إزاحة حدود الشكل بعد الإغلاق: + للخارج، − للداخل (مثلاً محور الجدار ← وجه التشطيب)")}>
+          {translate("إزاحة بعد الإغلاق (سم)")} <input className="tk-radius" value={plOffset} onChange={(e) => setPlOffset(e.target.value)} />
+          <button type="button" disabled={picked.length < 3} onClick={closePicked}>{translate("يغلق الشكل من الخطوط المختارة (أو انقر أول خط، أو Enter).")}</button>
+        </label>
+      )}
       {calib && (
         <form className="tk-calib" onSubmit={(e) => { e.preventDefault(); applyCalibration(); }}>
           <label>{translate("الطول الحقيقي للبُعد")} <input data-testid="tk-calib-length" autoFocus value={calibText} onChange={(e) => setCalibText(e.target.value)} /></label>
@@ -819,6 +888,7 @@ export function useMeasure(ctx: MeasureContext): Measure {
   const status = (
     <>
       {snapKind && <span className="tk-snap" data-testid="tk-snap">{translate(SNAP_NAMES[snapKind])}</span>}
+      {wallAt !== null && <span className="tk-snap">{translate("محور جدار {t} سم", { t: wallAt })}</span>}
       {qty && <span data-testid="tk-quantity">{qty}</span>}
       {help && <HelpList onClose={() => setHelp(false)} />}
     </>
@@ -827,6 +897,7 @@ export function useMeasure(ctx: MeasureContext): Measure {
   const overlay = (
     <Overlay
       meas={state.meas} seps={state.seps} dims={state.dims} selDim={selDim} page={page} zoom={zoom} selected={selected} selSep={selSep} draw={draw} cursor={cursor}
+      ghost={placing && clip && cursor ? ghostOf(clip, placing, cursor) : null}
       tool={tool} picked={picked} preview={tool === "room" ? preview : null} scale={scale} wallT={wallOpts.t} sheet={ctx.sheet}
     />
   );
@@ -901,7 +972,13 @@ function HelpList({ onClose }: { onClose: () => void }) {
   );
 }
 
+function ghostOf(clip: Clip, how: Placing, at: P): P[][] {
+  const f = placePoint(clip, how, at);
+  return [...clip.areas.map((s) => s.poly.map(f)), ...clip.lines.map((s) => s.pts.map(f))];
+}
+
 interface OverlayProps {
+  ghost: P[][] | null;
   preview: TracedRoom | null;
   meas: readonly Meas[];
   dims: readonly Record<string, unknown>[];
@@ -963,6 +1040,7 @@ function Overlay(p: OverlayProps) {
           </g>
         );
       })}
+      {p.ghost?.map((g, i) => <polyline key={`g${i}`} points={ptsAttr(g)} fill="none" stroke="#0891b2" strokeWidth={2 * px} strokeDasharray={`${4 * px} ${3 * px}`} />)}
       {p.preview?.polys.map((poly, i) => (
         <polygon key={`p${i}`} points={poly.map((q) => `${q.x},${q.y}`).join(" ")} fill="#16a34a" fillOpacity={0.12} stroke="#16a34a" strokeWidth={1.5 * px} strokeDasharray={`${5 * px} ${3 * px}`} />
       ))}
