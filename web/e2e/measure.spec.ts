@@ -107,3 +107,64 @@ test("a known dimension sets the scale, and a length and an area are measured wi
   }), { timeout: 10_000 }).toEqual(["length:طول 1", "area:مساحة 1", "area:مساحة 2"]);
   expect(problems).toEqual([]);
 });
+
+test("a click measures a room, a separator splits a hall of two rooms, and undo takes the room back", async ({ page, baseURL }) => {
+  // At 1:100: an 8 x 6 m hall whose middle wall leaves a 3 m opening, a kitchen on one side and a bedroom on the other.
+  const M = 1000 / ((25.4 / 72) * 100);
+  const PH = 500;
+  const X = (m: number) => 60 + m * M, Y = (m: number) => 60 + m * M;
+  let content = "0 0 0 RG 0.7 w\n";
+  const line = (x0: number, y0: number, x1: number, y1: number) => (content += `${X(x0)} ${Y(y0)} m ${X(x1)} ${Y(y1)} l S\n`);
+  line(0, 0, 8, 0); line(8, 0, 8, 6); line(8, 6, 0, 6); line(0, 6, 0, 0); line(4, 0, 4, 1.5); line(4, 4.5, 4, 6);
+  for (let i = 0; i < 30; i++) content += `${20 + i * 6} 10 m ${20 + i * 6} 14 l S\n`;
+  content += text("KITCHEN", X(1), Y(3), 8) + text("BEDROOM", X(5.5), Y(3), 8) + text("SCALE 1:100", 420, 20, 8);
+  const pdf = join(folder, "شقة.pdf");
+  writeFileSync(pdf, await makePdf([{ content, size: [600, PH] }]));
+  const spot = (x: number, y: number): [number, number] => [X(x), PH - Y(y)];
+
+  await page.getByRole("button", { name: "مشروع جديد", exact: true }).first().click();
+  const dialog = page.getByRole("dialog");
+  await dialog.getByLabel("اسم المشروع").fill(`غرف ${Date.now()}`);
+  await dialog.getByRole("button", { name: "أنشئ المشروع" }).click();
+  await expect(dialog).toHaveCount(0);
+  await page.keyboard.press("Control+4");
+  await testEndpoint(baseURL, "dialogs", [[pdf]]);
+  await page.getByTestId("tk-pick").click();
+  const ws = page.getByTestId("tk-workspace");
+  await expect(ws.getByTestId("tk-scale")).toHaveText("المقياس 1:100");
+  await expect(ws.locator(".tk-sheet img")).toHaveCount(1);
+  const tools = ws.getByRole("toolbar", { name: "أدوات القياس" });
+
+  // "R" then "M" is the two-letter room command.
+  await ws.getByTestId("tk-canvas").hover();
+  await page.keyboard.press("r");
+  await page.keyboard.press("m");
+  await expect(tools.getByRole("button", { name: "غرفة بنقرة داخلها" })).toHaveAttribute("aria-pressed", "true");
+  await clickAt(page, ...spot(2, 3));
+  await expect(ws.locator(".tk-notice").last()).toContainText("KITCHEN");
+  await expect(ws.locator(".tk-notice").last()).toContainText("BEDROOM");
+  await expect(ws.getByTestId("tk-quantity")).toHaveCount(0);
+
+  // A separator across the opening, then the kitchen alone.
+  await ws.getByTestId("tk-command").fill("sep");
+  await ws.getByTestId("tk-command").press("Enter");
+  await expect(tools.getByRole("button", { name: "خط فاصل بين الغرف" })).toHaveAttribute("aria-pressed", "true");
+  await clickAt(page, ...spot(4, 1.5));
+  await clickAt(page, ...spot(4, 4.5));
+  await tools.getByRole("button", { name: "غرفة بنقرة داخلها" }).click();
+  await clickAt(page, ...spot(2, 3));
+  await expect(ws.getByTestId("tk-quantity")).toHaveText(/^«KITCHEN»: 2[34]\.\d\d م²$/, { timeout: 15_000 });
+
+  await page.keyboard.press("Control+z");
+  await expect(ws.getByTestId("tk-quantity")).toHaveCount(0);
+  // The separator stays in the document.
+  await expect.poll(async () => page.evaluate(async () => {
+    const ipc = window.__BRS_IPC__!;
+    for (const key of (await ipc.invoke("takeoff_list", {})) as string[]) {
+      const doc = JSON.parse((await ipc.invoke("takeoff_load", { key })) as string) as { seps?: unknown[]; meas?: unknown[] };
+      if (doc.seps?.length) return [doc.seps.length, doc.meas?.length ?? 0];
+    }
+    return null;
+  }), { timeout: 10_000 }).toEqual([1, 0]);
+  expect(problems).toEqual([]);
+});
