@@ -115,4 +115,6 @@ export const MEASURE_DICTIONARY: Readonly<Record<string, string>> = {
   "إزاحة حدود الشكل بعد الإغلاق: + للخارج، − للداخل (مثلاً محور الجدار ← وجه التشطيب)": "Offset the outline after closing: + outwards, − inwards (for example wall axis → finish face)",
   "إزاحة بعد الإغلاق (سم)": "Offset after closing (cm)",
   "يغلق الشكل من الخطوط المختارة (أو انقر أول خط، أو Enter).": "Closes the shape from the picked lines (or click the first line, or Enter).",
+  "مفاتيح الأدوات": "Tool keys",
+  "أعد المفاتيح الأصلية": "Restore the built-in keys",
 };

@@ -16,7 +16,7 @@ import { filletPolygon } from "./fillet";
 import { copyShapes, pasteInto, placePoint, type Clip, type Placing } from "./paste";
 import { commandHandler } from "./hooks";
 import { areasOf, linesOf, newItem, withArea, withLine, type ActiveElement, type AreaShape } from "./items";
-import { actionForKey, bindings, loadOverrides } from "./keys";
+import { actionForKey, assignKey, bindings, BUILT_IN_KEYS, loadOverrides, saveOverrides } from "./keys";
 import { useSelection } from "./selection";
 import { calibrate, readLength, readNumber, readScale, type LengthUnit } from "./scale";
 import {
@@ -604,6 +604,7 @@ export function useMeasure(ctx: MeasureContext): Measure {
     osnap: () => updateSettings({ ...settings, snap: !settings.snap }),
     ortho: () => updateSettings({ ...settings, ortho: !settings.ortho }),
     help: () => setHelp((h) => !h),
+    zoomsel: () => zoomToSelection(),
     copy: () => {
       const item = state.meas.find((x) => x.id === selected[selected.length - 1]);
       const c = item ? copyShapes(item, page) : null;
@@ -956,6 +957,34 @@ export function itemAt(list: readonly Meas[], page: number, p: P, tol: number): 
   return best?.id ?? null;
 }
 
+const BINDING_LABELS: Record<keyof typeof BUILT_IN_KEYS, string> = {
+  select: textKey("تحديد"), pan: textKey("تحريك اللوحة"), arect: textKey("مساحة بمستطيل"), poly: textKey("مساحة بمضلع"),
+  acircle: textKey("مساحة بدائرة من مركزها"), line: textKey("طول"), sameStyle: textKey("خطوط النمط نفسه"), erase: textKey("مربع استبعاد"),
+};
+
+// The single-key letters of the tools; a letter given to one tool leaves any other.
+function KeyBindings() {
+  const [overrides, setOverrides] = useState(() => loadOverrides(store()));
+  const map = bindings(overrides);
+  const save = (next: Map<string, string>) => {
+    setOverrides(next);
+    saveOverrides(store(), next);
+  };
+  return (
+    <div className="tk-keys">
+      <h4>{translate("مفاتيح الأدوات")}</h4>
+      {(Object.keys(BUILT_IN_KEYS) as (keyof typeof BUILT_IN_KEYS)[]).map((a) => (
+        <label key={a}>
+          {translate(BINDING_LABELS[a])}{" "}
+          <input className="tk-key" maxLength={1} value={map.get(a) ?? ""} aria-label={translate(BINDING_LABELS[a])}
+            onChange={(e) => { const l = e.target.value.slice(-1); if (/^[a-z]$/i.test(l)) save(assignKey(overrides, a, l)); }} />
+        </label>
+      ))}
+      <button type="button" onClick={() => save(new Map())}>{translate("أعد المفاتيح الأصلية")}</button>
+    </div>
+  );
+}
+
 function HelpList({ onClose }: { onClose: () => void }) {
   return (
     <div className="tk-help" role="dialog" aria-label={translate("قائمة الأوامر والاختصارات")}>
@@ -965,6 +994,7 @@ function HelpList({ onClose }: { onClose: () => void }) {
           {COMMANDS.map((c) => <tr key={c.action}><td><bdi>{c.aliases.join("، ")}</bdi></td><td>{translate(c.label)}</td></tr>)}
         </tbody>
       </table>
+      <KeyBindings />
       <p>{translate("Enter يُنهي الشكل، Backspace يحذف آخر نقطة، Escape يلغي، F3 الالتقاط، F8 الرسم المتعامد، Ctrl+Z تراجع، Ctrl+Y إعادة، Ctrl+L قفل البند.")}</p>
       <button type="button" onClick={() => window.print()}>{translate("اطبع")}</button>
       <button type="button" onClick={onClose}>{translate("أغلق")}</button>
