@@ -117,4 +117,5 @@ export const MEASURE_DICTIONARY: Readonly<Record<string, string>> = {
   "يغلق الشكل من الخطوط المختارة (أو انقر أول خط، أو Enter).": "Closes the shape from the picked lines (or click the first line, or Enter).",
   "مفاتيح الأدوات": "Tool keys",
   "أعد المفاتيح الأصلية": "Restore the built-in keys",
+  "أكّد مقياس اللوحة أولاً: قِس بُعداً معروفاً أو اكتب المقياس.": "Confirm the sheet scale first: measure a known dimension or type the scale.",
 };

@@ -24,6 +24,10 @@ import {
 } from "./shapes";
 import { loadSnapSettings, orthoPoint, saveSnapSettings, snapPoint, wallAxisSnap, type P, type SnapKind, type SnapSettings } from "./snap";
 import { previewRoom, PREVIEW_MS, roomClick, roomSteps } from "../walls/roomTool";
+import { readRoomOnline } from "../walls/online";
+import { resolveScale, scaleConfirmed } from "../../plans/scale";
+import { errorMessage } from "../../shell/api";
+import { useAccount } from "../../account/AccountProvider";
 import type { TracedRoom } from "../../plans/rooms";
 import { closeFromLines, innerFaces, isFirstPick, offsetOutline, togglePick, type Side } from "../walls/plines";
 import { adoptThickness } from "../walls/wallMode";
@@ -51,6 +55,9 @@ export interface MeasureContext {
   compare?: () => void;
   /** The trade catalogue's active element, when the item panel has one. */
   element?: ActiveElement | null;
+  /** Signed in and online: the room tool may read rooms online. */
+  online?: boolean;
+  title?: string;
 }
 
 const TOOL_LABELS: ReadonlyArray<[Tool, string]> = [
@@ -144,6 +151,7 @@ export function useMeasure(ctx: MeasureContext): Measure {
   const space = useRef(false);
   const notify = ctx.notify;
   const zoom = view.zoom;
+  const signedIn = useSignedIn();
 
   useEffect(() => {
     let live = true;
@@ -394,7 +402,8 @@ export function useMeasure(ctx: MeasureContext): Measure {
       }
       const traced = preview && preview.polys.some((poly) => pointIn(raw, poly.map((q) => [q.x, q.y] as P))) ? preview : undefined;
       setPreview(null);
-      void roomClick({ doc: ctx.doc, page, scale, session, at: raw, traced, selected: current("area")?.id ?? null, notify, select: (id) => setSelected([id]), toSeparator: () => setTool("sep") });
+      const online = (ctx.online ?? signedIn) ? () => onlineRoom(raw) : null;
+      void roomClick({ doc: ctx.doc, page, scale, session, at: raw, traced, online, selected: current("area")?.id ?? null, notify, select: (id) => setSelected([id]), toSeparator: () => setTool("sep") });
       return true;
     }
     if (tool === "pick") {
@@ -468,6 +477,23 @@ export function useMeasure(ctx: MeasureContext): Measure {
       previewRoom(ctx.doc, page, scale, raw, ctx.sheet, abort.signal).then((r) => !abort.signal.aborted && setPreview(r), () => undefined);
     }, PREVIEW_MS);
     previewJob.current = { timer, abort };
+  };
+
+  // The online reading needs a confirmed scale; without one the scale entry opens with the current one.
+  const onlineRoom = async (raw: P) => {
+    if (!scale) return;
+    const confirmed = state.scales.has(page) || (await resolveScale(ctx.doc, page).then(scaleConfirmed, () => false));
+    if (!confirmed) {
+      setTool("calib");
+      setScaleText(String(scale));
+      notify(translate("أكّد مقياس اللوحة أولاً: قِس بُعداً معروفاً أو اكتب المقياس."));
+      return;
+    }
+    try {
+      await readRoomOnline({ doc: ctx.doc, page, scale, session, at: raw, size: ctx.sheet, title: ctx.title ?? "", notify, select: (id) => setSelected([id]) });
+    } catch (err) {
+      notify(errorMessage(err));
+    }
   };
 
   const move = (raw: P) => {
@@ -904,6 +930,16 @@ export function useMeasure(ctx: MeasureContext): Measure {
   );
 
   return { tool, down, move, up, toolbar, overlay, status };
+}
+
+// Outside the account provider (tests of the canvas alone) nobody is signed in.
+function useSignedIn(): boolean {
+  try {
+    const a = useAccount();
+    return a.account !== null && !a.offline;
+  } catch {
+    return false;
+  }
 }
 
 function onSheet(x: Meas, page: number): boolean {

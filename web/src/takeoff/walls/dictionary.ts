@@ -10,4 +10,10 @@ export const WALLS_DICTIONARY: Readonly<Record<string, string>> = {
   "مساحة الغرفة": "Room area",
   "المكتوبة {v} م²": "Written {v} m²",
   "المقيسة {v} م²": "Measured {v} m²",
+  "يقرأ الذكاء الاصطناعي الغرفة…": "AI is reading the room…",
+  "لم يُعثر على غرفة مغلقة حول النقرة، فلم يُضف شيء.": "No closed room was found around the click, so nothing was added.",
+  "اقترح الذكاء الاصطناعي {n} غرفة، وقيست حدود {k} منها بدقة من خطوط الجدران.": "AI suggested {n} rooms; {k} of them were measured accurately from the wall lines.",
+  "راجعها قبل اعتمادها.": "Review it before accepting it.",
+  "اقترح الذكاء الاصطناعي {n} غرفة، وطابق {a} من {b} ضلعاً خطوط الرسم. راجعها قبل اعتمادها.": "AI suggested {n} rooms; {a} of {b} edges matched the drawing lines. Review them before accepting.",
+  "الصورة أكبر من أن تُرسل.": "The picture is too large to send.",
 };

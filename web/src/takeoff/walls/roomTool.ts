@@ -117,6 +117,8 @@ export interface ClickInput {
   toSeparator: () => void;
   /** The room the preview already traced at this spot. */
   traced?: TracedRoom;
+  /** The online reading that takes over on a scanned sheet or a failed trace (when signed in). */
+  online?: (() => Promise<void>) | null;
 }
 
 export const PREVIEW_MS = 300;
@@ -140,6 +142,7 @@ export async function roomClick(c: ClickInput): Promise<void> {
     visible = 0;
   }
   if (visible < VECTOR_SHEET) {
+    if (c.online) return c.online();
     c.notify(translate(SCANNED));
     return;
   }
@@ -150,6 +153,7 @@ export async function roomClick(c: ClickInput): Promise<void> {
     r = "empty";
   }
   if (r === NO_SCALE || typeof r === "string") {
+    if (c.online) return c.online();
     c.notify(translate(FAILED));
     return;
   }
