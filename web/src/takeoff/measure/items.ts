@@ -20,6 +20,8 @@ export interface ActiveElement {
   desc?: string;
   code?: string;
   qt?: string;
+  /** Wall cladding or paint: a room made with it gets wall rows only. */
+  wallsOnly?: boolean;
 }
 
 export function newId(now: number, suffix = ""): string {

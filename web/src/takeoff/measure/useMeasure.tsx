@@ -23,7 +23,8 @@ import {
   areaQuantity, checkArea, checkLine, circlePoly, circumcircle, dist, distanceReport, lengthQuantity, pointAt, rectPoly, subtractedShape, typedRect,
 } from "./shapes";
 import { loadSnapSettings, orthoPoint, saveSnapSettings, snapPoint, wallAxisSnap, type P, type SnapKind, type SnapSettings } from "./snap";
-import { previewRoom, PREVIEW_MS, roomClick, roomSteps } from "../walls/roomTool";
+import { previewRoom, PREVIEW_MS, roomClick, roomSteps, types as roomTypes } from "../walls/roomTool";
+import { RoomOptionsBar, WallOptionsBar } from "../walls/OptionsBar";
 import { readRoomOnline } from "../walls/online";
 import { resolveScale, scaleConfirmed } from "../../plans/scale";
 import { errorMessage } from "../../shell/api";
@@ -141,6 +142,7 @@ export function useMeasure(ctx: MeasureContext): Measure {
   const [wallOpts, setWallOpts] = useState<WallOptions>(() => loadWallOptions(store()));
   const [help, setHelp] = useState(false);
   const [rounding, setRounding] = useState(false);
+  const [roomTypeId, setRoomTypeId] = useState("");
   const [clip, setClip] = useState<Clip | null>(null);
   const [placing, setPlacing] = useState<(Placing & { same: boolean }) | null>(null);
   const [radius, setRadius] = useState("");
@@ -403,7 +405,8 @@ export function useMeasure(ctx: MeasureContext): Measure {
       const traced = preview && preview.polys.some((poly) => pointIn(raw, poly.map((q) => [q.x, q.y] as P))) ? preview : undefined;
       setPreview(null);
       const online = (ctx.online ?? signedIn) ? () => onlineRoom(raw) : null;
-      void roomClick({ doc: ctx.doc, page, scale, session, at: raw, traced, online, selected: current("area")?.id ?? null, notify, select: (id) => setSelected([id]), toSeparator: () => setTool("sep") });
+      const roomType = roomTypeId ? roomTypes().find((t) => t.id === roomTypeId) ?? null : null;
+      void roomClick({ doc: ctx.doc, page, scale, session, at: raw, traced, online, element: ctx.element, roomType, selected: current("area")?.id ?? null, notify, select: (id) => setSelected([id]), toSeparator: () => setTool("sep") });
       return true;
     }
     if (tool === "pick") {
@@ -892,6 +895,8 @@ export function useMeasure(ctx: MeasureContext): Measure {
           <button type="submit">{translate("اعتمد المقياس")}</button>
         </form>
       )}
+      {tool === "room" && <RoomOptionsBar typeId={roomTypeId} onType={setRoomTypeId} />}
+      {tool === "wall" && <WallOptionsBar value={wallOpts} onChange={(v) => { setWallOpts(v); saveOptions(store(), WALL_KEY, v); }} />}
       {tool === "pick" && (
         <label title={translate("إزاحة حدود الشكل بعد الإغلاق: + للخارج، − للداخل (مثلاً محور الجدار ← وجه التشطيب)")}>
           {translate("إزاحة بعد الإغلاق (سم)")} <input className="tk-radius" value={plOffset} onChange={(e) => setPlOffset(e.target.value)} />

@@ -10,7 +10,7 @@ import { mainDrawingArea, visibleSegments } from "../../plans/vectors";
 import { ask, choose } from "../../shell/dialogs";
 import { metresPerPoint, type Meas } from "../document";
 import type { TakeoffSession } from "../session";
-import { areasOf, newItem, replaceItem, type AreaShape } from "../measure/items";
+import { areasOf, newItem, replaceItem, type ActiveElement, type AreaShape } from "../measure/items";
 import type { P } from "../measure/snap";
 import { ceilingHeight, placeName, roomNames, TYPE_NOTICE, type NameText } from "./naming";
 import { deriveFor, loadRoomOptions, previewKept, replacedShape, writtenAreas } from "./rooms";
@@ -26,7 +26,7 @@ const CHOOSE = textKey("المساحة المكتوبة داخل الغرفة {w
 
 const store = (): Storage | null => (typeof localStorage !== "undefined" ? localStorage : null);
 
-function types(): RoomType[] {
+export function types(): RoomType[] {
   try {
     return roomTypesOf(current() as CompanyDb);
   } catch {
@@ -117,6 +117,9 @@ export interface ClickInput {
   toSeparator: () => void;
   /** The room the preview already traced at this spot. */
   traced?: TracedRoom;
+  /** The catalogue element in use and the room type chosen for new rooms. */
+  element?: ActiveElement | null;
+  roomType?: RoomType | null;
   /** The online reading that takes over on a scanned sheet or a failed trace (when signed in). */
   online?: (() => Promise<void>) | null;
 }
@@ -172,7 +175,11 @@ export async function roomClick(c: ClickInput): Promise<void> {
   }
   const before = c.session.state.meas;
   const host = before.find((x) => x.id === c.selected && x.kind === "area");
-  const item: Meas = host ?? { ...newItem("area", before, Date.now(), c.session.state.places), derive: deriveFor(loadRoomOptions(store())) };
+  const item: Meas = host ?? {
+    ...newItem("area", before, Date.now(), c.session.state.places, c.element),
+    derive: deriveFor(loadRoomOptions(store()), c.roomType, c.element?.wallsOnly === true),
+  };
+  if (!host && c.roomType && !c.element) item.name = `${c.roomType.name} ${before.filter((x) => x.kind === "area").length + 1}`;
   const areas: AreaShape[] = [...areasOf(item)];
   const touched: number[] = [];
   for (const poly of polys) {
