@@ -22,6 +22,17 @@ function NumberField({ label, value, onChange }: { label: string; value: number;
   );
 }
 
+function Faces({ label, value, onChange }: { label: string; value: number; onChange: (v: number) => void }) {
+  return (
+    <label>
+      {label}{" "}
+      <select value={value} onChange={(e) => onChange(Number(e.target.value))}>
+        {[0, 1, 2].map((n) => <option key={n} value={n}>{n}</option>)}
+      </select>
+    </label>
+  );
+}
+
 export function RoomOptionsBar({ typeId, onType }: { typeId: string; onType: (id: string) => void }) {
   const [opts, setOpts] = useState<RoomOptions>(() => loadRoomOptions(store()));
   const set = (next: RoomOptions) => {
@@ -56,18 +67,8 @@ export function WallOptionsBar({ value, onChange }: { value: WallOptions; onChan
       <NumberField label={translate("السمك سم")} value={value.t} onChange={(t) => t > 0 && onChange({ ...value, t })} />
       <NumberField label={translate("الارتفاع م")} value={value.h} onChange={(h) => h > 0 && onChange({ ...value, h })} />
       <label><input type="checkbox" checked={value.block} onChange={() => onChange({ ...value, block: !value.block })} /> {translate("بلوك")}</label>
-      <label>
-        {translate("وجوه اللياسة")}{" "}
-        <select value={value.plaster} onChange={(e) => onChange({ ...value, plaster: Number(e.target.value) })}>
-          {[0, 1, 2].map((n) => <option key={n} value={n}>{n}</option>)}
-        </select>
-      </label>
-      <label>
-        {translate("وجوه الدهان")}{" "}
-        <select value={value.paint} onChange={(e) => onChange({ ...value, paint: Number(e.target.value) })}>
-          {[0, 1, 2].map((n) => <option key={n} value={n}>{n}</option>)}
-        </select>
-      </label>
+      <Faces label={translate("وجوه اللياسة")} value={value.plaster} onChange={(plaster) => onChange({ ...value, plaster })} />
+      <Faces label={translate("وجوه الدهان")} value={value.paint} onChange={(paint) => onChange({ ...value, paint })} />
     </span>
   );
 }
