@@ -95,7 +95,16 @@ test("a known dimension sets the scale, and a length and an area are measured wi
   await page.keyboard.press("Enter");
   await expect(ws.getByTestId("tk-quantity")).toHaveText("«مساحة 2»: 12.00 م²");
 
-  // The document holds the scale and the three items.
+  // Counting: two positions, and a click on the first takes it away again.
+  await page.keyboard.press("Escape");
+  await tools.getByRole("button", { name: "عدّ", exact: true }).click();
+  await clickAt(page, 500, 500);
+  await clickAt(page, 600, 500);
+  await expect(ws.getByTestId("tk-quantity")).toHaveText("«عدد 1»: 2 عدد");
+  await clickAt(page, 501, 501);
+  await expect(ws.getByTestId("tk-quantity")).toHaveText("«عدد 1»: 1 عدد");
+
+  // The document holds the scale and the four items.
   await expect.poll(async () => page.evaluate(async () => {
     const ipc = window.__BRS_IPC__!;
     const keys = (await ipc.invoke("takeoff_list", {})) as string[];
@@ -104,7 +113,7 @@ test("a known dimension sets the scale, and a length and an area are measured wi
       if (doc.scales?.["1"] === 50) return (doc.meas ?? []).map((m) => `${m.kind}:${m.name}`);
     }
     return null;
-  }), { timeout: 10_000 }).toEqual(["length:طول 1", "area:مساحة 1", "area:مساحة 2"]);
+  }), { timeout: 10_000 }).toEqual(["length:طول 1", "area:مساحة 1", "area:مساحة 2", "count:عدد 1"]);
   expect(problems).toEqual([]);
 });
 

@@ -268,7 +268,6 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
         {m && cursor && (
           <span data-testid="tk-cursor">X {(cursor[0] * m).toFixed(2)} · Y {((sheet.height - cursor[1]) * m).toFixed(2)}</span>
         )}
-        {measure.status}
         {session.saveError && <span role="alert">{session.saveError}</span>}
         <button type="button" onClick={onClose}>{translate("المخططات")}</button>
       </div>
@@ -309,6 +308,7 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
             {compare?.url && <img className="tk-compare" src={compare.url} alt="" width={sheet.width} height={sheet.height} draggable={false} />}
             {measure.overlay}
           </div>
+          <div className="tk-measure-status">{measure.status}</div>
           {rendering && <div className="tk-busy" role="status">{translate("يرسم اللوحة…")}</div>}
           {compare?.note && <div className="tk-busy" role="status">{compare.note}</div>}
         </div>

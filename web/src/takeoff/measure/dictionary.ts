@@ -118,4 +118,5 @@ export const MEASURE_DICTIONARY: Readonly<Record<string, string>> = {
   "مفاتيح الأدوات": "Tool keys",
   "أعد المفاتيح الأصلية": "Restore the built-in keys",
   "أكّد مقياس اللوحة أولاً: قِس بُعداً معروفاً أو اكتب المقياس.": "Confirm the sheet scale first: measure a known dimension or type the scale.",
+  "«{n}»: {v} عدد": "“{n}”: {v} no.",
 };

@@ -12,10 +12,11 @@ import type { TakeoffSession } from "../session";
 import { COMMANDS, resolve, startsTwoLetter, suggestions, twoLetterAction, TWO_LETTER_WAIT_MS, type Action } from "./commands";
 import { addClick, closesPolygon, EMPTY_DRAW, lastPoint, undoClick, type DrawState } from "./drawState";
 import { dimAtLabel, dimLine, dimsOf, dimText, labelAt, makeDim, tooClose, type DimKind } from "./dims";
+import { countClick } from "./count";
 import { filletPolygon } from "./fillet";
 import { copyShapes, pasteInto, placePoint, type Clip, type Placing } from "./paste";
 import { commandHandler } from "./hooks";
-import { areasOf, linesOf, newItem, withArea, withLine, type ActiveElement, type AreaShape } from "./items";
+import { areasOf, linesOf, newItem, replaceItem, withArea, withLine, type ActiveElement, type AreaShape } from "./items";
 import { actionForKey, assignKey, bindings, BUILT_IN_KEYS, loadOverrides, saveOverrides } from "./keys";
 import { useSelection } from "./selection";
 import { calibrate, readLength, readNumber, readScale, type LengthUnit } from "./scale";
@@ -37,7 +38,7 @@ import { hitSep, moveSep, newSep, sepsOf, traceSeps } from "../walls/separators"
 import { setSeparators } from "../../plans/rooms";
 import { setHiddenLayers } from "../../plans/vectors";
 
-export type Tool = "select" | "pan" | "arect" | "poly" | "acircle" | "circle3" | "alasso" | "line" | "wall" | "dist" | "calib" | "sep" | "room" | "pick" | "dim" | "dimang" | "dimarc" | "sameStyle";
+export type Tool = "select" | "pan" | "arect" | "poly" | "acircle" | "circle3" | "alasso" | "line" | "wall" | "dist" | "calib" | "sep" | "room" | "pick" | "dim" | "dimang" | "dimarc" | "sameStyle" | "count";
 
 export interface MeasureContext {
   session: TakeoffSession;
@@ -72,6 +73,7 @@ const TOOL_LABELS: ReadonlyArray<[Tool, string]> = [
   ["room", textKey("غرفة بنقرة داخلها")],
   ["pick", textKey("شكل من خطوط الرسم")],
   ["line", textKey("طول")],
+  ["count", textKey("عدّ")],
   ["wall", textKey("جدار (الطول بوضع الجدار)")],
   ["sep", textKey("خط فاصل بين الغرف")],
   ["sameStyle", textKey("خطوط النمط نفسه")],
@@ -84,7 +86,7 @@ const TOOL_LABELS: ReadonlyArray<[Tool, string]> = [
 
 const TOOL_OF: Partial<Record<Action, Tool>> = {
   select: "select", pan: "pan", arect: "arect", poly: "poly", acircle: "acircle", circle3: "circle3", line: "line", wall: "wall",
-  dist: "dist", scale: "calib", separator: "sep", room: "room", pick: "pick", dimlin: "dim", dimarc: "dimarc", dimang: "dimang", sameStyle: "sameStyle", alasso: "alasso",
+  dist: "dist", scale: "calib", separator: "sep", room: "room", pick: "pick", dimlin: "dim", dimarc: "dimarc", dimang: "dimang", sameStyle: "sameStyle", alasso: "alasso", count: "count",
 };
 
 const DIM_KIND: Partial<Record<Tool, DimKind>> = { dim: "lin", dimang: "ang", dimarc: "arc" };
@@ -439,6 +441,13 @@ export function useMeasure(ctx: MeasureContext): Measure {
     }
     if (tool === "sameStyle") {
       void sameStyle(raw);
+      return true;
+    }
+    if (tool === "count") {
+      const host = current("count") ?? newItem("count", state.meas, Date.now(), state.places, ctx.element);
+      const r = countClick(host, page, s.pt, zoom, Math.min(ctx.sheet.width, ctx.sheet.height) / 150);
+      change(replaceItem(state.meas, r.item));
+      setSelected([host.id]);
       return true;
     }
     if (drawsPoints(tool)) {
@@ -855,7 +864,7 @@ export function useMeasure(ctx: MeasureContext): Measure {
   const toolbar = (
     <div className="tk-tools" role="toolbar" aria-label={translate("أدوات القياس")}>
       {TOOL_LABELS.map(([t, label]) => (
-        <button key={t} type="button" aria-pressed={tool === t} data-tool={t} onClick={() => setTool(t)}>{translate(label)}</button>
+        <button key={t} type="button" aria-pressed={tool === t} data-tool={t} onMouseDown={(e) => e.preventDefault()} onClick={() => setTool(t)}>{translate(label)}</button>
       ))}
       <label><input type="checkbox" checked={settings.snap} onChange={() => run("osnap")} /> {translate("الالتقاط بخطوط الرسم")}</label>
       <label><input type="checkbox" checked={settings.ortho} onChange={() => run("ortho")} /> {translate("الرسم المتعامد")}</label>
@@ -956,6 +965,11 @@ function quantityText(x: Meas, scaleOf: (p: number) => number | null): string | 
   const name = String(x.name ?? "");
   if (x.kind === "area") return translate("«{n}»: {v} م²", { n: name, v: round2(areaQuantity(areasOf(x), scaleOf)).toFixed(2) });
   if (x.kind === "length") return translate("«{n}»: {v} م.ط", { n: name, v: round2(lengthQuantity(linesOf(x), scaleOf)).toFixed(2) });
+  if (x.kind === "count") {
+    const off = new Set(Array.isArray(x.off) ? x.off : []);
+    const n = (Array.isArray(x.hits) ? x.hits : []).filter((_, i) => !off.has(i)).length;
+    return translate("«{n}»: {v} عدد", { n: name, v: n });
+  }
   return null;
 }
 
@@ -1087,6 +1101,12 @@ function Overlay(p: OverlayProps) {
               <polygon key={`a${i}`} points={ptsAttr(s.poly)} fill={s.sub ? "#ffffff" : color} fillOpacity={s.sub ? 0.7 : 0.25}
                 stroke={color} strokeWidth={(sel ? 3 : 1.5) * px} strokeDasharray={s.sub ? `${6 * px} ${4 * px}` : undefined} />
             ))}
+            {x.kind === "count" && Array.isArray(x.hits) && (x.hits as { page?: unknown; cx?: unknown; cy?: unknown; box?: unknown }[]).map((h, i) => {
+              if (h.page !== p.page || typeof h.cx !== "number" || typeof h.cy !== "number") return null;
+              const off = Array.isArray(x.off) && x.off.includes(i);
+              const half = Array.isArray(h.box) && h.box.length === 4 ? Math.max(Number(h.box[2]) - Number(h.box[0]), 6 * px) / 2 : 3 * px;
+              return <rect key={`c${i}`} x={h.cx - half} y={h.cy - half} width={2 * half} height={2 * half} fill={off ? "none" : color} fillOpacity={0.35} stroke={color} strokeWidth={(sel ? 2.5 : 1.5) * px} strokeDasharray={off ? `${3 * px} ${2 * px}` : undefined} />;
+            })}
             {linesOf(x).filter((s) => s.page === p.page && Array.isArray(s.pts)).map((s, i) => (
               <polyline key={`l${i}`} points={ptsAttr(s.pts)} fill="none" stroke={color} strokeOpacity={wall ? 0.45 : 1}
                 strokeWidth={wall ?? (sel ? 4 : 2.5) * px} strokeLinejoin="round" />
