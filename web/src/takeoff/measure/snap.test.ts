@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { DEFAULT_OSNAP, loadSnapSettings, orthoPoint, saveSnapSettings, snapPoint, wallAxisSnap, type SnapSeg } from "./snap";
+import { DEFAULT_OSNAP, SegmentIndex, loadSnapSettings, orthoPoint, saveSnapSettings, snapPoint, wallAxisSnap, type SnapSeg } from "./snap";
 
 const seg = (x0: number, y0: number, x1: number, y1: number, oc?: string): SnapSeg => ({ x0, y0, x1, y1, oc });
 const all = { end: true, int: true, mid: true, perp: true, near: true };
@@ -65,3 +65,24 @@ describe("snap settings", () => {
     expect(loadSnapSettings(store)).toMatchObject({ snap: false, ortho: true, osnap: { near: true } });
   });
 });
+
+describe("the segment index", () => {
+  it("gives every segment within the reach, long ones included, and the same snap as the whole list", () => {
+    const segs: SnapSeg[] = [];
+    for (let i = 0; i < 50; i++) for (let j = 0; j < 50; j++) segs.push(seg(i * 20, j * 20, i * 20 + 15, j * 20 + 3));
+    segs.push(seg(-5000, 513, 5000, 513));
+    const index = new SegmentIndex(segs);
+    for (const p of [[501, 507], [0, 0], [987, 12], [-300, 513]] as [number, number][]) {
+      const near = new Set(index.near(p, 8));
+      const within = segs.filter((s) => {
+        const dx = s.x1 - s.x0, dy = s.y1 - s.y0, t = Math.max(0, Math.min(1, ((p[0] - s.x0) * dx + (p[1] - s.y0) * dy) / (dx * dx + dy * dy)));
+        return Math.hypot(p[0] - s.x0 - t * dx, p[1] - s.y0 - t * dy) <= 8;
+      });
+      expect(within.every((s) => near.has(s))).toBe(true);
+      expect(snapPoint({ cursor: p, segments: index.near(p, 8), zoom: 1, kinds: all })).toEqual(snapPoint({ cursor: p, segments: segs, zoom: 1, kinds: all }));
+    }
+    expect(near500(index)).toBeLessThan(segs.length / 10);
+  });
+});
+
+const near500 = (index: SegmentIndex) => index.near([500, 500], 8).length;

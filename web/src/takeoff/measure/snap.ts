@@ -94,6 +94,46 @@ function crossing(a: SnapSeg, b: SnapSeg): P | null {
   return t >= 0 && t <= 1 && u >= 0 && u <= 1 ? [a.x0 + t * rx, a.y0 + t * ry] : null;
 }
 
+/** A grid over a sheet's segments, so that the pointer looks only at the lines near it. */
+export class SegmentIndex {
+  private readonly cells = new Map<number, SnapSeg[]>();
+  private readonly size: number;
+  private readonly wide: SnapSeg[] = [];
+
+  constructor(readonly segments: readonly SnapSeg[], cell = 40) {
+    this.size = cell;
+    for (const s of segments) {
+      const x0 = Math.floor(Math.min(s.x0, s.x1) / cell), x1 = Math.floor(Math.max(s.x0, s.x1) / cell);
+      const y0 = Math.floor(Math.min(s.y0, s.y1) / cell), y1 = Math.floor(Math.max(s.y0, s.y1) / cell);
+      // Long lines across many cells are kept apart and always looked at.
+      if ((x1 - x0 + 1) * (y1 - y0 + 1) > 64) {
+        this.wide.push(s);
+        continue;
+      }
+      for (let x = x0; x <= x1; x++) for (let y = y0; y <= y1; y++) {
+        const k = this.key(x, y);
+        const list = this.cells.get(k);
+        if (list) list.push(s);
+        else this.cells.set(k, [s]);
+      }
+    }
+  }
+
+  private key(x: number, y: number): number {
+    return (x + 50_000) * 100_000 + (y + 50_000);
+  }
+
+  /** The segments whose cells lie within `r` of the point (a superset of those within `r`). */
+  near(p: P, r: number): SnapSeg[] {
+    const out = new Set<SnapSeg>(this.wide);
+    const x0 = Math.floor((p[0] - r) / this.size), x1 = Math.floor((p[0] + r) / this.size);
+    const y0 = Math.floor((p[1] - r) / this.size), y1 = Math.floor((p[1] + r) / this.size);
+    if ((x1 - x0 + 1) * (y1 - y0 + 1) > 4096) return [...this.segments];
+    for (let x = x0; x <= x1; x++) for (let y = y0; y <= y1; y++) for (const s of this.cells.get(this.key(x, y)) ?? []) out.add(s);
+    return [...out];
+  }
+}
+
 export interface SnapInput {
   cursor: P;
   segments: readonly SnapSeg[];

@@ -23,7 +23,7 @@ import { calibrate, readLength, readNumber, readScale, type LengthUnit } from ".
 import {
   areaQuantity, checkArea, checkLine, circlePoly, circumcircle, dist, distanceReport, lengthQuantity, pointAt, rectPoly, subtractedShape, typedRect,
 } from "./shapes";
-import { loadSnapSettings, orthoPoint, saveSnapSettings, snapPoint, wallAxisSnap, type P, type SnapKind, type SnapSettings } from "./snap";
+import { loadSnapSettings, orthoPoint, saveSnapSettings, SegmentIndex, snapPoint, SNAP_PX, wallAxisSnap, WALL_MAX_M, type P, type SnapKind, type SnapSettings } from "./snap";
 import { previewRoom, PREVIEW_MS, roomClick, roomSteps, types as roomTypes } from "../walls/roomTool";
 import { RoomOptionsBar, WallOptionsBar } from "../walls/OptionsBar";
 import { readRoomOnline } from "../walls/online";
@@ -170,6 +170,7 @@ export function useMeasure(ctx: MeasureContext): Measure {
   useEffect(() => { setHiddenLayers(ctx.doc, state.hidden); }, [ctx.doc, hiddenKey]); // eslint-disable-line react-hooks/exhaustive-deps
 
   const hidden = useMemo(() => new Set(state.hidden), [hiddenKey]); // eslint-disable-line react-hooks/exhaustive-deps
+  const index = useMemo(() => new SegmentIndex(segments), [segments]);
 
   const reset = useCallback(() => {
     setDraw(EMPTY_DRAW);
@@ -200,11 +201,11 @@ export function useMeasure(ctx: MeasureContext): Measure {
     const last = pts[pts.length - 1] ?? null;
     if (settings.snap) {
       if (t === "wall" && m) {
-        const w = wallAxisSnap(raw, segments, zoom, m, hidden);
+        const w = wallAxisSnap(raw, index.near(raw, WALL_MAX_M / m + SNAP_PX / zoom), zoom, m, hidden);
         if (w) return { pt: w.pt, kind: null, wallCm: w.cm };
       }
       const withHidden = t === "dist" || t === "calib" || t in DIM_KIND;
-      const s = snapPoint({ cursor: raw, segments, zoom, kinds: settings.osnap, last, hidden, withHidden });
+      const s = snapPoint({ cursor: raw, segments: index.near(raw, SNAP_PX / zoom), zoom, kinds: settings.osnap, last, hidden, withHidden });
       if (s.kind) return s;
     }
     if (settings.ortho && last && t !== "select" && t !== "room") return { pt: orthoPoint(raw, last), kind: null };
@@ -340,7 +341,7 @@ export function useMeasure(ctx: MeasureContext): Measure {
   const pickLine = (raw: P) => {
     const tol = 8 / zoom;
     let best: Segment | null = null, bd = tol;
-    for (const s of segments) {
+    for (const s of index.near(raw, tol) as Segment[]) {
       if (s.oc !== undefined && hidden.has(s.oc)) continue;
       const dx = s.x1 - s.x0, dy = s.y1 - s.y0, l2 = dx * dx + dy * dy;
       const t = l2 ? Math.max(0, Math.min(1, ((raw[0] - s.x0) * dx + (raw[1] - s.y0) * dy) / l2)) : 0;
