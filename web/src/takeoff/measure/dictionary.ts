@@ -119,4 +119,6 @@ export const MEASURE_DICTIONARY: Readonly<Record<string, string>> = {
   "أعد المفاتيح الأصلية": "Restore the built-in keys",
   "أكّد مقياس اللوحة أولاً: قِس بُعداً معروفاً أو اكتب المقياس.": "Confirm the sheet scale first: measure a known dimension or type the scale.",
   "«{n}»: {v} عدد": "“{n}”: {v} no.",
+  "أنواع الالتقاط": "Snap kinds",
+  "الأشكال من خطوط الجدران على وجهها الداخلي": "Shapes from wall lines follow the inner face",
 };

@@ -7,6 +7,8 @@ export interface CommandContext {
   session: TakeoffSession;
   page: number;
   selected: readonly string[];
+  /** For the box tools (the exclusion box): the box drawn, [x0, y0, x1, y1] in page points. */
+  rect?: [number, number, number, number];
 }
 
 export type CommandHandler = (ctx: CommandContext) => void;

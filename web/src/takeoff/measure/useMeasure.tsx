@@ -38,7 +38,7 @@ import { hitSep, moveSep, newSep, sepsOf, traceSeps } from "../walls/separators"
 import { setSeparators } from "../../plans/rooms";
 import { setHiddenLayers } from "../../plans/vectors";
 
-export type Tool = "select" | "pan" | "arect" | "poly" | "acircle" | "circle3" | "alasso" | "line" | "wall" | "dist" | "calib" | "sep" | "room" | "pick" | "dim" | "dimang" | "dimarc" | "sameStyle" | "count";
+export type Tool = "select" | "pan" | "arect" | "poly" | "acircle" | "circle3" | "alasso" | "line" | "wall" | "dist" | "calib" | "sep" | "room" | "pick" | "dim" | "dimang" | "dimarc" | "sameStyle" | "count" | "erase";
 
 export interface MeasureContext {
   session: TakeoffSession;
@@ -74,6 +74,7 @@ const TOOL_LABELS: ReadonlyArray<[Tool, string]> = [
   ["pick", textKey("شكل من خطوط الرسم")],
   ["line", textKey("طول")],
   ["count", textKey("عدّ")],
+  ["erase", textKey("مربع استبعاد")],
   ["wall", textKey("جدار (الطول بوضع الجدار)")],
   ["sep", textKey("خط فاصل بين الغرف")],
   ["sameStyle", textKey("خطوط النمط نفسه")],
@@ -332,6 +333,9 @@ export function useMeasure(ctx: MeasureContext): Measure {
     } else if (tool === "calib") {
       setCalib({ a: first, b: p });
       setCalibText("");
+    } else if (tool === "erase") {
+      const rect: [number, number, number, number] = [Math.min(first[0], p[0]), Math.min(first[1], p[1]), Math.max(first[0], p[0]), Math.max(first[1], p[1])];
+      commandHandler("erase")?.({ session, page, selected, rect });
     } else if (tool === "sep") {
       const s = newSep(page, first, p, zoom);
       if (s) session.change({ seps: [...state.seps, { page: s.page, a: s.a, b: s.b }] }, "a");
@@ -542,7 +546,7 @@ export function useMeasure(ctx: MeasureContext): Measure {
     drag.current = null;
     if (!d || d.sep) return;
     // A drag is a rectangle or circle from where it began to where it ends.
-    if ((tool === "arect" || tool === "acircle" || tool === "sep") && draw.points.length === 1 && dist(d.start, raw) * zoom > 6) {
+    if ((tool === "arect" || tool === "acircle" || tool === "sep" || tool === "erase") && draw.points.length === 1 && dist(d.start, raw) * zoom > 6) {
       twoPoint(snapped(raw, tool, draw.points).pt);
     }
   };
@@ -824,8 +828,9 @@ export function useMeasure(ctx: MeasureContext): Measure {
 
   const singleKey = (k: string) => {
     const a = actionForKey(k, bindings(loadOverrides(store())));
-    if (a && a in TOOL_OF) setTool(TOOL_OF[a as Action]!);
-    else if (a === "sameStyle" || a === "erase") commandHandler(a)?.({ session, page, selected });
+    if (a === "erase") {
+      if (commandHandler("erase")) setTool("erase");
+    } else if (a && a in TOOL_OF) setTool(TOOL_OF[a as Action]!);
   };
 
   const zoomToSelection = () => {
@@ -864,10 +869,17 @@ export function useMeasure(ctx: MeasureContext): Measure {
 
   const toolbar = (
     <div className="tk-tools" role="toolbar" aria-label={translate("أدوات القياس")}>
-      {TOOL_LABELS.map(([t, label]) => (
+      {TOOL_LABELS.filter(([t]) => t !== "erase" || commandHandler("erase")).map(([t, label]) => (
         <button key={t} type="button" aria-pressed={tool === t} data-tool={t} onMouseDown={(e) => e.preventDefault()} onClick={() => setTool(t)}>{translate(label)}</button>
       ))}
       <label><input type="checkbox" checked={settings.snap} onChange={() => run("osnap")} /> {translate("الالتقاط بخطوط الرسم")}</label>
+      <details className="tk-osnap">
+        <summary>{translate("أنواع الالتقاط")}</summary>
+        {(Object.keys(SNAP_NAMES) as SnapKind[]).map((k) => (
+          <label key={k}><input type="checkbox" checked={settings.osnap[k]} onChange={() => updateSettings({ ...settings, osnap: { ...settings.osnap, [k]: !settings.osnap[k] } })} /> {translate(SNAP_NAMES[k])}</label>
+        ))}
+        <label><input type="checkbox" checked={settings.plinner} onChange={() => updateSettings({ ...settings, plinner: !settings.plinner })} /> {translate("الأشكال من خطوط الجدران على وجهها الداخلي")}</label>
+      </details>
       <label><input type="checkbox" checked={settings.ortho} onChange={() => run("ortho")} /> {translate("الرسم المتعامد")}</label>
       <label><input type="checkbox" checked={deduct} onChange={() => run("deduct")} /> {translate("وضع الخصم")}</label>
       <label title={translate("يدوّر كل ركن بنصف القطر المكتوب عند إنهاء الشكل، كمنحنيات تقاطعات الطرق.")}>
@@ -1137,7 +1149,7 @@ function Overlay(p: OverlayProps) {
         <polygon key={`p${i}`} points={poly.map((q) => `${q.x},${q.y}`).join(" ")} fill="#16a34a" fillOpacity={0.12} stroke="#16a34a" strokeWidth={1.5 * px} strokeDasharray={`${5 * px} ${3 * px}`} />
       ))}
       {p.picked.map((s, i) => <line key={`k${i}`} x1={s.x0} y1={s.y0} x2={s.x1} y2={s.y1} stroke="#2563eb" strokeWidth={4 * px} />)}
-      {preview.length > 0 && (p.tool === "arect" && first && p.cursor ? (
+      {preview.length > 0 && ((p.tool === "arect" || p.tool === "erase") && first && p.cursor ? (
         <polygon points={ptsAttr(rectPoly(first, p.cursor))} fill="#2563eb" fillOpacity={0.15} stroke="#2563eb" strokeWidth={1.5 * px} />
       ) : p.tool === "acircle" && first && p.cursor ? (
         <circle cx={first[0]} cy={first[1]} r={dist(first, p.cursor)} fill="#2563eb" fillOpacity={0.15} stroke="#2563eb" strokeWidth={1.5 * px} />
