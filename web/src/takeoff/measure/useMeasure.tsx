@@ -1,7 +1,7 @@
 // The workspace's tool bar and canvas interaction: the drawing tools, snapping, the command line and
 // the keyboard. The rules live in the modules next to this; here they meet the pointer and the screen.
 import "./measure.css";
-import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore, type ReactNode } from "react";
 import { textKey, translate } from "../../i18n";
 import type { PdfDoc } from "../../plans/pdf";
 import { pageSegments, styledSegments } from "../../plans/vectors";
@@ -119,7 +119,7 @@ export interface Measure {
 
 export function useMeasure(ctx: MeasureContext): Measure {
   const { session, page, view, scale } = ctx;
-  const state = session.state;
+  const state = useSyncExternalStore((l) => session.subscribe(l), () => session.state);
   const m = scale ? metresPerPoint(scale) : null;
   const [tool, setToolState] = useState<Tool>("select");
   const [draw, setDraw] = useState<DrawState>(EMPTY_DRAW);
