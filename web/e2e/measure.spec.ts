@@ -6,6 +6,7 @@ import { join } from "node:path";
 import type { Page } from "@playwright/test";
 import { makePdf, text } from "../src/plans/testing/pdfFixtures";
 import { expect, test, testEndpoint } from "./fixtures";
+import { fake } from "./service";
 
 let folder = "";
 let problems: string[] = [];
@@ -175,5 +176,47 @@ test("a click measures a room, a separator splits a hall of two rooms, and undo 
     }
     return null;
   }), { timeout: 10_000 }).toEqual([1, 0]);
+  expect(problems).toEqual([]);
+});
+
+test("on a sheet without drawing lines the room is read online around the click and waits for review", async ({ page, baseURL }) => {
+  const pdf = join(folder, "ممسوح.pdf");
+  writeFileSync(pdf, await makePdf([{ content: text("GROUND FLOOR", 500, 60, 14) }]));
+  // The service answers one room covering the middle half of the picture (8 x 8 m of the 16 m crop at 1:100).
+  await fake("inject", {
+    path: "/api/desktop/v1/rooms/read", method: "POST", status: 200,
+    body: { rooms: [{ name: "MAJLIS", poly: [[0.25, 0.25], [0.75, 0.25], [0.75, 0.75], [0.25, 0.75]] }] },
+  });
+
+  await page.getByRole("button", { name: "مشروع جديد", exact: true }).first().click();
+  const dialog = page.getByRole("dialog");
+  await dialog.getByLabel("اسم المشروع").fill(`ممسوح ${Date.now()}`);
+  await dialog.getByRole("button", { name: "أنشئ المشروع" }).click();
+  await expect(dialog).toHaveCount(0);
+  await page.keyboard.press("Control+4");
+  await testEndpoint(baseURL, "dialogs", [[pdf]]);
+  await page.getByTestId("tk-pick").click();
+  const ws = page.getByTestId("tk-workspace");
+  await expect(ws.locator(".tk-sheet img")).toHaveCount(1);
+  const tools = ws.getByRole("toolbar", { name: "أدوات القياس" });
+
+  // The online reading needs a confirmed scale: typed here.
+  await tools.getByRole("button", { name: "قِس بُعداً معروفاً" }).click();
+  await ws.getByTestId("tk-scale-typed").fill("100");
+  await ws.getByRole("button", { name: "اعتمد المقياس" }).click();
+  await expect(ws.getByTestId("tk-scale")).toHaveText("المقياس 1:100");
+
+  await tools.getByRole("button", { name: "غرفة بنقرة داخلها" }).click();
+  await clickAt(page, 595, 421);
+  await expect(ws.getByTestId("tk-quantity")).toHaveText("«MAJLIS»: 64.00 م²", { timeout: 15_000 });
+  await expect.poll(async () => page.evaluate(async () => {
+    const ipc = window.__BRS_IPC__!;
+    for (const key of (await ipc.invoke("takeoff_list", {})) as string[]) {
+      const doc = JSON.parse((await ipc.invoke("takeoff_load", { key })) as string) as { meas?: { name: string; pending?: boolean }[] };
+      const hit = doc.meas?.find((m) => m.name === "MAJLIS");
+      if (hit) return hit.pending === true;
+    }
+    return null;
+  }), { timeout: 10_000 }).toBe(true);
   expect(problems).toEqual([]);
 });
