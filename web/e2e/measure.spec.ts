@@ -32,6 +32,19 @@ async function screenOf(page: Page, x: number, y: number): Promise<[number, numb
   return [box.x + box.width / 2 + (x - w / 2) * zoom, box.y + box.height / 2 + (y - h / 2) * zoom];
 }
 
+// A new project with the drawing opened in its workspace.
+async function openDrawing(page: Page, baseURL: string | undefined, pdf: string, project: string) {
+  await page.getByRole("button", { name: "مشروع جديد", exact: true }).first().click();
+  const dialog = page.getByRole("dialog");
+  await dialog.getByLabel("اسم المشروع").fill(project);
+  await dialog.getByRole("button", { name: "أنشئ المشروع" }).click();
+  await expect(dialog).toHaveCount(0);
+  await page.keyboard.press("Control+4");
+  await testEndpoint(baseURL, "dialogs", [[pdf]]);
+  await page.getByTestId("tk-pick").click();
+  return page.getByTestId("tk-workspace");
+}
+
 async function clickAt(page: Page, x: number, y: number) {
   const [sx, sy] = await screenOf(page, x, y);
   await page.mouse.move(sx, sy);
@@ -43,15 +56,7 @@ test("a known dimension sets the scale, and a length and an area are measured wi
   const pdf = join(folder, "مسقط القياس.pdf");
   writeFileSync(pdf, await makePdf([{ content: "1 w 100 100 m 900 100 l 900 700 l 100 700 l h S " + text("PLAN SCALE 1:100", 950, 40, 10) }]));
 
-  await page.getByRole("button", { name: "مشروع جديد", exact: true }).first().click();
-  const dialog = page.getByRole("dialog");
-  await dialog.getByLabel("اسم المشروع").fill(`قياس ${Date.now()}`);
-  await dialog.getByRole("button", { name: "أنشئ المشروع" }).click();
-  await expect(dialog).toHaveCount(0);
-  await page.keyboard.press("Control+4");
-  await testEndpoint(baseURL, "dialogs", [[pdf]]);
-  await page.getByTestId("tk-pick").click();
-  const ws = page.getByTestId("tk-workspace");
+  const ws = await openDrawing(page, baseURL, pdf, `قياس ${Date.now()}`);
   await expect(ws.getByTestId("tk-scale")).toHaveText("المقياس 1:100");
   await expect(ws.locator(".tk-sheet img")).toHaveCount(1);
   const tools = ws.getByRole("toolbar", { name: "أدوات القياس" });
@@ -132,15 +137,7 @@ test("a click measures a room, a separator splits a hall of two rooms, and undo 
   writeFileSync(pdf, await makePdf([{ content, size: [600, PH] }]));
   const spot = (x: number, y: number): [number, number] => [X(x), PH - Y(y)];
 
-  await page.getByRole("button", { name: "مشروع جديد", exact: true }).first().click();
-  const dialog = page.getByRole("dialog");
-  await dialog.getByLabel("اسم المشروع").fill(`غرف ${Date.now()}`);
-  await dialog.getByRole("button", { name: "أنشئ المشروع" }).click();
-  await expect(dialog).toHaveCount(0);
-  await page.keyboard.press("Control+4");
-  await testEndpoint(baseURL, "dialogs", [[pdf]]);
-  await page.getByTestId("tk-pick").click();
-  const ws = page.getByTestId("tk-workspace");
+  const ws = await openDrawing(page, baseURL, pdf, `غرف ${Date.now()}`);
   await expect(ws.getByTestId("tk-scale")).toHaveText("المقياس 1:100");
   await expect(ws.locator(".tk-sheet img")).toHaveCount(1);
   const tools = ws.getByRole("toolbar", { name: "أدوات القياس" });
@@ -188,15 +185,7 @@ test("on a sheet without drawing lines the room is read online around the click 
     body: { rooms: [{ name: "MAJLIS", poly: [[0.25, 0.25], [0.75, 0.25], [0.75, 0.75], [0.25, 0.75]] }] },
   });
 
-  await page.getByRole("button", { name: "مشروع جديد", exact: true }).first().click();
-  const dialog = page.getByRole("dialog");
-  await dialog.getByLabel("اسم المشروع").fill(`ممسوح ${Date.now()}`);
-  await dialog.getByRole("button", { name: "أنشئ المشروع" }).click();
-  await expect(dialog).toHaveCount(0);
-  await page.keyboard.press("Control+4");
-  await testEndpoint(baseURL, "dialogs", [[pdf]]);
-  await page.getByTestId("tk-pick").click();
-  const ws = page.getByTestId("tk-workspace");
+  const ws = await openDrawing(page, baseURL, pdf, `ممسوح ${Date.now()}`);
   await expect(ws.locator(".tk-sheet img")).toHaveCount(1);
   const tools = ws.getByRole("toolbar", { name: "أدوات القياس" });
 
