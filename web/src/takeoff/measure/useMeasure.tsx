@@ -12,7 +12,7 @@ import type { TakeoffSession } from "../session";
 import { COMMANDS, resolve, startsTwoLetter, suggestions, twoLetterAction, TWO_LETTER_WAIT_MS, type Action } from "./commands";
 import { addClick, closesPolygon, EMPTY_DRAW, lastPoint, undoClick, type DrawState } from "./drawState";
 import { dimAtLabel, dimLine, dimsOf, dimText, labelAt, makeDim, tooClose, type DimKind } from "./dims";
-import { countClick } from "./count";
+import { countClick, MARKER_FACTORS } from "./count";
 import { filletPolygon } from "./fillet";
 import { copyShapes, pasteInto, placePoint, type Clip, type Placing } from "./paste";
 import { commandHandler } from "./hooks";
@@ -55,6 +55,7 @@ export interface MeasureContext {
   rotateLeft: () => void;
   notify: (message: string) => void;
   compare?: () => void;
+  toggleBrowser?: () => void;
   /** The trade catalogue's active element, when the item panel has one. */
   element?: ActiveElement | null;
   /** Signed in and online: the room tool may read rooms online. */
@@ -103,6 +104,9 @@ const SNAP_NAMES: Record<SnapKind, string> = {
 
 const store = (): Storage | null => (typeof localStorage !== "undefined" ? localStorage : null);
 const inField = (t: EventTarget | null) => t instanceof HTMLElement && (t.tagName === "INPUT" || t.tagName === "TEXTAREA" || t.tagName === "SELECT" || t.isContentEditable);
+// Keys typed in a dialog, or Enter and Space on a focused button, belong to them.
+const inDialog = (t: EventTarget | null) => t instanceof Element && t.closest('[role="dialog"], [role="alertdialog"], dialog') !== null;
+const onButton = (t: EventTarget | null) => t instanceof HTMLElement && (t.tagName === "BUTTON" || t.tagName === "A" || t.tagName === "SUMMARY");
 
 const drawsPoints = (t: Tool) => t === "poly" || t === "line" || t === "wall";
 
@@ -657,6 +661,7 @@ export function useMeasure(ctx: MeasureContext): Measure {
     },
     close: () => finish(),
     ...(ctx.compare ? { compare: ctx.compare } : {}),
+    ...(ctx.toggleBrowser ? { browser: ctx.toggleBrowser } : {}),
   };
   for (const [a, t] of Object.entries(TOOL_OF)) handlers[a as Action] = () => setTool(t!);
 
@@ -732,9 +737,10 @@ export function useMeasure(ctx: MeasureContext): Measure {
 
   // The keyboard of the canvas: tool keys, two-letter commands and the shortcuts.
   const onKey = (e: KeyboardEvent) => {
-    if (inField(e.target)) return;
+    if (inField(e.target) || inDialog(e.target)) return;
     const ctrl = e.ctrlKey || e.metaKey;
     const k = e.key;
+    if ((k === "Enter" || k === " ") && onButton(e.target)) return;
     if (k === " ") { space.current = true; return; }
     if (ctrl && (k === "z" || k === "Z") && !e.shiftKey) { e.preventDefault(); return run("undo"); }
     if (ctrl && (k === "y" || k === "Y" || ((k === "z" || k === "Z") && e.shiftKey))) { e.preventDefault(); return run("redo"); }
@@ -1075,6 +1081,16 @@ function ghostOf(clip: Clip, how: Placing, at: P): P[][] {
   return [...clip.areas.map((s) => s.poly.map(f)), ...clip.lines.map((s) => s.pts.map(f))];
 }
 
+// A counted position's marker: square, circle, triangle, diamond or cross; excluded ones dashed and empty.
+function Marker({ shape, cx, cy, r, color, off, w, dash }: { shape: string; cx: number; cy: number; r: number; color: string; off: boolean; w: number; dash: number }) {
+  const paint = { fill: off ? "none" : color, fillOpacity: 0.35, stroke: color, strokeWidth: w, strokeDasharray: off ? `${dash} ${dash * 0.7}` : undefined };
+  if (shape === "ci") return <circle cx={cx} cy={cy} r={r} {...paint} />;
+  if (shape === "tr") return <polygon points={`${cx},${cy - r} ${cx + r},${cy + r} ${cx - r},${cy + r}`} {...paint} />;
+  if (shape === "di") return <polygon points={`${cx},${cy - r} ${cx + r},${cy} ${cx},${cy + r} ${cx - r},${cy}`} {...paint} />;
+  if (shape === "x") return <path d={`M${cx - r},${cy - r}L${cx + r},${cy + r}M${cx + r},${cy - r}L${cx - r},${cy + r}`} {...paint} fill="none" />;
+  return <rect x={cx - r} y={cy - r} width={2 * r} height={2 * r} {...paint} />;
+}
+
 interface OverlayProps {
   ghost: P[][] | null;
   preview: TracedRoom | null;
@@ -1117,8 +1133,9 @@ function Overlay(p: OverlayProps) {
             {x.kind === "count" && Array.isArray(x.hits) && (x.hits as { page?: unknown; cx?: unknown; cy?: unknown; box?: unknown }[]).map((h, i) => {
               if (h.page !== p.page || typeof h.cx !== "number" || typeof h.cy !== "number") return null;
               const off = Array.isArray(x.off) && x.off.includes(i);
-              const half = Array.isArray(h.box) && h.box.length === 4 ? Math.max(Number(h.box[2]) - Number(h.box[0]), 6 * px) / 2 : 3 * px;
-              return <rect key={`c${i}`} x={h.cx - half} y={h.cy - half} width={2 * half} height={2 * half} fill={off ? "none" : color} fillOpacity={0.35} stroke={color} strokeWidth={(sel ? 2.5 : 1.5) * px} strokeDasharray={off ? `${3 * px} ${2 * px}` : undefined} />;
+              const box = Array.isArray(h.box) && h.box.length === 4 ? Math.max(Number(h.box[2]) - Number(h.box[0]), Number(h.box[3]) - Number(h.box[1])) : 0;
+              const half = Math.max(box * (MARKER_FACTORS[typeof x.mks === "string" ? x.mks : "m"] ?? 1), 6 * px) / 2;
+              return <Marker key={`c${i}`} shape={typeof x.mk === "string" ? x.mk : "sq"} cx={h.cx} cy={h.cy} r={half} color={color} off={off} w={(sel ? 2.5 : 1.5) * px} dash={3 * px} />;
             })}
             {linesOf(x).filter((s) => s.page === p.page && Array.isArray(s.pts)).map((s, i) => (
               <polyline key={`l${i}`} points={ptsAttr(s.pts)} fill="none" stroke={color} strokeOpacity={wall ? 0.45 : 1}
