@@ -95,6 +95,7 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
   const [message, setMessage] = useState<string | null>(null);
   const drag = useRef<{ x: number; y: number } | null>(null);
   const [browser, setBrowser] = useState(browserShown);
+  const [layersShown, setLayersShown] = useState(true);
   const thumbs = useThumbs(drawing.doc, shown, browser);
   const showBrowser = (on: boolean) => {
     setBrowser(on);
@@ -244,7 +245,7 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
   const measure = useMeasure({
     session, doc: drawing.doc, page, sheet, view, rot, viewSize: size, scale: scaleValue, setView,
     fitView: () => setView(fit(sheet.width, sheet.height, size.w, size.h, rot)), rotateLeft: () => rotate(-1), notify: setMessage,
-    compare: previous ? () => setComparing((c) => !c) : undefined, title: sheet.title, toggleBrowser: () => showBrowser(!browser),
+    compare: previous ? () => setComparing((c) => !c) : undefined, title: sheet.title, toggleBrowser: () => showBrowser(!browser), toggleLayers: () => setLayersShown((v) => !v),
   });
 
   return (
@@ -312,7 +313,7 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
           {rendering && <div className="tk-busy" role="status">{translate("يرسم اللوحة…")}</div>}
           {compare?.note && <div className="tk-busy" role="status">{compare.note}</div>}
         </div>
-        <aside className="tk-layers" aria-label={translate("طبقات الرسم")}>
+        <aside className="tk-layers" aria-label={translate("طبقات الرسم")} hidden={!layersShown}>
           <h3>{translate("طبقات الرسم")}</h3>
           {drawing.layers.length === 0 ? <p>{translate("لا طبقات في هذا المخطط.")}</p> : (
             <ul data-testid="tk-layers">

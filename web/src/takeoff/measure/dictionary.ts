@@ -121,4 +121,6 @@ export const MEASURE_DICTIONARY: Readonly<Record<string, string>> = {
   "«{n}»: {v} عدد": "“{n}”: {v} no.",
   "أنواع الالتقاط": "Snap kinds",
   "الأشكال من خطوط الجدران على وجهها الداخلي": "Shapes from wall lines follow the inner face",
+  "حُفظ الحصر.": "The takeoff was saved.",
+  "تعذّر حفظ الحصر.": "The takeoff couldn’t be saved.",
 };

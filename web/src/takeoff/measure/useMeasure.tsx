@@ -56,6 +56,7 @@ export interface MeasureContext {
   notify: (message: string) => void;
   compare?: () => void;
   toggleBrowser?: () => void;
+  toggleLayers?: () => void;
   /** The trade catalogue's active element, when the item panel has one. */
   element?: ActiveElement | null;
   /** Signed in and online: the room tool may read rooms online. */
@@ -662,6 +663,10 @@ export function useMeasure(ctx: MeasureContext): Measure {
     close: () => finish(),
     ...(ctx.compare ? { compare: ctx.compare } : {}),
     ...(ctx.toggleBrowser ? { browser: ctx.toggleBrowser } : {}),
+    ...(ctx.toggleLayers ? { layers: ctx.toggleLayers } : {}),
+    save: () => {
+      void session.flush().then((ok) => notify(ok ? translate("حُفظ الحصر.") : session.saveError ?? translate("تعذّر حفظ الحصر.")));
+    },
   };
   for (const [a, t] of Object.entries(TOOL_OF)) handlers[a as Action] = () => setTool(t!);
 
