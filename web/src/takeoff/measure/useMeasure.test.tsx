@@ -8,7 +8,8 @@ import type { PdfDoc } from "../../plans/pdf";
 import type { View } from "../canvasRules";
 import { TakeoffSession } from "../session";
 import { memoryTakeoffs } from "../testing";
-import { useMeasure, type Measure } from "./useMeasure";
+import type { Meas } from "../document";
+import { itemAt, useMeasure, type Measure } from "./useMeasure";
 
 afterEach(cleanup);
 
@@ -85,5 +86,20 @@ describe("the canvas tools", () => {
     key("z", { ctrlKey: true });
     expect(session.state.meas).toHaveLength(1);
     expect(session.state.meas[0]!.locked).toBe(false);
+  });
+});
+
+describe("picking an item on the sheet", () => {
+  const list: Meas[] = [
+    { id: "big", kind: "area", areas: [{ page: 1, poly: [[0, 0], [100, 0], [100, 100], [0, 100]] }] },
+    { id: "small", kind: "area", areas: [{ page: 1, poly: [[10, 10], [30, 10], [30, 30], [10, 30]] }] },
+    { id: "wall", kind: "length", lines: [{ page: 1, pts: [[0, 50], [100, 50]] }] },
+    { id: "locked", kind: "area", locked: true, areas: [{ page: 1, poly: [[60, 60], [70, 60], [70, 70], [60, 70]] }] },
+    { id: "other", kind: "area", areas: [{ page: 2, poly: [[0, 0], [5, 0], [5, 5]] }] },
+  ];
+  it.each([
+    [[20, 20], "small"], [[80, 20], "big"], [[50, 52], "wall"], [[65, 65], "big"], [[200, 200], null], [[2, 1], "big"],
+  ] as const)("at %j: %s", (p, want) => {
+    expect(itemAt(list, 1, [p[0], p[1]], 4)).toBe(want);
   });
 });
