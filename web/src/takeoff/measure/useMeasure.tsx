@@ -757,7 +757,7 @@ export function useMeasure(ctx: MeasureContext): Measure {
       const lock = !state.meas.some((x) => ids.has(x.id) && x.locked === true);
       return change(state.meas.map((x) => (ids.has(x.id) ? { ...x, locked: lock } : x)));
     }
-    if (ctrl && (k === "c" || k === "C")) {
+    if (ctrl && (k === "c" || k === "C") && !window.getSelection()?.toString()) {
       const item = state.meas.find((x) => x.id === selected[selected.length - 1]);
       const c = item ? copyShapes(item, page) : null;
       if (!c) return;
