@@ -22,3 +22,12 @@ export function setCommandHandler(action: Action, handler: CommandHandler | null
 }
 
 export const commandHandler = (action: Action): CommandHandler | undefined => handlers.get(action);
+
+// F2 on the canvas: the item list puts the cursor into the selected item's name.
+let rename: ((id: string) => void) | null = null;
+
+export function setRenameHandler(handler: ((id: string) => void) | null): void {
+  rename = handler;
+}
+
+export const renameHandler = () => rename;

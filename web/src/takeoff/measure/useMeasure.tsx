@@ -15,7 +15,7 @@ import { dimAtLabel, dimLine, dimsOf, dimText, labelAt, makeDim, tooClose, type 
 import { countClick, MARKER_FACTORS } from "./count";
 import { filletPolygon } from "./fillet";
 import { copyShapes, pasteInto, placePoint, type Clip, type Placing } from "./paste";
-import { commandHandler } from "./hooks";
+import { commandHandler, renameHandler } from "./hooks";
 import { areasOf, linesOf, newItem, replaceItem, withArea, withLine, type ActiveElement, type AreaShape } from "./items";
 import { actionForKey, assignKey, bindings, BUILT_IN_KEYS, loadOverrides, saveOverrides } from "./keys";
 import { useSelection } from "./selection";
@@ -188,7 +188,10 @@ export function useMeasure(ctx: MeasureContext): Measure {
     setToolState(t);
     setPreview(null);
     reset();
-    if ((t === "dist" || t === "wall") && !m) notify(translate(NEED_SCALE));
+    if ((t === "dist" || t === "wall") && !m) {
+      notify(translate(NEED_SCALE));
+      setToolState("calib");
+    }
   }, [m, notify, reset]);
 
   const updateSettings = (s: SnapSettings) => {
@@ -786,6 +789,12 @@ export function useMeasure(ctx: MeasureContext): Measure {
     if (ctrl || e.altKey) return;
     if (k === "F3") { e.preventDefault(); return run("osnap"); }
     if (k === "F8") { e.preventDefault(); return run("ortho"); }
+    if (k === "F2") {
+      const id = selected[selected.length - 1];
+      const to = renameHandler();
+      if (id && to) { e.preventDefault(); to(id); }
+      return;
+    }
     if (k === "Escape") {
       if (placing) return setPlacing(null);
       if (draw.points.length || calib || picked.length) return reset();
