@@ -12,7 +12,7 @@ import type { TakeoffSession } from "../session";
 import { COMMANDS, resolve, startsTwoLetter, suggestions, twoLetterAction, TWO_LETTER_WAIT_MS, type Action } from "./commands";
 import { addClick, closesPolygon, EMPTY_DRAW, lastPoint, undoClick, type DrawState } from "./drawState";
 import { dimAtLabel, dimLine, dimsOf, dimText, labelAt, makeDim, tooClose, type DimKind } from "./dims";
-import { countClick, MARKER_FACTORS } from "./count";
+import { countClick } from "./count";
 import { filletPolygon } from "./fillet";
 import { copyShapes, pasteInto, placePoint, type Clip, type Placing } from "./paste";
 import { commandHandler, renameHandler } from "./hooks";
@@ -1095,16 +1095,6 @@ function ghostOf(clip: Clip, how: Placing, at: P): P[][] {
   return [...clip.areas.map((s) => s.poly.map(f)), ...clip.lines.map((s) => s.pts.map(f))];
 }
 
-// A counted position's marker: square, circle, triangle, diamond or cross; excluded ones dashed and empty.
-function Marker({ shape, cx, cy, r, color, off, w, dash }: { shape: string; cx: number; cy: number; r: number; color: string; off: boolean; w: number; dash: number }) {
-  const paint = { fill: off ? "none" : color, fillOpacity: 0.35, stroke: color, strokeWidth: w, strokeDasharray: off ? `${dash} ${dash * 0.7}` : undefined };
-  if (shape === "ci") return <circle cx={cx} cy={cy} r={r} {...paint} />;
-  if (shape === "tr") return <polygon points={`${cx},${cy - r} ${cx + r},${cy + r} ${cx - r},${cy + r}`} {...paint} />;
-  if (shape === "di") return <polygon points={`${cx},${cy - r} ${cx + r},${cy} ${cx},${cy + r} ${cx - r},${cy}`} {...paint} />;
-  if (shape === "x") return <path d={`M${cx - r},${cy - r}L${cx + r},${cy + r}M${cx + r},${cy - r}L${cx - r},${cy + r}`} {...paint} fill="none" />;
-  return <rect x={cx - r} y={cy - r} width={2 * r} height={2 * r} {...paint} />;
-}
-
 interface OverlayProps {
   ghost: P[][] | null;
   preview: TracedRoom | null;
@@ -1144,13 +1134,6 @@ function Overlay(p: OverlayProps) {
               <polygon key={`a${i}`} points={ptsAttr(s.poly)} fill={s.sub ? "#ffffff" : color} fillOpacity={s.sub ? 0.7 : 0.25}
                 stroke={color} strokeWidth={(sel ? 3 : 1.5) * px} strokeDasharray={s.sub ? `${6 * px} ${4 * px}` : undefined} />
             ))}
-            {x.kind === "count" && Array.isArray(x.hits) && (x.hits as { page?: unknown; cx?: unknown; cy?: unknown; box?: unknown }[]).map((h, i) => {
-              if (h.page !== p.page || typeof h.cx !== "number" || typeof h.cy !== "number") return null;
-              const off = Array.isArray(x.off) && x.off.includes(i);
-              const box = Array.isArray(h.box) && h.box.length === 4 ? Math.max(Number(h.box[2]) - Number(h.box[0]), Number(h.box[3]) - Number(h.box[1])) : 0;
-              const half = Math.max(box * (MARKER_FACTORS[typeof x.mks === "string" ? x.mks : "m"] ?? 1), 6 * px) / 2;
-              return <Marker key={`c${i}`} shape={typeof x.mk === "string" ? x.mk : "sq"} cx={h.cx} cy={h.cy} r={half} color={color} off={off} w={(sel ? 2.5 : 1.5) * px} dash={3 * px} />;
-            })}
             {linesOf(x).filter((s) => s.page === p.page && Array.isArray(s.pts)).map((s, i) => (
               <polyline key={`l${i}`} points={ptsAttr(s.pts)} fill="none" stroke={color} strokeOpacity={wall ? 0.45 : 1}
                 strokeWidth={wall ?? (sel ? 4 : 2.5) * px} strokeLinejoin="round" />
