@@ -1,0 +1,118 @@
+// The analyze screen through the real page and the test host: a DXF plan written by ezdxf and a real
+// IFC model picked in the (scripted) file dialog are read on the page and their facts, quantities,
+// review notes and facts sentence are shown before anything is sent.
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { python, sharedFixtures } from "../src/plans/cad/testFixtures";
+import { expect, test, testEndpoint } from "./fixtures";
+
+
+// Four named rooms in millimetres (20 + 12 + 40 + 4 = 76 m²), three door blocks, two window blocks.
+const DXF_SCRIPT = `
+import sys, ezdxf
+doc = ezdxf.new("R2010")
+doc.header["$INSUNITS"] = 4
+door = doc.blocks.new("DOOR-90")
+door.add_line((0, 0), (900, 0))
+door.add_arc((0, 0), 900, 0, 90)
+win = doc.blocks.new("WIN-1200")
+win.add_line((0, 0), (1200, 0))
+win.add_line((0, 100), (1200, 100))
+msp = doc.modelspace()
+def room(x, y, w, h, name):
+    msp.add_lwpolyline([(x, y), (x + w, y), (x + w, y + h), (x, y + h)], close=True, dxfattribs={"layer": "A-AREA"})
+    msp.add_text(name, dxfattribs={"layer": "A-TEXT", "height": 250}).set_placement((x + w / 2, y + h / 2))
+room(0, 0, 5000, 4000, "Bedroom")
+room(5000, 0, 3000, 4000, "Kitchen")
+room(0, 4000, 8000, 5000, "Living")
+room(8000, 0, 2000, 2000, "Bath")
+for i in range(3):
+    msp.add_blockref("DOOR-90", (i * 1500 + 500, 0), dxfattribs={"layer": "A-DOOR"})
+for i in range(2):
+    msp.add_blockref("WIN-1200", (i * 3000 + 1000, 9000), dxfattribs={"layer": "A-GLAZING"})
+doc.saveas(sys.argv[1])
+`;
+
+let folder = "";
+let problems: string[] = [];
+
+test.beforeEach(async ({ page }) => {
+  folder = mkdtempSync(join(tmpdir(), "brs-e2e-analyze-"));
+  problems = [];
+  page.on("pageerror", (e) => problems.push(e.message));
+  await page.goto("./");
+  await page.waitForFunction(() => window.__BRS_READY__ === true);
+});
+
+test.afterEach(() => rmSync(folder, { recursive: true, force: true }));
+
+async function openAnalyze(page: import("@playwright/test").Page) {
+  await page.getByRole("button", { name: "مشروع جديد", exact: true }).first().click();
+  const dialog = page.getByRole("dialog");
+  await dialog.getByLabel("اسم المشروع").fill(`تحليل الاختبار ${Date.now()}`);
+  await dialog.getByRole("button", { name: "أنشئ المشروع" }).click();
+  await expect(dialog).toHaveCount(0);
+  await page.getByRole("button", { name: "أضف بنوداً" }).click();
+  await page.getByRole("menuitem", { name: "حصر بالذكاء الاصطناعي من المخططات" }).click();
+  await expect(page.getByTestId("an-page")).toBeVisible();
+}
+
+const fact = (page: import("@playwright/test").Page, label: string) =>
+  page.getByTestId("an-facts").locator("tr", { has: page.locator("th", { hasText: new RegExp(`^${label}$`) }) }).locator("td");
+
+test("a picked DXF plan shows its rooms, doors, windows and the facts sentence", async ({ page, baseURL }) => {
+  const dxf = join(folder, "مسقط الشقة.dxf");
+  execFileSync(python, ["-c", DXF_SCRIPT, dxf]);
+  await openAnalyze(page);
+
+  await testEndpoint(baseURL, "dialogs", [[dxf]]);
+  await page.getByTestId("an-pick").click();
+  const panel = page.getByTestId("an-plan");
+  await expect(panel).toBeVisible({ timeout: 30_000 });
+  await expect(panel.getByRole("heading", { level: 2 })).toHaveText("حقائق المخطط: مسقط الشقة.dxf");
+  await expect(fact(page, "الغرف")).toHaveText("4");
+  await expect(fact(page, "مجموع مساحة الغرف")).toHaveText("76 م²");
+  await expect(fact(page, "الأبواب")).toHaveText("3");
+  await expect(fact(page, "النوافذ")).toHaveText("2");
+  const rooms = page.getByTestId("an-rooms");
+  for (const [name, area] of [["Bedroom", "20"], ["Kitchen", "12"], ["Living", "40"], ["Bath", "4"]]) {
+    await expect(rooms.locator("tr", { hasText: name }).locator("td").nth(1)).toHaveText(area);
+  }
+  // The sentence names the counts in Arabic.
+  const sentence = page.getByTestId("an-sentence");
+  await expect(sentence).toContainText("3");
+  await expect(sentence).toContainText(/باب|أبواب/);
+  await expect(page.getByTestId("an-error")).toHaveCount(0);
+  await expect(page.getByTestId("an-send")).toBeVisible();
+  expect(problems).toEqual([]);
+});
+
+test("a real IFC2x3 model shows its spaces, the measured element classes and the review notes", async ({ page, baseURL }) => {
+  const ifc = join(sharedFixtures, "ifc", "duplex.ifc");
+  await openAnalyze(page);
+  await testEndpoint(baseURL, "dialogs", [[ifc]]);
+  await page.getByTestId("an-pick").click();
+  await expect(page.getByTestId("an-plan")).toBeVisible({ timeout: 60_000 });
+  // The duplex holds 21 spaces with stored areas (the fixtures' README).
+  await expect(page.getByTestId("an-rooms").locator("tbody tr")).not.toHaveCount(0);
+  await expect(fact(page, "الغرف")).toHaveText(/^\d+$/);
+  expect(Number(await fact(page, "الغرف").textContent())).toBeGreaterThan(0);
+  const quantities = page.getByTestId("an-quantities");
+  await expect(quantities.locator("tr[data-key=walls] td").first()).toHaveText("جدران");
+  expect(Number(await quantities.locator("tr[data-key=walls] td").nth(1).textContent())).toBeGreaterThan(0);
+  await expect(page.getByTestId("an-notes")).toContainText("فراغاً في الملف");
+  await expect(page.getByTestId("an-sentence")).not.toBeEmpty();
+  expect(problems).toEqual([]);
+});
+
+test("an unsupported drawing type is refused with its guidance before anything is read", async ({ page, baseURL }) => {
+  await openAnalyze(page);
+  const rvt = join(folder, "house.rvt");
+  writeFileSync(rvt, "not a drawing");
+  await testEndpoint(baseURL, "dialogs", [[rvt]]);
+  await page.getByTestId("an-pick").click();
+  await expect(page.getByTestId("an-error")).toHaveText("ملف Revit يُحوَّل أولاً إلى IFC");
+  await expect(page.getByTestId("an-plan")).toHaveCount(0);
+});

@@ -1,0 +1,98 @@
+// The analyze screen's files step: the picked files are routed by kind; a DXF or IFC drawing is read on
+// the page (a worker per reading) and its facts are shown with progress, then can be sent for analysis.
+import { useEffect, useRef, useState } from "react";
+import { translate } from "../../i18n";
+import { readPlanFile } from "../../plans/reader/readPlanFile";
+import { api, errorMessage, type FileEntry } from "../../shell/api";
+import type { PageProps } from "../../shell/pages";
+import { setJob } from "../../shell/status";
+import type { PlanReading } from "../../workers/planRead";
+import { PlanPanel } from "./PlanPanel";
+import { routeFiles } from "./routing";
+import { SendPlan } from "./SendPlan";
+
+type State =
+  | { step: "idle" }
+  | { step: "reading"; name: string; stage: string }
+  | { step: "read"; name: string; kind: "dxf" | "ifc"; reading: PlanReading }
+  | { step: "failed"; text: string };
+
+const JOB_KEY = "analysis-plan-read";
+
+export function AnalyzePage({ route }: PageProps) {
+  const projectId = typeof route.projectId === "string" ? route.projectId : null;
+  const [state, setState] = useState<State>({ step: "idle" });
+  const abort = useRef<AbortController | null>(null);
+  useEffect(() => () => { abort.current?.abort(); setJob(JOB_KEY, null); }, []);
+
+  async function readPlan(file: FileEntry, kind: "dxf" | "ifc") {
+    const ctl = new AbortController();
+    abort.current = ctl;
+    const first = translate("قراءة الملف…");
+    setState({ step: "reading", name: file.name, stage: first });
+    setJob(JOB_KEY, translate("يقرأ {v0}", { v0: file.name }));
+    try {
+      const reading = await readPlanFile({ readText: (f) => api.readText(f) }, file, {
+        signal: ctl.signal,
+        onStage: (stage) => setState((s) => (s.step === "reading" ? { ...s, stage } : s)),
+      });
+      if (!ctl.signal.aborted) setState({ step: "read", name: file.name, kind, reading });
+    } catch (e) {
+      setState(ctl.signal.aborted ? { step: "idle" } : { step: "failed", text: errorMessage(e) });
+    } finally {
+      setJob(JOB_KEY, null);
+      if (abort.current === ctl) abort.current = null;
+    }
+  }
+
+  async function pick() {
+    let files: FileEntry[];
+    try {
+      files = await api.pickFiles();
+    } catch (e) {
+      setState({ step: "failed", text: errorMessage(e) });
+      return;
+    }
+    if (files.length === 0) return;
+    const way = routeFiles(files);
+    if (way.way === "refused") return setState({ step: "failed", text: translate(way.text, way.values) });
+    if (way.way === "plan") return readPlan(way.file, way.kind);
+    if (way.way === "convert") {
+      setState({ step: "reading", name: way.file.name, stage: translate("تحويل DWG إلى DXF…") });
+      try {
+        const dxf = await api.dwgToDxf(way.file);
+        return readPlan(dxf, "dxf");
+      } catch (e) {
+        return setState({ step: "failed", text: errorMessage(e) });
+      }
+    }
+    setState({ step: "failed", text: translate("تقرأ هذه الشاشة في هذا الإصدار ملفات DXF وIFC وDWG؛ لوحات PDF والصور وجداول الكميات لا تُحلَّل منها بعد.") });
+  }
+
+  return (
+    <section className="analyze" data-testid="an-page">
+      <h1>{translate("التحليل بالذكاء الاصطناعي")}</h1>
+      <div className="an-files">
+        <button type="button" className="btn primary" data-testid="an-pick" disabled={state.step === "reading"} onClick={() => void pick()}>
+          {translate("اختر ملف الرسم")}
+        </button>
+        <p className="muted">{translate("تجنّب خطوط AutoCAD العربية القديمة التي تُظهر النص حروفاً لاتينية غير مفهومة.")}</p>
+        <p className="muted">{translate("صدّر الغرف (Rooms) بأسمائها لتظهر IfcSpace.")}</p>
+      </div>
+      {state.step === "reading" && (
+        <div className="an-progress" role="status" data-testid="an-progress">
+          <span className="spinner" aria-hidden="true" />
+          <span>{state.name}: {state.stage}</span>
+          <button type="button" className="btn" onClick={() => abort.current?.abort()}>{translate("إلغاء")}</button>
+        </div>
+      )}
+      {state.step === "failed" && <p className="error" role="alert" data-testid="an-error">{state.text}</p>}
+      {state.step === "read" && (
+        <>
+          <PlanPanel reading={state.reading} name={state.name} />
+          <SendPlan reading={state.reading} kind={state.kind} name={state.name} projectId={projectId} />
+        </>
+      )}
+    </section>
+  );
+}
