@@ -52,7 +52,8 @@ export interface TakeoffJob {
   error: unknown;
 }
 export interface TakeoffVote { providers: string[]; agreed: number; differed: number; single: number; close: number }
-export interface TakeoffStatus { job: TakeoffJob; manifest: (AnalysisResult & { vote?: TakeoffVote }) | null }
+export type TakeoffManifest = Omit<AnalysisResult, "vote"> & { vote?: TakeoffVote };
+export interface TakeoffStatus { job: TakeoffJob; manifest: TakeoffManifest | null }
 
 function state<T extends string>(v: unknown, states: readonly T[], otherwise: T): T {
   return (states as readonly unknown[]).includes(v) ? (v as T) : otherwise;
@@ -64,11 +65,12 @@ function providersOf(rawItem: unknown): string[] {
   return Array.isArray(p.providers) ? p.providers.map(trimmed).filter(Boolean) : [];
 }
 
-function takeoffManifest(raw: unknown): TakeoffStatus["manifest"] {
+function takeoffManifest(raw: unknown): TakeoffManifest | null {
   if (!isObj(raw) || !Array.isArray(raw.items)) return null;
   const parsed = parseManifest(raw);
   const items = foldComponents(parsed.items);
-  const manifest: AnalysisResult & { vote?: TakeoffVote } = { ...parsed, items };
+  const { vote: _own, ...rest } = parsed;
+  const manifest: TakeoffManifest = { ...rest, items };
   const perItem = raw.items.map(providersOf);
   const providers = [...new Set(perItem.flat())];
   if (providers.length >= 2) {
