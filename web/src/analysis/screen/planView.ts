@@ -84,34 +84,55 @@ function garbled(name: string): boolean {
   return !/\p{L}/u.test(name) && /[^\s\d.,\-_()]/.test(name);
 }
 
-export function planWarnings(reading: PlanReading): Warning[] {
+// The facts the warnings look at, in the shape the AI take-off inputs' own warning rules take, so the
+// screen can use those once they are in place.
+export interface WarningFacts {
+  sheets: number;
+  unnamedDynamic: number;
+  doors: number;
+  windows: number;
+  doorTags: number;
+  rooms: { name: string; area: number }[];
+  labels: string[];
+  levels: number;
+  beams: number;
+  extras: number;
+}
+
+export function warningFacts(reading: PlanReading): WarningFacts {
   const f = reading.facts;
   const x = reading.extras;
-  const out: Warning[] = [];
-  const sheets = num(x.sheets);
-  if (sheets > 1) out.push({ text: SHEETS_WARNING, values: { n: sheets } });
-  const unnamed = num(x.unnamed);
-  if (unnamed > 0) out.push({ text: UNNAMED_WARNING, values: { n: unnamed } });
-  const rooms = roomRows(f);
-  const doors = num(f.doors), windows = num(f.windows);
-  if (doors === 0 && windows === 0 && rooms.length > 0) out.push({ text: NO_OPENINGS_WARNING });
   const tagSource = (f.doorTags ?? x.doorTags) as Record<string, unknown> | undefined;
-  const tags = tagSource && typeof tagSource === "object" ? Object.values(tagSource).reduce<number>((a, v) => a + num(v), 0) : 0;
-  if (tags > 0 && f.doorsFrom !== "tags" && Math.abs(doors - tags) >= Math.max(3, 0.15 * Math.max(doors, tags)))
-    out.push({ text: TAGS_WARNING, values: { a: doors, b: tags } });
-  const names = rooms.map((r) => r.name);
-  const bad = names.filter(garbled).length;
-  if (bad >= 3 || (names.length > 0 && bad / names.length > 0.3)) out.push({ text: GARBLED_WARNING, values: { n: bad } });
+  // Doors counted from their tags cannot disagree with the tags.
+  const tags = f.doorsFrom !== "tags" && tagSource && typeof tagSource === "object"
+    ? Object.values(tagSource).reduce<number>((a, v) => a + num(v), 0) : 0;
   const labels = Array.isArray(f.labels) ? (f.labels as { name?: unknown }[]).map((l) => l?.name).filter((n): n is string => typeof n === "string") : [];
-  const oldFont = [...names, ...labels].filter((n) => OLD_FONT.test(n)).length;
-  if (oldFont >= 2) out.push({ text: OLD_FONT_WARNING, values: { n: oldFont } });
-  const total = num(f.roomsTotal);
-  if (total > 2000) out.push({ text: LARGE_AREA_WARNING, values: { a: Math.round(total) } });
-  const levels = Array.isArray(f.levels) ? f.levels.length : 0;
   const extras = Object.keys(x).filter((k) => {
     const v = x[k];
     return Array.isArray(v) ? v.length > 0 : typeof v === "number" ? v > 0 : false;
   }).filter((k) => !["layers", "texts", "sheets", "unitMetres"].includes(k)).length;
-  if (doors === 0 && windows === 0 && rooms.length === 0 && levels === 0 && num(f.beams) === 0 && extras === 0) out.push({ text: EMPTY_WARNING });
+  return {
+    sheets: num(x.sheets), unnamedDynamic: num(x.unnamed), doors: num(f.doors), windows: num(f.windows), doorTags: tags,
+    rooms: roomRows(f), labels, levels: Array.isArray(f.levels) ? f.levels.length : 0, beams: num(f.beams), extras,
+  };
+}
+
+export function warningsOf(w: WarningFacts): Warning[] {
+  const out: Warning[] = [];
+  if (w.sheets > 1) out.push({ text: SHEETS_WARNING, values: { n: w.sheets } });
+  if (w.unnamedDynamic > 0) out.push({ text: UNNAMED_WARNING, values: { n: w.unnamedDynamic } });
+  if (w.doors === 0 && w.windows === 0 && w.rooms.length > 0) out.push({ text: NO_OPENINGS_WARNING });
+  if (w.doorTags > 0 && Math.abs(w.doors - w.doorTags) >= Math.max(3, 0.15 * Math.max(w.doors, w.doorTags)))
+    out.push({ text: TAGS_WARNING, values: { a: w.doors, b: w.doorTags } });
+  const names = w.rooms.map((r) => r.name);
+  const bad = names.filter(garbled).length;
+  if (bad >= 3 || (names.length > 0 && bad / names.length > 0.3)) out.push({ text: GARBLED_WARNING, values: { n: bad } });
+  const oldFont = [...names, ...w.labels].filter((n) => OLD_FONT.test(n)).length;
+  if (oldFont >= 2) out.push({ text: OLD_FONT_WARNING, values: { n: oldFont } });
+  const total = w.rooms.reduce((a, r) => a + r.area, 0);
+  if (total > 2000) out.push({ text: LARGE_AREA_WARNING, values: { a: Math.round(total) } });
+  if (w.doors === 0 && w.windows === 0 && w.rooms.length === 0 && w.levels === 0 && w.beams === 0 && w.extras === 0) out.push({ text: EMPTY_WARNING });
   return out;
 }
+
+export const planWarnings = (reading: PlanReading): Warning[] => warningsOf(warningFacts(reading));
