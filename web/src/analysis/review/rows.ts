@@ -1,6 +1,7 @@
 // Review of an analysis result: rows built from its items, the counters above the table, merging and
 // deleting rows, durations, the project made from an analysis, its lines, and the rating message.
 import { translate } from "../../i18n";
+import { runningTime } from "../../shell/status";
 import { newId, type Line, type Project, type Settings } from "../../data";
 import { basisLabel } from "../model/vocab";
 import type { AnalysisResult, ResultItem } from "../model/manifest";
@@ -87,11 +88,10 @@ export function moveRow(rows: readonly ReviewRow[], key: string, step: -1 | 1): 
   return out;
 }
 
-// Whole seconds below a minute, "{m}:{s} د" from a minute on.
+// Whole seconds below a minute, "{m}:{ss} د" from a minute on (the status bar's running time).
 export function durationText(ms: number): string {
-  const s = Math.max(0, Math.round(ms / 1000));
-  if (s < 60) return `${s} ث`;
-  return `${Math.floor(s / 60)}:${String(s % 60).padStart(2, "0")} د`;
+  const t = runningTime(ms);
+  return translate(t.text, t.values);
 }
 
 export interface NewProjectInput { name?: string; city?: string; files: readonly string[]; now?: Date }
