@@ -7,6 +7,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { python, sharedFixtures } from "../src/plans/cad/testFixtures";
 import { expect, test, testEndpoint } from "./fixtures";
+import { fake } from "./service";
 
 
 // Four named rooms in millimetres (20 + 12 + 40 + 4 = 76 m²), three door blocks, two window blocks.
@@ -115,4 +116,59 @@ test("an unsupported drawing type is refused with its guidance before anything i
   await page.getByTestId("an-pick").click();
   await expect(page.getByTestId("an-error")).toHaveText("ملف Revit يُحوَّل أولاً إلى IFC");
   await expect(page.getByTestId("an-plan")).toHaveCount(0);
+});
+
+test("a read plan is sent with its facts sentence and city, reviewed, rated and accepted into the project as lines", async ({ page, baseURL }) => {
+  const dxf = join(folder, "مسقط.dxf");
+  execFileSync(python, ["-c", DXF_SCRIPT, dxf]);
+  await fake("uninject");
+  await fake("clear-requests");
+  await fake("inject", {
+    path: "/api/desktop/v1/analyze/dxf", method: "POST", status: 200,
+    body: { manifest: { id: "an-e2e", provider: "openai", items: [
+      { key: "p1", trade: "finishes", proposed: { description: "دهان حوائط داخلية", unit: "م²", qty: 182.5 }, basis: { kind: "dxf", confidence: 0.8 } },
+      { key: "p2", proposed: { description: "أبواب خشب 90 سم", unit: "عدد", qty: 3 }, basis: { kind: "dxf" } },
+      { key: "p3", proposed: { description: "أرضيات بورسلين", unit: "م²", qty: null } },
+    ] } },
+  });
+  await openAnalyze(page);
+  await testEndpoint(baseURL, "dialogs", [[dxf]]);
+  await page.getByTestId("an-pick").click();
+  await expect(page.getByTestId("an-plan")).toBeVisible({ timeout: 30_000 });
+  const sentence = (await page.getByTestId("an-sentence").textContent())!;
+  await page.getByTestId("an-send").click();
+
+  const review = page.getByTestId("an-review");
+  await expect(review).toBeVisible({ timeout: 30_000 });
+  const table = page.getByTestId("an-review-table");
+  await expect(table.locator("tbody tr")).toHaveCount(3);
+  await expect(table.locator("tr[data-key=p1]")).toContainText("182.5");
+  await expect(table.locator("tr[data-key=p1]")).toContainText("ثقة 80٪");
+  await expect(page.getByTestId("an-counters")).toHaveText("2 بند يحتاج قسماً · 1 بند بلا كمية");
+
+  // What the service received: the plan-facts body with its sentence and no editor fields.
+  const log = (await fake("requests")) as { requests: { method: string; path: string; body: string | null }[] };
+  const sent = log.requests.find((r) => r.method === "POST" && r.path === "/api/desktop/v1/analyze/dxf")!;
+  const body = JSON.parse(Buffer.from(sent.body!, "latin1").toString("utf8")) as { description: string; city: string; facts: { rooms: unknown[] }; source_name: string };
+  expect(body.description).toBe(sentence);
+  expect(body.source_name).toBe("مسقط.dxf");
+  expect(body.facts.rooms).toHaveLength(4);
+  expect(typeof body.city).toBe("string");
+
+  // A thumbs up is sent as a rating with the run report.
+  await page.getByTestId("an-rating").getByRole("button", { name: "نعم" }).click();
+  await expect(page.getByTestId("an-rating")).toHaveText("شكراً، وصل تقييمك.");
+  const after = (await fake("requests")) as { requests: { method: string; path: string; body: string | null }[] };
+  const rating = JSON.parse(Buffer.from(after.requests.find((r) => r.path === "/api/desktop/v1/feedback")!.body!, "latin1").toString("utf8"));
+  expect(rating).toMatchObject({ screen: "analyze", rating: { value: "up", kind: "dxf", items: 3 } });
+  expect(rating.message).toContain("الكميات دقيقة");
+
+  // Leaving out the door row, the other two become lines of the project, which opens.
+  await table.locator("tr[data-key=p2]").getByRole("checkbox", { name: "أدرج" }).uncheck();
+  await page.getByTestId("an-accept").click();
+  await expect(page.getByTestId("an-page")).toHaveCount(0);
+  await expect(page.getByText("دهان حوائط داخلية").first()).toBeVisible();
+  await expect(page.getByText("أرضيات بورسلين").first()).toBeVisible();
+  await expect(page.getByText("أبواب خشب 90 سم")).toHaveCount(0);
+  expect(problems).toEqual([]);
 });

@@ -1,60 +1,81 @@
 // The review table of an analysis result and its acceptance into the current or a new project.
-import { useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { saveProject, useCompany } from "../../data";
 import { translate } from "../../i18n";
 import type { AnalysisResult } from "../model/manifest";
-import { basisText, confidencePct, counters, linesFromRows, mergeRows, newLinesOnly, newProjectFrom, rowsFromResult, type ReviewRow } from "./rows";
+import { RatingBox } from "./RatingBox";
+import {
+  basisText, confidencePct, counters, linesFromRows, mergeRows, moveRow, newLinesOnly, newProjectFrom, rowsFromResult, type ReviewRow,
+} from "./rows";
+
+export const UNDO_MS = 10_000;
 
 export interface ReviewProps {
   result: AnalysisResult;
   files: string[];
   kind: string;
   projectId: string | null;
+  // Service items left out because the structural take-off already holds them.
+  dropped?: number;
+  report?: string;
   onAccepted?: (projectId: string) => void;
 }
 
-export function Review({ result, files, kind, projectId, onAccepted }: ReviewProps) {
+export function Review({ result, files, kind, projectId, dropped = 0, report = "", onAccepted }: ReviewProps) {
   const db = useCompany();
   const [rows, setRows] = useState<ReviewRow[]>(() => rowsFromResult(result));
   const [picked, setPicked] = useState<string[]>([]);
   const [note, setNote] = useState<string | null>(null);
+  const [undo, setUndo] = useState<ReviewRow[] | null>(null);
   const [target, setTarget] = useState<string>(projectId ?? "");
   const [name, setName] = useState("");
+  const [accepted, setAccepted] = useState(false);
+  const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
+  useEffect(() => () => { if (timer.current) clearTimeout(timer.current); }, []);
   const c = counters(rows);
 
+  const change = (next: ReviewRow[]) => {
+    setUndo(rows);
+    setRows(next);
+    setPicked([]);
+    if (timer.current) clearTimeout(timer.current);
+    timer.current = setTimeout(() => setUndo(null), UNDO_MS);
+  };
   const merge = () => {
     const out = mergeRows(rows, picked);
     if ("refused" in out) return setNote(translate(out.refused));
-    setRows(out.rows);
-    setPicked([]);
-  };
-  const remove = () => {
-    setRows(rows.filter((r) => !picked.includes(r.key)));
-    setPicked([]);
+    setNote(null);
+    change(out.rows);
   };
 
   function accept() {
     const prefix = result.id || "ai";
     const lines = linesFromRows(rows, { source: translate("من تحليل: {v0}", { v0: files.join("، ") }), prefix });
-    const saved = { id: result.id || prefix, savedAt: new Date().toISOString(), files, kind, manifest: result, rows: rows.map(({ item: _i, ...r }) => r) };
-    let id = target;
+    const saved = { id: prefix, savedAt: new Date().toISOString(), files, kind, manifest: result, rows: rows.map(({ item: _i, ...r }) => r) };
     const existing = target ? db.projects.find((p) => p.id === target) : undefined;
+    let id: string;
+    let added = lines.length;
     if (existing) {
       const fresh = kind === "boq" ? newLinesOnly(existing, lines) : lines;
+      added = fresh.length;
       saveProject({ ...existing, lines: [...existing.lines, ...fresh], lastAnalysis: saved });
+      id = existing.id;
     } else {
       const p = newProjectFrom({ name, files }, db.settings);
       saveProject({ ...p, lines, lastAnalysis: saved });
       id = p.id;
     }
-    setNote(translate("أُضيف {n} بنداً إلى المشروع.", { n: lines.length }));
+    setAccepted(true);
+    setNote(translate("أُضيف {n} بنداً إلى المشروع.", { n: added }));
     onAccepted?.(id);
   }
 
   return (
     <section className="an-review" data-testid="an-review">
       <p className="warn">{translate("نتائج الذكاء الاصطناعي تقديرية، فراجعها قبل الاعتماد.")}</p>
-      <p className="muted">
+      {result.ai?.status === "unavailable" && <p className="muted">{translate("لم تتوفر إضافات الذكاء الاصطناعي هذه المرة، والبنود المقروءة من الرسم كاملة.")}</p>}
+      {dropped > 0 && <p className="muted">{translate("حذف البرنامج {n} بنداً كرره التحليل دون كمية، لأنها محصورة من خطوط اللوحات بكمياتها.", { n: dropped })}</p>}
+      <p className="muted" data-testid="an-counters">
         {translate("{n} بند يحتاج قسماً", { n: c.noDivision })} · {translate("{n} بند بلا كمية", { n: c.noQty })}
       </p>
       <div className="an-review-tools">
@@ -62,57 +83,65 @@ export function Review({ result, files, kind, projectId, onAccepted }: ReviewPro
           {translate("حدد الكل للدمج أو الحذف")}
         </button>
         <button type="button" className="btn" disabled={picked.length < 2} onClick={merge}>{translate("ادمج")}</button>
-        <button type="button" className="btn" disabled={picked.length === 0} onClick={remove}>{translate("احذف")}</button>
+        <button type="button" className="btn" disabled={picked.length === 0} onClick={() => change(rows.filter((r) => !picked.includes(r.key)))}>{translate("احذف")}</button>
         <button type="button" className="btn" onClick={() => setRows(rows.map((r) => ({ ...r, include: true })))}>{translate("أضف الكل")}</button>
+        {undo && <button type="button" className="btn" onClick={() => { setRows(undo); setUndo(null); }}>{translate("تراجع")}</button>}
       </div>
-      {note && <p role="status">{note}</p>}
-      <table className="an-review-table">
+      {note && <p role="status" data-testid="an-note">{note}</p>}
+      <table className="an-review-table" data-testid="an-review-table">
         <thead>
           <tr>
-            <th />
+            <th>{translate("أدرج")}</th>
             <th>{translate("القسم")}</th><th>{translate("وصف البند")}</th><th>{translate("الوحدة")}</th>
             <th>{translate("الكمية")}</th><th>{translate("أساس الكمية")}</th><th />
           </tr>
         </thead>
         <tbody>
-          {rows.map((r) => {
+          {rows.map((r, i) => {
             const pct = confidencePct(r.item);
             return (
               <tr key={r.key} data-key={r.key}>
                 <td>
-                  <input type="checkbox" aria-label={translate("للدمج أو الحذف")} checked={picked.includes(r.key)}
-                    onChange={(e) => setPicked(e.target.checked ? [...picked, r.key] : picked.filter((k) => k !== r.key))} />
+                  <input type="checkbox" aria-label={translate("أدرج")} checked={r.include}
+                    onChange={(e) => setRows(rows.map((x) => (x.key === r.key ? { ...x, include: e.target.checked } : x)))} />
                 </td>
                 <td>{r.division}</td>
                 <td dir="auto">{r.description}</td>
                 <td>{r.unit}</td>
                 <td className="num">{r.qty ?? "—"}</td>
-                <td>{translate(basisText(r.item))}{pct !== null ? ` · ${translate("ثقة {n}٪", { n: pct })}` : ""}</td>
+                <td title={r.item.basis.text}>{translate(basisText(r.item))}{pct !== null ? ` · ${translate("ثقة {n}٪", { n: pct })}` : ""}</td>
                 <td>
-                  <input type="checkbox" aria-label={translate("أدرج")} checked={r.include}
-                    onChange={(e) => setRows(rows.map((x) => (x.key === r.key ? { ...x, include: e.target.checked } : x)))} />
+                  <input type="checkbox" aria-label={translate("للدمج أو الحذف")} checked={picked.includes(r.key)}
+                    onChange={(e) => setPicked(e.target.checked ? [...picked, r.key] : picked.filter((k) => k !== r.key))} />
+                  <button type="button" className="btn icon" aria-label={translate("أعلى")} disabled={i === 0} onClick={() => setRows(moveRow(rows, r.key, -1))}>↑</button>
+                  <button type="button" className="btn icon" aria-label={translate("أسفل")} disabled={i === rows.length - 1} onClick={() => setRows(moveRow(rows, r.key, 1))}>↓</button>
                 </td>
               </tr>
             );
           })}
         </tbody>
       </table>
-      <div className="an-accept">
-        <label>
-          {translate("المشروع")}
-          <select value={target} onChange={(e) => setTarget(e.target.value)}>
-            <option value="">{translate("مشروع جديد")}</option>
-            {db.projects.map((p) => <option key={p.id} value={p.id}>{p.name}</option>)}
-          </select>
-        </label>
-        {!target && (
+      {!accepted && (
+        <div className="an-accept">
           <label>
-            {translate("اسم المشروع")}
-            <input value={name} onChange={(e) => setName(e.target.value)} />
+            {translate("المشروع")}
+            <select value={target} onChange={(e) => setTarget(e.target.value)} data-testid="an-target">
+              <option value="">{translate("مشروع جديد")}</option>
+              {db.projects.map((p) => <option key={p.id} value={p.id}>{p.name}</option>)}
+            </select>
           </label>
-        )}
-        <button type="button" className="btn primary" disabled={!rows.some((r) => r.include)} onClick={accept}>{translate("اعتمد البنود في المشروع")}</button>
-      </div>
+          {!target && (
+            <label>
+              {translate("اسم المشروع")}
+              <input value={name} onChange={(e) => setName(e.target.value)} />
+            </label>
+          )}
+          <button type="button" className="btn primary" data-testid="an-accept" disabled={!rows.some((r) => r.include)} onClick={accept}>
+            {translate("اعتمد البنود في المشروع")}
+          </button>
+        </div>
+      )}
+      <RatingBox kind={kind} items={rows.length} report={report} />
     </section>
   );
 }

@@ -3,7 +3,7 @@ import { parseManifest } from "../model/manifest";
 import type { StageStat } from "../requests/takeoffJob";
 import { liveView, runReport, summarise } from "./progress";
 import {
-  basisText, canSendRating, confidencePct, counters, durationText, linesFromRows, mergeRows, moveRow, newLinesOnly, newProjectFrom, ratingMessage, rowsFromResult,
+  basisText, canSendRating, confidencePct, counters, durationText, linesFromRows, mergeRows, moveRow, newLinesOnly, newProjectFrom, ratingMessage, rowsFromResult, sendRating,
 } from "./rows";
 
 const result = parseManifest({ id: "an1", items: [
@@ -101,5 +101,18 @@ describe("progress and the run report", () => {
       "البحث عن الناقص: 4 ث، بنود 2",
       "المجموع 20 ث، المزود openai",
     ]);
+  });
+});
+
+describe("sending a rating", () => {
+  const input = { value: "down" as const, reasons: ["بنود ناقصة"], kind: "dxf", items: 3, comment: "", report: "r", screen: "analyze", version: "1.2.0", lang: "ar" };
+  it("goes as a rating, falls back to plain feedback on a refusal, and passes an offline failure on", async () => {
+    const sent: Record<string, unknown>[] = [];
+    await sendRating(async (b) => { sent.push(b); }, input);
+    expect(sent).toEqual([{ message: "الكميات غير دقيقة: بنود ناقصة\ndxf · 3 بنداً\nr", screen: "analyze", version: "1.2.0", lang: "ar", rating: { value: "down", reasons: ["بنود ناقصة"], kind: "dxf", items: 3 } }]);
+    const again: Record<string, unknown>[] = [];
+    await sendRating(async (b) => { again.push(b); if (again.length === 1) throw { code: "bad_request" }; }, input);
+    expect(again.map((b) => "rating" in b)).toEqual([true, false]);
+    await expect(sendRating(async () => { throw { code: "offline" }; }, input)).rejects.toEqual({ code: "offline" });
   });
 });

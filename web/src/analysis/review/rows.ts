@@ -3,6 +3,7 @@
 import { translate } from "../../i18n";
 import { runningTime } from "../../shell/status";
 import { newId, type Line, type Project, type Settings } from "../../data";
+import { divisionAlias } from "../model/divisions";
 import { basisLabel } from "../model/vocab";
 import type { AnalysisResult, ResultItem } from "../model/manifest";
 
@@ -22,7 +23,7 @@ export const AI_ESTIMATE = "تقدير ذكاء اصطناعي";
 export const FROM_MISSING_SEARCH = "من البحث عن الناقص";
 export const MISSING_SEARCH_KIND = "missing_search";
 
-export function rowsFromResult(result: Pick<AnalysisResult, "items">, divisionOf: (item: ResultItem) => string = (it) => it.trade ?? ""): ReviewRow[] {
+export function rowsFromResult(result: Pick<AnalysisResult, "items">, divisionOf: (item: ResultItem) => string = (it) => divisionAlias(it.trade) ?? ""): ReviewRow[] {
   return result.items.map((item) => ({
     key: item.key,
     include: true,
@@ -162,4 +163,21 @@ export function ratingMessage(input: { value: "up" | "down"; reasons: readonly s
   const verdict = input.value === "up" ? "الكميات دقيقة" : `الكميات غير دقيقة: ${input.reasons.join("، ")}`;
   const lines = [verdict, `${input.kind} · ${input.items} بنداً`, input.comment.trim().slice(0, COMMENT_LIMIT), input.report].filter(Boolean);
   return lines.join("\n").slice(0, MESSAGE_LIMIT);
+}
+
+// Sent as a rating; when the service refuses it for a reason other than the connection, sent again as
+// plain feedback so the words are not lost.
+export async function sendRating(
+  send: (body: Record<string, unknown>) => Promise<unknown>,
+  input: { value: "up" | "down"; reasons: readonly string[]; kind: string; items: number; comment: string; report: string; screen: string; version: string; lang: string },
+): Promise<void> {
+  const message = ratingMessage(input);
+  const base = { message, screen: input.screen, version: input.version, lang: input.lang };
+  try {
+    await send({ ...base, rating: { value: input.value, reasons: [...input.reasons], kind: input.kind, items: input.items } });
+  } catch (e) {
+    const code = e && typeof e === "object" ? (e as { code?: unknown }).code : undefined;
+    if (code === "offline" || code === "network") throw e;
+    await send(base);
+  }
 }

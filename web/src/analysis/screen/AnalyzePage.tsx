@@ -19,7 +19,7 @@ type State =
 
 const JOB_KEY = "analysis-plan-read";
 
-export function AnalyzePage({ route }: PageProps) {
+export function AnalyzePage({ route, go }: PageProps) {
   const projectId = typeof route.projectId === "string" ? route.projectId : null;
   const [state, setState] = useState<State>({ step: "idle" });
   const abort = useRef<AbortController | null>(null);
@@ -90,7 +90,7 @@ export function AnalyzePage({ route }: PageProps) {
       {state.step === "read" && (
         <>
           <PlanPanel reading={state.reading} name={state.name} />
-          <SendPlan reading={state.reading} kind={state.kind} name={state.name} projectId={projectId} />
+          <SendPlan reading={state.reading} kind={state.kind} name={state.name} projectId={projectId} onAccepted={(id) => go({ page: "project", id })} />
         </>
       )}
     </section>

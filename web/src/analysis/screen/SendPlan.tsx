@@ -1,6 +1,6 @@
 // Sending a read DXF or IFC drawing for analysis: the plan-facts body with the project city, the
 // status lines while it runs, and the review of the result.
-import { useRef, useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { useCompany } from "../../data";
 import { translate } from "../../i18n";
 import { takeoffRequest } from "../../plans/reader/request";
@@ -8,16 +8,20 @@ import { api, errorMessage } from "../../shell/api";
 import { analysis } from "../../shell/status";
 import type { PlanReading } from "../../workers/planRead";
 import type { AnalysisResult } from "../model/manifest";
+import { runReport } from "../review/progress";
 import { Review } from "../review/Review";
+import { durationText } from "../review/rows";
 
-type Sent = { step: "ready" } | { step: "sending"; line: string } | { step: "done"; result: AnalysisResult } | { step: "failed"; text: string };
+type Sent = { step: "ready" } | { step: "sending"; line: string; started: number } | { step: "done"; result: AnalysisResult; ms: number } | { step: "failed"; text: string };
 
 export function planBody(reading: PlanReading, kind: "dxf" | "ifc", name: string, city: string): Record<string, unknown> {
   const req = takeoffRequest(reading.facts, reading.extras, reading.sentence, name, { ifc: kind === "ifc" });
   return { ...req, city };
 }
 
-export function SendPlan({ reading, kind, name, projectId }: { reading: PlanReading; kind: "dxf" | "ifc"; name: string; projectId: string | null }) {
+export interface SendPlanProps { reading: PlanReading; kind: "dxf" | "ifc"; name: string; projectId: string | null; onAccepted?: (projectId: string) => void }
+
+export function SendPlan({ reading, kind, name, projectId, onAccepted }: SendPlanProps) {
   const db = useCompany();
   const project = projectId ? db.projects.find((p) => p.id === projectId) : undefined;
   const city = (typeof project?.city === "string" && project.city) || db.settings.city || "";
@@ -32,11 +36,12 @@ export function SendPlan({ reading, kind, name, projectId }: { reading: PlanRead
       return setSent({ step: "failed", text: errorMessage(e) });
     }
     cancel.current = { cancelled: false };
-    setSent({ step: "sending", line: translate("جارٍ التحليل") });
+    const started = Date.now();
+    setSent({ step: "sending", line: translate("جارٍ التحليل"), started });
     analysis.set({ running: true, stage: 0, stages: 1, label: name });
     try {
-      const result = (await api.analyze(kind, body, (line) => setSent({ step: "sending", line }), cancel.current)) as AnalysisResult;
-      setSent({ step: "done", result });
+      const result = (await api.analyze(kind, body, (line) => setSent({ step: "sending", line, started }), cancel.current)) as AnalysisResult;
+      setSent({ step: "done", result, ms: Date.now() - started });
       analysis.set({ running: false, stage: 0, stages: 1, label: name, done: { ok: translate("انتهى تحليل {v0}.", { v0: name }) } });
     } catch (e) {
       setSent({ step: "failed", text: errorMessage(e) });
@@ -55,11 +60,25 @@ export function SendPlan({ reading, kind, name, projectId }: { reading: PlanRead
         <div className="an-progress" role="status">
           <span className="spinner" aria-hidden="true" />
           <span>{sent.line}</span>
+          <Elapsed since={sent.started} />
           <button type="button" className="btn" onClick={() => { cancel.current.cancelled = true; }}>{translate("إلغاء")}</button>
         </div>
       )}
       {sent.step === "failed" && <p className="error" role="alert" data-testid="an-send-error">{sent.text}</p>}
-      {sent.step === "done" && <Review result={sent.result} files={[name]} kind={kind} projectId={projectId} />}
+      {sent.step === "done" && (
+        <Review result={sent.result} files={[name]} kind={kind} projectId={projectId} onAccepted={onAccepted}
+          report={runReport([], [], sent.ms, sent.result.provider)} />
+      )}
     </section>
   );
+}
+
+// The running time, once a second.
+function Elapsed({ since }: { since: number }) {
+  const [now, setNow] = useState(Date.now());
+  useEffect(() => {
+    const t = setInterval(() => setNow(Date.now()), 1000);
+    return () => clearInterval(t);
+  }, []);
+  return <span className="num">{durationText(now - since)}</span>;
 }
