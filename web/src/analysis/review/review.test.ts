@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { parseManifest } from "../model/manifest";
 import type { StageStat } from "../requests/takeoffJob";
+import { autoAcceptKey, drawingRows, recentAnalyses } from "./accept";
 import { liveView, runReport, summarise } from "./progress";
 import {
   basisText, canSendRating, confidencePct, counters, durationText, linesFromRows, mergeRows, moveRow, newLinesOnly, newProjectFrom, ratingMessage, rowsFromResult, sendRating,
@@ -114,5 +115,32 @@ describe("sending a rating", () => {
     await sendRating(async (b) => { again.push(b); if (again.length === 1) throw { code: "bad_request" }; }, input);
     expect(again.map((b) => "rating" in b)).toEqual([true, false]);
     await expect(sendRating(async () => { throw { code: "offline" }; }, input)).rejects.toEqual({ code: "offline" });
+  });
+});
+
+describe("around acceptance", () => {
+  it("marked included rows go to the drawing numbered from 1, with points as small squares in page points", () => {
+    const rows = rowsFromResult(parseManifest({ items: [
+      { key: "a", proposed: { description: "مغسلة", unit: "عدد", qty: 2, marks: [{ page: 1, kind: "point", points: [[0.5, 0.5]] }, { page: 9, kind: "point", points: [[0.1, 0.1]] }] } },
+      { key: "b", proposed: { description: "بلا علامة", unit: "عدد", qty: 1 } },
+      { key: "c", proposed: { description: "جدار", unit: "م.ط", marks: [{ page: 1, kind: "line", points: [[0, 0], [1, 1]] }] } },
+    ] }));
+    const a4 = { w: 297, h: 210 };
+    const out = drawingRows(rows, (p) => (p === 1 ? a4 : null));
+    expect(out.map((r) => [r.n, r.description, r.qty, r.marks.length])).toEqual([[1, "مغسلة", "2", 1], [2, "جدار", "—", 1]]);
+    const W = 297 * 72 / 25.4, H = 210 * 72 / 25.4, half = H / 240;
+    expect(out[0]!.marks[0]!.kind).toBe("box");
+    expect(out[0]!.marks[0]!.points[0]![0]).toBeCloseTo(W / 2 - half, 6);
+    expect(out[1]!.marks[0]!.points[1]![0]).toBeCloseTo(W, 6);
+    expect(out[1]!.marks[0]!.points[1]![1]).toBeCloseTo(H, 6);
+    expect(drawingRows(rows.map((r) => ({ ...r, include: false })), () => a4)).toEqual([]);
+  });
+
+  it("reopens the 8 projects with the newest saved analysis and keys automatic acceptance", () => {
+    const projects = Array.from({ length: 10 }, (_, i) => ({ id: `p${i}`, name: `${i}`, overheadPct: null, contingencyPct: null, profitPct: null, lines: [],
+      ...(i === 3 ? {} : { lastAnalysis: { id: `a${i}`, savedAt: `2026-01-${String(i + 10).padStart(2, "0")}T00:00:00Z`, files: [], kind: "dxf" } }) }));
+    expect(recentAnalyses(projects).map((r) => r.project.id)).toEqual(["p9", "p8", "p7", "p6", "p5", "p4", "p2", "p1"]);
+    expect(autoAcceptKey("an1", ["a"], 3)).toBe("an1");
+    expect(autoAcceptKey("", ["a.pdf", "b.pdf"], 3)).toBe("a.pdf|b.pdf#3");
   });
 });
