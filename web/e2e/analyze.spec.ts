@@ -2,10 +2,11 @@
 // IFC model picked in the (scripted) file dialog are read on the page and their facts, quantities,
 // review notes and facts sentence are shown before anything is sent.
 import { execFileSync } from "node:child_process";
-import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { python, sharedFixtures } from "../src/plans/cad/testFixtures";
+import { makePdf, text } from "../src/plans/testing/pdfFixtures";
 import { expect, test, testEndpoint } from "./fixtures";
 import { fake } from "./service";
 
@@ -170,5 +171,49 @@ test("a read plan is sent with its facts sentence and city, reviewed, rated and 
   await expect(page.getByText("دهان حوائط داخلية").first()).toBeVisible();
   await expect(page.getByText("أرضيات بورسلين").first()).toBeVisible();
   await expect(page.getByText("أبواب خشب 90 سم")).toHaveCount(0);
+  expect(problems).toEqual([]);
+});
+
+test("a PDF drawing set is cut into stages, sent as one take-off job of the chosen pages, followed and reviewed", async ({ page, baseURL }) => {
+  const pdf = join(folder, "لوحات الفيلا.pdf");
+  const sheet = (title: string) => ({ content: "2 w 100 100 m 900 100 l 900 700 l 100 700 l h S " + text(title, 650, 60, 16) + text("SCALE 1:100", 650, 40, 10) });
+  writeFileSync(pdf, await makePdf([sheet("GROUND FLOOR PLAN"), sheet("FIRST FLOOR PLAN"), sheet("DOOR SCHEDULE"), sheet("SECTION A-A")]));
+  await fake("uninject");
+  await fake("clear-requests");
+  await fake("inject", { path: "/api/desktop/v1/analyze/takeoff", method: "POST", status: 200, body: { job: { id: "e2e-job", status: "queued" } } });
+  await fake("inject", {
+    path: "/api/desktop/v1/analyze/takeoff/e2e-job", method: "GET", status: 200, times: 5,
+    body: { job: { id: "e2e-job", status: "done", stages: [{ n: 1, label: "جداول", status: "done", pages: [3] }, { n: 2, label: "الأرضي", status: "done", pages: [1] }] },
+      manifest: { id: "tk-e2e", provider: "openai", items: [
+        { key: "k1", stage: 2, trade: "finishes", proposed: { description: "بلاط أرضيات الدور الأرضي", unit: "م²", qty: 96, source_sheet: { page: 1 } }, basis: { kind: "pdf-vector", confidence: 0.9 } },
+      ] } },
+  });
+  await openAnalyze(page);
+  await testEndpoint(baseURL, "dialogs", [[pdf]]);
+  await page.getByTestId("an-pick").click();
+  const pages = page.getByTestId("an-pages");
+  await expect(pages.locator("tbody tr")).toHaveCount(4, { timeout: 30_000 });
+  // Only the two floor plans: the unchosen door schedule goes first as its own stage.
+  for (const n of [1, 2, 3, 4]) {
+    const box = pages.getByRole("checkbox", { name: `صفحة ${n}` });
+    if (n <= 2) await box.check(); else await box.uncheck();
+  }
+  await expect(page.getByTestId("an-stages")).toHaveText("3 مراحل: جداول الأبواب والنوافذ، الدور الأرضي، الدور الأول");
+  await page.getByTestId("an-takeoff").click();
+  await expect(page.getByTestId("an-review")).toBeVisible({ timeout: 30_000 });
+  await expect(page.getByTestId("an-review-table").locator("tr[data-key=k1]")).toContainText("96");
+
+  // The job carried the chosen pages and the schedule, renumbered within the subset.
+  const log = (await fake("requests")) as { requests: { method: string; path: string; body: string | null }[] };
+  const start = log.requests.find((r) => r.method === "POST" && r.path === "/api/desktop/v1/analyze/takeoff")!;
+  const body = JSON.parse(Buffer.from(start.body!, "latin1").toString("utf8")) as {
+    pdf_file: { name: string; data: string; pages: number }; stages: { pages: number[]; schedule: boolean }[]; image_sheets: { page: number }[];
+  };
+  expect(body.pdf_file).toMatchObject({ name: "لوحات الفيلا.pdf", pages: 3 });
+  expect(body.stages.map((s) => [s.pages, s.schedule])).toEqual([[[3], true], [[1], false], [[2], false]]);
+  const subset = join(folder, "subset.pdf");
+  writeFileSync(subset, Buffer.from(body.pdf_file.data, "base64"));
+  expect(execFileSync("qpdf", ["--show-npages", subset], { encoding: "utf8" }).trim()).toBe("3");
+  expect(readFileSync(subset).subarray(0, 5).toString()).toBe("%PDF-");
   expect(problems).toEqual([]);
 });

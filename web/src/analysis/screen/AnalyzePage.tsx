@@ -7,6 +7,7 @@ import { api, errorMessage, type FileEntry } from "../../shell/api";
 import type { PageProps } from "../../shell/pages";
 import { setJob } from "../../shell/status";
 import type { PlanReading } from "../../workers/planRead";
+import { PdfTakeoff } from "./PdfTakeoff";
 import { PlanPanel } from "./PlanPanel";
 import { routeFiles } from "./routing";
 import { SendPlan } from "./SendPlan";
@@ -15,6 +16,7 @@ type State =
   | { step: "idle" }
   | { step: "reading"; name: string; stage: string }
   | { step: "read"; name: string; kind: "dxf" | "ifc"; reading: PlanReading }
+  | { step: "pdf"; file: FileEntry }
   | { step: "failed"; text: string };
 
 const JOB_KEY = "analysis-plan-read";
@@ -57,6 +59,7 @@ export function AnalyzePage({ route, go }: PageProps) {
     const way = routeFiles(files);
     if (way.way === "refused") return setState({ step: "failed", text: translate(way.text, way.values) });
     if (way.way === "plan") return readPlan(way.file, way.kind);
+    if (way.way === "pages" && way.files.length === 1) return setState({ step: "pdf", file: way.files[0]! });
     if (way.way === "convert") {
       setState({ step: "reading", name: way.file.name, stage: translate("تحويل DWG إلى DXF…") });
       try {
@@ -66,7 +69,7 @@ export function AnalyzePage({ route, go }: PageProps) {
         return setState({ step: "failed", text: errorMessage(e) });
       }
     }
-    setState({ step: "failed", text: translate("تقرأ هذه الشاشة في هذا الإصدار ملفات DXF وIFC وDWG؛ لوحات PDF والصور وجداول الكميات لا تُحلَّل منها بعد.") });
+    setState({ step: "failed", text: translate("تقرأ هذه الشاشة في هذا الإصدار ملفات DXF وIFC وDWG وملف PDF واحداً؛ الصور وجداول الكميات وعدة ملفات PDF لا تُحلَّل منها بعد.") });
   }
 
   return (
@@ -87,6 +90,7 @@ export function AnalyzePage({ route, go }: PageProps) {
         </div>
       )}
       {state.step === "failed" && <p className="error" role="alert" data-testid="an-error">{state.text}</p>}
+      {state.step === "pdf" && <PdfTakeoff key={state.file.path} file={state.file} projectId={projectId} onAccepted={(id) => go({ page: "project", id })} />}
       {state.step === "read" && (
         <>
           <PlanPanel reading={state.reading} name={state.name} />

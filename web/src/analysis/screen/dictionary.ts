@@ -3,8 +3,20 @@ export const ANALYSIS_SCREEN_DICTIONARY: Record<string, string> = {
   "قراءة الملف…": "Reading the file…",
   "يقرأ {v0}": "Reading {v0}",
   "تحويل DWG إلى DXF…": "Converting DWG to DXF…",
-  "تقرأ هذه الشاشة في هذا الإصدار ملفات DXF وIFC وDWG؛ لوحات PDF والصور وجداول الكميات لا تُحلَّل منها بعد.":
-    "In this version this screen reads DXF, IFC and DWG files; PDF sheets, images and bills of quantities are not analysed here yet.",
+  "تقرأ هذه الشاشة في هذا الإصدار ملفات DXF وIFC وDWG وملف PDF واحداً؛ الصور وجداول الكميات وعدة ملفات PDF لا تُحلَّل منها بعد.":
+    "In this version this screen reads DXF, IFC and DWG files and one PDF file; images, bills of quantities and several PDF files are not analysed here yet.",
+  "يجهّز اللوحات…": "Preparing the sheets…",
+  "يعيد المراحل المتوقفة…": "Re-running the stopped stages…",
+  "يقرأ صفحات الملف…": "Reading the file's pages…",
+  "صفحة {n}": "Page {n}",
+  "{n} مراحل": "{n} stages",
+  "ابدأ حصر AI": "Start the AI take-off",
+  "أعد المراحل المتوقفة ({n})": "Re-run the stopped stages ({n})",
+  "في الانتظار": "Waiting",
+  "جارٍ": "Running",
+  "انتهت": "Done",
+  "توقفت": "Stopped",
+  "أُلغيت": "Cancelled",
   "التحليل بالذكاء الاصطناعي": "AI analysis",
   "اختر ملف الرسم": "Choose the drawing file",
   "تجنّب خطوط AutoCAD العربية القديمة التي تُظهر النص حروفاً لاتينية غير مفهومة.":
