@@ -4,6 +4,7 @@ import { saveProject, useCompany } from "../../data";
 import { translate } from "../../i18n";
 import type { AnalysisResult } from "../model/manifest";
 import { RatingBox } from "./RatingBox";
+import { RoomTable } from "./RoomTable";
 import {
   basisText, confidencePct, counters, linesFromRows, mergeRows, moveRow, newLinesOnly, newProjectFrom, rowsFromResult, type ReviewRow,
 } from "./rows";
@@ -121,6 +122,7 @@ export function Review({ result, files, kind, projectId, dropped = 0, report = "
           })}
         </tbody>
       </table>
+      <RoomTable result={result} rows={rows} onRows={setRows} />
       {!accepted && (
         <div className="an-accept">
           <label>
