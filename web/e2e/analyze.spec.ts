@@ -217,3 +217,29 @@ test("a PDF drawing set is cut into stages, sent as one take-off job of the chos
   expect(readFileSync(subset).subarray(0, 5).toString()).toBe("%PDF-");
   expect(problems).toEqual([]);
 });
+
+const PNG = "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==";
+
+test("two picked images are reduced for upload and sent together with their names", async ({ page, baseURL }) => {
+  const files = ["صالة.png", "مطبخ.png"].map((n) => join(folder, n));
+  for (const f of files) writeFileSync(f, Buffer.from(PNG, "base64"));
+  await fake("uninject");
+  await fake("clear-requests");
+  await fake("inject", { path: "/api/desktop/v1/analyze/image", method: "POST", status: 200,
+    body: { manifest: { items: [{ key: "i1", proposed: { description: "دهان جدران الصالة", unit: "م²", qty: 40 }, evidence: "inferred" }] } } });
+  await openAnalyze(page);
+  await testEndpoint(baseURL, "dialogs", [files]);
+  await page.getByTestId("an-pick").click();
+  await expect(page.getByTestId("an-images")).toContainText("صالة.png");
+  await page.getByTestId("an-send").click();
+  const row = page.getByTestId("an-review-table").locator("tr[data-key=i1]");
+  await expect(row).toContainText("تقدير ذكاء اصطناعي", { timeout: 30_000 });
+  await expect(row).toContainText("ثقة 50٪");
+  const log = (await fake("requests")) as { requests: { method: string; path: string; body: string | null }[] };
+  const body = JSON.parse(Buffer.from(log.requests.find((r) => r.path === "/api/desktop/v1/analyze/image")!.body!, "latin1").toString("utf8")) as
+    { images: string[]; source_name: string; description: string };
+  expect(body.images).toHaveLength(2);
+  expect(body.images.every((i) => i.startsWith("data:image/jpeg;base64,"))).toBe(true);
+  expect(body).toMatchObject({ source_name: "صالة.png، مطبخ.png", description: "" });
+  expect(problems).toEqual([]);
+});

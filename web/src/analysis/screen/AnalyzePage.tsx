@@ -7,6 +7,7 @@ import { api, errorMessage, type FileEntry } from "../../shell/api";
 import type { PageProps } from "../../shell/pages";
 import { setJob } from "../../shell/status";
 import type { PlanReading } from "../../workers/planRead";
+import { Images } from "./Images";
 import { PdfTakeoff } from "./PdfTakeoff";
 import { PlanPanel } from "./PlanPanel";
 import { routeFiles } from "./routing";
@@ -17,6 +18,7 @@ type State =
   | { step: "reading"; name: string; stage: string }
   | { step: "read"; name: string; kind: "dxf" | "ifc"; reading: PlanReading }
   | { step: "pdf"; file: FileEntry }
+  | { step: "images"; files: FileEntry[] }
   | { step: "failed"; text: string };
 
 const JOB_KEY = "analysis-plan-read";
@@ -60,6 +62,7 @@ export function AnalyzePage({ route, go }: PageProps) {
     if (way.way === "refused") return setState({ step: "failed", text: translate(way.text, way.values) });
     if (way.way === "plan") return readPlan(way.file, way.kind);
     if (way.way === "pages" && way.files.length === 1) return setState({ step: "pdf", file: way.files[0]! });
+    if (way.way === "images") return setState({ step: "images", files: way.files });
     if (way.way === "convert") {
       setState({ step: "reading", name: way.file.name, stage: translate("تحويل DWG إلى DXF…") });
       try {
@@ -69,7 +72,7 @@ export function AnalyzePage({ route, go }: PageProps) {
         return setState({ step: "failed", text: errorMessage(e) });
       }
     }
-    setState({ step: "failed", text: translate("تقرأ هذه الشاشة في هذا الإصدار ملفات DXF وIFC وDWG وملف PDF واحداً؛ الصور وجداول الكميات وعدة ملفات PDF لا تُحلَّل منها بعد.") });
+    setState({ step: "failed", text: translate("تقرأ هذه الشاشة في هذا الإصدار ملفات DXF وIFC وDWG والصور وملف PDF واحداً؛ جداول الكميات وعدة ملفات PDF لا تُحلَّل منها بعد.") });
   }
 
   return (
@@ -91,6 +94,7 @@ export function AnalyzePage({ route, go }: PageProps) {
       )}
       {state.step === "failed" && <p className="error" role="alert" data-testid="an-error">{state.text}</p>}
       {state.step === "pdf" && <PdfTakeoff key={state.file.path} file={state.file} projectId={projectId} onAccepted={(id) => go({ page: "project", id })} />}
+      {state.step === "images" && <Images key={state.files.map((f) => f.path).join("|")} files={state.files} projectId={projectId} onAccepted={(id) => go({ page: "project", id })} />}
       {state.step === "read" && (
         <>
           <PlanPanel reading={state.reading} name={state.name} />

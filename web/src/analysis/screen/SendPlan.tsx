@@ -1,5 +1,5 @@
-// Sending a read DXF or IFC drawing for analysis: the plan-facts body with the project city, the
-// status lines while it runs, and the review of the result.
+// Sending a request for analysis (a read DXF or IFC drawing, a few images): the body with the project
+// city, the status lines while it runs, and the review of the result.
 import { useEffect, useRef, useState } from "react";
 import { useCompany } from "../../data";
 import { translate } from "../../i18n";
@@ -19,9 +19,23 @@ export function planBody(reading: PlanReading, kind: "dxf" | "ifc", name: string
   return { ...req, city };
 }
 
-export interface SendPlanProps { reading: PlanReading; kind: "dxf" | "ifc"; name: string; projectId: string | null; onAccepted?: (projectId: string) => void }
+export interface SendProps {
+  kind: string;
+  names: string[];
+  // The request body, built when the user sends (with the project city).
+  build: (city: string) => Promise<Record<string, unknown>> | Record<string, unknown>;
+  label: string;
+  projectId: string | null;
+  onAccepted?: (projectId: string) => void;
+}
 
-export function SendPlan({ reading, kind, name, projectId, onAccepted }: SendPlanProps) {
+export function SendPlan({ reading, kind, name, projectId, onAccepted }: { reading: PlanReading; kind: "dxf" | "ifc"; name: string; projectId: string | null; onAccepted?: (projectId: string) => void }) {
+  return <SendAnalysis kind={kind} names={[name]} build={(city) => planBody(reading, kind, name, city)} label={translate("حلّل المخطط")} projectId={projectId} onAccepted={onAccepted} />;
+}
+
+// Sends one analysis request and reviews its result.
+export function SendAnalysis({ kind, names, build, label, projectId, onAccepted }: SendProps) {
+  const name = names.join("، ");
   const db = useCompany();
   const project = projectId ? db.projects.find((p) => p.id === projectId) : undefined;
   const city = (typeof project?.city === "string" && project.city) || db.settings.city || "";
@@ -31,7 +45,7 @@ export function SendPlan({ reading, kind, name, projectId, onAccepted }: SendPla
   async function send() {
     let body: Record<string, unknown>;
     try {
-      body = planBody(reading, kind, name, city);
+      body = await build(city);
     } catch (e) {
       return setSent({ step: "failed", text: errorMessage(e) });
     }
@@ -53,7 +67,7 @@ export function SendPlan({ reading, kind, name, projectId, onAccepted }: SendPla
     <section className="an-send">
       {sent.step !== "sending" && (
         <button type="button" className="btn primary" data-testid="an-send" onClick={() => void send()}>
-          {translate("حلّل المخطط")}
+          {label}
         </button>
       )}
       {sent.step === "sending" && (
@@ -66,7 +80,7 @@ export function SendPlan({ reading, kind, name, projectId, onAccepted }: SendPla
       )}
       {sent.step === "failed" && <p className="error" role="alert" data-testid="an-send-error">{sent.text}</p>}
       {sent.step === "done" && (
-        <Review result={sent.result} files={[name]} kind={kind} projectId={projectId} onAccepted={onAccepted}
+        <Review result={sent.result} files={names} kind={kind} projectId={projectId} onAccepted={onAccepted}
           report={runReport([], [], sent.ms, sent.result.provider)} />
       )}
     </section>

@@ -3,8 +3,10 @@ export const ANALYSIS_SCREEN_DICTIONARY: Record<string, string> = {
   "قراءة الملف…": "Reading the file…",
   "يقرأ {v0}": "Reading {v0}",
   "تحويل DWG إلى DXF…": "Converting DWG to DXF…",
-  "تقرأ هذه الشاشة في هذا الإصدار ملفات DXF وIFC وDWG وملف PDF واحداً؛ الصور وجداول الكميات وعدة ملفات PDF لا تُحلَّل منها بعد.":
-    "In this version this screen reads DXF, IFC and DWG files and one PDF file; images, bills of quantities and several PDF files are not analysed here yet.",
+  "تقرأ هذه الشاشة في هذا الإصدار ملفات DXF وIFC وDWG والصور وملف PDF واحداً؛ جداول الكميات وعدة ملفات PDF لا تُحلَّل منها بعد.":
+    "In this version this screen reads DXF, IFC and DWG files, images and one PDF file; bills of quantities and several PDF files are not analysed here yet.",
+  "حلّل الصور": "Analyse the images",
+  "الكميات من الصور تقديرية دائماً. استعمل PDF إن توفر.": "Quantities from images are always estimates. Use a PDF when you have one.",
   "يجهّز اللوحات…": "Preparing the sheets…",
   "يعيد المراحل المتوقفة…": "Re-running the stopped stages…",
   "يقرأ صفحات الملف…": "Reading the file's pages…",
