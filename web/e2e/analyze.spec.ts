@@ -243,3 +243,41 @@ test("two picked images are reduced for upload and sent together with their name
   expect(body).toMatchObject({ source_name: "صالة.png، مطبخ.png", description: "" });
   expect(problems).toEqual([]);
 });
+
+const XLSX_SCRIPT = `
+import sys, openpyxl
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.append(["الوصف", "الوحدة", "الكمية"])
+ws.append(["حفر أساسات", "م³", 120])
+ws.append(["خرسانة عادية نظافة", "م³", 14.5])
+ws.append(["دهان حوائط", "م²", 800])
+wb.save(sys.argv[1])
+`;
+
+test("a client's bill is sent for analysis and its answer accepted into the project", async ({ page, baseURL }) => {
+  const xlsx = join(folder, "جدول العميل.xlsx");
+  execFileSync(python, ["-c", XLSX_SCRIPT, xlsx]);
+  await fake("uninject");
+  await fake("clear-requests");
+  await fake("inject", { path: "/api/desktop/v1/analyze/boq", method: "POST", status: 200, body: { manifest: { id: "boq-e2e", items: [
+    { key: "r1", trade: "structural", proposed: { description: "حفر أساسات", unit: "م³", qty: 120 }, basis: { kind: "boq" } },
+    { key: "r2", trade: "structural", proposed: { description: "خرسانة عادية نظافة", unit: "م³", qty: 14.5 }, basis: { kind: "boq" } },
+    { key: "r3", trade: "finishes", proposed: { description: "دهان حوائط", unit: "م²", qty: 800 }, basis: { kind: "boq" } },
+  ] } } });
+  await openAnalyze(page);
+  await testEndpoint(baseURL, "dialogs", [[xlsx]]);
+  await page.getByTestId("an-pick").click();
+  await expect(page.getByTestId("an-boq")).toContainText("في الجدول 3 بنود.", { timeout: 30_000 });
+  await page.getByTestId("an-send").click();
+  await expect(page.getByTestId("an-review-table").locator("tbody tr")).toHaveCount(3, { timeout: 30_000 });
+  const log = (await fake("requests")) as { requests: { method: string; path: string; body: string | null }[] };
+  const body = JSON.parse(Buffer.from(log.requests.find((r) => r.path === "/api/desktop/v1/analyze/boq")!.body!, "latin1").toString("utf8")) as
+    { rows: { description: string; unit: string; quantity: number | null }[]; source_name: string };
+  expect(body.source_name).toBe("جدول العميل.xlsx");
+  expect(body.rows.map((r) => [r.description, r.unit, r.quantity])).toEqual([["حفر أساسات", "م³", 120], ["خرسانة عادية نظافة", "م³", 14.5], ["دهان حوائط", "م²", 800]]);
+  await page.getByTestId("an-accept").click();
+  await expect(page.getByTestId("an-page")).toHaveCount(0);
+  await expect(page.getByText("خرسانة عادية نظافة").first()).toBeVisible();
+  expect(problems).toEqual([]);
+});

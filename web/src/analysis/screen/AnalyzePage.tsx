@@ -7,6 +7,7 @@ import { api, errorMessage, type FileEntry } from "../../shell/api";
 import type { PageProps } from "../../shell/pages";
 import { setJob } from "../../shell/status";
 import type { PlanReading } from "../../workers/planRead";
+import { BoqAnalysis } from "./BoqAnalysis";
 import { Images } from "./Images";
 import { PdfTakeoff } from "./PdfTakeoff";
 import { PlanPanel } from "./PlanPanel";
@@ -19,6 +20,7 @@ type State =
   | { step: "read"; name: string; kind: "dxf" | "ifc"; reading: PlanReading }
   | { step: "pdf"; file: FileEntry }
   | { step: "images"; files: FileEntry[] }
+  | { step: "boq"; file: FileEntry }
   | { step: "failed"; text: string };
 
 const JOB_KEY = "analysis-plan-read";
@@ -63,6 +65,7 @@ export function AnalyzePage({ route, go }: PageProps) {
     if (way.way === "plan") return readPlan(way.file, way.kind);
     if (way.way === "pages" && way.files.length === 1) return setState({ step: "pdf", file: way.files[0]! });
     if (way.way === "images") return setState({ step: "images", files: way.files });
+    if (way.way === "boq") return setState({ step: "boq", file: way.file });
     if (way.way === "convert") {
       setState({ step: "reading", name: way.file.name, stage: translate("تحويل DWG إلى DXF…") });
       try {
@@ -72,7 +75,7 @@ export function AnalyzePage({ route, go }: PageProps) {
         return setState({ step: "failed", text: errorMessage(e) });
       }
     }
-    setState({ step: "failed", text: translate("تقرأ هذه الشاشة في هذا الإصدار ملفات DXF وIFC وDWG والصور وملف PDF واحداً؛ جداول الكميات وعدة ملفات PDF لا تُحلَّل منها بعد.") });
+    setState({ step: "failed", text: translate("تُحلَّل من هذه الشاشة في هذا الإصدار لوحات ملف PDF واحد؛ اختر ملفاً واحداً.") });
   }
 
   return (
@@ -95,6 +98,7 @@ export function AnalyzePage({ route, go }: PageProps) {
       {state.step === "failed" && <p className="error" role="alert" data-testid="an-error">{state.text}</p>}
       {state.step === "pdf" && <PdfTakeoff key={state.file.path} file={state.file} projectId={projectId} onAccepted={(id) => go({ page: "project", id })} />}
       {state.step === "images" && <Images key={state.files.map((f) => f.path).join("|")} files={state.files} projectId={projectId} onAccepted={(id) => go({ page: "project", id })} />}
+      {state.step === "boq" && <BoqAnalysis key={state.file.path} file={state.file} projectId={projectId} onAccepted={(id) => go({ page: "project", id })} />}
       {state.step === "read" && (
         <>
           <PlanPanel reading={state.reading} name={state.name} />

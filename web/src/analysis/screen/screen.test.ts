@@ -7,6 +7,8 @@ import type { PlanReading } from "../../workers/planRead";
 import { engineOf, factRows, notesOf, planWarnings, quantityRows, roomRows } from "./planView";
 import { planBody } from "./SendPlan";
 import { routeFiles } from "./routing";
+import { billRows, joinBatches } from "./BoqAnalysis";
+import { parseManifest } from "../model/manifest";
 
 const value = (r: PlanReading, label: string) => factRows(r.facts).find((x) => x.label === label)?.value;
 
@@ -91,5 +93,27 @@ describe("file routing", () => {
   it("in bill mode one PDF is read as a table", () => {
     expect(routeFiles(f("bill.pdf"), true)).toMatchObject({ way: "table" });
     expect(routeFiles(f("a.png", "b.png", "c.png", "d.png", "e.png"))).toMatchObject({ values: { v0: 4 } });
+  });
+});
+
+describe("a bill sent for analysis", () => {
+  it("reads its rows under the header, with numbers as quantities and blank descriptions left out", () => {
+    const rows = billRows([
+      ["جدول الكميات", "", ""],
+      ["الوصف", "الوحدة", "الكمية"],
+      ["حفر أساسات", "م³", "1,250.5"],
+      ["", "م³", "3"],
+      ["ردم", "م³", ""],
+    ]);
+    expect(rows).toEqual([
+      { description: "حفر أساسات", unit: "م³", quantity: 1250.5, spec: "", code: "" },
+      { description: "ردم", unit: "م³", quantity: null, spec: "", code: "" },
+    ]);
+  });
+
+  it("joins the answered batches with keys kept apart", () => {
+    const r = (k: string) => parseManifest({ items: [{ key: k, proposed: { description: k } }] });
+    expect(joinBatches([r("a"), r("a")])!.items.map((i) => i.key)).toEqual(["b1-a", "b2-a"]);
+    expect(joinBatches([])).toBeNull();
   });
 });
