@@ -215,6 +215,19 @@ test("a PDF drawing set is cut into stages, sent as one take-off job of the chos
   writeFileSync(subset, Buffer.from(body.pdf_file.data, "base64"));
   expect(execFileSync("qpdf", ["--show-npages", subset], { encoding: "utf8" }).trim()).toBe("3");
   expect(readFileSync(subset).subarray(0, 5).toString()).toBe("%PDF-");
+
+  // The missing-item search sends the rows found as known items and adds only what is new.
+  await fake("inject", { path: "/api/desktop/v1/analyze/pdf", method: "POST", status: 200, body: { manifest: { items: [
+    { key: "m0", proposed: { description: "بلاط أرضيات الدور الأرضي", unit: "م²", qty: 96 } },
+    { key: "m1", proposed: { description: "عزل مائي للحمامات", unit: "م²", qty: 18 } },
+  ] } } });
+  await page.getByTestId("an-missing").click();
+  await expect(page.getByTestId("an-review-table").locator("tr[data-key=m1]")).toContainText("من البحث عن الناقص");
+  await expect(page.getByTestId("an-review-table").locator("tbody tr")).toHaveCount(2);
+  const again = (await fake("requests")) as { requests: { method: string; path: string; body: string | null }[] };
+  const search = JSON.parse(Buffer.from(again.requests.find((r) => r.path === "/api/desktop/v1/analyze/pdf")!.body!, "latin1").toString("utf8")) as
+    { async: boolean; known_items: { key: string; description: string }[]; pdf_file: { pages: number } };
+  expect(search).toMatchObject({ async: true, pdf_file: { pages: 2 }, known_items: [{ key: "k1", description: "بلاط أرضيات الدور الأرضي" }] });
   expect(problems).toEqual([]);
 });
 

@@ -2,11 +2,13 @@
 import { useEffect, useRef, useState } from "react";
 import { saveProject, useCompany } from "../../data";
 import { translate } from "../../i18n";
-import type { AnalysisResult } from "../model/manifest";
+import { errorMessage } from "../../shell/api";
+import type { AnalysisResult, ResultItem } from "../model/manifest";
+import { newFromSearch } from "../requests/bodies";
 import { RatingBox } from "./RatingBox";
 import { RoomTable } from "./RoomTable";
 import {
-  basisText, confidencePct, counters, linesFromRows, mergeRows, moveRow, newLinesOnly, newProjectFrom, rowsFromResult, type ReviewRow,
+  basisText, confidencePct, counters, linesFromRows, mergeRows, MISSING_SEARCH_KIND, moveRow, newLinesOnly, newProjectFrom, rowsFromResult, type ReviewRow,
 } from "./rows";
 
 export const UNDO_MS = 10_000;
@@ -20,9 +22,11 @@ export interface ReviewProps {
   dropped?: number;
   report?: string;
   onAccepted?: (projectId: string) => void;
+  // The missing-item search: the current rows go as known items, the answer's items come back.
+  searchMissing?: (rows: readonly ReviewRow[]) => Promise<ResultItem[]>;
 }
 
-export function Review({ result, files, kind, projectId, dropped = 0, report = "", onAccepted }: ReviewProps) {
+export function Review({ result, files, kind, projectId, dropped = 0, report = "", onAccepted, searchMissing }: ReviewProps) {
   const db = useCompany();
   const [rows, setRows] = useState<ReviewRow[]>(() => rowsFromResult(result));
   const [picked, setPicked] = useState<string[]>([]);
@@ -48,6 +52,24 @@ export function Review({ result, files, kind, projectId, dropped = 0, report = "
     setNote(null);
     change(out.rows);
   };
+
+  const [searching, setSearching] = useState(false);
+  async function missing() {
+    if (!searchMissing) return;
+    setSearching(true);
+    try {
+      const fresh = newFromSearch(rows, await searchMissing(rows)).map((it) => ({ ...it, basis: { ...it.basis, kind: MISSING_SEARCH_KIND } }));
+      if (fresh.length === 0) setNote(translate("لم يجد التحليل بنوداً جديدة غير الموجودة."));
+      else {
+        setRows([...rows, ...rowsFromResult({ items: fresh })]);
+        setNote(translate("أضاف البحث {n} بنداً.", { n: fresh.length }));
+      }
+    } catch (e) {
+      setNote(errorMessage(e));
+    } finally {
+      setSearching(false);
+    }
+  }
 
   function accept() {
     const prefix = result.id || "ai";
@@ -86,6 +108,7 @@ export function Review({ result, files, kind, projectId, dropped = 0, report = "
         <button type="button" className="btn" disabled={picked.length < 2} onClick={merge}>{translate("ادمج")}</button>
         <button type="button" className="btn" disabled={picked.length === 0} onClick={() => change(rows.filter((r) => !picked.includes(r.key)))}>{translate("احذف")}</button>
         <button type="button" className="btn" onClick={() => setRows(rows.map((r) => ({ ...r, include: true })))}>{translate("أضف الكل")}</button>
+        {searchMissing && <button type="button" className="btn" data-testid="an-missing" disabled={searching} onClick={() => void missing()}>{translate("بند ناقص؟")}</button>}
         {undo && <button type="button" className="btn" onClick={() => { setRows(undo); setUndo(null); }}>{translate("تراجع")}</button>}
       </div>
       {note && <p role="status" data-testid="an-note">{note}</p>}

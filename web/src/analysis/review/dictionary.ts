@@ -52,4 +52,7 @@ export const ANALYSIS_REVIEW_DICTIONARY: Record<string, string> = {
   "حوائط {a} م²": "Walls {a} m²",
   "املأ كميات التشطيبات": "Fill the finish quantities",
   "مُلئت {n} كمية من قياسات الغرف.": "{n} quantities were filled from the room measures.",
+  "لم يجد التحليل بنوداً جديدة غير الموجودة.": "The analysis found no new items beyond those present.",
+  "أضاف البحث {n} بنداً.": "The search added {n} items.",
+  "بند ناقص؟": "Missing item?",
 };

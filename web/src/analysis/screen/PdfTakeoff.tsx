@@ -9,9 +9,10 @@ import { toBase64 } from "../../project/projectFile";
 import { api, errorMessage, type FileEntry } from "../../shell/api";
 import type { TakeoffStatus } from "../../shell/api/analysisResults";
 import { analysis } from "../../shell/status";
-import type { AnalysisResult } from "../model/manifest";
+import type { AnalysisResult, ResultItem } from "../model/manifest";
+import type { ReviewRow } from "../review/rows";
 import { classifySheet, sheetLabel, type Sheet } from "../model/sheets";
-import { checkPdfLimits, takeoffBody } from "../requests/bodies";
+import { checkPdfLimits, knownItems, pdfFileBody, takeoffBody, wholeSetDescription } from "../requests/bodies";
 import { planStages, stageDescription } from "../requests/stages";
 import { followTakeoff, mapBack, RETRY_STOPPED, stageStats, stoppedStages, type TakeoffApi } from "../requests/takeoffJob";
 import { runReport } from "../review/progress";
@@ -106,6 +107,19 @@ export function PdfTakeoff({ file, projectId, onAccepted }: { file: FileEntry; p
     }
   }
 
+  // The chosen pages as one PDF with the rows already found as known items; new items come back.
+  async function searchMissing(rows: readonly ReviewRow[]): Promise<ResultItem[]> {
+    const pages = picked.map((s) => s.page);
+    const pdf = await subsetPdf(bytes.current!, pages);
+    checkPdfLimits(pages.length, pdf.length);
+    const body = pdfFileBody({
+      file: { name: file.name, data: toBase64(pdf), pages: pages.length }, description: wholeSetDescription(picked), names: [file.name], city,
+      focus: aiTakeoffInputs().focus(), knownItems: knownItems(rows),
+    });
+    const result = (await api.analyze("pdf", body)) as AnalysisResult;
+    return mapBack(result.items, pages, []);
+  }
+
   async function retry(id: string) {
     const pages = [...new Set([...picked.map((s) => s.page), ...stages.filter((s) => s.schedule).flatMap((s) => s.pages)])].sort((a, b) => a - b);
     cancel.current = { cancelled: false };
@@ -164,7 +178,8 @@ export function PdfTakeoff({ file, projectId, onAccepted }: { file: FileEntry; p
           {state.stopped > 0 && (
             <button type="button" className="btn" onClick={() => void retry(state.id)}>{translate(RETRY_STOPPED, { n: state.stopped })}</button>
           )}
-          <Review result={state.result} files={[file.name]} kind="pdf" projectId={projectId} report={state.report} onAccepted={onAccepted} />
+          <Review result={state.result} files={[file.name]} kind="pdf" projectId={projectId} report={state.report} onAccepted={onAccepted}
+            searchMissing={searchMissing} />
         </>
       )}
     </section>
