@@ -141,3 +141,25 @@ export function newFromSearch<R extends Pick<ReviewRow, "key" | "description">, 
   const descs = new Set(rows.map((r) => norm(r.description)));
   return found.filter((it) => !keys.has(it.key) && !descs.has(norm(it.proposed.description)));
 }
+
+// ---- two readings ----
+
+export const PROVIDERS = ["openai", "anthropic"] as const;
+// Refusals a second attempt cannot turn around.
+export const HARD_REFUSALS = new Set(["busy", "nothing_found", "not_logged_in", "session_expired", "terms_required", "quota_exceeded", "too_large", "bad_files", "cancelled"]);
+
+// The self-checking take-off asks two models; one when a reading of the other is already cached.
+export function withTwoReadings(body: Record<string, unknown>, cached?: string | null): Record<string, unknown> {
+  const providers = cached ? PROVIDERS.filter((p) => p !== cached) : [...PROVIDERS];
+  return { ...body, precise: true, providers };
+}
+
+export async function sendTwoReadings<T>(send: (body: Record<string, unknown>) => Promise<T>, body: Record<string, unknown>, cached?: string | null): Promise<T> {
+  try {
+    return await send(withTwoReadings(body, cached));
+  } catch (e) {
+    const code = e && typeof e === "object" ? (e as { code?: unknown }).code : undefined;
+    if (typeof code === "string" && HARD_REFUSALS.has(code)) throw e;
+    return send(withTwoReadings(body, null));
+  }
+}

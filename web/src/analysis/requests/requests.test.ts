@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import { parseBoqRead, parseTakeoffStatus, type BoqRead, type TakeoffStatus } from "../../shell/api/analysisResults";
 import { parseManifest } from "../model/manifest";
 import type { Sheet } from "../model/sheets";
-import { checkPdfLimits, imageBody, knownItems, newFromSearch, pagesAsImagesBody, takeoffBody, wholeSetDescription } from "./bodies";
+import { checkPdfLimits, imageBody, knownItems, newFromSearch, pagesAsImagesBody, sendTwoReadings, takeoffBody, wholeSetDescription, withTwoReadings } from "./bodies";
 import { boqSheet, readBoqWithAi, runBatches, runStages, unreadablePages } from "./runners";
 import { clipDescription, planStages, stageDescription, stageLead } from "./stages";
 import { followTakeoff, mapBack, stageStats, statusLine, type Clock, type TakeoffApi } from "./takeoffJob";
@@ -242,5 +242,18 @@ describe("the AI reading of a bill", () => {
     const api = (a: unknown) => ({ boqReadStart: async () => "b1", boqReadStatus: async () => read(a), boqReadCancel: async () => {} });
     await expect(readBoqWithAi(api({ job: { status: "failed", error: { code: "x", message: "y" } } }), {}, { clock: fakeClock() })).rejects.toEqual({ code: "x", message: "y" });
     await expect(readBoqWithAi(api({ job: { status: "failed" } }), {}, { clock: fakeClock() })).rejects.toMatchObject({ code: "read_failed" });
+  });
+});
+
+describe("two readings", () => {
+  it("ask both models, or the other one when a reading is cached, and retry once with both unless refused hard", async () => {
+    expect(withTwoReadings({ a: 1 })).toEqual({ a: 1, precise: true, providers: ["openai", "anthropic"] });
+    expect(withTwoReadings({}, "openai")).toMatchObject({ providers: ["anthropic"] });
+    const sent: unknown[] = [];
+    const r = await sendTwoReadings(async (b) => { sent.push(b.providers); if (sent.length === 1) throw { code: "offline" }; return "ok"; }, {}, "openai");
+    expect([r, sent]).toEqual(["ok", [["anthropic"], ["openai", "anthropic"]]]);
+    let n = 0;
+    await expect(sendTwoReadings(async () => { n++; throw { code: "busy" }; }, {})).rejects.toEqual({ code: "busy" });
+    expect(n).toBe(1);
   });
 });

@@ -9,6 +9,7 @@ import { analysis } from "../../shell/status";
 import type { PlanReading } from "../../workers/planRead";
 import type { AnalysisResult } from "../model/manifest";
 import { runReport } from "../review/progress";
+import { sendTwoReadings } from "../requests/bodies";
 import { Review } from "../review/Review";
 import { durationText } from "../review/rows";
 
@@ -40,6 +41,7 @@ export function SendAnalysis({ kind, names, build, label, projectId, onAccepted 
   const project = projectId ? db.projects.find((p) => p.id === projectId) : undefined;
   const city = (typeof project?.city === "string" && project.city) || db.settings.city || "";
   const [sent, setSent] = useState<Sent>({ step: "ready" });
+  const [twoReadings, setTwoReadings] = useState(false);
   const cancel = useRef({ cancelled: false });
 
   async function send() {
@@ -54,7 +56,9 @@ export function SendAnalysis({ kind, names, build, label, projectId, onAccepted 
     setSent({ step: "sending", line: translate("جارٍ التحليل"), started });
     analysis.set({ running: true, stage: 0, stages: 1, label: name });
     try {
-      const result = (await api.analyze(kind, body, (line) => setSent({ step: "sending", line, started }), cancel.current)) as AnalysisResult;
+      const progress = (line: string) => setSent({ step: "sending", line, started });
+      const run = (b: Record<string, unknown>) => api.analyze(kind, b, progress, cancel.current) as Promise<AnalysisResult>;
+      const result = twoReadings ? await sendTwoReadings(run, body) : await run(body);
       setSent({ step: "done", result, ms: Date.now() - started });
       analysis.set({ running: false, stage: 0, stages: 1, label: name, done: { ok: translate("انتهى تحليل {v0}.", { v0: name }) } });
     } catch (e) {
@@ -65,6 +69,12 @@ export function SendAnalysis({ kind, names, build, label, projectId, onAccepted 
 
   return (
     <section className="an-send">
+      {sent.step !== "sending" && (
+        <label className="an-two">
+          <input type="checkbox" checked={twoReadings} onChange={(e) => setTwoReadings(e.target.checked)} />
+          {translate("حصر ذاتي التحقق بقراءتين")}
+        </label>
+      )}
       {sent.step !== "sending" && (
         <button type="button" className="btn primary" data-testid="an-send" onClick={() => void send()}>
           {label}
