@@ -171,6 +171,15 @@ test("a read plan is sent with its facts sentence and city, reviewed, rated and 
   await expect(page.getByText("دهان حوائط داخلية").first()).toBeVisible();
   await expect(page.getByText("أرضيات بورسلين").first()).toBeVisible();
   await expect(page.getByText("أبواب خشب 90 سم")).toHaveCount(0);
+
+  // The analysis is kept on the project and reopens with its rows as they were.
+  await page.getByRole("button", { name: "أضف بنوداً" }).click();
+  await page.getByRole("menuitem", { name: "حصر بالذكاء الاصطناعي من المخططات" }).click();
+  await page.getByTestId("an-recent").getByRole("button", { name: /مسقط\.dxf/ }).first().click();
+  const reopened = page.getByTestId("an-review-table");
+  await expect(reopened.locator("tbody tr")).toHaveCount(3);
+  await expect(reopened.locator("tr[data-key=p2]").getByRole("checkbox", { name: "أدرج" })).not.toBeChecked();
+  await expect(reopened.locator("tr[data-key=p1]").getByRole("checkbox", { name: "أدرج" })).toBeChecked();
   expect(problems).toEqual([]);
 });
 

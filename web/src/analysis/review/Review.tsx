@@ -24,11 +24,13 @@ export interface ReviewProps {
   onAccepted?: (projectId: string) => void;
   // The missing-item search: the current rows go as known items, the answer's items come back.
   searchMissing?: (rows: readonly ReviewRow[]) => Promise<ResultItem[]>;
+  // Rows of a reopened analysis, as they were saved.
+  initialRows?: ReviewRow[] | null;
 }
 
-export function Review({ result, files, kind, projectId, dropped = 0, report = "", onAccepted, searchMissing }: ReviewProps) {
+export function Review({ result, files, kind, projectId, dropped = 0, report = "", onAccepted, searchMissing, initialRows }: ReviewProps) {
   const db = useCompany();
-  const [rows, setRows] = useState<ReviewRow[]>(() => rowsFromResult(result));
+  const [rows, setRows] = useState<ReviewRow[]>(() => initialRows ?? rowsFromResult(result));
   const [picked, setPicked] = useState<string[]>([]);
   const [note, setNote] = useState<string | null>(null);
   const [undo, setUndo] = useState<ReviewRow[] | null>(null);

@@ -1,7 +1,7 @@
 // Around acceptance: the rows sent to the annotated drawing, the automatic acceptance key, and the
 // projects whose last analysis can be reopened.
 import type { Project } from "../../data";
-import type { Mark } from "../model/manifest";
+import type { AnalysisResult, Mark, ResultItem } from "../model/manifest";
 import type { ReviewRow } from "./rows";
 
 const PT_PER_MM = 72 / 25.4;
@@ -53,4 +53,35 @@ export function recentAnalyses(projects: readonly Project[]): { project: Project
     })
     .sort((x, y) => Date.parse(y.analysis.savedAt) - Date.parse(x.analysis.savedAt))
     .slice(0, RECENT_ANALYSES);
+}
+
+// The saved rows back on the items of the saved result; rows whose item is gone are left out.
+export function restoredRows(saved: Readonly<Record<string, unknown>>, items: readonly ResultItem[]): ReviewRow[] | null {
+  if (!Array.isArray(saved.rows)) return null;
+  const byKey = new Map(items.map((i) => [i.key, i]));
+  const out: ReviewRow[] = [];
+  for (const r of saved.rows) {
+    if (!r || typeof r !== "object") continue;
+    const o = r as Record<string, unknown>;
+    const item = typeof o.key === "string" ? byKey.get(o.key) : undefined;
+    if (!item) continue;
+    out.push({
+      key: item.key, include: o.include !== false, item,
+      division: typeof o.division === "string" ? o.division : "", code: typeof o.code === "string" ? o.code : item.proposed.code,
+      description: typeof o.description === "string" ? o.description : item.proposed.description,
+      spec: typeof o.spec === "string" ? o.spec : item.proposed.spec, unit: typeof o.unit === "string" ? o.unit : item.proposed.unit,
+      qty: typeof o.qty === "number" && Number.isFinite(o.qty) ? o.qty : null,
+    });
+  }
+  return out;
+}
+
+// A stored result is used as it was saved when its items still have the result's shape; anything else is
+// read again as a service answer.
+export function savedResult(manifest: unknown, parse: (raw: unknown) => AnalysisResult): AnalysisResult {
+  const m = manifest as Partial<AnalysisResult> | null;
+  const shaped = !!m && typeof m === "object" && Array.isArray(m.items) && Array.isArray(m.trades) && Array.isArray(m.sheets) &&
+    m.items.every((i) => !!i && typeof i === "object" && typeof i.key === "string" && !!i.proposed && typeof i.proposed.description === "string" &&
+      !!i.basis && Array.isArray(i.basis.sources) && Array.isArray(i.marks));
+  return shaped ? (m as AnalysisResult) : parse(manifest);
 }

@@ -1,7 +1,7 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { parseManifest } from "../model/manifest";
 import type { StageStat } from "../requests/takeoffJob";
-import { autoAcceptKey, drawingRows, recentAnalyses } from "./accept";
+import { autoAcceptKey, drawingRows, recentAnalyses, restoredRows, savedResult } from "./accept";
 import { liveView, runReport, summarise } from "./progress";
 import {
   basisText, canSendRating, confidencePct, counters, durationText, linesFromRows, mergeRows, moveRow, newLinesOnly, newProjectFrom, ratingMessage, rowsFromResult, sendRating,
@@ -142,5 +142,26 @@ describe("around acceptance", () => {
     expect(recentAnalyses(projects).map((r) => r.project.id)).toEqual(["p9", "p8", "p7", "p6", "p5", "p4", "p2", "p1"]);
     expect(autoAcceptKey("an1", ["a"], 3)).toBe("an1");
     expect(autoAcceptKey("", ["a.pdf", "b.pdf"], 3)).toBe("a.pdf|b.pdf#3");
+  });
+});
+
+describe("reopening a saved analysis", () => {
+  it("puts the saved rows back on their items and leaves out rows whose item is gone", () => {
+    const items = rowsFromResult(result).map((r) => r.item);
+    const saved = { rows: [{ key: "b", include: false, division: "finishes", description: "دهان أسقف معدل", unit: "م²", qty: 13, spec: "" }, { key: "zz" }, "junk", { key: "a", qty: "x" }] };
+    const rows = restoredRows(saved, items)!;
+    expect(rows.map((r) => [r.key, r.include, r.division, r.description, r.qty])).toEqual([["b", false, "finishes", "دهان أسقف معدل", 13], ["a", true, "", "دهان حوائط", null]]);
+    expect(rows[0]!.item.key).toBe("b");
+    expect(restoredRows({}, items)).toBeNull();
+  });
+});
+
+describe("a saved result", () => {
+  it("is used as saved when it keeps the result's shape, else read again", () => {
+    const parse = vi.fn(parseManifest);
+    expect(savedResult(JSON.parse(JSON.stringify(result)), parse).items[0]!.key).toBe("a");
+    expect(parse).not.toHaveBeenCalled();
+    expect(savedResult({ items: [{ proposed: { description: "حفر" } }] }, parse).items[0]!.proposed.description).toBe("حفر");
+    expect(() => savedResult(null, parse)).toThrow();
   });
 });

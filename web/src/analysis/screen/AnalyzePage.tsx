@@ -12,6 +12,10 @@ import { Images } from "./Images";
 import { PdfTakeoff } from "./PdfTakeoff";
 import { PlanPanel } from "./PlanPanel";
 import { routeFiles } from "./routing";
+import { useCompany } from "../../data";
+import { parseManifest } from "../model/manifest";
+import { recentAnalyses, restoredRows, savedResult, type SavedAnalysis } from "../review/accept";
+import { Review } from "../review/Review";
 import { SendPlan } from "./SendPlan";
 
 type State =
@@ -21,6 +25,7 @@ type State =
   | { step: "pdf"; file: FileEntry }
   | { step: "images"; files: FileEntry[] }
   | { step: "boq"; file: FileEntry }
+  | { step: "reopen"; analysis: SavedAnalysis; projectId: string }
   | { step: "failed"; text: string };
 
 const JOB_KEY = "analysis-plan-read";
@@ -28,6 +33,8 @@ const JOB_KEY = "analysis-plan-read";
 export function AnalyzePage({ route, go }: PageProps) {
   const projectId = typeof route.projectId === "string" ? route.projectId : null;
   const [state, setState] = useState<State>({ step: "idle" });
+  const db = useCompany();
+  const recent = recentAnalyses(db.projects);
   const abort = useRef<AbortController | null>(null);
   useEffect(() => () => { abort.current?.abort(); setJob(JOB_KEY, null); }, []);
 
@@ -96,6 +103,21 @@ export function AnalyzePage({ route, go }: PageProps) {
         </div>
       )}
       {state.step === "failed" && <p className="error" role="alert" data-testid="an-error">{state.text}</p>}
+      {state.step === "idle" && recent.length > 0 && (
+        <section className="an-recent" data-testid="an-recent">
+          <h2>{translate("آخر التحليلات")}</h2>
+          <ul>
+            {recent.map(({ project, analysis }) => (
+              <li key={project.id}>
+                <button type="button" className="btn link" onClick={() => setState({ step: "reopen", analysis, projectId: project.id })}>
+                  {project.name} · {analysis.files.join("، ")}
+                </button>
+              </li>
+            ))}
+          </ul>
+        </section>
+      )}
+      {state.step === "reopen" && <Reopened saved={state.analysis} projectId={state.projectId} onAccepted={(id) => go({ page: "project", id })} />}
       {state.step === "pdf" && <PdfTakeoff key={state.file.path} file={state.file} projectId={projectId} onAccepted={(id) => go({ page: "project", id })} />}
       {state.step === "images" && <Images key={state.files.map((f) => f.path).join("|")} files={state.files} projectId={projectId} onAccepted={(id) => go({ page: "project", id })} />}
       {state.step === "boq" && <BoqAnalysis key={state.file.path} file={state.file} projectId={projectId} onAccepted={(id) => go({ page: "project", id })} />}
@@ -107,4 +129,16 @@ export function AnalyzePage({ route, go }: PageProps) {
       )}
     </section>
   );
+}
+
+// A saved analysis reopened with its result and rows as they were.
+function Reopened({ saved, projectId, onAccepted }: { saved: SavedAnalysis; projectId: string; onAccepted: (id: string) => void }) {
+  let result;
+  try {
+    result = savedResult(saved.manifest, parseManifest);
+  } catch (e) {
+    return <p className="error" role="alert">{errorMessage(e)}</p>;
+  }
+  return <Review result={result} files={Array.isArray(saved.files) ? saved.files : []} kind={typeof saved.kind === "string" ? saved.kind : ""}
+    projectId={projectId} initialRows={restoredRows(saved, result.items)} onAccepted={onAccepted} />;
 }

@@ -12,6 +12,7 @@ export const ANALYSIS_SCREEN_DICTIONARY: Record<string, string> = {
   "الدفعة {a} من {b}…": "Batch {a} of {b}…",
   "توقف التحليل بعد {a} من {b} دفعات ({n} بنداً)، واحتُفظ بما حُلّل.": "The analysis stopped after {a} of {b} batches ({n} items); what was analysed is kept.",
   "حلّل الصور": "Analyse the images",
+  "آخر التحليلات": "Recent analyses",
   "حصر ذاتي التحقق بقراءتين": "Self-checking take-off with two readings",
   "الكميات من الصور تقديرية دائماً. استعمل PDF إن توفر.": "Quantities from images are always estimates. Use a PDF when you have one.",
   "يجهّز اللوحات…": "Preparing the sheets…",
