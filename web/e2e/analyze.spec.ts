@@ -303,3 +303,34 @@ test("a client's bill is sent for analysis and its answer accepted into the proj
   await expect(page.getByText("خرسانة عادية نظافة").first()).toBeVisible();
   expect(problems).toEqual([]);
 });
+
+test("in bill mode a PDF table is read by the AI with each page's text as a hint, and its items become the bill", async ({ page, baseURL }) => {
+  const pdf = join(folder, "جدول.pdf");
+  writeFileSync(pdf, await makePdf([{ content: text("BILL OF QUANTITIES 1 EXCAVATION m3 120", 100, 700) }, { content: text("SCANNED", 100, 700) }]));
+  await fake("uninject");
+  await fake("clear-requests");
+  await fake("inject", { path: "/api/desktop/v1/boq/read", method: "POST", status: 200, body: { job: { id: "e2e-boq", status: "queued" } } });
+  await fake("inject", { path: "/api/desktop/v1/boq/read/e2e-boq", method: "GET", status: 200, times: 3, body: {
+    job: { status: "done", pages: 2, done_pages: 2 },
+    rows: [
+      { page: 1, kind: "heading", description: "أعمال الحفر" },
+      { page: 1, kind: "item", code: "1.1", description: "حفر أساسات", unit: "م³", qty: 120 },
+      { page: 1, kind: "item", code: "1.2", description: "ردم", unit: "م³", qty: 40, cols: { "ملاحظة": "بتربة نظيفة" } },
+    ],
+    warnings: [{ page: 2, code: "unreadable", message: "صفحة ممسوحة" }],
+  } });
+  await openAnalyze(page);
+  await page.getByTestId("an-bill-mode").check();
+  await testEndpoint(baseURL, "dialogs", [[pdf]]);
+  await page.getByTestId("an-pick").click();
+  const boq = page.getByTestId("an-boq");
+  await expect(boq).toContainText("في الجدول بندان.", { timeout: 30_000 });
+  await expect(boq).toContainText("صفحات لم تُقرأ: 2");
+  const log = (await fake("requests")) as { requests: { method: string; path: string; body: string | null }[] };
+  const start = JSON.parse(Buffer.from(log.requests.find((r) => r.method === "POST" && r.path === "/api/desktop/v1/boq/read")!.body!, "latin1").toString("utf8")) as
+    { pdf_file: { name: string; pages: number }; lang: string; source_name: string; text_hint: Record<string, string> };
+  expect(start).toMatchObject({ pdf_file: { name: "جدول.pdf", pages: 2 }, lang: "ar", source_name: "جدول.pdf" });
+  expect(Object.keys(start.text_hint)).toEqual(["1", "2"]);
+  expect(start.text_hint["1"]).toContain("EXCAVATION");
+  expect(problems).toEqual([]);
+});

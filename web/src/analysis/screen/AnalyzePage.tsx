@@ -33,6 +33,7 @@ const JOB_KEY = "analysis-plan-read";
 export function AnalyzePage({ route, go }: PageProps) {
   const projectId = typeof route.projectId === "string" ? route.projectId : null;
   const [state, setState] = useState<State>({ step: "idle" });
+  const [billMode, setBillMode] = useState(false);
   const db = useCompany();
   const recent = recentAnalyses(db.projects);
   const abort = useRef<AbortController | null>(null);
@@ -67,12 +68,12 @@ export function AnalyzePage({ route, go }: PageProps) {
       return;
     }
     if (files.length === 0) return;
-    const way = routeFiles(files);
+    const way = routeFiles(files, billMode);
     if (way.way === "refused") return setState({ step: "failed", text: translate(way.text, way.values) });
     if (way.way === "plan") return readPlan(way.file, way.kind);
     if (way.way === "pages" && way.files.length === 1) return setState({ step: "pdf", file: way.files[0]! });
     if (way.way === "images") return setState({ step: "images", files: way.files });
-    if (way.way === "boq") return setState({ step: "boq", file: way.file });
+    if (way.way === "boq" || way.way === "table") return setState({ step: "boq", file: way.file });
     if (way.way === "convert") {
       setState({ step: "reading", name: way.file.name, stage: translate("تحويل DWG إلى DXF…") });
       try {
@@ -92,6 +93,10 @@ export function AnalyzePage({ route, go }: PageProps) {
         <button type="button" className="btn primary" data-testid="an-pick" disabled={state.step === "reading"} onClick={() => void pick()}>
           {translate("اختر ملف الرسم")}
         </button>
+        <label>
+          <input type="checkbox" data-testid="an-bill-mode" checked={billMode} onChange={(e) => setBillMode(e.target.checked)} />
+          {translate("الملف جدول كميات (يُقرأ جدول PDF بالذكاء الاصطناعي)")}
+        </label>
         <p className="muted">{translate("تجنّب خطوط AutoCAD العربية القديمة التي تُظهر النص حروفاً لاتينية غير مفهومة.")}</p>
         <p className="muted">{translate("صدّر الغرف (Rooms) بأسمائها لتظهر IfcSpace.")}</p>
       </div>

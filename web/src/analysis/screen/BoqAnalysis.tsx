@@ -1,5 +1,5 @@
-// A client's bill of quantities sent for analysis in batches of 100 rows; a later failed batch keeps the
-// batches already answered.
+// A client's bill of quantities (a spreadsheet, or a PDF read by the AI) sent for analysis in batches of
+// 100 rows; a later failed batch keeps the batches already answered.
 import { useEffect, useRef, useState } from "react";
 import { autoRead, readSpreadsheetInWorker } from "../../boq";
 import { useCompany } from "../../data";
@@ -7,7 +7,13 @@ import { translate } from "../../i18n";
 import { api, errorMessage, type FileEntry } from "../../shell/api";
 import type { AnalysisResult } from "../model/manifest";
 import { boqBody } from "../requests/bodies";
-import { BATCHES_STOPPED, runBatches } from "../requests/runners";
+import { BATCHES_STOPPED, boqSheet, NOTHING_READ, readBoqWithAi, runBatches, TABLE_PAGE_LIMIT, TABLE_TOO_LONG, unreadablePages, type BoqReadApi } from "../requests/runners";
+import { language } from "../../data/language";
+import { openPdf } from "../../plans/pdf/document";
+import { pageText } from "../../plans/pdf/text";
+import { toBase64 } from "../../project/projectFile";
+import type { BoqRead } from "../../shell/api/analysisResults";
+import { subsetPdf } from "./subset";
 import { Review } from "../review/Review";
 
 export interface BillRow { description: string; unit: string; quantity: number | null; spec: string; code: string }
@@ -32,9 +38,29 @@ export function joinBatches(results: readonly AnalysisResult[]): AnalysisResult 
   return { ...results[0]!, items };
 }
 
+// The bill in a PDF read by the AI: every page with its text as a hint; the item rows come back as a sheet.
+async function readPdfBill(file: FileEntry, bytes: Uint8Array, onLine: (line: string) => void): Promise<{ sheet: string[][] | null; unreadable: number[] }> {
+  const doc = await openPdf(bytes);
+  if (doc.numPages > TABLE_PAGE_LIMIT) throw { code: "too_many_pages", message: translate(TABLE_TOO_LONG, { n: doc.numPages }) };
+  const pages = Array.from({ length: doc.numPages }, (_, i) => i + 1);
+  const text_hint: Record<string, string> = {};
+  for (const p of pages) text_hint[String(p)] = await pageText(doc, p);
+  const pdf = await subsetPdf(bytes, pages);
+  const s = await readBoqWithAi(boqApi, { pdf_file: { name: file.name, data: toBase64(pdf), pages: pages.length }, lang: language(), source_name: file.name, text_hint }, {
+    onStatus: (_s, line) => onLine(line),
+  });
+  return { sheet: boqSheet(s.rows), unreadable: unreadablePages(s) };
+}
+
+const boqApi: BoqReadApi = {
+  boqReadStart: (b) => api.boqReadStart(b),
+  boqReadStatus: async (id) => (await api.boqReadStatus(id)) as BoqRead,
+  boqReadCancel: (id) => api.boqReadCancel(id),
+};
+
 type State =
-  | { step: "reading" }
-  | { step: "ready"; rows: BillRow[] }
+  | { step: "reading"; line?: string }
+  | { step: "ready"; rows: BillRow[]; unreadable?: number[] }
   | { step: "sending"; done: number; of: number }
   | { step: "done"; result: AnalysisResult; note: string | null }
   | { step: "failed"; text: string };
@@ -50,7 +76,15 @@ export function BoqAnalysis({ file, projectId, onAccepted }: { file: FileEntry; 
     live.current = true;
     (async () => {
       try {
-        const sheets = await readSpreadsheetInWorker(file.name, await api.readBytes(file));
+        const bytes = await api.readBytes(file);
+        if (/\.pdf$/i.test(file.name)) {
+          const { sheet, unreadable } = await readPdfBill(file, bytes, (line) => live.current && setState({ step: "reading", line }));
+          const rows = sheet ? billRows(sheet) : [];
+          if (!live.current) return;
+          setState(rows.length ? { step: "ready", rows, unreadable } : { step: "failed", text: translate(NOTHING_READ) });
+          return;
+        }
+        const sheets = await readSpreadsheetInWorker(file.name, bytes);
         const rows = sheets.map((s) => billRows(s.rows)).find((r) => r.length > 0) ?? [];
         if (!live.current) return;
         setState(rows.length ? { step: "ready", rows } : { step: "failed", text: translate("لم يجد البرنامج بنوداً في هذا الجدول.") });
@@ -80,13 +114,16 @@ export function BoqAnalysis({ file, projectId, onAccepted }: { file: FileEntry; 
     }
   }
 
-  if (state.step === "reading") return <p role="status">{translate("يقرأ الجدول…")}</p>;
+  if (state.step === "reading") return <p role="status" data-testid="an-boq-reading">{state.line ?? translate("يقرأ الجدول…")}</p>;
   if (state.step === "failed") return <p className="error" role="alert" data-testid="an-error">{state.text}</p>;
   return (
     <section className="an-boq" data-testid="an-boq">
       {state.step === "ready" && (
         <>
           <p>{translate("في الجدول {n} بنداً.", { n: state.rows.length })}</p>
+          {state.unreadable && state.unreadable.length > 0 && (
+            <p className="warn">{translate("صفحات لم تُقرأ: {v}", { v: state.unreadable.join("، ") })}</p>
+          )}
           <p className="muted">{translate("أوصاف كاملة فيها المواد والمقاسات والسماكات. عبارة «حسب المخططات» وحدها لا تكفي للتسعير.")}</p>
           <button type="button" className="btn primary" data-testid="an-send" onClick={() => void send(state.rows)}>{translate("حلّل الجدول")}</button>
         </>
