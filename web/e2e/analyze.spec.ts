@@ -211,6 +211,10 @@ test("a PDF drawing set is cut into stages, sent as one take-off job of the chos
   await page.getByTestId("an-takeoff").click();
   await expect(page.getByTestId("an-review")).toBeVisible({ timeout: 30_000 });
   await expect(page.getByTestId("an-review-table").locator("tr[data-key=k1]")).toContainText("96");
+  const summary = page.getByTestId("an-summary");
+  await expect(summary).toContainText("اكتملت كل المراحل");
+  await expect(summary.locator("tbody tr")).toHaveCount(2);
+  await expect(summary.locator("tbody tr").first()).toContainText("جداول");
 
   // The job carried the chosen pages and the schedule, renumbered within the subset.
   const log = (await fake("requests")) as { requests: { method: string; path: string; body: string | null }[] };

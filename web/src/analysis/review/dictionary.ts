@@ -55,4 +55,13 @@ export const ANALYSIS_REVIEW_DICTIONARY: Record<string, string> = {
   "لم يجد التحليل بنوداً جديدة غير الموجودة.": "The analysis found no new items beyond those present.",
   "أضاف البحث {n} بنداً.": "The search added {n} items.",
   "بند ناقص؟": "Missing item?",
+  "اكتملت كل المراحل": "All stages completed",
+  "لم تكتمل كل المراحل": "Not all stages completed",
+  "المدة": "Time",
+  "الصور": "Images",
+  "تطابق": "Matched",
+  "اختلف": "Differed",
+  "أُرسلت": "Sheet sent",
+  "حُذف {a} بنداً مستنتجاً، ودُمج {b} مكرراً، وحُذف {c} من المجاميع، وصُحّح {d} رمزاً.": "{a} inferred items dropped, {b} duplicates merged, {c} totals dropped and {d} codes fixed.",
+  "حصر AI بقراءتين: اتفقتا في {a} بنداً، واختلفتا في {c} (تحتاج مراجعة)، وكمية {b} من قراءة واحدة، وذكرت قراءة واحدة {d}.": "AI take-off with two readings: they agreed on {a} items and differed on {c} (to review); {b} quantities came from one reading, and one reading alone named {d}.",
 };

@@ -14,8 +14,9 @@ import type { ReviewRow } from "../review/rows";
 import { classifySheet, sheetLabel, type Sheet } from "../model/sheets";
 import { checkPdfLimits, knownItems, pdfFileBody, takeoffBody, wholeSetDescription } from "../requests/bodies";
 import { planStages, stageDescription } from "../requests/stages";
-import { followTakeoff, mapBack, RETRY_STOPPED, stageStats, stoppedStages, type TakeoffApi } from "../requests/takeoffJob";
-import { runReport } from "../review/progress";
+import { followTakeoff, mapBack, RETRY_STOPPED, stageStats, stoppedStages, type StageStat, type TakeoffApi } from "../requests/takeoffJob";
+import { runReport, type LiveProgress } from "../review/progress";
+import { LivePanel, RunSummary } from "../review/RunPanels";
 import { Review } from "../review/Review";
 import { aiTakeoffInputs } from "./aiInputs";
 import { subsetPdf } from "./subset";
@@ -23,8 +24,8 @@ import { subsetPdf } from "./subset";
 type State =
   | { step: "loading" }
   | { step: "choose" }
-  | { step: "running"; line: string; status: TakeoffStatus | null }
-  | { step: "done"; result: AnalysisResult; report: string; stopped: number; id: string }
+  | { step: "running"; line: string; status: TakeoffStatus | null; started: number }
+  | { step: "done"; result: AnalysisResult; report: string; stopped: number; id: string; stats: StageStat[]; ms: number; ok: boolean }
   | { step: "failed"; text: string };
 
 // The desktop layer answers these in the page's own shapes (the analysis result parsers).
@@ -33,6 +34,13 @@ const takeoffApi: TakeoffApi = {
   takeoffStatus: async (id) => (await api.takeoffStatus(id)) as TakeoffStatus,
   takeoffAction: (id, action) => api.takeoffAction(id, action),
 };
+
+// The live record of a job: the running stage (else the first) of the job's stages.
+function liveProgress(status: TakeoffStatus | null, started: number): LiveProgress {
+  const stages = status?.job.stages ?? [];
+  const at = Math.max(0, stages.findIndex((s) => s.status === "running" || s.status === "queued"));
+  return { stage: at, of: stages.length, label: stages[at]?.label ?? "", stageStarted: started };
+}
 
 const STAGE_WORD: Record<string, string> = { queued: "في الانتظار", running: "جارٍ", done: "انتهت", failed: "توقفت", cancelled: "أُلغيت" };
 
@@ -70,10 +78,11 @@ export function PdfTakeoff({ file, projectId, onAccepted }: { file: FileEntry; p
   const stages = planStages(picked, schedules);
 
   async function follow(id: string, pages: number[], started: number) {
+
     const run = await followTakeoff(takeoffApi, id, {
       cancel: cancel.current,
       onStatus: (status, line) => {
-        setState({ step: "running", line, status });
+        setState({ step: "running", line, status, started });
         const at = status.job.stages.findIndex((s) => s.status === "running");
         analysis.set({ running: true, stage: Math.max(0, at), stages: status.job.stages.length, label: line });
       },
@@ -83,13 +92,15 @@ export function PdfTakeoff({ file, projectId, onAccepted }: { file: FileEntry; p
     const result = { ...(manifest ?? { id: "", mock: false, source: { kind: "pdf", files: [file.name] }, trades: [], provider: "", zone_name: "", sheets: [] }), items } as AnalysisResult;
     const ms = Date.now() - started;
     analysis.set({ running: false, stage: 0, stages: 0, label: "", done: { ok: translate("انتهى تحليل {v0}.", { v0: file.name }) } });
-    setState({ step: "done", result, report: runReport(stageStats(run, manifest), [], ms, result.provider), stopped: stoppedStages(run.status), id });
+    const stats = stageStats(run, manifest);
+    const stopped = stoppedStages(run.status);
+    setState({ step: "done", result, report: runReport(stats, [], ms, result.provider), stopped, id, stats, ms, ok: stopped === 0 && !run.cancelled });
   }
 
   async function start() {
     const started = Date.now();
     cancel.current = { cancelled: false };
-    setState({ step: "running", line: translate("يجهّز اللوحات…"), status: null });
+    setState({ step: "running", line: translate("يجهّز اللوحات…"), status: null, started });
     try {
       // Schedule pages of a first stage travel in the same file, after the chosen ones.
       const pages = [...new Set([...picked.map((s) => s.page), ...stages.filter((s) => s.schedule).flatMap((s) => s.pages)])].sort((a, b) => a - b);
@@ -123,10 +134,11 @@ export function PdfTakeoff({ file, projectId, onAccepted }: { file: FileEntry; p
   async function retry(id: string) {
     const pages = [...new Set([...picked.map((s) => s.page), ...stages.filter((s) => s.schedule).flatMap((s) => s.pages)])].sort((a, b) => a - b);
     cancel.current = { cancelled: false };
-    setState({ step: "running", line: translate("يعيد المراحل المتوقفة…"), status: null });
+    const started = Date.now();
+    setState({ step: "running", line: translate("يعيد المراحل المتوقفة…"), status: null, started });
     try {
       await takeoffApi.takeoffAction(id, "retry");
-      await follow(id, pages, Date.now());
+      await follow(id, pages, started);
     } catch (e) {
       setState({ step: "failed", text: errorMessage(e) });
     }
@@ -164,7 +176,7 @@ export function PdfTakeoff({ file, projectId, onAccepted }: { file: FileEntry; p
       {state.step === "running" && (
         <div className="an-progress" role="status" data-testid="an-running">
           <span className="spinner" aria-hidden="true" />
-          <span>{state.line}</span>
+          <LivePanel status={state.line} started={state.started} progress={liveProgress(state.status, state.started)} />
           <button type="button" className="btn" onClick={() => { cancel.current.cancelled = true; }}>{translate("إلغاء")}</button>
           {state.status && (
             <ol className="an-stage-list">
@@ -175,6 +187,7 @@ export function PdfTakeoff({ file, projectId, onAccepted }: { file: FileEntry; p
       )}
       {state.step === "done" && (
         <>
+          <RunSummary stats={state.stats} ok={state.ok} totalMs={state.ms} items={state.result.items.length} />
           {state.stopped > 0 && (
             <button type="button" className="btn" onClick={() => void retry(state.id)}>{translate(RETRY_STOPPED, { n: state.stopped })}</button>
           )}
