@@ -4,6 +4,7 @@ import { afterEach, beforeEach, expect, it, vi } from "vitest";
 import { current, load, resetForTests } from "../../data/store";
 import { memoryBackend } from "../../data/testing";
 import { parseManifest } from "../model/manifest";
+import { provideDrawingReview } from "./accept";
 import { Review } from "./Review";
 
 const settings = { companyName: "ش", city: "الرياض", currency: "ر.س", vatPct: 15, overheadPct: 5, contingencyPct: 2, profitPct: 0, staleDays: 90 };
@@ -70,4 +71,21 @@ it("accepting into a new project names it after the file and the date", () => {
   expect(made.name).toMatch(/^مشروع من مسقط الصالة — \d{4}-\d{2}-\d{2}$/);
   expect(made).toMatchObject({ city: "الرياض", status: "draft", overheadPct: 5, notes: "أُنشئ من تحليل: مسقط الصالة.pdf" });
   expect(made.lines.map((l) => l.description)).toEqual(["أرضيات بورسلين", "باب خشب 900×2100"]);
+});
+
+it("the marked rows go to the annotated drawing builder once it is registered", async () => {
+  const save = vi.fn(async () => "/tmp/مراجعة.pdf");
+  provideDrawingReview(save);
+  const marked = parseManifest({ items: [
+    { key: "m", proposed: { description: "مغسلة", unit: "عدد", qty: 2, marks: [{ page: 1, kind: "box", points: [[0.1, 0.1], [0.2, 0.2]] }] } },
+    { key: "n", proposed: { description: "بلا علامة", unit: "عدد", qty: 1 } },
+  ] });
+  const pdf = new Uint8Array([37, 80, 68, 70]);
+  render(<Review result={marked} files={["a.pdf"]} kind="pdf" projectId="p1" drawing={{ pdf: async () => pdf, pageMm: () => ({ w: 420, h: 297 }), title: "a.pdf" }} />);
+  fireEvent.click(screen.getByText("راجعها على المخطط (1)"));
+  expect(await screen.findByText("حُفظ «/tmp/مراجعة.pdf».")).toBeTruthy();
+  const [bytes, items, title] = save.mock.calls[0] as unknown as [Uint8Array, { n: number; desc: string; marks: { page: number; boxes: number[][] }[] }[], string];
+  expect([bytes, title]).toEqual([pdf, "a.pdf"]);
+  expect(items.map((i) => [i.n, i.desc, i.marks[0]!.page, i.marks[0]!.boxes.length])).toEqual([[1, "مغسلة", 1, 1]]);
+  expect(items[0]!.marks[0]!.boxes[0]![0]).toBeCloseTo(0.1 * 420 * 72 / 25.4, 6);
 });

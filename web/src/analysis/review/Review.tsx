@@ -5,6 +5,7 @@ import { translate } from "../../i18n";
 import { errorMessage } from "../../shell/api";
 import type { AnalysisResult, ResultItem } from "../model/manifest";
 import { newFromSearch } from "../requests/bodies";
+import { annotatedItems, drawingReview, drawingRows } from "./accept";
 import { RatingBox } from "./RatingBox";
 import { RoomTable } from "./RoomTable";
 import {
@@ -26,9 +27,11 @@ export interface ReviewProps {
   searchMissing?: (rows: readonly ReviewRow[]) => Promise<ResultItem[]>;
   // Rows of a reopened analysis, as they were saved.
   initialRows?: ReviewRow[] | null;
+  // The drawing the marks sit on, for the review on the drawing.
+  drawing?: { pdf: () => Promise<Uint8Array>; pageMm: (page: number) => { w: number; h: number } | null; title: string };
 }
 
-export function Review({ result, files, kind, projectId, dropped = 0, report = "", onAccepted, searchMissing, initialRows }: ReviewProps) {
+export function Review({ result, files, kind, projectId, dropped = 0, report = "", onAccepted, searchMissing, initialRows, drawing }: ReviewProps) {
   const db = useCompany();
   const [rows, setRows] = useState<ReviewRow[]>(() => initialRows ?? rowsFromResult(result));
   const [picked, setPicked] = useState<string[]>([]);
@@ -73,6 +76,18 @@ export function Review({ result, files, kind, projectId, dropped = 0, report = "
     }
   }
 
+  const save = drawingReview();
+  const marked = drawing ? drawingRows(rows, drawing.pageMm) : [];
+  async function onDrawing() {
+    if (!drawing || !save) return;
+    try {
+      const path = await save(await drawing.pdf(), annotatedItems(marked), drawing.title);
+      if (path) setNote(translate("حُفظ «{v0}».", { v0: path }));
+    } catch (e) {
+      setNote(errorMessage(e));
+    }
+  }
+
   function accept() {
     const prefix = result.id || "ai";
     const lines = linesFromRows(rows, { source: translate("من تحليل: {v0}", { v0: files.join("، ") }), prefix });
@@ -111,6 +126,9 @@ export function Review({ result, files, kind, projectId, dropped = 0, report = "
         <button type="button" className="btn" disabled={picked.length === 0} onClick={() => change(rows.filter((r) => !picked.includes(r.key)))}>{translate("احذف")}</button>
         <button type="button" className="btn" onClick={() => setRows(rows.map((r) => ({ ...r, include: true })))}>{translate("أضف الكل")}</button>
         {searchMissing && <button type="button" className="btn" data-testid="an-missing" disabled={searching} onClick={() => void missing()}>{translate("بند ناقص؟")}</button>}
+        {save && marked.length > 0 && (
+          <button type="button" className="btn" onClick={() => void onDrawing()}>{translate("راجعها على المخطط ({n})", { n: marked.length })}</button>
+        )}
         {undo && <button type="button" className="btn" onClick={() => { setRows(undo); setUndo(null); }}>{translate("تراجع")}</button>}
       </div>
       {note && <p role="status" data-testid="an-note">{note}</p>}

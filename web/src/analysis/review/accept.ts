@@ -85,3 +85,34 @@ export function savedResult(manifest: unknown, parse: (raw: unknown) => Analysis
       !!i.basis && Array.isArray(i.basis.sources) && Array.isArray(i.marks));
   return shaped ? (m as AnalysisResult) : parse(manifest);
 }
+
+// ---- review on the drawing ----
+
+export type Pt = [number, number];
+export interface PageMarks { page: number; boxes: [number, number, number, number][]; polys: Pt[][]; lines: Pt[][] }
+export interface AnnotatedItem { n: number; desc: string; qty: string; unit: string; marks: PageMarks[] }
+
+// The rows for the annotated drawing builder: per page, boxes as corners, polygons and lines as points.
+export function annotatedItems(rows: readonly DrawingRow[]): AnnotatedItem[] {
+  return rows.map((r) => {
+    const pages = new Map<number, PageMarks>();
+    for (const m of r.marks) {
+      const pm = pages.get(m.page) ?? { page: m.page, boxes: [], polys: [], lines: [] };
+      if (m.kind === "box") {
+        const xs = m.points.map((p) => p[0]), ys = m.points.map((p) => p[1]);
+        pm.boxes.push([Math.min(...xs), Math.min(...ys), Math.max(...xs), Math.max(...ys)]);
+      } else if (m.kind === "polygon") pm.polys.push(m.points);
+      else pm.lines.push(m.points);
+      pages.set(m.page, pm);
+    }
+    return { n: r.n, desc: r.description, qty: r.qty, unit: r.unit, marks: [...pages.values()] };
+  });
+}
+
+// The annotated PDF builder with its save dialog, registered by the take-off exports; answers the saved path.
+export type SaveAnnotated = (pdf: Uint8Array, items: readonly AnnotatedItem[], title: string) => Promise<string | null>;
+let saveAnnotated: SaveAnnotated | null = null;
+export function provideDrawingReview(save: SaveAnnotated): void {
+  saveAnnotated = save;
+}
+export const drawingReview = (): SaveAnnotated | null => saveAnnotated;

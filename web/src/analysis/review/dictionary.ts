@@ -64,4 +64,6 @@ export const ANALYSIS_REVIEW_DICTIONARY: Record<string, string> = {
   "أُرسلت": "Sheet sent",
   "حُذف {a} بنداً مستنتجاً، ودُمج {b} مكرراً، وحُذف {c} من المجاميع، وصُحّح {d} رمزاً.": "{a} inferred items dropped, {b} duplicates merged, {c} totals dropped and {d} codes fixed.",
   "حصر AI بقراءتين: اتفقتا في {a} بنداً، واختلفتا في {c} (تحتاج مراجعة)، وكمية {b} من قراءة واحدة، وذكرت قراءة واحدة {d}.": "AI take-off with two readings: they agreed on {a} items and differed on {c} (to review); {b} quantities came from one reading, and one reading alone named {d}.",
+  "راجعها على المخطط ({n})": "Review them on the drawing ({n})",
+  "حُفظ «{v0}».": "Saved «{v0}».",
 };

@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from "vitest";
 import { parseManifest } from "../model/manifest";
 import type { StageStat } from "../requests/takeoffJob";
-import { autoAcceptKey, drawingRows, recentAnalyses, restoredRows, savedResult } from "./accept";
+import { annotatedItems, autoAcceptKey, drawingRows, recentAnalyses, restoredRows, savedResult } from "./accept";
 import { liveView, runReport, summarise } from "./progress";
 import {
   basisText, canSendRating, confidencePct, counters, durationText, linesFromRows, mergeRows, moveRow, newLinesOnly, newProjectFrom, ratingMessage, rowsFromResult, sendRating,
@@ -163,5 +163,19 @@ describe("a saved result", () => {
     expect(parse).not.toHaveBeenCalled();
     expect(savedResult({ items: [{ proposed: { description: "حفر" } }] }, parse).items[0]!.proposed.description).toBe("حفر");
     expect(() => savedResult(null, parse)).toThrow();
+  });
+});
+
+describe("the annotated drawing items", () => {
+  it("group each row's marks by page as boxes, polygons and lines", () => {
+    const items = annotatedItems([{ n: 1, description: "مغسلة", qty: "2", unit: "عدد", marks: [
+      { page: 1, kind: "box", points: [[10, 20], [4, 8]] },
+      { page: 1, kind: "polygon", points: [[0, 0], [5, 0], [5, 5]] },
+      { page: 2, kind: "line", points: [[1, 1], [2, 2]] },
+    ] }]);
+    expect(items).toEqual([{ n: 1, desc: "مغسلة", qty: "2", unit: "عدد", marks: [
+      { page: 1, boxes: [[4, 8, 10, 20]], polys: [[[0, 0], [5, 0], [5, 5]]], lines: [] },
+      { page: 2, boxes: [], polys: [], lines: [[[1, 1], [2, 2]]] },
+    ] }]);
   });
 });

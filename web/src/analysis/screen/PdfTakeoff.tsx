@@ -51,6 +51,7 @@ export function PdfTakeoff({ file, projectId, onAccepted }: { file: FileEntry; p
   const [state, setState] = useState<State>({ step: "loading" });
   const [sheets, setSheets] = useState<Sheet[]>([]);
   const [chosen, setChosen] = useState<number[]>([]);
+  const sizes = useRef(new Map<number, { w: number; h: number }>());
   const bytes = useRef<Uint8Array | null>(null);
   const cancel = useRef({ cancelled: false });
 
@@ -62,6 +63,7 @@ export function PdfTakeoff({ file, projectId, onAccepted }: { file: FileEntry; p
         bytes.current = b;
         const infos = await pageInfos(await openPdf(b));
         if (!live) return;
+        sizes.current = new Map(infos.map((i) => [i.index, { w: i.widthMm, h: i.heightMm }]));
         const list = infos.map((i) => ({ page: i.index, title: i.title, ...classifySheet(i.title), label: "" }));
         setSheets(list);
         setChosen(infos.filter((i) => i.suggested).map((i) => i.index).concat(infos.every((i) => !i.suggested) ? infos.map((i) => i.index) : []));
@@ -192,7 +194,8 @@ export function PdfTakeoff({ file, projectId, onAccepted }: { file: FileEntry; p
             <button type="button" className="btn" onClick={() => void retry(state.id)}>{translate(RETRY_STOPPED, { n: state.stopped })}</button>
           )}
           <Review result={state.result} files={[file.name]} kind="pdf" projectId={projectId} report={state.report} onAccepted={onAccepted}
-            searchMissing={searchMissing} />
+            searchMissing={searchMissing}
+            drawing={{ pdf: async () => bytes.current!, pageMm: (p) => sizes.current.get(p) ?? null, title: file.name }} />
         </>
       )}
     </section>
