@@ -31,6 +31,10 @@ test.beforeEach(async ({ page }) => {
 
 test.afterEach(() => rmSync(folder, { recursive: true, force: true }));
 
+// The counting panel and the item list both sit over or beside the sheet: a desktop-sized window keeps
+// the marks of this small drawing clear of them.
+test.use({ viewport: { width: 1600, height: 1000 } });
+
 async function newProject(page: import("@playwright/test").Page, name: string) {
   await page.getByRole("button", { name: "مشروع جديد", exact: true }).first().click();
   const dialog = page.getByRole("dialog");
