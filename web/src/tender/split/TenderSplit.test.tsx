@@ -1,0 +1,136 @@
+// @vitest-environment jsdom
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { afterAll, afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { python } from "../../boq/fixtures/generated";
+import { current, load, resetForTests } from "../../data/store";
+import { emptyCompany, memoryBackend, project } from "../../data/testing";
+import { mergeIntoTender, readBillFile, type BillStore } from "../bill";
+import { withTrades } from "../importBills";
+import { loadTender, newTender, tenderJson, tenderKey, type TenderDoc } from "../store";
+import { TenderSplit, type SplitDeps } from "./TenderSplit";
+
+const CSV = [
+  "م,الوصف,الوحدة,الكمية",
+  "1,أعمال الخرسانة,,",
+  "1.1,خرسانة مسلحة للقواعد,m3,40",
+  "1.2,خرسانة مسلحة للأعمدة,م3,12.5",
+  "2,أعمال الكهرباء,,",
+  "2.1,توريد وتمديد كابلات كهربائية,م.ط,300",
+  "3,أعمال متنوعة,,",
+  "3.1,بند غامض,عدد,4",
+].join("\n");
+
+const dir = mkdtempSync(path.join(tmpdir(), "brs-split-"));
+afterAll(() => rmSync(dir, { recursive: true, force: true }));
+beforeEach(async () => {
+  resetForTests();
+  localStorage.clear();
+  await load(memoryBackend(emptyCompany({ projects: [project("p1", [])], parties: [{ id: "c1", kind: "contractor", name: "شركة الخرسانة", divisions: ["structural"] }] })));
+});
+afterEach(() => { cleanup(); resetForTests(); });
+
+async function tender(): Promise<TenderDoc> {
+  const wb = await readBillFile(new TextEncoder().encode(CSV), "boq.csv");
+  const merged = mergeIntoTender(newTender() as unknown as BillStore, [wb]);
+  return withTrades({ ...newTender(), ...merged.store } as unknown as TenderDoc);
+}
+
+function deps(saved: Map<string, string>, lockAfter: number | null = null) {
+  const files = new Map<string, Uint8Array>();
+  let lock = lockAfter;
+  const d: SplitDeps & { files: typeof files; unlock(): void } = {
+    store: { load: async (k) => saved.get(k) ?? null, save: async (k, json) => (saved.set(k, json), null) },
+    writer: {
+      pickOutput: async () => ({ id: "out" }),
+      begin: async (_o, name) => ({ id: "e1", name, path: `/tmp/${name}` }),
+      write: async (_id, rel, bytes) => {
+        if (lock !== null && files.size >= lock) throw { code: "locked", message: "locked" };
+        files.set(rel, bytes);
+      },
+    },
+    reveal: vi.fn(async () => null),
+    now: () => new Date("2027-01-05T09:00:00Z"),
+    newId: () => "new-contractor",
+    files,
+    unlock: () => { lock = null; },
+  };
+  return d;
+}
+
+describe("tender split screen", () => {
+  it("reviews a row, assigns a contractor and exports one workbook per trade that another program reads", async () => {
+    const saved = new Map([[tenderKey("p1"), tenderJson(await tender())]]);
+    const d = deps(saved);
+    render(<TenderSplit route={{ page: "tender-split", projectId: "p1" }} go={() => {}} deps={d} />);
+    await screen.findAllByTestId("split-trade");
+    // The row nobody could place is reviewed first.
+    const none = screen.getAllByTestId("split-trade").find((li) => li.textContent?.includes("بلا حرفة"))!;
+    fireEvent.click(within(none).getByRole("button", { name: /راجع/ }));
+    fireEvent.change(screen.getByRole("searchbox", { name: "ابحث عن حرفة" }), { target: { value: "كهربائ" } });
+    fireEvent.click(screen.getAllByRole("button", { name: /الكهرباء|الأعمال الكهربائية/ })[0]);
+    await waitFor(() => expect(screen.queryByTestId("split-walk")).toBeNull());
+    expect(screen.queryAllByTestId("split-trade").some((li) => li.textContent?.includes("بلا حرفة"))).toBe(false);
+
+    fireEvent.click(screen.getByRole("tab", { name: "المقاولون والتصدير" }));
+    expect(screen.getByTestId("split-status").textContent).toBe("كل البنود موزعة ✓");
+    const concRow = screen.getAllByTestId("split-recon-row").find((tr) => tr.textContent?.includes("52.5"))!;
+    fireEvent.change(within(concRow).getByRole("combobox", { name: "أضف مقاولاً" }), { target: { value: "c1" } });
+    await waitFor(() => expect(within(concRow).getByText(/شركة الخرسانة/)).toBeTruthy());
+
+    fireEvent.click(screen.getByRole("button", { name: "صدّر طلبات العروض" }));
+    await screen.findByTestId("split-result");
+    const rels = [...d.files.keys()].sort();
+    expect(rels).toHaveLength(2);
+    expect(rels.some((r) => r.endsWith("/شركة الخرسانة.xlsx"))).toBe(true);
+    expect(rels.some((r) => r.endsWith("/بلا مقاول.xlsx"))).toBe(true);
+
+    const file = path.join(dir, "conc.xlsx");
+    writeFileSync(file, d.files.get(rels.find((r) => r.endsWith("/شركة الخرسانة.xlsx"))!)!);
+    const read = execFileSync(python(), ["-c", "import sys,openpyxl\nws=openpyxl.load_workbook(sys.argv[1]).worksheets[0]\nprint('|'.join(str(ws.cell(r,3).value) for r in range(8, ws.max_row+1)))", file], { encoding: "utf8" }).trim();
+    expect(read).toBe("خرسانة مسلحة للقواعد|خرسانة مسلحة للأعمدة");
+
+    // The choices were saved with the tender.
+    await waitFor(async () => expect((await loadTender(d.store, "p1"))?.parties["t:conc"]).toEqual(["c1"]), { timeout: 3000 });
+  });
+
+  it("undoes a review decision with Ctrl+Z and finishes a locked export with the retry", async () => {
+    const saved = new Map([[tenderKey("p1"), tenderJson(await tender())]]);
+    const d = deps(saved, 1);
+    render(<TenderSplit route={{ page: "tender-split", projectId: "p1" }} go={() => {}} deps={d} />);
+    await screen.findAllByTestId("split-trade");
+    const none = () => screen.queryAllByTestId("split-trade").find((li) => li.textContent?.includes("بلا حرفة"));
+    fireEvent.click(within(none()!).getByRole("button", { name: /راجع/ }));
+    fireEvent.change(screen.getByRole("searchbox", { name: "ابحث عن حرفة" }), { target: { value: "كهربائ" } });
+    fireEvent.click(screen.getAllByRole("button", { name: /الكهرباء|الأعمال الكهربائية/ })[0]);
+    await waitFor(() => expect(none()).toBeUndefined());
+    fireEvent.keyDown(window, { key: "z", ctrlKey: true });
+    await waitFor(() => expect(none()).toBeTruthy());
+    fireEvent.click(screen.getByRole("button", { name: "إعادة (Ctrl+Y)" }));
+    await waitFor(() => expect(none()).toBeUndefined());
+
+    fireEvent.click(screen.getByRole("tab", { name: "المقاولون والتصدير" }));
+    fireEvent.click(screen.getByRole("button", { name: "صدّر طلبات العروض" }));
+    const result = await screen.findByTestId("split-result");
+    expect(within(result).getByRole("alert").textContent).toMatch(/مقفل.*لم يُحفظ بعد\./);
+    d.unlock();
+    fireEvent.click(within(result).getByRole("button", { name: "أعد المحاولة للباقي" }));
+    await waitFor(() => expect(screen.queryByRole("button", { name: "أعد المحاولة للباقي" })).toBeNull());
+    expect(d.files.size).toBe(2);
+  });
+
+  it("creates a new contractor from a typed name in the company store", async () => {
+    const saved = new Map([[tenderKey("p1"), tenderJson(await tender())]]);
+    render(<TenderSplit route={{ page: "tender-split", projectId: "p1", step: 2 }} go={() => {}} deps={deps(saved)} />);
+    const row = (await screen.findAllByTestId("split-recon-row"))[0];
+    fireEvent.change(within(row).getByRole("combobox", { name: "أضف مقاولاً" }), { target: { value: "+" } });
+    const input = within(row).getByRole("textbox", { name: "اسم المقاول" });
+    fireEvent.change(input, { target: { value: "مقاولات الخليج" } });
+    fireEvent.keyDown(input, { key: "Enter" });
+    expect(current().parties.find((p) => p.id === "new-contractor")).toMatchObject({ kind: "contractor", name: "مقاولات الخليج", phone: "" });
+    await waitFor(() => expect(within(row).getByText(/مقاولات الخليج/)).toBeTruthy());
+  });
+});

@@ -1,0 +1,357 @@
+// The tender split screen: review the trade of every row, choose contractors per trade and export
+// the request folders. Rules live in the modules beside it; this only shows them and keeps history.
+import { useEffect, useMemo, useRef, useState, type KeyboardEvent as ReactKeyboardEvent, type ReactElement } from "react";
+import { saveParty, useCompany, type Party } from "../../data";
+import { normalise } from "../../data/text";
+import { translate } from "../../i18n";
+import { api, channel, errorMessage, raw } from "../../shell/api";
+import { currentDialog, inform } from "../../shell/dialogs";
+import type { PageProps } from "../../shell/pages";
+import { headingPathText, type BillStore } from "../bill";
+import { withTrades } from "../importBills";
+import { safeName } from "../names";
+import { loadTender, newTender, saveQueue, type SaveQueue, type TenderDoc } from "../store";
+import { noPartyText, statusText } from "./checks";
+import { addParty, chooserOptions, newContractor, removeParty, setSend } from "./contractors";
+import { retryRest, writeExport, writeFailureText, type Writer, type Written } from "./exportWrite";
+import { assignedOf, exportName, requestFiles, setRowTrade, splitModel, type ExportOptions } from "./model";
+import type { FileLang } from "./requestBook";
+import { formatQty, needText, needsUser, nextToReview, reasonText, rowStatus, STATUS_LABEL, tradeList } from "./review";
+import { emptyHistory, record, redo, undo, undoKey, type History } from "./undo";
+
+type Store = Parameters<typeof loadTender>[0];
+
+export interface SplitDeps {
+  store: Store;
+  writer: Writer;
+  reveal(exportId: string): Promise<unknown>;
+  now(): Date;
+  newId(): string;
+}
+
+const realDeps = (): SplitDeps => ({
+  store: api.takeoffs,
+  writer: {
+    pickOutput: () => channel.invoke("tender_pick_output", {}) as Promise<{ id: string } | null>,
+    begin: (outId, name) => channel.invoke("tender_begin_export", { outId, name }) as Promise<{ id: string; name: string; path: string }>,
+    write: (id, rel, bytes) => raw.tenderWrite(id, rel, bytes),
+  },
+  reveal: (exportId) => channel.invoke("tender_reveal", { exportId }),
+  now: () => new Date(),
+  newId: () => crypto.randomUUID(),
+});
+
+/** A hook for the replies step, built with the contractors' replies and their comparison. */
+export const repliesStep: { Component: ((p: { projectId: string; doc: TenderDoc }) => ReactElement) | null } = { Component: null };
+
+const STEPS = ["مراجعة الحرف", "المقاولون والتصدير", "الردود والمقارنة"] as const;
+
+export function TenderSplit({ route, deps: given }: PageProps & { deps?: SplitDeps }) {
+  const deps = useMemo(() => given ?? realDeps(), [given]);
+  const projectId = typeof route.projectId === "string" ? route.projectId : "";
+  const db = useCompany();
+  const [doc, setDoc] = useState<TenderDoc | null>(null);
+  const [loadError, setLoadError] = useState<string | null>(null);
+  const [step, setStep] = useState(typeof route.step === "number" && route.step >= 1 && route.step <= 3 ? route.step : 1);
+  const [history, setHistory] = useState<History>(emptyHistory());
+  const [saveError, setSaveError] = useState<string | null>(null);
+  const queue = useRef<SaveQueue | null>(null);
+
+  useEffect(() => {
+    queue.current = saveQueue(deps.store, projectId, { onError: (e) => setSaveError(errorMessage(e)), now: deps.now });
+    let live = true;
+    loadTender(deps.store, projectId).then(
+      (d) => live && setDoc(d ?? newTender(deps.now())),
+      (e) => live && setLoadError(errorMessage(e)),
+    );
+    return () => {
+      live = false;
+      void queue.current?.flush();
+    };
+  }, [deps, projectId]);
+
+  const partyName = (id: string) => db.parties.find((p) => p.id === id)?.name ?? id;
+  const model = useMemo(() => (doc ? splitModel(doc, partyName, translate("بلا مقاول")) : null), [doc, db.parties]); // eslint-disable-line react-hooks/exhaustive-deps
+  const tradeName = (id: string) => {
+    const t = model?.trades.find((x) => x.id === id);
+    const label = doc && Object.prototype.hasOwnProperty.call(doc.trades.label, id) ? doc.trades.label[id] : "";
+    return label || t?.ar || id;
+  };
+
+  const change = (next: TenderDoc) => {
+    if (!doc) return;
+    setHistory((h) => record(h, doc));
+    setSaveError(null);
+    setDoc(next);
+    queue.current?.queue(next);
+  };
+  const step_ = (dir: "undo" | "redo") => {
+    if (!doc) return;
+    const r = dir === "undo" ? undo(history, doc) : redo(history, doc);
+    if (!r) return;
+    setHistory(r.history);
+    setDoc(r.doc);
+    queue.current?.queue(r.doc);
+  };
+
+  useEffect(() => {
+    if (step !== 1) return;
+    const onKey = (e: KeyboardEvent) => {
+      const what = undoKey(e, currentDialog() !== null);
+      if (!what) return;
+      e.preventDefault();
+      step_(what);
+    };
+    window.addEventListener("keydown", onKey);
+    return () => window.removeEventListener("keydown", onKey);
+  });
+
+  if (loadError) return <section className="tender-split" data-testid="tender-split"><p role="alert">{loadError}</p></section>;
+  if (!doc || !model) return <section className="tender-split" data-testid="tender-split"><p role="status">{translate("يحمّل المناقصة…")}</p></section>;
+  const hasRows = model.rows.some((r) => r.kind === "item");
+
+  return (
+    <section className="tender-split" data-testid="tender-split">
+      <nav className="split-steps" role="tablist">
+        {STEPS.map((s, i) => (
+          <button key={s} type="button" role="tab" aria-selected={step === i + 1} disabled={i > 0 && !hasRows} onClick={() => setStep(i + 1)}>
+            {translate(s)}
+          </button>
+        ))}
+      </nav>
+      {saveError && <p role="alert">{translate("لم تُحفظ آخر التغييرات: {v}", { v: saveError })}</p>}
+      {!hasRows && <p>{translate("لا بنود في المناقصة بعد. اقرأ جدول الكميات أولاً.")}</p>}
+      {step === 1 && hasRows && (
+        <>
+          <div className="split-toolbar">
+            <button type="button" disabled={history.past.length === 0} onClick={() => step_("undo")}>{translate("تراجع عن التغيير")}</button>
+            <button type="button" disabled={history.future.length === 0} onClick={() => step_("redo")}>{translate("إعادة (Ctrl+Y)")}</button>
+          </div>
+          <Review doc={doc} model={model} tradeName={tradeName} change={change} next={() => setStep(2)} />
+        </>
+      )}
+      {step === 2 && hasRows && <Contractors doc={doc} model={model} parties={db.parties} tradeName={tradeName} partyName={partyName} change={change} deps={deps} projectName={db.projects.find((p) => p.id === projectId)?.name ?? ""} toReplies={() => setStep(3)} />}
+      {step === 3 && (repliesStep.Component ? <repliesStep.Component projectId={projectId} doc={doc} /> : <p>{translate("الردود والمقارنة تظهر هنا بعد أن تصل ردود المقاولين.")}</p>)}
+    </section>
+  );
+}
+
+type Model = NonNullable<ReturnType<typeof splitModel>>;
+
+function Review({ doc, model, tradeName, change, next }: { doc: TenderDoc; model: Model; tradeName: (id: string) => string; change: (d: TenderDoc) => void; next: () => void }) {
+  const order = model.trades.map((t) => t.id);
+  const list = tradeList(model.rows, doc.assign as never, doc.ok, order);
+  const needing = list.reduce((n, e) => n + e.toReview.length, 0);
+  const [walk, setWalk] = useState<{ ids: string[]; at: number } | null>(null);
+  const [query, setQuery] = useState("");
+  const [finished, setFinished] = useState(false);
+
+  const decide = (trade: string) => {
+    if (!walk) return;
+    const id = walk.ids[walk.at];
+    const after = withTrades(setRowTrade(doc, [id], trade));
+    change(after);
+    const stillAfter = (x: string) => x !== id && needsUser(rowStatus(assignedOf(after, x), after.ok, x));
+    const at = nextToReview(walk.ids, walk.at, stillAfter);
+    setQuery("");
+    if (at < 0) {
+      setWalk(null);
+      setFinished(true);
+    } else setWalk({ ...walk, at });
+  };
+
+  const current = walk ? model.rows.find((r) => r.id === walk.ids[walk.at]) : undefined;
+  const a = current ? assignedOf(doc, current.id) : undefined;
+  const suggested = current ? [...new Set([a?.trade, ...(a?.conflict ?? [])].filter((t): t is string => !!t))] : [];
+  const q = query.trim();
+  const found = q ? model.trades.filter((t) => normalise(`${t.ar} ${t.en} ${tradeName(t.id)}`).includes(normalise(q))).slice(0, 8) : [];
+  const choices = q ? found.map((t) => t.id) : suggested;
+
+  const onWalkKey = (e: ReactKeyboardEvent) => {
+    if (e.key === "Escape") setWalk(null);
+    else if (e.key === "Enter" && choices[0]) decide(choices[0]);
+    else if (/^[1-9]$/.test(e.key) && !(e.target instanceof HTMLInputElement) && choices[Number(e.key) - 1]) decide(choices[Number(e.key) - 1]);
+  };
+
+  if (walk && current) {
+    return (
+      <div className="split-walk" tabIndex={-1} onKeyDown={onWalkKey} data-testid="split-walk">
+        <p>{translate("{n} من {m}", { n: walk.at + 1, m: walk.ids.length })} <progress value={walk.at + 1} max={walk.ids.length} /></p>
+        <button type="button" onClick={() => setWalk(null)}>{translate("أنهِ المراجعة")}</button>
+        <p className="hint">{translate("1 2 3 للاختيار · Enter الأولى · Esc للإنهاء · Ctrl+Z تراجع")}</p>
+        <p className="path">{headingPathText(doc as unknown as BillStore, current)}</p>
+        <p><b>{current.code}</b> {current.text}</p>
+        <p className="why">{reasonText(a, doc.heads as never, tradeName)}</p>
+        <input type="search" aria-label={translate("ابحث عن حرفة")} placeholder={translate("ابحث عن حرفة")} value={query} onChange={(e) => setQuery(e.target.value)} autoFocus />
+        {q && found.length === 0 && <p>{translate("لا حرفة بهذا الاسم.")}</p>}
+        <ol className="split-choices">
+          {choices.map((t) => <li key={t}><button type="button" onClick={() => decide(t)}>{tradeName(t)}</button></li>)}
+        </ol>
+      </div>
+    );
+  }
+
+  return (
+    <div className="split-review">
+      <p role="status">{needing ? needText(needing) : translate("كل البنود لها حرفة")}</p>
+      {finished && <p role="status">{translate("انتهت المراجعة. التالي: اختر المقاولين وصدّر الملفات. للتراجع اضغط Ctrl+Z.")}</p>}
+      <ul className="split-trades">
+        {list.map((e) => (
+          <li key={e.trade || "-"} data-testid="split-trade">
+            <span>{e.trade ? tradeName(e.trade) : translate("بلا حرفة")}</span> <span>{translate("{n} بنداً", { n: e.rows.length })}</span>{" "}
+            {e.toReview.length === 0
+              ? <span title={translate("كل بنودها لها حرفة")}>✓</span>
+              : <button type="button" onClick={() => { setFinished(false); setWalk({ ids: e.toReview, at: 0 }); }}>{translate("راجع ({n})", { n: e.toReview.length })}</button>}
+            <ul className="split-rows">
+              {e.rows.slice(0, 10).map((id) => {
+                const r = model.rows.find((x) => x.id === id)!;
+                const s = rowStatus(assignedOf(doc, id), doc.ok, id);
+                return <li key={id}>{r.code} {r.text} {STATUS_LABEL[s] ? <em>{translate(STATUS_LABEL[s]!)}</em> : null}</li>;
+              })}
+            </ul>
+          </li>
+        ))}
+      </ul>
+      <button type="button" onClick={next}>{translate("التالي: المقاولون والتصدير")}</button>
+    </div>
+  );
+}
+
+interface ContractorsProps {
+  doc: TenderDoc;
+  model: Model;
+  parties: readonly Party[];
+  tradeName: (id: string) => string;
+  partyName: (id: string) => string;
+  change: (d: TenderDoc) => void;
+  deps: SplitDeps;
+  projectName: string;
+  toReplies: () => void;
+}
+
+function Contractors({ doc, model, parties, tradeName, partyName, change, deps, projectName, toReplies }: ContractorsProps) {
+  const c = model.checks;
+  const [lang, setLang] = useState<FileLang>(document.documentElement.lang === "en" ? "en" : "ar");
+  const [deadline, setDeadline] = useState("");
+  const [protect, setProtect] = useState(true);
+  const [busy, setBusy] = useState<string | null>(null);
+  const [result, setResult] = useState<Written | null>(null);
+  const sendingTrades = Object.keys(c.byTrade).filter((t) => !model.packages.find((p) => p.id === `t:${t}`)?.self);
+  const rowName = (id: string) => model.rows.find((r) => r.id === id)?.code || id;
+  const pkgName = (id: string) => tradeName(id.replace(/^t:/, ""));
+
+  const run = async (fn: () => Promise<Written | null>) => {
+    try {
+      const w = await fn();
+      if (!w) return;
+      setResult(w);
+    } catch (e) {
+      await inform(errorMessage(e));
+    } finally {
+      setBusy(null);
+    }
+  };
+
+  const doExport = () => run(async () => {
+    const opts: ExportOptions = { lang, deadline: deadline || null, protect, tender: projectName };
+    const files = await requestFiles(model, opts, partyName, (n, m) => setBusy(translate("يجهّز {n} من {m}", { n, m })));
+    return writeExport(deps.writer, exportName(safeName(projectName || "Tender", 60), deps.now()), files, (n, m) => setBusy(translate("يحفظ {n} من {m}", { n, m })));
+  });
+
+  return (
+    <div className="split-contractors">
+      <p>{translate("اختر مقاولي كل حرفة. يُصدَّر لكل مقاول ملف ببنود حرفته وحدها. بلا مقاول: ملف واحد بلا اسم مقاول.")}</p>
+      <table className="split-recon">
+        <thead>
+          <tr><th>{translate("الحرفة")}</th><th>{translate("البنود")}</th><th>{translate("الكمية")}</th><th>{translate("بكمية نصية")}</th><th>{translate("المقاولون")}</th></tr>
+        </thead>
+        <tbody>
+          {Object.entries(c.byTrade).map(([t, f]) => {
+            const pkg = model.packages.find((p) => p.id === `t:${t}`);
+            const disabled = !model.trades.some((x) => x.id === t);
+            return (
+              <tr key={t} data-testid="split-recon-row">
+                <td>{tradeName(t)}{disabled ? ` (${translate("معطّلة")})` : ""}</td>
+                <td>{f.count}</td>
+                <td>{Object.entries(f.qty).map(([u, q]) => `${formatQty(q)} ${c.unitLabels[u] ?? u}`).join(translate("، "))}</td>
+                <td>{f.text}</td>
+                <td>
+                  {pkg?.self || (doc.trades.send ?? []).includes(t) ? (
+                    <label><input type="checkbox" checked={(doc.trades.send ?? []).includes(t)} onChange={(e) => change({ ...doc, trades: { ...doc.trades, send: setSend(doc.trades.send, t, e.target.checked) } })} />{translate("أرسلها لمقاول")}</label>
+                  ) : null}
+                  {!pkg?.self && <PartyChooser doc={doc} pkg={`t:${t}`} division={model.trades.find((x) => x.id === t)?.div} parties={parties} partyName={partyName} change={change} deps={deps} />}
+                </td>
+              </tr>
+            );
+          })}
+          <tr>
+            <td>{translate("الجدول الأصلي")}</td><td>{c.source.count}</td>
+            <td>{Object.entries(c.source.qty).map(([u, q]) => `${formatQty(q)} ${c.unitLabels[u] ?? u}`).join(translate("، "))}</td><td>{c.source.text}</td><td>{c.checks.ok ? "✓" : translate("غير متطابق")}</td>
+          </tr>
+        </tbody>
+      </table>
+      {c.summaryExcluded.length > 0 && <p>{translate("{n} صف مجموع أو مرحّل مستبعد. ", { n: c.summaryExcluded.length })}</p>}
+      {c.duplicates.length > 0 && <p>{translate("{n} بنداً مكرراً حرفياً في الجدول (كلٌّ يُرسل كما هو). ", { n: c.duplicates.length })}</p>}
+      <p role="status" data-testid="split-status">{statusText(c, rowName, pkgName)}</p>
+      {noPartyText(c, sendingTrades.length) && <p>{noPartyText(c, sendingTrades.length)}</p>}
+      <fieldset className="split-options">
+        <label>{translate("لغة الملفات")}{" "}
+          <select value={lang} onChange={(e) => setLang(e.target.value === "en" ? "en" : "ar")}>
+            <option value="ar">{translate("العربية")}</option><option value="en">{translate("الإنجليزية")}</option>
+          </select>
+        </label>
+        <label>{translate("آخر موعد للرد")} <input type="date" value={deadline} onChange={(e) => setDeadline(e.target.value)} /></label>
+        <label><input type="checkbox" checked={protect} onChange={(e) => setProtect(e.target.checked)} />{translate("اقفل الورقة إلا عمودي السعر والملاحظات")}</label>
+      </fieldset>
+      <button type="button" disabled={!c.canExport || busy !== null} onClick={() => void doExport()}>{translate("صدّر طلبات العروض")}</button>
+      {busy && <p role="status">{busy}</p>}
+      {result && (
+        <div className="split-result" data-testid="split-result">
+          <p>{translate("حُفظ {n} ملفاً في «{v}».", { n: result.written.length, v: result.name })}</p>
+          {result.left.length > 0 && (
+            <>
+              <p role="alert">{writeFailureText(result.error, result.left[0].rel)} {translate("{n} ملفاً لم يُحفظ بعد.", { n: result.left.length })}</p>
+              <button type="button" onClick={() => void run(() => retryRest(deps.writer, result, (n, m) => setBusy(translate("يحفظ {n} من {m}", { n, m }))))}>{translate("أعد المحاولة للباقي")}</button>
+            </>
+          )}
+          <button type="button" onClick={() => void deps.reveal(result.id).catch((e) => inform(errorMessage(e)))}>{translate("افتح مجلد التصدير")}</button>
+          <button type="button" onClick={toReplies}>{translate("إلى الردود")}</button>
+        </div>
+      )}
+    </div>
+  );
+}
+
+function PartyChooser({ doc, pkg, division, parties, partyName, change, deps }: { doc: TenderDoc; pkg: string; division?: string; parties: readonly Party[]; partyName: (id: string) => string; change: (d: TenderDoc) => void; deps: SplitDeps }) {
+  const chosen = Object.prototype.hasOwnProperty.call(doc.parties, pkg) ? doc.parties[pkg] : [];
+  const groups = chooserOptions(parties, chosen, division);
+  const [typing, setTyping] = useState<string | null>(null);
+  const pick = (id: string) => change({ ...doc, parties: addParty(doc.parties, pkg, id) });
+  const create = () => {
+    const p = newContractor(typing ?? "", division, deps.newId, deps.now());
+    setTyping(null);
+    if (!p) return;
+    saveParty(p);
+    pick(p.id);
+  };
+  return (
+    <span className="split-parties">
+      {chosen.map((id) => (
+        <span className="chip" key={id}>{partyName(id)} <button type="button" aria-label={translate("أزل {v}", { v: partyName(id) })} onClick={() => change({ ...doc, parties: removeParty(doc.parties, pkg, id) })}>×</button></span>
+      ))}
+      {typing === null ? (
+        <select aria-label={translate("أضف مقاولاً")} value="" onChange={(e) => (e.target.value === "+" ? setTyping("") : e.target.value && pick(e.target.value))}>
+          <option value="">{translate("أضف مقاولاً…")}</option>
+          {groups.division.length > 0 && <optgroup label={translate("مقاولو هذا القسم")}>{groups.division.map((p) => <option key={p.id} value={p.id}>{p.name}</option>)}</optgroup>}
+          {groups.others.length > 0 && (groups.division.length > 0
+            ? <optgroup label={translate("مقاولون آخرون")}>{groups.others.map((p) => <option key={p.id} value={p.id}>{p.name}</option>)}</optgroup>
+            : groups.others.map((p) => <option key={p.id} value={p.id}>{p.name}</option>))}
+          <option value="+">{translate("مقاول جديد…")}</option>
+        </select>
+      ) : (
+        <input aria-label={translate("اسم المقاول")} placeholder={translate("اسم المقاول")} value={typing} autoFocus onChange={(e) => setTyping(e.target.value)}
+          onKeyDown={(e) => { if (e.key === "Enter") create(); else if (e.key === "Escape") setTyping(null); }} />
+      )}
+    </span>
+  );
+}

@@ -1,0 +1,97 @@
+// The split screen's view of a tender: its trade packages with their rows, the export plan, the
+// checks, and the files an export writes. Pure, so the screen only shows and changes.
+import { effectiveTrades, type Trade } from "../../boq/trades";
+import { tradePackages, type Package } from "../coverage";
+import type { TenderDoc } from "../store";
+import { tradeChecks, type CheckRow, type ExportChecks } from "./checks";
+import { exportPlan, type ExportPlan } from "./exportPlan";
+import { requestBookBytes, type FileLang } from "./requestBook";
+import type { Assigned } from "./review";
+import type { ExportFile } from "./exportWrite";
+
+export interface SplitRow extends CheckRow {
+  id: string;
+  ref?: string;
+  code: string;
+  text: string;
+  sheet: string;
+  path: number[];
+  kind: "item" | "summary";
+}
+
+export interface SplitModel {
+  rows: SplitRow[];
+  trades: Trade[];
+  packages: Package[];
+  plan: ExportPlan;
+  checks: ExportChecks;
+}
+
+const own = (o: object, k: string) => Object.prototype.hasOwnProperty.call(o, k);
+const asTrades = (custom: unknown[]): Trade[] =>
+  custom.filter((t): t is Trade => typeof t === "object" && t !== null && typeof (t as Trade).id === "string" && Array.isArray((t as Trade).csi));
+
+export function rowsOf(doc: TenderDoc): SplitRow[] {
+  return doc.rows.map((r) => ({
+    id: String(r.id), ref: typeof r.ref === "string" ? r.ref : undefined, code: String(r.code ?? ""), text: String(r.text ?? ""),
+    sheet: String(r.sheet ?? ""), path: Array.isArray(r.path) ? (r.path as unknown[]).filter((x): x is number => typeof x === "number") : [],
+    kind: r.kind === "summary" ? "summary" : "item", unit: String(r.unit ?? ""),
+    qty: typeof r.qty === "number" || typeof r.qty === "string" ? r.qty : null,
+  }));
+}
+
+export const assignedOf = (doc: TenderDoc, id: string): Assigned | undefined => (own(doc.assign, id) ? (doc.assign[id] as unknown as Assigned) : undefined);
+
+export function splitModel(doc: TenderDoc, partyName: (id: string) => string, unnamed: string): SplitModel {
+  const rows = rowsOf(doc);
+  const trades = effectiveTrades({ custom: asTrades(doc.trades.custom), off: doc.trades.off });
+  const packages = tradePackages(doc);
+  const tradeOf = (id: string) => assignedOf(doc, id)?.trade ?? null;
+  const plan = exportPlan({ rows, packages, packageOf: (id) => (tradeOf(id) ? `t:${tradeOf(id)}` : null), parties: doc.parties, partyName, unnamed });
+  const checks = tradeChecks({
+    rows, tradeOf, conflicted: (id) => !!assignedOf(doc, id)?.conflict?.length,
+    trades: new Set(trades.map((t) => t.id)), self: new Set(packages.filter((p) => p.self).map((p) => p.trades[0])),
+    plan, packageOf: (t) => `t:${t}`, parties: doc.parties, requireParties: false,
+  });
+  return { rows, trades, packages, plan, checks };
+}
+
+/** The user's trade for a row; the review keeps it over what recognition says. */
+export function setRowTrade(doc: TenderDoc, ids: readonly string[], trade: string | null): TenderDoc {
+  const assign = Object.assign(Object.create(null), doc.assign) as TenderDoc["assign"];
+  for (const id of ids) {
+    const before = own(doc.assign, id) ? doc.assign[id] : {};
+    const { conflict: _c, rule: _r, heading: _h, ...rest } = before as Record<string, unknown>;
+    assign[id] = { ...rest, trade, src: "user", conf: "manual" };
+  }
+  return { ...doc, assign };
+}
+
+export interface ExportOptions {
+  lang: FileLang;
+  deadline: string | null;
+  protect: boolean;
+  tender: string;
+}
+
+/** Every request workbook of the plan, built one after another with progress. */
+export async function requestFiles(model: SplitModel, opts: ExportOptions, partyName: (id: string) => string, progress?: (n: number, m: number) => void): Promise<ExportFile[]> {
+  const byId = new Map(model.rows.map((r) => [r.id, r]));
+  const names = new Map(model.packages.map((p) => [p.id, `${p.code} ${p.name}`]));
+  const out: ExportFile[] = [];
+  for (let i = 0; i < model.plan.files.length; i++) {
+    const f = model.plan.files[i];
+    progress?.(i + 1, model.plan.files.length);
+    const rows = f.rows.map((id) => byId.get(id)).filter((r): r is SplitRow => !!r)
+      .map((r) => ({ ref: r.ref ?? "", code: r.code, text: r.text, unit: r.unit, qty: r.qty }));
+    const bytes = await requestBookBytes({ lang: opts.lang, tender: opts.tender, pkg: names.get(f.pkg) ?? f.pkg, party: f.party === null ? null : partyName(f.party), deadline: opts.deadline, protect: opts.protect, rows });
+    out.push({ rel: f.rel, bytes });
+  }
+  return out;
+}
+
+/** The export's folder name: the tender's name and the day. */
+export function exportName(tender: string, now: Date): string {
+  const day = now.toISOString().slice(0, 10);
+  return `${tender.trim() || "Tender"} - RFQ - ${day}`;
+}
