@@ -32,7 +32,7 @@ const NUMBERINGS: { value: Numbering; label: string }[] = [
   { value: "other", label: "ترقيم خاص" },
 ];
 
-export function TenderImport({ route, deps = realDeps() }: PageProps & { deps?: ScreenDeps }) {
+export function TenderImport({ route, go, deps = realDeps() }: PageProps & { deps?: ScreenDeps }) {
   const projectId = typeof route.projectId === "string" ? route.projectId : "";
   const [busy, setBusy] = useState<string | null>(null);
   const [prepared, setPrepared] = useState<Prepared | null>(null);
@@ -122,6 +122,7 @@ export function TenderImport({ route, deps = realDeps() }: PageProps & { deps?: 
             ))}
           </div>
           <p>{translate("{n} بنداً في المناقصة", { n: prepared.doc.rows.filter((r) => r.kind === "item").length })}</p>
+          <button type="button" onClick={() => go({ page: "tender-split", projectId })}>{translate("وزّعه على المقاولين")}</button>
         </>
       )}
     </section>

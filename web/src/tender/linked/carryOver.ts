@@ -58,7 +58,7 @@ const rekeyList = (list: unknown, ids: ReadonlyMap<string, string>) =>
 export function rekeyTender(doc: TenderDoc, rows: ReadonlyMap<string, string>, heads: ReadonlyMap<string, string>): TenderDoc {
   const out: TenderDoc = { ...doc };
   out.assign = rekey(doc.assign, rows) as TenderDoc["assign"];
-  out.offers = Object.fromEntries(Object.entries(doc.offers).map(([party, byKey]) => [party, rekey(byKey, rows) as Obj]));
+  out.offers = Object.fromEntries(Object.entries(doc.offers).map(([party, byKey]) => [party, rekey(byKey, rows) as Record<string, Obj>]));
   Object.setPrototypeOf(out.offers, null);
   if (doc.packUser) out.packUser = rekey(doc.packUser, rows) as TenderDoc["packUser"];
   if (doc.ok) out.ok = rekey(doc.ok, rows) as TenderDoc["ok"];

@@ -89,4 +89,5 @@ export const TENDER_SPLIT_DICTIONARY: Readonly<Record<string, string>> = {
   "البنود": "Items",
   "الكمية": "Quantity",
   "المقاولون": "Contractors",
+  "وزّعه على المقاولين": "Distribute it to contractors",
 };
