@@ -55,6 +55,8 @@ function deps(saved: Map<string, string>, lockAfter: number | null = null) {
     reveal: vi.fn(async () => null),
     now: () => new Date("2027-01-05T09:00:00Z"),
     newId: () => "new-contractor",
+    useFolder: () => null,
+    readBytes: async () => new Uint8Array(),
     files,
     unlock: () => { lock = null; },
   };
@@ -120,6 +122,40 @@ describe("tender split screen", () => {
     fireEvent.click(within(result).getByRole("button", { name: "أعد المحاولة للباقي" }));
     await waitFor(() => expect(screen.queryByRole("button", { name: "أعد المحاولة للباقي" })).toBeNull());
     expect(d.files.size).toBe(2);
+  });
+
+  it("copies each trade's drawings beside its request files and names a drawing too big to copy", async () => {
+    const saved = new Map([[tenderKey("p1"), tenderJson(await tender())]]);
+    const d = deps(saved);
+    const folder = [
+      { path: "/f/Struct/S-101 foundation plan.pdf", name: "S-101 foundation plan.pdf", rel: "Struct/S-101 foundation plan.pdf", size: 3 },
+      { path: "/f/Struct/S-102 raft.pdf", name: "S-102 raft.pdf", rel: "Struct/S-102 raft.pdf", size: 60 * 1024 * 1024 },
+      { path: "/f/MEP/E-201 lighting layout.pdf", name: "E-201 lighting layout.pdf", rel: "MEP/E-201 lighting layout.pdf", size: 3 },
+    ];
+    const read = vi.fn(async (f: { name: string }) => new TextEncoder().encode(f.name));
+    render(<TenderSplit route={{ page: "tender-split", projectId: "p1", step: 2 }} go={() => {}} deps={{ ...d, useFolder: () => folder, readBytes: read }} />);
+    await screen.findAllByTestId("split-recon-row");
+    fireEvent.click(screen.getByRole("button", { name: "المخططات (3)" }));
+    const panel = screen.getByTestId("drawings-panel");
+    expect(within(panel).getAllByTestId("drawing-row")).toHaveLength(3);
+    // The user takes the lighting layout away from the electrical package.
+    const elecBox = within(panel).getAllByRole("checkbox").find((c) => c.getAttribute("aria-label")?.endsWith("E-201 lighting layout.pdf") && c.getAttribute("aria-label")?.includes("الكهربائية"))!;
+    expect((elecBox as HTMLInputElement).checked).toBe(true);
+    fireEvent.click(elecBox);
+    await waitFor(() => expect((elecBox as HTMLInputElement).checked).toBe(false));
+    // The unassigned row blocks the export until it has a trade; give it one here.
+    fireEvent.click(screen.getByRole("tab", { name: "مراجعة الحرف" }));
+    const none = screen.getAllByTestId("split-trade").find((li) => li.textContent?.includes("بلا حرفة"))!;
+    fireEvent.click(within(none).getByRole("button", { name: /راجع/ }));
+    fireEvent.change(screen.getByRole("searchbox", { name: "ابحث عن حرفة" }), { target: { value: "خرسان" } });
+    fireEvent.click(screen.getAllByRole("button", { name: /خرسان/ })[0]);
+    fireEvent.click(screen.getByRole("tab", { name: "المقاولون والتصدير" }));
+    fireEvent.click(await screen.findByRole("button", { name: "صدّر طلبات العروض" }));
+    const result = await screen.findByTestId("split-result");
+    const rels = [...d.files.keys()];
+    expect(rels.filter((r) => r.includes("/المخططات/"))).toEqual([expect.stringMatching(/^[^/]+\/المخططات\/S-101 foundation plan\.pdf$/)]);
+    expect(read).toHaveBeenCalledTimes(1);
+    expect(result.textContent).toContain("لا تُنسخ لكبرها (أكثر من ٥٠ ميغابايت): S-102 raft.pdf");
   });
 
   it("creates a new contractor from a typed name in the company store", async () => {

@@ -5,7 +5,12 @@ import { saveParty, useCompany, type Party } from "../../data";
 import { normalise } from "../../data/text";
 import { translate } from "../../i18n";
 import { api, channel, errorMessage, raw } from "../../shell/api";
-import { currentDialog, inform } from "../../shell/dialogs";
+import { ask, currentDialog, inform } from "../../shell/dialogs";
+import type { FileEntry } from "../../shell/api/types";
+import { DrawingsPanel } from "../drawings/DrawingsPanel";
+import { tenderDrawings, type FolderDrawings } from "../drawings/folder";
+import { choicesOf, drawingSets, exportCopies, notCopiedText, readCopies, totalsText } from "../drawings/plan";
+import { useProjectFolder } from "../projectFolders";
 import type { PageProps } from "../../shell/pages";
 import { headingPathText, type BillStore } from "../bill";
 import { withTrades } from "../importBills";
@@ -27,6 +32,14 @@ export interface SplitDeps {
   reveal(exportId: string): Promise<unknown>;
   now(): Date;
   newId(): string;
+  /** A hook: the files of the project's linked folder, or null without one. */
+  useFolder(projectId: string): FileEntry[] | null;
+  readBytes(file: FileEntry): Promise<Uint8Array>;
+}
+
+function useLinkedFiles(projectId: string): FileEntry[] | null {
+  const folder = useProjectFolder(projectId);
+  return folder.state.kind === "ready" ? folder.state.listing.files : null;
 }
 
 const realDeps = (): SplitDeps => ({
@@ -39,6 +52,8 @@ const realDeps = (): SplitDeps => ({
   reveal: (exportId) => channel.invoke("tender_reveal", { exportId }),
   now: () => new Date(),
   newId: () => crypto.randomUUID(),
+  useFolder: useLinkedFiles,
+  readBytes: (f) => api.readBytes(f),
 });
 
 /** A hook for the replies step, built with the contractors' replies and their comparison. */
@@ -56,6 +71,8 @@ export function TenderSplit({ route, deps: given }: PageProps & { deps?: SplitDe
   const [history, setHistory] = useState<History>(emptyHistory());
   const [saveError, setSaveError] = useState<string | null>(null);
   const queue = useRef<SaveQueue | null>(null);
+  const folderFiles = deps.useFolder(projectId);
+  const folder = useMemo(() => (folderFiles ? tenderDrawings(folderFiles) : null), [folderFiles]);
 
   useEffect(() => {
     queue.current = saveQueue(deps.store, projectId, { onError: (e) => setSaveError(errorMessage(e)), now: deps.now });
@@ -130,7 +147,7 @@ export function TenderSplit({ route, deps: given }: PageProps & { deps?: SplitDe
           <Review doc={doc} model={model} tradeName={tradeName} change={change} next={() => setStep(2)} />
         </>
       )}
-      {step === 2 && hasRows && <Contractors doc={doc} model={model} parties={db.parties} tradeName={tradeName} partyName={partyName} change={change} deps={deps} projectName={db.projects.find((p) => p.id === projectId)?.name ?? ""} toReplies={() => setStep(3)} />}
+      {step === 2 && hasRows && <Contractors doc={doc} model={model} parties={db.parties} tradeName={tradeName} partyName={partyName} change={change} deps={deps} folder={folder} projectName={db.projects.find((p) => p.id === projectId)?.name ?? ""} toReplies={() => setStep(3)} />}
       {step === 3 && (repliesStep.Component ? <repliesStep.Component projectId={projectId} doc={doc} /> : <p>{translate("الردود والمقارنة تظهر هنا بعد أن تصل ردود المقاولين.")}</p>)}
     </section>
   );
@@ -225,17 +242,26 @@ interface ContractorsProps {
   partyName: (id: string) => string;
   change: (d: TenderDoc) => void;
   deps: SplitDeps;
+  folder: FolderDrawings | null;
   projectName: string;
   toReplies: () => void;
 }
 
-function Contractors({ doc, model, parties, tradeName, partyName, change, deps, projectName, toReplies }: ContractorsProps) {
+function Contractors({ doc, model, parties, tradeName, partyName, change, deps, folder, projectName, toReplies }: ContractorsProps) {
   const c = model.checks;
   const [lang, setLang] = useState<FileLang>(document.documentElement.lang === "en" ? "en" : "ar");
   const [deadline, setDeadline] = useState("");
   const [protect, setProtect] = useState(true);
   const [busy, setBusy] = useState<string | null>(null);
   const [result, setResult] = useState<Written | null>(null);
+  const [notCopied, setNotCopied] = useState<string[]>([]);
+  const [showDrawings, setShowDrawings] = useState(false);
+  const choices = choicesOf(doc.dwg);
+  const sending = model.packages.filter((p) => model.plan.files.some((f) => f.pkg === p.id));
+  const tradeRefs = new Map(model.trades.map((t) => [t.id, { id: t.id, div: t.div }]));
+  const sets = folder ? drawingSets(folder, sending, tradeRefs, choices) : null;
+  const copies = folder && sets ? exportCopies(folder, model.plan.files, sets) : null;
+  const picked = Object.keys(choices.pick).length > 0;
   const sendingTrades = Object.keys(c.byTrade).filter((t) => !model.packages.find((p) => p.id === `t:${t}`)?.self);
   const rowName = (id: string) => model.rows.find((r) => r.id === id)?.code || id;
   const pkgName = (id: string) => tradeName(id.replace(/^t:/, ""));
@@ -253,8 +279,14 @@ function Contractors({ doc, model, parties, tradeName, partyName, change, deps, 
   };
 
   const doExport = () => run(async () => {
+    if (picked && !folder && !(await ask(translate("مجلد المناقصة غير متاح: لن تُنسخ المخططات مع ملفات الطلب. صدّر بلا مخططات؟")))) return null;
     const opts: ExportOptions = { lang, deadline: deadline || null, protect, tender: projectName };
     const files = await requestFiles(model, opts, partyName, (n, m) => setBusy(translate("يجهّز {n} من {m}", { n, m })));
+    if (folder && copies) {
+      const read = await readCopies(copies, folder, deps.readBytes);
+      files.push(...read.files);
+      setNotCopied(notCopiedText(copies, read.unreadable));
+    }
     return writeExport(deps.writer, exportName(safeName(projectName || "Tender", 60), deps.now()), files, (n, m) => setBusy(translate("يحفظ {n} من {m}", { n, m })));
   });
 
@@ -294,6 +326,14 @@ function Contractors({ doc, model, parties, tradeName, partyName, change, deps, 
       {c.duplicates.length > 0 && <p>{translate("{n} بنداً مكرراً حرفياً في الجدول (كلٌّ يُرسل كما هو). ", { n: c.duplicates.length })}</p>}
       <p role="status" data-testid="split-status">{statusText(c, rowName, pkgName)}</p>
       {noPartyText(c, sendingTrades.length) && <p>{noPartyText(c, sendingTrades.length)}</p>}
+      {folder && sets && copies && (
+        <div className="split-drawings">
+          <button type="button" aria-expanded={showDrawings} onClick={() => setShowDrawings((v) => !v)}>{translate("المخططات ({n})", { n: folder.drawings.length })}</button>
+          <span>{totalsText(copies)}</span>
+          {showDrawings && <DrawingsPanel folder={folder} packages={sending.map((p) => ({ id: p.id, name: `${p.code} ${p.name}` }))} sets={sets} choices={choices} onChange={(dwg) => change({ ...doc, dwg: dwg as TenderDoc["dwg"] })} />}
+        </div>
+      )}
+      {!folder && picked && <p className="warning">{translate("مجلد المناقصة غير متاح، فلن تُنسخ المخططات المحددة.")}</p>}
       <fieldset className="split-options">
         <label>{translate("لغة الملفات")}{" "}
           <select value={lang} onChange={(e) => setLang(e.target.value === "en" ? "en" : "ar")}>
@@ -308,6 +348,7 @@ function Contractors({ doc, model, parties, tradeName, partyName, change, deps, 
       {result && (
         <div className="split-result" data-testid="split-result">
           <p>{translate("حُفظ {n} ملفاً في «{v}».", { n: result.written.length, v: result.name })}</p>
+          {notCopied.map((t) => <p className="warning" key={t}>{t}</p>)}
           {result.left.length > 0 && (
             <>
               <p role="alert">{writeFailureText(result.error, result.left[0].rel)} {translate("{n} ملفاً لم يُحفظ بعد.", { n: result.left.length })}</p>

@@ -90,4 +90,7 @@ export const TENDER_SPLIT_DICTIONARY: Readonly<Record<string, string>> = {
   "الكمية": "Quantity",
   "المقاولون": "Contractors",
   "وزّعه على المقاولين": "Distribute it to contractors",
+  "المخططات ({n})": "Drawings ({n})",
+  "مجلد المناقصة غير متاح: لن تُنسخ المخططات مع ملفات الطلب. صدّر بلا مخططات؟": "The tender folder is not available: the drawings won’t be copied with the request files. Export without drawings?",
+  "مجلد المناقصة غير متاح، فلن تُنسخ المخططات المحددة.": "The tender folder is not available, so the chosen drawings won’t be copied.",
 };
