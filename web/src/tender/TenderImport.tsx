@@ -9,6 +9,7 @@ import type { PageProps } from "../shell/pages";
 import { missingQuestion, readNotice } from "./bill";
 import { FOLDER_SHOWN, tenderFolderFiles } from "./folderFiles";
 import { commitImport, prepareImport, type ImportDeps, type Prepared } from "./importBills";
+import { LinkedTender } from "./linked/LinkedTender";
 import { useProjectFolder } from "./projectFolders";
 
 type ScreenDeps = ImportDeps & {
@@ -103,6 +104,7 @@ export function TenderImport({ route, go, deps = realDeps() }: PageProps & { dep
           </button>
         </div>
       )}
+      {linked && projectId !== "" && <LinkedTender projectId={projectId} folderId={projectId} files={linked} deps={deps} go={go} />}
       {busy && <p role="status">{busy}</p>}
       {notice && <p role="status" data-testid="tender-notice">{notice}</p>}
       {prepared && (

@@ -146,7 +146,8 @@ export interface Analysis {
   books: Map<string, ReadWorkbook>;
 }
 
-export async function analyseFolder(folderId: string, files: readonly FileEntry[], learned: ReadonlyMap<string, string>, deps: RunDeps, choice?: string[]): Promise<Analysis | { summary: Summary; cachedOnly: true }> {
+/** With `force`, the tender is built even when the cached analysis still holds (the user acts on it). */
+export async function analyseFolder(folderId: string, files: readonly FileEntry[], learned: ReadonlyMap<string, string>, deps: RunDeps, choice?: string[], force = false): Promise<Analysis | { summary: Summary; cachedOnly: true }> {
   const bills = billFiles(files);
   const sig = folderSignature(bills.map((f) => ({ key: keyOf(f), name: f.name, size: f.size, mtime: f.mtime })));
   const learnSig = learnSignature(learned);
@@ -170,7 +171,7 @@ export async function analyseFolder(folderId: string, files: readonly FileEntry[
   }
   const csig = partsSignature(sigs);
   const sameChoice = JSON.stringify(prior?.cached.choice ?? null) === JSON.stringify(choice ?? null);
-  if (prior && prior.cached.summary.csig === csig && sameChoice && prior.cached.summary.learnSig === learnSig) {
+  if (!force && prior && prior.cached.summary.csig === csig && sameChoice && prior.cached.summary.learnSig === learnSig) {
     const summary = { ...prior.cached.summary, sig, at: deps.now() };
     remember(folderId, { ...prior.cached, summary }, prior.books);
     return { summary, cachedOnly: true };

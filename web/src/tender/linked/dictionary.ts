@@ -15,4 +15,8 @@ export const TENDER_LINKED_DICTIONARY: Readonly<Record<string, string>> = {
   "تابع التوزيع": "Continue the distribution",
   "حدّث من المجلد": "Update from the folder",
   "اقرأ من جديد": "Read again",
+  "تعذّر تجهيز التوزيع.": "The distribution couldn’t be prepared.",
+  "حُدّث التوزيع: {c} بنداً بقراراته، و{a} جديداً، و{m} خرج.": "The distribution was updated: {c} items kept their decisions, {a} are new and {m} left.",
+  "خذ المحدد": "Take the selected",
+  "يقرأ جداول المجلد…": "Reading the folder’s BOQs…",
 };
