@@ -158,6 +158,33 @@ describe("tender split screen", () => {
     expect(result.textContent).toContain("لا تُنسخ لكبرها (أكثر من ٥٠ ميغابايت): S-102 raft.pdf");
   });
 
+  it("gives a heading's rows a trade, confirms a trade's rows and takes a total row as an item", async () => {
+    const withTotal = CSV + "\n,المجموع الكلي,,";
+    const wb = await readBillFile(new TextEncoder().encode(withTotal + ",\n"), "boq.csv");
+    const merged = mergeIntoTender(newTender() as unknown as BillStore, [wb]);
+    const doc = withTrades({ ...newTender(), ...merged.store } as unknown as TenderDoc);
+    const saved = new Map([[tenderKey("p1"), tenderJson(doc)]]);
+    const d = deps(saved);
+    render(<TenderSplit route={{ page: "tender-split", projectId: "p1" }} go={() => {}} deps={d} />);
+    await screen.findAllByTestId("split-trade");
+    fireEvent.click(screen.getByRole("button", { name: "العناوين" }));
+    fireEvent.change(screen.getByRole("combobox", { name: "حرفة العنوان «3 أعمال متنوعة»" }), { target: { value: "paint" } });
+    await waitFor(() => expect(screen.queryAllByTestId("split-trade").some((li) => li.textContent?.includes("بلا حرفة"))).toBe(false));
+    const conc = screen.getAllByTestId("split-trade").find((li) => li.textContent?.includes("خرسان"))!;
+    fireEvent.click(within(conc).getByRole("button", { name: "أكّد حرفة بنودها" }));
+    expect(await screen.findByText("أُكّدت حرفة بندان.")).toBeTruthy();
+    fireEvent.click(screen.getByRole("tab", { name: "المقاولون والتصدير" }));
+    const before = Number(screen.getAllByRole("row").at(-1)!.children[1].textContent);
+    fireEvent.click(screen.getByRole("button", { name: "هذا بند" }));
+    await waitFor(() => expect(Number(screen.getAllByRole("row").at(-1)!.children[1].textContent)).toBe(before + 1));
+    await waitFor(async () => {
+      const stored = (await loadTender(d.store, "p1"))!;
+      expect(stored.asItem).toHaveLength(1);
+      expect(Object.values(stored.headTrade)).toEqual(["paint"]);
+      expect(Object.keys(stored.ok ?? {})).toHaveLength(2);
+    }, { timeout: 3000 });
+  });
+
   it("creates a new contractor from a typed name in the company store", async () => {
     const saved = new Map([[tenderKey("p1"), tenderJson(await tender())]]);
     render(<TenderSplit route={{ page: "tender-split", projectId: "p1", step: 2 }} go={() => {}} deps={deps(saved)} />);

@@ -19,9 +19,9 @@ import { loadTender, newTender, saveQueue, type SaveQueue, type TenderDoc } from
 import { noPartyText, statusText } from "./checks";
 import { addParty, chooserOptions, newContractor, removeParty, setSend } from "./contractors";
 import { retryRest, writeExport, writeFailureText, type Writer, type Written } from "./exportWrite";
-import { assignedOf, exportName, requestFiles, setRowTrade, splitModel, type ExportOptions } from "./model";
+import { assignedOf, detectedNumbering, exportName, requestFiles, setAsItem, setHeadingTrade, setRowTrade, splitModel, type ExportOptions } from "./model";
 import type { FileLang } from "./requestBook";
-import { formatQty, needText, needsUser, nextToReview, reasonText, rowStatus, STATUS_LABEL, tradeList } from "./review";
+import { confirmRows, formatQty, headingIndent, headingLines, needText, needsUser, nextToReview, reasonText, rowStatus, STATUS_LABEL, tradeList } from "./review";
 import { emptyHistory, record, redo, undo, undoKey, type History } from "./undo";
 
 type Store = Parameters<typeof loadTender>[0];
@@ -59,6 +59,8 @@ const realDeps = (): SplitDeps => ({
 /** A hook for the replies step, built with the contractors' replies and their comparison. */
 export const repliesStep: { Component: ((p: { projectId: string; doc: TenderDoc }) => ReactElement) | null } = { Component: null };
 
+const HEAD_STATUS = { conflict: "تعارض", ok: "مؤكد", set: "يدوي", likely: "مرجّح" } as const;
+
 const STEPS = ["مراجعة الحرف", "المقاولون والتصدير", "الردود والمقارنة"] as const;
 
 export function TenderSplit({ route, deps: given }: PageProps & { deps?: SplitDeps }) {
@@ -78,7 +80,15 @@ export function TenderSplit({ route, deps: given }: PageProps & { deps?: SplitDe
     queue.current = saveQueue(deps.store, projectId, { onError: (e) => setSaveError(errorMessage(e)), now: deps.now });
     let live = true;
     loadTender(deps.store, projectId).then(
-      (d) => live && setDoc(d ?? newTender(deps.now())),
+      (d) => {
+        if (!live) return;
+        const loaded = d ?? newTender(deps.now());
+        // An undetected numbering is found once and stored, without an undo step.
+        const numbering = detectedNumbering(loaded);
+        const next = numbering ? withTrades({ ...loaded, numbering }) : loaded;
+        setDoc(next);
+        if (numbering) queue.current?.queue(next);
+      },
       (e) => live && setLoadError(errorMessage(e)),
     );
     return () => {
@@ -162,6 +172,13 @@ function Review({ doc, model, tradeName, change, next }: { doc: TenderDoc; model
   const [walk, setWalk] = useState<{ ids: string[]; at: number } | null>(null);
   const [query, setQuery] = useState("");
   const [finished, setFinished] = useState(false);
+  const [told, setTold] = useState<string | null>(null);
+  const [showHeads, setShowHeads] = useState(false);
+  const confirm = (ids: string[]) => {
+    const r = confirmRows(doc.ok, doc.assign as never, ids);
+    if (r.changed) change({ ...doc, ok: r.ok });
+    setTold(translate("أُكّدت حرفة {n} بنداً.", { n: r.changed }));
+  };
 
   const decide = (trade: string) => {
     if (!walk) return;
@@ -218,7 +235,8 @@ function Review({ doc, model, tradeName, change, next }: { doc: TenderDoc; model
             <span>{e.trade ? tradeName(e.trade) : translate("بلا حرفة")}</span> <span>{translate("{n} بنداً", { n: e.rows.length })}</span>{" "}
             {e.toReview.length === 0
               ? <span title={translate("كل بنودها لها حرفة")}>✓</span>
-              : <button type="button" onClick={() => { setFinished(false); setWalk({ ids: e.toReview, at: 0 }); }}>{translate("راجع ({n})", { n: e.toReview.length })}</button>}
+              : <button type="button" onClick={() => { setFinished(false); setWalk({ ids: e.toReview, at: 0 }); }}>{translate("راجع ({n})", { n: e.toReview.length })}</button>}{" "}
+            {e.trade && <button type="button" onClick={() => confirm(e.rows)}>{translate("أكّد حرفة بنودها")}</button>}
             <ul className="split-rows">
               {e.rows.slice(0, 10).map((id) => {
                 const r = model.rows.find((x) => x.id === id)!;
@@ -229,6 +247,29 @@ function Review({ doc, model, tradeName, change, next }: { doc: TenderDoc; model
           </li>
         ))}
       </ul>
+      {told && <p role="status">{told}</p>}
+      <button type="button" aria-expanded={showHeads} onClick={() => setShowHeads((v) => !v)}>{translate("العناوين")}</button>
+      {showHeads && (
+        <ul className="split-heads">
+          {headingLines(model.rows, doc.heads as never, doc.assign as never, doc.ok, doc.headTrade).filter((l) => l.all.length > 0).map((l) => {
+            const h = doc.heads[l.index] as { text?: unknown; code?: unknown };
+            const label = [h.code, h.text].filter((x) => typeof x === "string" && x !== "").join(" ");
+            const shown = "one" in l.trade ? (l.trade.one ? tradeName(l.trade.one) : translate("غير مسند")) : translate("مختلط: {n} حرف", { n: l.trade.mixed });
+            const set = Object.prototype.hasOwnProperty.call(doc.headTrade, l.id) ? doc.headTrade[l.id] : undefined;
+            return (
+              <li key={l.id} style={{ paddingInlineStart: headingIndent(l.depth) }} data-testid="split-head">
+                <span>{label}</span> · <span>{shown}</span>{l.status ? <em> {translate(HEAD_STATUS[l.status])}</em> : null}{" "}
+                <select aria-label={translate("حرفة العنوان «{v}»", { v: label })} value={set === undefined ? "" : set === null ? "-" : set}
+                  onChange={(e) => change(setHeadingTrade(doc, l.id, e.target.value === "-" ? null : e.target.value))}>
+                  <option value="" disabled>{translate("حرفة العنوان…")}</option>
+                  <option value="-">{translate("بلا حرفة")}</option>
+                  {model.trades.map((t) => <option key={t.id} value={t.id}>{tradeName(t.id)}</option>)}
+                </select>
+              </li>
+            );
+          })}
+        </ul>
+      )}
       <button type="button" onClick={next}>{translate("التالي: المقاولون والتصدير")}</button>
     </div>
   );
@@ -322,7 +363,21 @@ function Contractors({ doc, model, parties, tradeName, partyName, change, deps, 
           </tr>
         </tbody>
       </table>
-      {c.summaryExcluded.length > 0 && <p>{translate("{n} صف مجموع أو مرحّل مستبعد. ", { n: c.summaryExcluded.length })}</p>}
+      {c.summaryExcluded.length > 0 && (
+        <details className="split-summary">
+          <summary>{translate("{n} صف مجموع أو مرحّل مستبعد. ", { n: c.summaryExcluded.length })}</summary>
+          <ul>
+            {c.summaryExcluded.map((id) => {
+              const r = model.rows.find((x) => x.id === id)!;
+              return <li key={id}>{r.code} {r.text} <button type="button" onClick={() => change(setAsItem(doc, id, true))}>{translate("هذا بند")}</button></li>;
+            })}
+          </ul>
+        </details>
+      )}
+      {(doc.asItem ?? []).filter((id) => model.rows.some((r) => r.id === id)).map((id) => {
+        const r = model.rows.find((x) => x.id === id)!;
+        return <p key={id}>{translate("صف مجموع عُدّ بنداً: {v}", { v: `${r.code} ${r.text}`.trim() })} <button type="button" onClick={() => change(setAsItem(doc, id, false))}>{translate("ليس بنداً")}</button></p>;
+      })}
       {c.duplicates.length > 0 && <p>{translate("{n} بنداً مكرراً حرفياً في الجدول (كلٌّ يُرسل كما هو). ", { n: c.duplicates.length })}</p>}
       <p role="status" data-testid="split-status">{statusText(c, rowName, pkgName)}</p>
       {noPartyText(c, sendingTrades.length) && <p>{noPartyText(c, sendingTrades.length)}</p>}

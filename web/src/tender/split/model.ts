@@ -1,6 +1,11 @@
 // The split screen's view of a tender: its trade packages with their rows, the export plan, the
 // checks, and the files an export writes. Pure, so the screen only shows and changes.
+import { detectNumbering } from "../../boq/assign";
+import { tenderOf } from "../../boq/model";
+import { tradeIndex } from "../../boq/tradeIndex";
 import { effectiveTrades, type Trade } from "../../boq/trades";
+import type { BillStore } from "../bill";
+import { recognitionRows, withTrades } from "../importBills";
 import { tradePackages, type Package } from "../coverage";
 import type { TenderDoc } from "../store";
 import { tradeChecks, type CheckRow, type ExportChecks } from "./checks";
@@ -94,4 +99,26 @@ export async function requestFiles(model: SplitModel, opts: ExportOptions, party
 export function exportName(tender: string, now: Date): string {
   const day = now.toISOString().slice(0, 10);
   return `${tender.trim() || "Tender"} - RFQ - ${day}`;
+}
+
+/** A heading's trade as the user sets it (null: explicitly none); its rows are assigned again. */
+export function setHeadingTrade(doc: TenderDoc, headId: string, trade: string | null): TenderDoc {
+  const headTrade = Object.assign(Object.create(null), doc.headTrade) as TenderDoc["headTrade"];
+  headTrade[headId] = trade;
+  return withTrades({ ...doc, headTrade });
+}
+
+/** A summary row taken as an item after all, or given back; the trades are assigned again. */
+export function setAsItem(doc: TenderDoc, rowId: string, on: boolean): TenderDoc {
+  const list = (doc.asItem ?? []).filter((id) => id !== rowId);
+  if (on) list.push(rowId);
+  const rows = doc.rows.map((r) => (r.id === rowId ? { ...r, kind: on ? "item" : "summary" } : r));
+  return withTrades({ ...doc, rows, asItem: list });
+}
+
+/** The numbering of a tender still undetected, found from its rows; null when nothing is learned. */
+export function detectedNumbering(doc: TenderDoc): string | null {
+  if (doc.numbering !== "unknown" || doc.rows.length === 0) return null;
+  const found = detectNumbering(tenderOf(recognitionRows(doc as unknown as BillStore)), tradeIndex(effectiveTrades({ custom: asTrades(doc.trades.custom), off: doc.trades.off })));
+  return found === "unknown" ? null : found;
 }

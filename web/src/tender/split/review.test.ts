@@ -82,3 +82,23 @@ describe("groups, search and the trade list", () => {
     expect(nextToReview(["a", "b"], 1, () => true)).toBe(-1);
   });
 });
+
+describe("headings list", () => {
+  it("gives each heading its rows, the trade they share or how many they mix, and a status from them", async () => {
+    const { headingLines, headingIndent } = await import("./review");
+    const rows = [row("a", [0, 1, 2]), row("b", [0, 1, 2]), row("c", [0, 1]), row("d", [3, 4])];
+    const assign: Record<string, Assigned> = {
+      a: { trade: "conc", src: "rule", conf: "confirmed" }, b: { trade: "conc", src: "rule", conf: "confirmed" },
+      c: { trade: null }, d: { trade: "elec", src: "rule", conf: "likely", conflict: ["elv"] },
+    };
+    const lines = headingLines(rows, heads, assign, { a: "t:conc", b: "t:conc" }, { h1: "conc" });
+    expect(lines.map((l) => [l.id, l.depth, l.own, l.all, l.trade, l.status])).toEqual([
+      ["s1", 0, [], ["a", "b", "c"], { mixed: 2 }, null],
+      ["h1", 1, ["c"], ["a", "b", "c"], { mixed: 2 }, "set"],
+      ["h2", 2, ["a", "b"], ["a", "b"], { one: "conc" }, "ok"],
+      ["s2", 0, [], ["d"], { one: "elec" }, "conflict"],
+      ["h3", 1, ["d"], ["d"], { one: "elec" }, "conflict"],
+    ]);
+    expect([headingIndent(0), headingIndent(3), headingIndent(12)]).toEqual([8, 62, 152]);
+  });
+});

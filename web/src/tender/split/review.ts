@@ -179,3 +179,42 @@ const QTY = new Intl.NumberFormat("ar-SA-u-nu-latn", { maximumFractionDigits: 3 
 const MONEY = new Intl.NumberFormat("ar-SA-u-nu-latn", { minimumFractionDigits: 2, maximumFractionDigits: 2 });
 export const formatQty = (n: number) => QTY.format(n);
 export const formatMoney = (n: number) => MONEY.format(n);
+
+export interface HeadingLine {
+  index: number;
+  id: string;
+  depth: number;
+  /** Rows directly under it (its nearest heading). */
+  own: string[];
+  /** Rows under it at any depth. */
+  all: string[];
+  /** The one trade of its rows, or the count of different trades (rows without a trade count as one). */
+  trade: { one: string | null } | { mixed: number };
+  status: "conflict" | "ok" | "set" | "likely" | null;
+}
+
+/** Per heading: its rows, the trade they share and a status taken from them. */
+export function headingLines(
+  rows: readonly ReviewRow[], heads: readonly ReviewHead[], assign: Readonly<Record<string, Assigned>>, ok: Readonly<Record<string, string>> | undefined,
+  headTrade: Readonly<Record<string, string | null>>,
+): HeadingLine[] {
+  const own_ = new Map<number, string[]>();
+  const all = new Map<number, string[]>();
+  for (const r of rows) {
+    if (r.kind !== "item") continue;
+    const near = r.path[r.path.length - 1];
+    if (near !== undefined) own_.set(near, [...(own_.get(near) ?? []), r.id]);
+    for (const h of new Set(r.path.slice(-MAX_DEPTH))) all.set(h, [...(all.get(h) ?? []), r.id]);
+  }
+  return heads.map((h, index) => {
+    const ids = all.get(index) ?? [];
+    const trades = new Set(ids.map((id) => (own(assign, id) ? assign[id].trade : null) ?? ""));
+    const statuses = ids.map((id) => rowStatus(own(assign, id) ? assign[id] : undefined, ok, id));
+    const status = statuses.includes("conflict") ? "conflict" : ids.length && statuses.every((s) => s === "ok") ? "ok" : own(headTrade, h.id) ? "set" : statuses.includes("likely") ? "likely" : null;
+    const trade = trades.size === 1 ? { one: [...trades][0] || null } : { mixed: trades.size };
+    return { index, id: h.id, depth: depthOf(heads, index), own: own_.get(index) ?? [], all: ids, trade, status };
+  });
+}
+
+/** The pixels a heading is indented by: 8 + 18 × min(depth, 8). */
+export const headingIndent = (depth: number) => 8 + 18 * Math.min(depth, 8);

@@ -1,0 +1,51 @@
+import { describe, expect, it } from "vitest";
+import { mergeIntoTender, readBillFile, type BillStore } from "../bill";
+import { withTrades } from "../importBills";
+import { newTender, type TenderDoc } from "../store";
+import { detectedNumbering, setAsItem, setHeadingTrade, setRowTrade, splitModel } from "./model";
+
+const CSV = ["م,الوصف,الوحدة,الكمية,الإجمالي", "1,أعمال متنوعة,,,", "1.1,بند أول,m2,10,", "1.2,بند ثان,m2,5,", ",المجموع,,,1500"].join("\n");
+
+async function tender(): Promise<TenderDoc> {
+  const wb = await readBillFile(new TextEncoder().encode(CSV), "boq.csv");
+  const m = mergeIntoTender(newTender() as unknown as BillStore, [wb]);
+  return withTrades({ ...newTender(), ...m.store } as unknown as TenderDoc);
+}
+
+describe("the split screen's changes to the tender", () => {
+  it("gives a heading's rows its trade, keeps a row the user set, and stores an explicit no-trade", async () => {
+    let d = await tender();
+    const [first, second] = d.rows.filter((r) => r.kind === "item").map((r) => String(r.id));
+    d = setRowTrade(d, [second], "paint");
+    const head = String(d.heads.find((h) => h.code === "1")!.id);
+    d = setHeadingTrade(d, head, "tile");
+    expect(d.assign[first].trade).toBe("tile");
+    expect(d.assign[second]).toMatchObject({ trade: "paint", src: "user" });
+    const none = setHeadingTrade(d, head, null);
+    expect(none.headTrade[head]).toBeNull();
+    expect(none.assign[first].trade).toBeNull();
+  });
+
+  it("takes a summary row as an item and back, and the export checks count it", async () => {
+    const d = await tender();
+    const total = d.rows.find((r) => r.kind === "summary")!;
+    const id = String(total.id);
+    const before = splitModel(d, String, "x").checks;
+    expect(before.summaryExcluded).toEqual([id]);
+    const asItem = setAsItem(d, id, true);
+    expect(asItem.asItem).toEqual([id]);
+    expect(splitModel(asItem, String, "x").checks.source.count).toBe(before.source.count + 1);
+    const back = setAsItem(asItem, id, false);
+    expect(back.asItem).toEqual([]);
+    expect(splitModel(back, String, "x").checks.summaryExcluded).toEqual([id]);
+  });
+
+  it("detects the numbering of a tender still undetected, and leaves a known one", async () => {
+    const csi = ["م,الوصف,الوحدة,الكمية", "03,أعمال الخرسانة,,", "03.1,خرسانة مسلحة للقواعد,m3,10", "09,أعمال الدهانات,,", "09.1,دهان داخلي,m2,5", "26,الأعمال الكهربائية,,", "26.1,كابلات كهربائية,م.ط,100"].join("\n");
+    const m = mergeIntoTender(newTender() as unknown as BillStore, [await readBillFile(new TextEncoder().encode(csi), "csi.csv")]);
+    const d = { ...newTender(), ...m.store } as unknown as TenderDoc;
+    expect(detectedNumbering(d)).toBe("csi");
+    expect(detectedNumbering({ ...d, numbering: "pomi" })).toBeNull();
+    expect(detectedNumbering(newTender())).toBeNull();
+  });
+});
