@@ -16,7 +16,7 @@ import { headingPathText, type BillStore } from "../bill";
 import { withTrades } from "../importBills";
 import { safeName } from "../names";
 import { loadTender, newTender, saveQueue, type SaveQueue, type TenderDoc } from "../store";
-import { noPartyText, statusText } from "./checks";
+import { noPartyText, packageStatusText, statusText } from "./checks";
 import { addParty, chooserOptions, newContractor, removeParty, setSend } from "./contractors";
 import { retryRest, writeExport, writeFailureText, type Writer, type Written } from "./exportWrite";
 import { assignedOf, detectedNumbering, exportName, requestFiles, setAsItem, setHeadingTrade, setRowTrade, splitModel, type ExportOptions } from "./model";
@@ -305,7 +305,10 @@ function Contractors({ doc, model, parties, tradeName, partyName, change, deps, 
   const picked = Object.keys(choices.pick).length > 0;
   const sendingTrades = Object.keys(c.byTrade).filter((t) => !model.packages.find((p) => p.id === `t:${t}`)?.self);
   const rowName = (id: string) => model.rows.find((r) => r.id === id)?.code || id;
-  const pkgName = (id: string) => tradeName(id.replace(/^t:/, ""));
+  const pkgName = (id: string) => {
+    const p = model.packages.find((x) => x.id === id);
+    return p && !id.startsWith("t:") ? `${p.code} ${p.name}` : tradeName(id.replace(/^t:/, ""));
+  };
 
   const run = async (fn: () => Promise<Written | null>) => {
     try {
@@ -339,7 +342,16 @@ function Contractors({ doc, model, parties, tradeName, partyName, change, deps, 
           <tr><th>{translate("الحرفة")}</th><th>{translate("البنود")}</th><th>{translate("الكمية")}</th><th>{translate("بكمية نصية")}</th><th>{translate("المقاولون")}</th></tr>
         </thead>
         <tbody>
-          {Object.entries(c.byTrade).map(([t, f]) => {
+          {model.packChecks && model.packages.filter((p) => model.packChecks!.byPack[p.id]?.all).map((p) => (
+            <tr key={p.id} data-testid="split-recon-row">
+              <td>{p.code} {p.name}</td>
+              <td>{model.packChecks!.byPack[p.id].all}</td>
+              <td>{translate("توريد {s} · تركيب {i}", { s: model.packChecks!.byPack[p.id].s, i: model.packChecks!.byPack[p.id].i })}</td>
+              <td />
+              <td>{!p.self && <PartyChooser doc={doc} pkg={p.id} division={model.trades.find((x) => x.id === p.trades[0])?.div} parties={parties} partyName={partyName} change={change} deps={deps} />}</td>
+            </tr>
+          ))}
+          {!model.packChecks && Object.entries(c.byTrade).map(([t, f]) => {
             const pkg = model.packages.find((p) => p.id === `t:${t}`);
             const disabled = !model.trades.some((x) => x.id === t);
             return (
@@ -379,7 +391,7 @@ function Contractors({ doc, model, parties, tradeName, partyName, change, deps, 
         return <p key={id}>{translate("صف مجموع عُدّ بنداً: {v}", { v: `${r.code} ${r.text}`.trim() })} <button type="button" onClick={() => change(setAsItem(doc, id, false))}>{translate("ليس بنداً")}</button></p>;
       })}
       {c.duplicates.length > 0 && <p>{translate("{n} بنداً مكرراً حرفياً في الجدول (كلٌّ يُرسل كما هو). ", { n: c.duplicates.length })}</p>}
-      <p role="status" data-testid="split-status">{statusText(c, rowName, pkgName)}</p>
+      <p role="status" data-testid="split-status">{model.packChecks ? packageStatusText(model.packChecks, rowName, pkgName) : statusText(c, rowName, pkgName)}</p>
       {noPartyText(c, sendingTrades.length) && <p>{noPartyText(c, sendingTrades.length)}</p>}
       {folder && sets && copies && (
         <div className="split-drawings">
@@ -398,7 +410,7 @@ function Contractors({ doc, model, parties, tradeName, partyName, change, deps, 
         <label>{translate("آخر موعد للرد")} <input type="date" value={deadline} onChange={(e) => setDeadline(e.target.value)} /></label>
         <label><input type="checkbox" checked={protect} onChange={(e) => setProtect(e.target.checked)} />{translate("اقفل الورقة إلا عمودي السعر والملاحظات")}</label>
       </fieldset>
-      <button type="button" disabled={!c.canExport || busy !== null} onClick={() => void doExport()}>{translate("صدّر طلبات العروض")}</button>
+      <button type="button" disabled={!(model.packChecks ?? c).canExport || busy !== null} onClick={() => void doExport()}>{translate("صدّر طلبات العروض")}</button>
       {busy && <p role="status">{busy}</p>}
       {result && (
         <div className="split-result" data-testid="split-result">

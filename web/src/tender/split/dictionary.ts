@@ -104,4 +104,9 @@ export const TENDER_SPLIT_DICTIONARY: Readonly<Record<string, string>> = {
   "مختلط: {n} حرف": "Mixed: {n} trades",
   "هذا بند": "This is an item",
   "مؤكد": "Confirmed",
+  "{n} بنداً لا تأخذه أي حزمة.": "{n} items are taken by no package.",
+  "{v} يصل لمقاولَين معاً فيُسعّر مرتين.": "{v} reaches two contractors at once and is priced twice.",
+  "توريد {s} · تركيب {i}": "Supply {s} · Installation {i}",
+  "حزم لا تأخذ أي بند: {v}": "Packages that take no item: {v}",
+  "طبيعة بعض البنود لا تناسب الحزم التي تأخذها: {v}": "The scope of some items does not fit the packages taking them: {v}",
 };

@@ -37,6 +37,8 @@ export interface PlanInput {
   packages: readonly PlanPackage[];
   /** Row id → package id; rows not here are not sent. */
   packageOf: (rowId: string) => string | null;
+  /** When a row can go to several packages (explicit packages): all of them. */
+  packagesOf?: (rowId: string) => readonly string[];
   parties: Readonly<Record<string, readonly string[]>>;
   partyName: (id: string) => string;
   /** Text of the file name of a package without a contractor. */
@@ -49,11 +51,12 @@ export function exportPlan(input: PlanInput): ExportPlan {
   for (const r of input.rows) {
     if (r.kind !== "item" || seen.has(r.id)) continue;
     seen.add(r.id);
-    const pkg = input.packageOf(r.id);
-    if (pkg === null) continue;
-    const list = rowsOf.get(pkg) ?? [];
-    list.push(r.id);
-    rowsOf.set(pkg, list);
+    const pkgs = input.packagesOf ? input.packagesOf(r.id) : [input.packageOf(r.id)].filter((p): p is string => p !== null);
+    for (const pkg of pkgs) {
+      const list = rowsOf.get(pkg) ?? [];
+      list.push(r.id);
+      rowsOf.set(pkg, list);
+    }
   }
   const files: PlanFile[] = [];
   const failed: string[] = [];

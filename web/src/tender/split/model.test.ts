@@ -49,3 +49,32 @@ describe("the split screen's changes to the tender", () => {
     expect(detectedNumbering(newTender())).toBeNull();
   });
 });
+
+describe("export checks with explicit packages", () => {
+  const conc = ["م,الوصف,الوحدة,الكمية", "1,أعمال الخرسانة,,", "1.1,خرسانة مسلحة للقواعد,m3,40", "1.2,خرسانة مسلحة للأعمدة,m3,12"].join("\n");
+  async function base(list: unknown[]): Promise<TenderDoc> {
+    const m = mergeIntoTender(newTender() as unknown as BillStore, [await readBillFile(new TextEncoder().encode(conc), "c.csv")]);
+    const d = withTrades({ ...newTender(), ...m.store } as unknown as TenderDoc);
+    return { ...d, pk: { list: list as never, fallback: false } };
+  }
+  const supply = { id: "p-s", code: "P-01", name: "توريد الخرسانة", scope: "s", trades: ["conc"] };
+  const install = { id: "p-i", code: "P-02", name: "صب الخرسانة", scope: "i", trades: ["conc"] };
+
+  it("passes supply and installation taken by two packages, each file taking its part", async () => {
+    const m = splitModel(await base([supply, install]), String, "بلا مقاول");
+    expect(m.packChecks?.reasons).toEqual([]);
+    expect(m.packChecks?.partSplit).toBe(true);
+    expect(m.packChecks?.byPack["p-s"]).toEqual({ s: 2, i: 0, all: 2 });
+    expect(m.plan.files.map((f) => [f.rel, f.rows.length])).toEqual([["P-01 توريد الخرسانة/بلا مقاول.xlsx", 2], ["P-02 صب الخرسانة/بلا مقاول.xlsx", 2]]);
+  });
+
+  it.each<[string, unknown[], string[]]>([
+    ["installation nobody takes", [supply], ["uncovered", "count_mismatch", "qty_mismatch"]],
+    ["a package switched off", [supply, { ...install, off: true }], ["uncovered", "count_mismatch", "qty_mismatch", "disabled"]],
+    ["two packages taking the same part", [supply, install, { ...supply, id: "p-s2", code: "P-03" }], ["overlap"]],
+  ])("blocks for %s", async (_, list, reasons) => {
+    const m = splitModel(await base(list), String, "x");
+    expect(m.packChecks?.reasons).toEqual(reasons);
+    expect(m.packChecks?.canExport).toBe(false);
+  });
+});

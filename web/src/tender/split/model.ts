@@ -6,9 +6,9 @@ import { tradeIndex } from "../../boq/tradeIndex";
 import { effectiveTrades, type Trade } from "../../boq/trades";
 import type { BillStore } from "../bill";
 import { recognitionRows, withTrades } from "../importBills";
-import { tradePackages, type Package } from "../coverage";
+import { allPackages, coverage, matchPackage, partsOf, tradePackages, zoneKeys, type CoverRow, type Distribution, type Package } from "../coverage";
 import type { TenderDoc } from "../store";
-import { tradeChecks, type CheckRow, type ExportChecks } from "./checks";
+import { packageChecks, tradeChecks, type CheckRow, type ExportChecks, type PackageChecks } from "./checks";
 import { exportPlan, type ExportPlan } from "./exportPlan";
 import { requestBookBytes, type FileLang } from "./requestBook";
 import type { Assigned } from "./review";
@@ -30,6 +30,8 @@ export interface SplitModel {
   packages: Package[];
   plan: ExportPlan;
   checks: ExportChecks;
+  /** With explicit packages: the checks per part that decide the export. */
+  packChecks?: PackageChecks;
 }
 
 const own = (o: object, k: string) => Object.prototype.hasOwnProperty.call(o, k);
@@ -58,7 +60,37 @@ export function splitModel(doc: TenderDoc, partyName: (id: string) => string, un
     trades: new Set(trades.map((t) => t.id)), self: new Set(packages.filter((p) => p.self).map((p) => p.trades[0])),
     plan, packageOf: (t) => `t:${t}`, parties: doc.parties, requireParties: false,
   });
-  return { rows, trades, packages, plan, checks };
+  const explicit = (doc.pk?.list ?? []) as unknown as Package[];
+  if (explicit.length === 0) return { rows, trades, packages, plan, checks };
+
+  // Explicit packages: rows go where the coverage puts them, supply and installation apart.
+  const d = doc as unknown as Distribution;
+  const cov = coverage(d);
+  const packs = allPackages(d);
+  const tradeIds = new Set(trades.map((t) => t.id));
+  const live = (id: string) => {
+    const p = packs.get(id);
+    return !!p && !p.off && p.trades.every((t) => tradeIds.has(t));
+  };
+  const ordered = [...packs.values()];
+  // Rows a switched-off package would take are told as disabled, not silently left to others.
+  const offPacks = explicit.filter((p) => p.off).map((p) => ({ ...p, off: false }));
+  const offRows = cov.offCovers.map((o) => o.row);
+  for (const r of d.rows as readonly CoverRow[]) {
+    if (r.kind !== "item" || offPacks.length === 0) continue;
+    const trade = assignedOf(doc, r.id)?.trade ?? null;
+    if (offPacks.some((p) => matchPackage(d, r, p, trade, zoneKeys(d, r), null))) offRows.push(r.id);
+  }
+  const sendsOf = (id: string) => (cov.covers.get(id) ?? []).map((c) => c.pkg).filter((p) => live(p) && !packs.get(p)!.self);
+  const packPlan = exportPlan({ rows, packages: ordered, packageOf: () => null, packagesOf: sendsOf, parties: doc.parties, partyName, unnamed });
+  const packChecks = packageChecks({
+    rows, needs: (id) => cov.needs.get(id) ?? [], covers: (id) => cov.covers.get(id) ?? [], live,
+    self: (id) => !!packs.get(id)?.self, scopeOf: (id) => partsOf(packs.get(id)?.scope ?? "si"),
+    tradeOf: (id) => (id.startsWith("t:") ? id.slice(2) : null), explicit: explicit.map((p) => p.id),
+    plan: packPlan, parties: doc.parties, requireParties: false,
+    overlaps: cov.overlaps, scopeMismatch: cov.scopeMismatch, zoneAmbiguous: cov.zoneAmbiguous, offRows,
+  });
+  return { rows, trades, packages: ordered, plan: packPlan, checks, packChecks };
 }
 
 /** The user's trade for a row; the review keeps it over what recognition says. */
