@@ -21,7 +21,7 @@ const CSV = [
   "2,أعمال الكهرباء,,",
   "2.1,توريد وتمديد كابلات كهربائية,م.ط,300",
   "3,أعمال متنوعة,,",
-  "3.1,بند غامض,عدد,4",
+  "3.1,أعمال غامضة متفرقة,عدد,4",
 ].join("\n");
 
 const dir = mkdtempSync(path.join(tmpdir(), "brs-split-"));
@@ -57,6 +57,7 @@ function deps(saved: Map<string, string>, lockAfter: number | null = null) {
     newId: () => "new-contractor",
     useFolder: () => null,
     readBytes: async () => new Uint8Array(),
+    learn: vi.fn(),
     files,
     unlock: () => { lock = null; },
   };
@@ -109,6 +110,7 @@ describe("tender split screen", () => {
     fireEvent.change(screen.getByRole("searchbox", { name: "ابحث عن حرفة" }), { target: { value: "كهربائ" } });
     fireEvent.click(screen.getAllByRole("button", { name: /الكهرباء|الأعمال الكهربائية/ })[0]);
     await waitFor(() => expect(none()).toBeUndefined());
+    expect(d.learn).toHaveBeenLastCalledWith([[expect.any(String), "elec"]]);
     fireEvent.keyDown(window, { key: "z", ctrlKey: true });
     await waitFor(() => expect(none()).toBeTruthy());
     fireEvent.click(screen.getByRole("button", { name: "إعادة (Ctrl+Y)" }));

@@ -1,7 +1,7 @@
 // The tender split screen: review the trade of every row, choose contractors per trade and export
 // the request folders. Rules live in the modules beside it; this only shows them and keeps history.
 import { useEffect, useMemo, useRef, useState, type KeyboardEvent as ReactKeyboardEvent, type ReactElement } from "react";
-import { saveParty, useCompany, type Party } from "../../data";
+import { learnTenderTrades, saveParty, TENDER_TRADES_KEY, useCompany, type Party } from "../../data";
 import { normalise } from "../../data/text";
 import { translate } from "../../i18n";
 import { api, channel, errorMessage, raw } from "../../shell/api";
@@ -22,6 +22,7 @@ import { retryRest, writeExport, writeFailureText, type Writer, type Written } f
 import { assignedOf, detectedNumbering, exportName, requestFiles, setAsItem, setHeadingTrade, setRowTrade, splitModel, type ExportOptions } from "./model";
 import type { FileLang } from "./requestBook";
 import { confirmRows, formatQty, headingIndent, headingLines, needText, needsUser, nextToReview, reasonText, rowStatus, STATUS_LABEL, tradeList } from "./review";
+import { learnedPairs } from "./learn";
 import { emptyHistory, record, redo, undo, undoKey, type History } from "./undo";
 
 type Store = Parameters<typeof loadTender>[0];
@@ -35,6 +36,7 @@ export interface SplitDeps {
   /** A hook: the files of the project's linked folder, or null without one. */
   useFolder(projectId: string): FileEntry[] | null;
   readBytes(file: FileEntry): Promise<Uint8Array>;
+  learn(pairs: [string, string | null][]): void;
 }
 
 function useLinkedFiles(projectId: string): FileEntry[] | null {
@@ -54,6 +56,7 @@ const realDeps = (): SplitDeps => ({
   newId: () => crypto.randomUUID(),
   useFolder: useLinkedFiles,
   readBytes: (f) => api.readBytes(f),
+  learn: learnTenderTrades,
 });
 
 /** A hook for the replies step, built with the contractors' replies and their comparison. */
@@ -105,8 +108,15 @@ export function TenderSplit({ route, deps: given }: PageProps & { deps?: SplitDe
     return label || t?.ar || id;
   };
 
+  // Every change of trades made here, undone or redone too, goes to the learned trade map.
+  const learn = (before: TenderDoc, after: TenderDoc) => {
+    const map = db.settings[TENDER_TRADES_KEY];
+    const pairs = learnedPairs(before, after, typeof map === "object" && map !== null && !Array.isArray(map) ? (map as Record<string, unknown>) : {});
+    if (pairs.length) deps.learn(pairs);
+  };
   const change = (next: TenderDoc) => {
     if (!doc) return;
+    learn(doc, next);
     setHistory((h) => record(h, doc));
     setSaveError(null);
     setDoc(next);
@@ -116,6 +126,7 @@ export function TenderSplit({ route, deps: given }: PageProps & { deps?: SplitDe
     if (!doc) return;
     const r = dir === "undo" ? undo(history, doc) : redo(history, doc);
     if (!r) return;
+    learn(doc, r.doc);
     setHistory(r.history);
     setDoc(r.doc);
     queue.current?.queue(r.doc);
