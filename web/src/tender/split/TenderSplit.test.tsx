@@ -58,6 +58,7 @@ function deps(saved: Map<string, string>, lockAfter: number | null = null) {
     useFolder: () => null,
     readBytes: async () => new Uint8Array(),
     learn: vi.fn(),
+    useAdvancedKey: () => "brs-tender-adv:local:",
     files,
     unlock: () => { lock = null; },
   };
@@ -185,6 +186,34 @@ describe("tender split screen", () => {
       expect(Object.values(stored.headTrade)).toEqual(["paint"]);
       expect(Object.keys(stored.ok ?? {})).toHaveLength(2);
     }, { timeout: 3000 });
+  });
+
+  it("in advanced mode makes a package of the unassigned row, exports it as its own folder, and reopens in advanced mode", async () => {
+    const saved = new Map([[tenderKey("p1"), tenderJson(await tender())]]);
+    const d = deps(saved);
+    const view = render(<TenderSplit route={{ page: "tender-split", projectId: "p1" }} go={() => {}} deps={d} />);
+    await screen.findAllByTestId("split-trade");
+    fireEvent.click(screen.getByRole("checkbox", { name: "خيارات متقدمة" }));
+    expect(screen.getAllByRole("tab").slice(0, 4).map((t) => t.textContent)).toEqual(["الملفات", "البنود والحزم", "المقاولون والتصدير", "الردود والمقارنة"]);
+    fireEvent.click(screen.getByRole("radio", { name: "غير المسند فقط" }));
+    expect(screen.getAllByTestId("split-item")).toHaveLength(1);
+    fireEvent.click(within(screen.getByTestId("split-item")).getByRole("checkbox"));
+    fireEvent.click(screen.getByRole("button", { name: "حزمة جديدة من المحدد…" }));
+    const name = screen.getByRole("textbox", { name: "اسم الحزمة الجديدة" });
+    fireEvent.change(name, { target: { value: "أعمال خاصة" } });
+    fireEvent.keyDown(name, { key: "Enter" });
+    expect(await screen.findByText("عُدّلت حزم بند واحد. للتراجع اضغط Ctrl+Z.")).toBeTruthy();
+    fireEvent.click(screen.getByRole("tab", { name: "المقاولون والتصدير" }));
+    expect(screen.getByTestId("split-status").textContent).toBe("كل البنود موزعة ✓");
+    fireEvent.click(screen.getByRole("button", { name: "صدّر طلبات العروض" }));
+    await screen.findByTestId("split-result");
+    expect([...d.files.keys()].some((r) => r.startsWith("P-01 أعمال خاصة/"))).toBe(true);
+    await waitFor(async () => expect((await loadTender(d.store, "p1"))?.pk?.list).toHaveLength(1), { timeout: 3000 });
+    view.unmount();
+    localStorage.clear();
+    render(<TenderSplit route={{ page: "tender-split", projectId: "p1" }} go={() => {}} deps={d} />);
+    expect(await screen.findByText("فُتحت الخيارات المتقدمة لأن هذه المناقصة فيها حزم محددة.")).toBeTruthy();
+    expect(localStorage.getItem("brs-tender-adv:local:")).toBe("1");
   });
 
   it("creates a new contractor from a typed name in the company store", async () => {

@@ -4,6 +4,7 @@ import { useEffect, useMemo, useRef, useState, type KeyboardEvent as ReactKeyboa
 import { learnTenderTrades, saveParty, TENDER_TRADES_KEY, useCompany, type Party } from "../../data";
 import { normalise } from "../../data/text";
 import { translate } from "../../i18n";
+import { useAccount } from "../../account/AccountProvider";
 import { api, channel, errorMessage, raw } from "../../shell/api";
 import { ask, currentDialog, inform } from "../../shell/dialogs";
 import type { FileEntry } from "../../shell/api/types";
@@ -22,6 +23,8 @@ import { retryRest, writeExport, writeFailureText, type Writer, type Written } f
 import { assignedOf, detectedNumbering, exportName, requestFiles, setAsItem, setHeadingTrade, setRowTrade, splitModel, type ExportOptions } from "./model";
 import type { FileLang } from "./requestBook";
 import { confirmRows, formatQty, headingIndent, headingLines, needText, needsUser, nextToReview, reasonText, rowStatus, STATUS_LABEL, tradeList } from "./review";
+import { advancedKey, usesAdvanced } from "./advanced";
+import { ItemsTable } from "./ItemsTable";
 import { learnedPairs } from "./learn";
 import { emptyHistory, record, redo, undo, undoKey, type History } from "./undo";
 
@@ -37,6 +40,13 @@ export interface SplitDeps {
   useFolder(projectId: string): FileEntry[] | null;
   readBytes(file: FileEntry): Promise<Uint8Array>;
   learn(pairs: [string, string | null][]): void;
+  /** A hook: the local-storage key of the advanced-mode flag for the signed-in account. */
+  useAdvancedKey(): string;
+}
+
+function useAccountAdvancedKey(): string {
+  const { account } = useAccount();
+  return advancedKey(account);
 }
 
 function useLinkedFiles(projectId: string): FileEntry[] | null {
@@ -57,6 +67,7 @@ const realDeps = (): SplitDeps => ({
   useFolder: useLinkedFiles,
   readBytes: (f) => api.readBytes(f),
   learn: learnTenderTrades,
+  useAdvancedKey: useAccountAdvancedKey,
 });
 
 /** A hook for the replies step, built with the contractors' replies and their comparison. */
@@ -65,6 +76,7 @@ export const repliesStep: { Component: ((p: { projectId: string; doc: TenderDoc 
 const HEAD_STATUS = { conflict: "تعارض", ok: "مؤكد", set: "يدوي", likely: "مرجّح" } as const;
 
 const STEPS = ["مراجعة الحرف", "المقاولون والتصدير", "الردود والمقارنة"] as const;
+const ADV_STEPS = ["الملفات", "البنود والحزم", "المقاولون والتصدير", "الردود والمقارنة"] as const;
 
 export function TenderSplit({ route, deps: given }: PageProps & { deps?: SplitDeps }) {
   const deps = useMemo(() => given ?? realDeps(), [given]);
@@ -76,6 +88,18 @@ export function TenderSplit({ route, deps: given }: PageProps & { deps?: SplitDe
   const [history, setHistory] = useState<History>(emptyHistory());
   const [saveError, setSaveError] = useState<string | null>(null);
   const queue = useRef<SaveQueue | null>(null);
+  const advKey = deps.useAdvancedKey();
+  const [advanced, setAdvancedState] = useState(() => localStorage.getItem(advKey) === "1");
+  const [advNotice, setAdvNotice] = useState(false);
+  const setAdvanced = (on: boolean) => {
+    setAdvancedState(on);
+    try {
+      if (on) localStorage.setItem(advKey, "1");
+      else localStorage.removeItem(advKey);
+    } catch {
+      // The flag is a convenience; the screen works without it.
+    }
+  };
   const folderFiles = deps.useFolder(projectId);
   const folder = useMemo(() => (folderFiles ? tenderDrawings(folderFiles) : null), [folderFiles]);
 
@@ -91,6 +115,10 @@ export function TenderSplit({ route, deps: given }: PageProps & { deps?: SplitDe
         const next = numbering ? withTrades({ ...loaded, numbering }) : loaded;
         setDoc(next);
         if (numbering) queue.current?.queue(next);
+        if (usesAdvanced(next) && localStorage.getItem(advKey) !== "1") {
+          setAdvanced(true);
+          setAdvNotice(true);
+        }
       },
       (e) => live && setLoadError(errorMessage(e)),
     );
@@ -147,16 +175,24 @@ export function TenderSplit({ route, deps: given }: PageProps & { deps?: SplitDe
   if (loadError) return <section className="tender-split" data-testid="tender-split"><p role="alert">{loadError}</p></section>;
   if (!doc || !model) return <section className="tender-split" data-testid="tender-split"><p role="status">{translate("يحمّل المناقصة…")}</p></section>;
   const hasRows = model.rows.some((r) => r.kind === "item");
+  const steps = advanced ? [...ADV_STEPS] : [...STEPS];
+  const first = advanced ? 0 : 1;
 
   return (
     <section className="tender-split" data-testid="tender-split">
       <nav className="split-steps" role="tablist">
-        {STEPS.map((s, i) => (
-          <button key={s} type="button" role="tab" aria-selected={step === i + 1} disabled={i > 0 && !hasRows} onClick={() => setStep(i + 1)}>
+        {steps.map((s, i) => (
+          <button key={s} type="button" role="tab" aria-selected={step === i + first} disabled={i + first > first && !hasRows} onClick={() => setStep(i + first)}>
             {translate(s)}
           </button>
         ))}
       </nav>
+      {advNotice && <p role="status">{translate("فُتحت الخيارات المتقدمة لأن هذه المناقصة فيها حزم محددة.")}</p>}
+      {step === 0 && advanced && (
+        <ul className="split-files">
+          {(doc.sources as { name?: unknown; rows?: unknown }[]).map((f, i) => <li key={i}>{String(f.name ?? "")} · {translate("{n} صفاً", { n: Number(f.rows ?? 0) })}</li>)}
+        </ul>
+      )}
       {saveError && <p role="alert">{translate("لم تُحفظ آخر التغييرات: {v}", { v: saveError })}</p>}
       {!hasRows && <p>{translate("لا بنود في المناقصة بعد. اقرأ جدول الكميات أولاً.")}</p>}
       {step === 1 && hasRows && (
@@ -164,8 +200,11 @@ export function TenderSplit({ route, deps: given }: PageProps & { deps?: SplitDe
           <div className="split-toolbar">
             <button type="button" disabled={history.past.length === 0} onClick={() => step_("undo")}>{translate("تراجع عن التغيير")}</button>
             <button type="button" disabled={history.future.length === 0} onClick={() => step_("redo")}>{translate("إعادة (Ctrl+Y)")}</button>
+            <label><input type="checkbox" checked={advanced} onChange={(e) => setAdvanced(e.target.checked)} />{translate("خيارات متقدمة")}</label>
           </div>
-          <Review doc={doc} model={model} tradeName={tradeName} change={change} next={() => setStep(2)} />
+          {advanced
+            ? <><ItemsTable doc={doc} model={model} tradeName={tradeName} change={change} /><button type="button" onClick={() => setStep(2)}>{translate("التالي: المطابقة والتصدير")}</button></>
+            : <Review doc={doc} model={model} tradeName={tradeName} change={change} next={() => setStep(2)} />}
         </>
       )}
       {step === 2 && hasRows && <Contractors doc={doc} model={model} parties={db.parties} tradeName={tradeName} partyName={partyName} change={change} deps={deps} folder={folder} projectName={db.projects.find((p) => p.id === projectId)?.name ?? ""} toReplies={() => setStep(3)} />}
