@@ -59,6 +59,8 @@ function deps(saved: Map<string, string>, lockAfter: number | null = null) {
     readBytes: async () => new Uint8Array(),
     learn: vi.fn(),
     useAdvancedKey: () => "brs-tender-adv:local:",
+    desktop: true,
+    download: vi.fn(),
     files,
     unlock: () => { lock = null; },
   };
@@ -208,12 +210,28 @@ describe("tender split screen", () => {
     fireEvent.click(screen.getByRole("button", { name: "صدّر طلبات العروض" }));
     await screen.findByTestId("split-result");
     expect([...d.files.keys()].some((r) => r.startsWith("P-01 أعمال خاصة/"))).toBe(true);
-    await waitFor(async () => expect((await loadTender(d.store, "p1"))?.pk?.list).toHaveLength(1), { timeout: 3000 });
+    await waitFor(async () => expect((await loadTender(d.store, "p1"))?.pk?.list).toEqual([expect.objectContaining({ name: "أعمال خاصة", sent: true })]), { timeout: 3000 });
     view.unmount();
     localStorage.clear();
     render(<TenderSplit route={{ page: "tender-split", projectId: "p1" }} go={() => {}} deps={d} />);
     expect(await screen.findByText("فُتحت الخيارات المتقدمة لأن هذه المناقصة فيها حزم محددة.")).toBeTruthy();
     expect(localStorage.getItem("brs-tender-adv:local:")).toBe("1");
+  });
+
+  it("in a plain browser downloads one ZIP of the export", async () => {
+    const saved = new Map([[tenderKey("p1"), tenderJson(await tender())]]);
+    const d = { ...deps(saved), desktop: false };
+    render(<TenderSplit route={{ page: "tender-split", projectId: "p1" }} go={() => {}} deps={d} />);
+    await screen.findAllByTestId("split-trade");
+    fireEvent.click(within(screen.getAllByTestId("split-trade").find((li) => li.textContent?.includes("بلا حرفة"))!).getByRole("button", { name: /راجع/ }));
+    fireEvent.change(screen.getByRole("searchbox", { name: "ابحث عن حرفة" }), { target: { value: "خرسان" } });
+    fireEvent.click(screen.getAllByRole("button", { name: /خرسان/ })[0]);
+    fireEvent.click(screen.getByRole("tab", { name: "المقاولون والتصدير" }));
+    fireEvent.click(screen.getByRole("button", { name: "صدّر طلبات العروض" }));
+    await waitFor(() => expect(d.download).toHaveBeenCalled());
+    expect(screen.getAllByRole("status").map((x) => x.textContent).join(" ")).toMatch(/نُزّل ملف «.* - RFQ - 2027-01-05\.zip» وفيه/);
+    expect(d.download).toHaveBeenCalledWith(expect.any(Blob), expect.stringMatching(/\.zip$/));
+    expect(d.files.size).toBe(0);
   });
 
   it("creates a new contractor from a typed name in the company store", async () => {

@@ -5,7 +5,7 @@ import { learnTenderTrades, saveParty, TENDER_TRADES_KEY, useCompany, type Party
 import { normalise } from "../../data/text";
 import { translate } from "../../i18n";
 import { useAccount } from "../../account/AccountProvider";
-import { api, channel, errorMessage, raw } from "../../shell/api";
+import { api, channel, errorMessage, isDesktop, raw } from "../../shell/api";
 import { ask, currentDialog, inform } from "../../shell/dialogs";
 import type { FileEntry } from "../../shell/api/types";
 import { DrawingsPanel } from "../drawings/DrawingsPanel";
@@ -19,8 +19,8 @@ import { safeName } from "../names";
 import { loadTender, newTender, saveQueue, type SaveQueue, type TenderDoc } from "../store";
 import { noPartyText, packageStatusText, statusText } from "./checks";
 import { addParty, chooserOptions, newContractor, removeParty, setSend } from "./contractors";
-import { retryRest, writeExport, writeFailureText, type Writer, type Written } from "./exportWrite";
-import { assignedOf, detectedNumbering, exportName, requestFiles, setAsItem, setHeadingTrade, setRowTrade, splitModel, type ExportOptions } from "./model";
+import { retryRest, writeExport, writeFailureText, zipExport, type Writer, type Written } from "./exportWrite";
+import { assignedOf, detectedNumbering, exportName, markSent, requestFiles, setAsItem, setHeadingTrade, setRowTrade, splitModel, type ExportOptions } from "./model";
 import type { FileLang } from "./requestBook";
 import { confirmRows, formatQty, headingIndent, headingLines, needText, needsUser, nextToReview, reasonText, rowStatus, STATUS_LABEL, tradeList } from "./review";
 import { advancedKey, usesAdvanced } from "./advanced";
@@ -40,6 +40,9 @@ export interface SplitDeps {
   useFolder(projectId: string): FileEntry[] | null;
   readBytes(file: FileEntry): Promise<Uint8Array>;
   learn(pairs: [string, string | null][]): void;
+  /** False in a plain browser: the export is then one downloaded ZIP. */
+  desktop: boolean;
+  download(blob: Blob, name: string): void;
   /** A hook: the local-storage key of the advanced-mode flag for the signed-in account. */
   useAdvancedKey(): string;
 }
@@ -68,6 +71,15 @@ const realDeps = (): SplitDeps => ({
   readBytes: (f) => api.readBytes(f),
   learn: learnTenderTrades,
   useAdvancedKey: useAccountAdvancedKey,
+  desktop: isDesktop,
+  download: (blob, name) => {
+    const url = URL.createObjectURL(blob);
+    const a = document.createElement("a");
+    a.href = url;
+    a.download = name;
+    a.click();
+    setTimeout(() => URL.revokeObjectURL(url), 60_000);
+  },
 });
 
 /** A hook for the replies step, built with the contractors' replies and their comparison. */
@@ -360,11 +372,13 @@ function Contractors({ doc, model, parties, tradeName, partyName, change, deps, 
     return p && !id.startsWith("t:") ? `${p.code} ${p.name}` : tradeName(id.replace(/^t:/, ""));
   };
 
+  const [zipped, setZipped] = useState<string | null>(null);
   const run = async (fn: () => Promise<Written | null>) => {
     try {
       const w = await fn();
       if (!w) return;
       setResult(w);
+      if (w.written.length) change(markSent(doc, model.plan, w.written));
     } catch (e) {
       await inform(errorMessage(e));
     } finally {
@@ -381,7 +395,14 @@ function Contractors({ doc, model, parties, tradeName, partyName, change, deps, 
       files.push(...read.files);
       setNotCopied(notCopiedText(copies, read.unreadable));
     }
-    return writeExport(deps.writer, exportName(safeName(projectName || "Tender", 60), deps.now()), files, (n, m) => setBusy(translate("يحفظ {n} من {m}", { n, m })));
+    const name = exportName(safeName(projectName || "Tender", 60), deps.now());
+    if (!deps.desktop) {
+      const z = await zipExport(name, files);
+      deps.download(z.blob, `${name}.zip`);
+      setZipped(translate("نُزّل ملف «{v}» وفيه {n} ملفاً.", { v: `${name}.zip`, n: z.count }));
+      return null;
+    }
+    return writeExport(deps.writer, name, files, (n, m) => setBusy(translate("يحفظ {n} من {m}", { n, m })));
   });
 
   return (
@@ -462,6 +483,7 @@ function Contractors({ doc, model, parties, tradeName, partyName, change, deps, 
       </fieldset>
       <button type="button" disabled={!(model.packChecks ?? c).canExport || busy !== null} onClick={() => void doExport()}>{translate("صدّر طلبات العروض")}</button>
       {busy && <p role="status">{busy}</p>}
+      {zipped && <p role="status">{zipped}</p>}
       {result && (
         <div className="split-result" data-testid="split-result">
           <p>{translate("حُفظ {n} ملفاً في «{v}».", { n: result.written.length, v: result.name })}</p>

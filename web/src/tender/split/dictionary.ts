@@ -137,4 +137,6 @@ export const TENDER_SPLIT_DICTIONARY: Readonly<Record<string, string>> = {
   "غير مغطّى": "Uncovered",
   "الكل": "All",
   "الحزم": "Packages",
+  "نُزّل ملف «{v}» وفيه {n} ملفاً.": "The file “{v}” was downloaded with {n} files in it.",
+  "الملفات أكبر من {n} ميغابايت، وهو أقصى ما يُنزّل في المتصفح.": "The files are larger than {n} MB, the most a browser download can hold.",
 };

@@ -52,3 +52,17 @@ describe("writing an export", () => {
     expect(writeFailureText({ code: "odd", message: "نص النظام" }, "a/c.pdf")).toBe("c.pdf: نص النظام");
   });
 });
+
+describe("export in a plain browser", () => {
+  it("packs the files into one ZIP under the export's name and refuses more than 400 MiB", async () => {
+    const { zipExport } = await import("./exportWrite");
+    const JSZip = (await import("jszip")).default;
+    const z = await zipExport("مناقصة - RFQ - 2027-01-05", [{ rel: "01 البلاط/شركة.xlsx", bytes: bytes(7) }, { rel: "02/x.xlsx", bytes: null }]);
+    expect([z.count, z.skipped]).toEqual([1, ["02/x.xlsx"]]);
+    const back = await JSZip.loadAsync(await z.blob.arrayBuffer());
+    expect(Object.keys(back.files).filter((k) => !back.files[k].dir)).toEqual(["مناقصة - RFQ - 2027-01-05/01 البلاط/شركة.xlsx"]);
+    expect([...(await back.file("مناقصة - RFQ - 2027-01-05/01 البلاط/شركة.xlsx")!.async("uint8array"))]).toEqual([7, 7, 7]);
+    const huge = { rel: "a.pdf", bytes: { length: 419_430_401 } as unknown as Uint8Array };
+    await expect(zipExport("x", [huge])).rejects.toMatchObject({ code: "too_large", message: "الملفات أكبر من 400 ميغابايت، وهو أقصى ما يُنزّل في المتصفح." });
+  });
+});

@@ -86,3 +86,24 @@ export async function retryRest(w: Writer, last: Written, progress?: (n: number,
   const more = await writeFiles(w, last, last.left, progress);
   return { ...more, written: [...last.written, ...more.written], skipped: [...last.skipped, ...more.skipped] };
 }
+
+/** A plain browser has no folder to write into: the files go into one ZIP under the export's name. */
+export async function zipExport(name: string, files: readonly ExportFile[]): Promise<{ blob: Blob; count: number; skipped: string[] }> {
+  const total = files.reduce((n, f) => n + (f.bytes?.length ?? 0), 0);
+  if (total > ZIP_MAX_BYTES) throw { code: "too_large", message: translate("الملفات أكبر من {n} ميغابايت، وهو أقصى ما يُنزّل في المتصفح.", { n: ZIP_MAX_BYTES / 1048576 }) };
+  const { default: JSZip } = await import("jszip");
+  const zip = new JSZip();
+  const folder = zip.folder(name.normalize("NFC"))!;
+  const skipped: string[] = [];
+  let count = 0;
+  for (const f of files) {
+    if (!f.bytes || f.bytes.length === 0) {
+      skipped.push(f.rel);
+      continue;
+    }
+    folder.file(f.rel.normalize("NFC"), f.bytes);
+    count++;
+  }
+  const blob = await zip.generateAsync({ type: "blob", compression: "DEFLATE" });
+  return { blob, count, skipped };
+}

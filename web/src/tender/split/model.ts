@@ -154,3 +154,16 @@ export function detectedNumbering(doc: TenderDoc): string | null {
   const found = detectNumbering(tenderOf(recognitionRows(doc as unknown as BillStore)), tradeIndex(effectiveTrades({ custom: asTrades(doc.trades.custom), off: doc.trades.off })));
   return found === "unknown" ? null : found;
 }
+
+/** After an export: every explicit package whose files were all written is marked sent. */
+export function markSent(doc: TenderDoc, plan: ExportPlan, written: readonly string[]): TenderDoc {
+  const list = (doc.pk?.list ?? []) as unknown as Package[];
+  if (list.length === 0) return doc;
+  const done = new Set(written);
+  const sent = new Set(list.filter((p) => {
+    const files = plan.files.filter((f) => f.pkg === p.id);
+    return files.length > 0 && files.every((f) => done.has(f.rel));
+  }).map((p) => p.id));
+  if (sent.size === 0) return doc;
+  return { ...doc, pk: { list: list.map((p) => (sent.has(p.id) ? { ...p, sent: true } : p)) as never, fallback: doc.pk?.fallback ?? true } };
+}
