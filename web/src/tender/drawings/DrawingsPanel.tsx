@@ -16,6 +16,7 @@ export const KIND_LABEL: Record<Kind, string> = {
 };
 const LEVEL_LABEL = { look: "تحتاج نظرة", likely: "مرجّحة", sure: "مؤكدة" } as const;
 const RANK = { look: 0, likely: 1, sure: 2 } as const;
+const PANEL_UNDO = 50;
 
 export interface PanelPackage {
   id: string;
@@ -49,6 +50,18 @@ export function DrawingsPanel({ folder, packages, sets, choices, onChange }: {
     .sort((a, b) => RANK[a.level] - RANK[b.level] || a.i - b.i);
   const looking = rows.filter((r) => r.level === "look").length;
   const [onlyLook, setOnlyLook] = useState(looking > 0);
+  // The panel's own undo of its last 50 changes.
+  const [past, setPast] = useState<DrawingChoices[]>([]);
+  const edit = (next: DrawingChoices) => {
+    setPast((p) => [...p, choices].slice(-PANEL_UNDO));
+    onChange(next);
+  };
+  const back = () => {
+    const prev = past[past.length - 1];
+    if (!prev) return;
+    setPast((p) => p.slice(0, -1));
+    onChange(prev);
+  };
   const shown = onlyLook ? rows.filter((r) => r.level === "look") : rows;
   const unconfirmed = rows.filter((r) => r.level !== "look" && !confirmed(r.d.key)).map((r) => r.d.key);
 
@@ -58,7 +71,8 @@ export function DrawingsPanel({ folder, packages, sets, choices, onChange }: {
       {looking > 0 && <p>{lookText(looking)}</p>}
       {folder.aux.length > 0 && <p>{folder.aux.length === 1 ? translate("صورة واحدة مرفقة بملفات DWG تُنسخ معها") : translate("{n} صورة مرفقة بملفات DWG تُنسخ معها", { n: folder.aux.length })}</p>}
       <label><input type="checkbox" checked={onlyLook} onChange={(e) => setOnlyLook(e.target.checked)} />{translate("ما يحتاج نظرة فقط")}</label>
-      <button type="button" disabled={unconfirmed.length === 0} onClick={() => onChange(confirmDrawings(choices, unconfirmed))}>{translate("أكّد المرجّحة والمؤكدة")}</button>
+      <button type="button" disabled={unconfirmed.length === 0} onClick={() => edit(confirmDrawings(choices, unconfirmed))}>{translate("أكّد المرجّحة والمؤكدة")}</button>
+      <button type="button" disabled={past.length === 0} onClick={back}>{translate("تراجع")}</button>
       <table>
         <thead>
           <tr>
@@ -73,7 +87,7 @@ export function DrawingsPanel({ folder, packages, sets, choices, onChange }: {
               <td>{translate(DISCIPLINE_LABEL[d.cls.discipline])} · {translate(KIND_LABEL[d.cls.kind])}</td>
               <td>
                 <span className={`chip level-${level}`}>{translate(LEVEL_LABEL[level])}</span>
-                {level === "look" && <button type="button" onClick={() => onChange(confirmDrawings(choices, [d.key]))}>{translate("أكّد")}</button>}
+                {level === "look" && <button type="button" onClick={() => edit(confirmDrawings(choices, [d.key]))}>{translate("أكّد")}</button>}
               </td>
               {packages.map((p) => {
                 const auto = sets.auto.get(p.id)?.includes(d.key) ?? false;
@@ -81,7 +95,7 @@ export function DrawingsPanel({ folder, packages, sets, choices, onChange }: {
                 return (
                   <td key={p.id}>
                     <input type="checkbox" aria-label={`${p.name}: ${d.name}`} checked={on} title={on && !auto ? translate("غير مقترحة: أضفتها بنفسك") : undefined}
-                      onChange={(e) => onChange(toggleDrawing(choices, p.id, d.key, auto, e.target.checked))} />
+                      onChange={(e) => edit(toggleDrawing(choices, p.id, d.key, auto, e.target.checked))} />
                   </td>
                 );
               })}

@@ -130,7 +130,8 @@ describe("tender split screen", () => {
   });
 
   it("copies each trade's drawings beside its request files and names a drawing too big to copy", async () => {
-    const saved = new Map([[tenderKey("p1"), tenderJson(await tender())]]);
+    const start = { ...(await tender()), dwg: { pick: { "t:conc": ["Gone/old.pdf"] }, off: [], ok: {} } };
+    const saved = new Map([[tenderKey("p1"), tenderJson(start)]]);
     const d = deps(saved);
     const folder = [
       { path: "/f/Struct/S-101 foundation plan.pdf", name: "S-101 foundation plan.pdf", rel: "Struct/S-101 foundation plan.pdf", size: 3 },
@@ -148,6 +149,12 @@ describe("tender split screen", () => {
     expect((elecBox as HTMLInputElement).checked).toBe(true);
     fireEvent.click(elecBox);
     await waitFor(() => expect((elecBox as HTMLInputElement).checked).toBe(false));
+    fireEvent.click(within(panel).getByRole("button", { name: "تراجع" }));
+    await waitFor(() => expect((elecBox as HTMLInputElement).checked).toBe(true));
+    fireEvent.click(elecBox);
+    await waitFor(() => expect((elecBox as HTMLInputElement).checked).toBe(false));
+    // The pick of a drawing no longer in the folder was dropped.
+    await waitFor(async () => expect((await loadTender(d.store, "p1"))?.dwg?.pick).toEqual({}), { timeout: 3000 });
     // The unassigned row blocks the export until it has a trade; give it one here.
     fireEvent.click(screen.getByRole("tab", { name: "مراجعة الحرف" }));
     const none = screen.getAllByTestId("split-trade").find((li) => li.textContent?.includes("بلا حرفة"))!;

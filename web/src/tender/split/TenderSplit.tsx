@@ -10,6 +10,7 @@ import { ask, currentDialog, inform } from "../../shell/dialogs";
 import type { FileEntry } from "../../shell/api/types";
 import { DrawingsPanel } from "../drawings/DrawingsPanel";
 import { tenderDrawings, type FolderDrawings } from "../drawings/folder";
+import { dropMissing } from "../drawings/choose";
 import { choicesOf, drawingSets, exportCopies, notCopiedText, readCopies, totalsText } from "../drawings/plan";
 import { useProjectFolder } from "../projectFolders";
 import type { PageProps } from "../../shell/pages";
@@ -114,6 +115,17 @@ export function TenderSplit({ route, deps: given }: PageProps & { deps?: SplitDe
   };
   const folderFiles = deps.useFolder(projectId);
   const folder = useMemo(() => (folderFiles ? tenderDrawings(folderFiles) : null), [folderFiles]);
+  // Choices for drawings no longer in the folder are dropped when the listing changes.
+  useEffect(() => {
+    if (!doc || !folder || !doc.dwg) return;
+    const present = new Set([...folder.drawings, ...folder.aux].map((d) => d.key));
+    const before = choicesOf(doc.dwg);
+    const after = dropMissing(before, present);
+    if (JSON.stringify(after) === JSON.stringify(before)) return;
+    const next = { ...doc, dwg: after as TenderDoc["dwg"] };
+    setDoc(next);
+    queue.current?.queue(next);
+  }, [folder, doc]);
 
   useEffect(() => {
     queue.current = saveQueue(deps.store, projectId, { onError: (e) => setSaveError(errorMessage(e)), now: deps.now });
