@@ -37,12 +37,14 @@ export function chosenText(n: number): string {
   return translate("{n} لوحة ✓", { n });
 }
 
-export function DrawingsPanel({ folder, packages, sets, choices, onChange }: {
+export function DrawingsPanel({ folder, packages, sets, choices, onChange, onCorrect }: {
   folder: FolderDrawings;
   packages: readonly PanelPackage[];
   sets: DrawingSets;
   choices: DrawingChoices;
   onChange: (next: DrawingChoices) => void;
+  /** Told after the user ticked or unticked a drawing, with the choices that followed. */
+  onCorrect?: (key: string, next: DrawingChoices) => void;
 }) {
   const confirmed = (key: string) => Object.prototype.hasOwnProperty.call(choices.ok, key);
   const rows = folder.drawings
@@ -95,7 +97,11 @@ export function DrawingsPanel({ folder, packages, sets, choices, onChange }: {
                 return (
                   <td key={p.id}>
                     <input type="checkbox" aria-label={`${p.name}: ${d.name}`} checked={on} title={on && !auto ? translate("غير مقترحة: أضفتها بنفسك") : undefined}
-                      onChange={(e) => edit(toggleDrawing(choices, p.id, d.key, auto, e.target.checked))} />
+                      onChange={(e) => {
+                      const next = toggleDrawing(choices, p.id, d.key, auto, e.target.checked);
+                      edit(next);
+                      onCorrect?.(d.key, next);
+                    }} />
                   </td>
                 );
               })}

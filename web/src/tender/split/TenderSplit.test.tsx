@@ -225,6 +225,22 @@ describe("tender split screen", () => {
     expect(localStorage.getItem("brs-tender-adv:local:")).toBe("1");
   });
 
+  it("learns an unknown drawing prefix from the package the user gives the drawing to", async () => {
+    const saved = new Map([[tenderKey("p1"), tenderJson(await tender())]]);
+    const folder = [
+      { path: "/f/MEP/QX-204.pdf", name: "QX-204.pdf", rel: "MEP/QX-204.pdf", size: 3 },
+      { path: "/f/Struct/S-101 foundation plan.pdf", name: "S-101 foundation plan.pdf", rel: "Struct/S-101 foundation plan.pdf", size: 3 },
+    ];
+    render(<TenderSplit route={{ page: "tender-split", projectId: "p1", step: 2 }} go={() => {}} deps={{ ...deps(saved), useFolder: () => folder }} />);
+    await screen.findAllByTestId("split-recon-row");
+    fireEvent.click(screen.getByRole("button", { name: "المخططات (2)" }));
+    const panel = screen.getByTestId("drawings-panel");
+    expect(within(panel).getByText("لوحة واحدة تحتاج نظرة")).toBeTruthy();
+    const box = within(panel).getAllByRole("checkbox").find((c) => c.getAttribute("aria-label")?.includes("الكهربائية") && c.getAttribute("aria-label")?.endsWith("QX-204.pdf"))!;
+    fireEvent.click(box);
+    await waitFor(() => expect(JSON.parse(localStorage.getItem("brs-dwg-prefixes") ?? "[]")).toEqual([["QX", "elec"]]));
+  });
+
   it("in a plain browser downloads one ZIP of the export", async () => {
     const saved = new Map([[tenderKey("p1"), tenderJson(await tender())]]);
     const d = { ...deps(saved), desktop: false };

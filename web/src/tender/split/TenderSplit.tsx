@@ -10,7 +10,8 @@ import { ask, currentDialog, inform } from "../../shell/dialogs";
 import type { FileEntry } from "../../shell/api/types";
 import { DrawingsPanel } from "../drawings/DrawingsPanel";
 import { tenderDrawings, type FolderDrawings } from "../drawings/folder";
-import { dropMissing } from "../drawings/choose";
+import { dropMissing, selectedDrawings } from "../drawings/choose";
+import { learnPrefix, readPrefixes, writePrefixes } from "../drawings/learn";
 import { choicesOf, drawingSets, exportCopies, notCopiedText, readCopies, totalsText } from "../drawings/plan";
 import { useProjectFolder } from "../projectFolders";
 import type { PageProps } from "../../shell/pages";
@@ -114,7 +115,19 @@ export function TenderSplit({ route, deps: given }: PageProps & { deps?: SplitDe
     }
   };
   const folderFiles = deps.useFolder(projectId);
-  const folder = useMemo(() => (folderFiles ? tenderDrawings(folderFiles) : null), [folderFiles]);
+  const [prefixes, setPrefixes] = useState(() => readPrefixes(globalThis.localStorage ?? null));
+  const folder = useMemo(() => (folderFiles ? tenderDrawings(folderFiles, prefixes) : null), [folderFiles, prefixes]);
+  // A correction in the drawings panel teaches the drawing's code prefix.
+  const learnDrawing = (key: string, packs: readonly { id: string; trades: string[] }[], auto: ReadonlyMap<string, string[]>, next: NonNullable<TenderDoc["dwg"]>) => {
+    const dw = folder?.drawings.find((d) => d.key === key);
+    if (!dw || !model) return;
+    const takers = packs.filter((p) => selectedDrawings(choicesOf(next), p.id, auto.get(p.id) ?? [], folder!.drawings).includes(key))
+      .flatMap((p) => p.trades.map((t) => ({ id: t, div: model.trades.find((x) => x.id === t)?.div })));
+    const learned = learnPrefix(prefixes, dw.cls, takers);
+    if (!learned) return;
+    writePrefixes(globalThis.localStorage ?? null, learned);
+    setPrefixes(learned);
+  };
   // Choices for drawings no longer in the folder are dropped when the listing changes.
   useEffect(() => {
     if (!doc || !folder || !doc.dwg) return;
@@ -231,7 +244,7 @@ export function TenderSplit({ route, deps: given }: PageProps & { deps?: SplitDe
             : <Review doc={doc} model={model} tradeName={tradeName} change={change} next={() => setStep(2)} />}
         </>
       )}
-      {step === 2 && hasRows && <Contractors doc={doc} model={model} parties={db.parties} tradeName={tradeName} partyName={partyName} change={change} deps={deps} folder={folder} projectName={db.projects.find((p) => p.id === projectId)?.name ?? ""} toReplies={() => setStep(3)} />}
+      {step === 2 && hasRows && <Contractors doc={doc} model={model} parties={db.parties} tradeName={tradeName} partyName={partyName} change={change} deps={deps} folder={folder} learnDrawing={learnDrawing} projectName={db.projects.find((p) => p.id === projectId)?.name ?? ""} toReplies={() => setStep(3)} />}
       {step === 3 && (repliesStep.Component ? <repliesStep.Component projectId={projectId} doc={doc} /> : <p>{translate("الردود والمقارنة تظهر هنا بعد أن تصل ردود المقاولين.")}</p>)}
     </section>
   );
@@ -358,11 +371,12 @@ interface ContractorsProps {
   change: (d: TenderDoc) => void;
   deps: SplitDeps;
   folder: FolderDrawings | null;
+  learnDrawing: (key: string, packs: readonly { id: string; trades: string[] }[], auto: ReadonlyMap<string, string[]>, next: NonNullable<TenderDoc["dwg"]>) => void;
   projectName: string;
   toReplies: () => void;
 }
 
-function Contractors({ doc, model, parties, tradeName, partyName, change, deps, folder, projectName, toReplies }: ContractorsProps) {
+function Contractors({ doc, model, parties, tradeName, partyName, change, deps, folder, learnDrawing, projectName, toReplies }: ContractorsProps) {
   const c = model.checks;
   const [lang, setLang] = useState<FileLang>(document.documentElement.lang === "en" ? "en" : "ar");
   const [deadline, setDeadline] = useState("");
@@ -480,7 +494,8 @@ function Contractors({ doc, model, parties, tradeName, partyName, change, deps, 
         <div className="split-drawings">
           <button type="button" aria-expanded={showDrawings} onClick={() => setShowDrawings((v) => !v)}>{translate("المخططات ({n})", { n: folder.drawings.length })}</button>
           <span>{totalsText(copies)}</span>
-          {showDrawings && <DrawingsPanel folder={folder} packages={sending.map((p) => ({ id: p.id, name: `${p.code} ${p.name}` }))} sets={sets} choices={choices} onChange={(dwg) => change({ ...doc, dwg: dwg as TenderDoc["dwg"] })} />}
+          {showDrawings && <DrawingsPanel folder={folder} packages={sending.map((p) => ({ id: p.id, name: `${p.code} ${p.name}` }))} sets={sets} choices={choices} onChange={(dwg) => change({ ...doc, dwg: dwg as TenderDoc["dwg"] })}
+            onCorrect={(key, next) => learnDrawing(key, sending, sets.auto, next as NonNullable<TenderDoc["dwg"]>)} />}
         </div>
       )}
       {!folder && picked && <p className="warning">{translate("مجلد المناقصة غير متاح، فلن تُنسخ المخططات المحددة.")}</p>}
