@@ -5,7 +5,7 @@ import { asciiDigits } from "../../data/text";
 
 export type Discipline = "arch" | "struct" | "elec" | "mech" | "plumb" | "fire" | "elv" | "land" | "civil" | "unknown";
 export type Kind = "plan" | "ceiling" | "section" | "elevation" | "detail" | "schedule" | "site" | "other";
-export type Source = "code" | "bare" | "words" | "learned" | "folder" | "kind" | "folder-majority";
+export type Source = "code" | "bare" | "words" | "learned" | "folder" | "kind" | "folder-majority" | "title";
 export type Level = "look" | "likely" | "sure";
 
 /** The kind serving the finishing trades and the 6 series of architectural sheets. */

@@ -47,4 +47,6 @@ export const TENDER_DRAWINGS_DICTIONARY: Readonly<Record<string, string>> = {
   "الموقع العام": "Site",
   "مخططات داخلية": "Interior drawings",
   "مؤكدة": "Sure",
+  "يقرأ داخل {n} لوحة لم يُفهم اسمها…": "Reading inside {n} drawings whose names were not understood…",
+  "تراجع": "Undo",
 };

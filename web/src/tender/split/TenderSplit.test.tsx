@@ -58,6 +58,7 @@ function deps(saved: Map<string, string>, lockAfter: number | null = null) {
     useFolder: () => null,
     readBytes: async () => new Uint8Array(),
     learn: vi.fn(),
+    pdfTexts: async () => [],
     useAdvancedKey: () => "brs-tender-adv:local:",
     desktop: true,
     download: vi.fn(),

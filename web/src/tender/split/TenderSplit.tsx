@@ -12,6 +12,8 @@ import { DrawingsPanel } from "../drawings/DrawingsPanel";
 import { tenderDrawings, type FolderDrawings } from "../drawings/folder";
 import { dropMissing, selectedDrawings } from "../drawings/choose";
 import { learnPrefix, readPrefixes, writePrefixes } from "../drawings/learn";
+import { readTitles } from "../drawings/readTitles";
+import type { Classification } from "../drawings/classify";
 import { choicesOf, drawingSets, exportCopies, notCopiedText, readCopies, totalsText } from "../drawings/plan";
 import { useProjectFolder } from "../projectFolders";
 import type { PageProps } from "../../shell/pages";
@@ -41,6 +43,8 @@ export interface SplitDeps {
   /** A hook: the files of the project's linked folder, or null without one. */
   useFolder(projectId: string): FileEntry[] | null;
   readBytes(file: FileEntry): Promise<Uint8Array>;
+  /** The first page's texts of a PDF with their positions, for title blocks. */
+  pdfTexts(bytes: Uint8Array): Promise<{ text: string; x: number; y: number }[]>;
   learn(pairs: [string, string | null][]): void;
   /** False in a plain browser: the export is then one downloaded ZIP. */
   desktop: boolean;
@@ -72,6 +76,15 @@ const realDeps = (): SplitDeps => ({
   useFolder: useLinkedFiles,
   readBytes: (f) => api.readBytes(f),
   learn: learnTenderTrades,
+  pdfTexts: async (bytes) => {
+    const { openPdf, pageTextData } = await import("../../plans/pdf");
+    const pdf = await openPdf(bytes);
+    try {
+      return (await pageTextData(pdf, 1)).items.map((i) => ({ text: i.s, x: i.x, y: i.y }));
+    } finally {
+      void pdf.destroy();
+    }
+  },
   useAdvancedKey: useAccountAdvancedKey,
   desktop: isDesktop,
   download: (blob, name) => {
@@ -116,7 +129,24 @@ export function TenderSplit({ route, deps: given }: PageProps & { deps?: SplitDe
   };
   const folderFiles = deps.useFolder(projectId);
   const [prefixes, setPrefixes] = useState(() => readPrefixes(globalThis.localStorage ?? null));
-  const folder = useMemo(() => (folderFiles ? tenderDrawings(folderFiles, prefixes) : null), [folderFiles, prefixes]);
+  const named = useMemo(() => (folderFiles ? tenderDrawings(folderFiles, prefixes) : null), [folderFiles, prefixes]);
+  // Drawings whose names say too little are read inside, in the background.
+  const [titles, setTitles] = useState<Map<string, Classification>>(new Map());
+  const [reading, setReading] = useState<string | null>(null);
+  useEffect(() => {
+    if (!named) return;
+    let cancelled = false;
+    const unclear = named.drawings.filter((d) => d.cls.review || d.cls.discipline === "unknown").length;
+    if (unclear === 0) return;
+    setReading(translate("يقرأ داخل {n} لوحة لم يُفهم اسمها…", { n: unclear }));
+    void readTitles(named.drawings, { readBytes: deps.readBytes, pdfTexts: deps.pdfTexts, cancelled: () => cancelled })
+      .then((m) => { if (!cancelled) setTitles(m); })
+      .finally(() => { if (!cancelled) setReading(null); });
+    return () => { cancelled = true; };
+  }, [named, deps]);
+  const folder = useMemo(() => (named && titles.size
+    ? { ...named, drawings: named.drawings.map((d) => (titles.has(d.key) ? { ...d, cls: titles.get(d.key)! } : d)) }
+    : named), [named, titles]);
   // A correction in the drawings panel teaches the drawing's code prefix.
   const learnDrawing = (key: string, packs: readonly { id: string; trades: string[] }[], auto: ReadonlyMap<string, string[]>, next: NonNullable<TenderDoc["dwg"]>) => {
     const dw = folder?.drawings.find((d) => d.key === key);
@@ -224,6 +254,7 @@ export function TenderSplit({ route, deps: given }: PageProps & { deps?: SplitDe
           </button>
         ))}
       </nav>
+      {reading && step === 2 && <p role="status">{reading}</p>}
       {advNotice && <p role="status">{translate("فُتحت الخيارات المتقدمة لأن هذه المناقصة فيها حزم محددة.")}</p>}
       {step === 0 && advanced && (
         <ul className="split-files">
