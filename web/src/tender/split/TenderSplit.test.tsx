@@ -116,6 +116,9 @@ describe("tender split screen", () => {
     await waitFor(() => expect(none()).toBeUndefined());
     expect(d.learn).toHaveBeenLastCalledWith([[expect.any(String), "elec"]]);
     fireEvent.keyDown(window, { key: "z", ctrlKey: true });
+    // The undo stepped the finished walk back to the row it undid.
+    await waitFor(() => expect(screen.getByTestId("split-walk").textContent).toContain("أعمال غامضة متفرقة"));
+    fireEvent.click(screen.getByRole("button", { name: "أنهِ المراجعة" }));
     await waitFor(() => expect(none()).toBeTruthy());
     fireEvent.click(screen.getByRole("button", { name: "إعادة (Ctrl+Y)" }));
     await waitFor(() => expect(none()).toBeUndefined());

@@ -98,7 +98,7 @@ const realDeps = (): SplitDeps => ({
 });
 
 /** A hook for the replies step, built with the contractors' replies and their comparison. */
-export const repliesStep: { Component: ((p: { projectId: string; doc: TenderDoc }) => ReactElement) | null } = { Component: null };
+export const repliesStep: { Component: ((p: { projectId: string; doc: TenderDoc; replies: readonly unknown[] }) => ReactElement) | null } = { Component: null };
 
 const HEAD_STATUS = { conflict: "تعارض", ok: "مؤكد", set: "يدوي", likely: "مرجّح" } as const;
 
@@ -111,8 +111,10 @@ export function TenderSplit({ route, deps: given }: PageProps & { deps?: SplitDe
   const db = useCompany();
   const [doc, setDoc] = useState<TenderDoc | null>(null);
   const [loadError, setLoadError] = useState<string | null>(null);
-  const [step, setStep] = useState(typeof route.step === "number" && route.step >= 1 && route.step <= 3 ? route.step : 1);
+  // Opened with reply files, the screen starts at the replies step.
+  const [step, setStep] = useState(Array.isArray(route.replies) && route.replies.length ? 3 : typeof route.step === "number" && route.step >= 0 && route.step <= 3 ? route.step : 1);
   const [history, setHistory] = useState<History>(emptyHistory());
+  const [undoTick, setUndoTick] = useState(0);
   const [saveError, setSaveError] = useState<string | null>(null);
   const queue = useRef<SaveQueue | null>(null);
   const advKey = deps.useAdvancedKey();
@@ -222,6 +224,7 @@ export function TenderSplit({ route, deps: given }: PageProps & { deps?: SplitDe
     const r = dir === "undo" ? undo(history, doc) : redo(history, doc);
     if (!r) return;
     learn(doc, r.doc);
+    if (dir === "undo") setUndoTick((n) => n + 1);
     setHistory(r.history);
     setDoc(r.doc);
     queue.current?.queue(r.doc);
@@ -272,22 +275,36 @@ export function TenderSplit({ route, deps: given }: PageProps & { deps?: SplitDe
           </div>
           {advanced
             ? <><ItemsTable doc={doc} model={model} tradeName={tradeName} change={change} /><button type="button" onClick={() => setStep(2)}>{translate("التالي: المطابقة والتصدير")}</button></>
-            : <Review doc={doc} model={model} tradeName={tradeName} change={change} next={() => setStep(2)} />}
+            : <Review doc={doc} model={model} tradeName={tradeName} change={change} next={() => setStep(2)} undoTick={undoTick} />}
         </>
       )}
       {step === 2 && hasRows && <Contractors doc={doc} model={model} parties={db.parties} tradeName={tradeName} partyName={partyName} change={change} deps={deps} folder={folder} learnDrawing={learnDrawing} projectName={db.projects.find((p) => p.id === projectId)?.name ?? ""} toReplies={() => setStep(3)} />}
-      {step === 3 && (repliesStep.Component ? <repliesStep.Component projectId={projectId} doc={doc} /> : <p>{translate("الردود والمقارنة تظهر هنا بعد أن تصل ردود المقاولين.")}</p>)}
+      {step === 3 && (repliesStep.Component ? <repliesStep.Component projectId={projectId} doc={doc} replies={Array.isArray(route.replies) ? route.replies : []} /> : <p>{translate("الردود والمقارنة تظهر هنا بعد أن تصل ردود المقاولين.")}</p>)}
     </section>
   );
 }
 
 type Model = NonNullable<ReturnType<typeof splitModel>>;
 
-function Review({ doc, model, tradeName, change, next }: { doc: TenderDoc; model: Model; tradeName: (id: string) => string; change: (d: TenderDoc) => void; next: () => void }) {
+const WALK_TRAIL = 50;
+
+function Review({ doc, model, tradeName, change, next, undoTick }: { doc: TenderDoc; model: Model; tradeName: (id: string) => string; change: (d: TenderDoc) => void; next: () => void; undoTick: number }) {
   const order = model.trades.map((t) => t.id);
   const list = tradeList(model.rows, doc.assign as never, doc.ok, order);
   const needing = list.reduce((n, e) => n + e.toReview.length, 0);
   const [walk, setWalk] = useState<{ ids: string[]; at: number } | null>(null);
+  // The walk's last 50 positions, so that an undo steps it back too.
+  const trail = useRef<{ ids: string[]; at: number }[]>([]);
+  const seenUndo = useRef(undoTick);
+  useEffect(() => {
+    if (undoTick === seenUndo.current) return;
+    seenUndo.current = undoTick;
+    const back = trail.current.pop();
+    if (back) {
+      setWalk(back);
+      setFinished(false);
+    }
+  }, [undoTick]);
   const [query, setQuery] = useState("");
   const [finished, setFinished] = useState(false);
   const [told, setTold] = useState<string | null>(null);
@@ -300,6 +317,7 @@ function Review({ doc, model, tradeName, change, next }: { doc: TenderDoc; model
 
   const decide = (trade: string) => {
     if (!walk) return;
+    trail.current = [...trail.current, walk].slice(-WALK_TRAIL);
     const id = walk.ids[walk.at];
     const after = withTrades(setRowTrade(doc, [id], trade));
     change(after);
