@@ -6,6 +6,7 @@ import { confirmDrawings, toggleDrawing, type DrawingChoices } from "./choose";
 import { levelOf, type Discipline, type Kind } from "./classify";
 import type { FolderDrawings } from "./folder";
 import type { DrawingSets } from "./plan";
+import { DrawingName, type PreviewDeps } from "./DrawingName";
 
 export const DISCIPLINE_LABEL: Record<Discipline, string> = {
   arch: "معماري", struct: "إنشائي", elec: "كهرباء", mech: "ميكانيكا وتكييف", plumb: "صحي", fire: "مكافحة الحريق",
@@ -37,7 +38,7 @@ export function chosenText(n: number): string {
   return translate("{n} لوحة ✓", { n });
 }
 
-export function DrawingsPanel({ folder, packages, sets, choices, onChange, onCorrect }: {
+export function DrawingsPanel({ folder, packages, sets, choices, onChange, onCorrect, preview = null }: {
   folder: FolderDrawings;
   packages: readonly PanelPackage[];
   sets: DrawingSets;
@@ -45,6 +46,7 @@ export function DrawingsPanel({ folder, packages, sets, choices, onChange, onCor
   onChange: (next: DrawingChoices) => void;
   /** Told after the user ticked or unticked a drawing, with the choices that followed. */
   onCorrect?: (key: string, next: DrawingChoices) => void;
+  preview?: PreviewDeps | null;
 }) {
   const confirmed = (key: string) => Object.prototype.hasOwnProperty.call(choices.ok, key);
   const rows = folder.drawings
@@ -85,7 +87,7 @@ export function DrawingsPanel({ folder, packages, sets, choices, onChange, onCor
         <tbody>
           {shown.map(({ d, level }) => (
             <tr key={d.key} data-testid="drawing-row">
-              <td title={d.rel}>{d.name}</td>
+              <td><DrawingName entry={d.entry} title={d.rel !== d.name ? d.rel : undefined} code={d.cls.code} deps={preview} /></td>
               <td>{translate(DISCIPLINE_LABEL[d.cls.discipline])} · {translate(KIND_LABEL[d.cls.kind])}</td>
               <td>
                 <span className={`chip level-${level}`}>{translate(LEVEL_LABEL[level])}</span>

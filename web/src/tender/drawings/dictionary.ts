@@ -49,4 +49,5 @@ export const TENDER_DRAWINGS_DICTIONARY: Readonly<Record<string, string>> = {
   "مؤكدة": "Sure",
   "يقرأ داخل {n} لوحة لم يُفهم اسمها…": "Reading inside {n} drawings whose names were not understood…",
   "تراجع": "Undo",
+  "لا معاينة لهذا الملف": "No preview for this file",
 };

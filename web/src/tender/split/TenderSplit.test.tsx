@@ -59,6 +59,7 @@ function deps(saved: Map<string, string>, lockAfter: number | null = null) {
     readBytes: async () => new Uint8Array(),
     learn: vi.fn(),
     pdfTexts: async () => [],
+    pdfPicture: async () => new Blob(["x"]),
     useAdvancedKey: () => "brs-tender-adv:local:",
     desktop: true,
     download: vi.fn(),

@@ -45,6 +45,8 @@ export interface SplitDeps {
   readBytes(file: FileEntry): Promise<Uint8Array>;
   /** The first page's texts of a PDF with their positions, for title blocks. */
   pdfTexts(bytes: Uint8Array): Promise<{ text: string; x: number; y: number }[]>;
+  /** A PDF's first page as a JPEG, for the drawings panel's preview. */
+  pdfPicture(bytes: Uint8Array, width: number): Promise<Blob>;
   learn(pairs: [string, string | null][]): void;
   /** False in a plain browser: the export is then one downloaded ZIP. */
   desktop: boolean;
@@ -81,6 +83,16 @@ const realDeps = (): SplitDeps => ({
     const pdf = await openPdf(bytes);
     try {
       return (await pageTextData(pdf, 1)).items.map((i) => ({ text: i.s, x: i.x, y: i.y }));
+    } finally {
+      void pdf.destroy();
+    }
+  },
+  pdfPicture: async (bytes, width) => {
+    const { openPdf, renderPage } = await import("../../plans/pdf");
+    const pdf = await openPdf(bytes);
+    try {
+      const canvas = await renderPage(pdf, 1, width);
+      return await new Promise<Blob>((resolve, reject) => canvas.toBlob((b) => (b ? resolve(b) : reject(new Error("preview"))), "image/jpeg", 0.8));
     } finally {
       void pdf.destroy();
     }
@@ -544,7 +556,8 @@ function Contractors({ doc, model, parties, tradeName, partyName, change, deps, 
           <button type="button" aria-expanded={showDrawings} onClick={() => setShowDrawings((v) => !v)}>{translate("المخططات ({n})", { n: folder.drawings.length })}</button>
           <span>{totalsText(copies)}</span>
           {showDrawings && <DrawingsPanel folder={folder} packages={sending.map((p) => ({ id: p.id, name: `${p.code} ${p.name}` }))} sets={sets} choices={choices} onChange={(dwg) => change({ ...doc, dwg: dwg as TenderDoc["dwg"] })}
-            onCorrect={(key, next) => learnDrawing(key, sending, sets.auto, next as NonNullable<TenderDoc["dwg"]>)} />}
+            onCorrect={(key, next) => learnDrawing(key, sending, sets.auto, next as NonNullable<TenderDoc["dwg"]>)}
+            preview={{ readBytes: deps.readBytes, pdfPicture: deps.pdfPicture }} />}
         </div>
       )}
       {!folder && picked && <p className="warning">{translate("مجلد المناقصة غير متاح، فلن تُنسخ المخططات المحددة.")}</p>}
