@@ -1,6 +1,7 @@
 // The tender split screen: review the trade of every row, choose contractors per trade and export
 // the request folders. Rules live in the modules beside it; this only shows them and keeps history.
 import { useEffect, useMemo, useRef, useState, type KeyboardEvent as ReactKeyboardEvent, type ReactElement } from "react";
+import "./split.css";
 import { learnTenderTrades, saveParty, TENDER_TRADES_KEY, useCompany, type Party } from "../../data";
 import { normalise } from "../../data/text";
 import { translate } from "../../i18n";
