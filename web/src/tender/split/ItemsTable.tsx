@@ -93,12 +93,22 @@ export function ItemsTable({ doc, model, tradeName, change }: { doc: TenderDoc; 
                 const a = assignedOf(doc, id);
                 const s = rowStatus(a, doc.ok, id);
                 const covers = cov.covers.get(id) ?? [];
+                const hint = (a as { nHint?: "s" | "i" } | undefined)?.nHint;
+                const twice = cov.overlaps.some((o) => o.row === id);
                 return (
                   <tr key={id} data-testid="split-item">
                     <td><input type="checkbox" aria-label={`${r.code} ${r.text}`} checked={selected.has(id)} onChange={() => toggle(id)} /></td>
                     <td>{r.code}</td><td>{r.text}</td>
                     <td>{a?.trade ? tradeName(a.trade) : translate("غير مسند")}{STATUS_LABEL[s] ? <em> {translate(STATUS_LABEL[s]!)}</em> : null}</td>
-                    <td>{covers.map((c) => model.packages.find((p) => p.id === c.pkg)?.code ?? c.pkg).join(translate("، "))}</td>
+                    <td>
+                      {covers.map((c) => model.packages.find((p) => p.id === c.pkg)?.code ?? c.pkg).join(translate("، "))}
+                      {twice && <p className="warning">{translate("جزء من البند أخذته حزمتان بلا تنافس معلن، فيُسعّر مرتين")}</p>}
+                      {hint && !doc.packUser?.[id]?.nature && (
+                        <button type="button" onClick={() => change(natureSelected(doc, [id], hint))}>
+                          {translate("اقتراح فقط: اضغط لتجعل البند «{v}»", { v: translate(hint === "s" ? "توريد فقط" : "تركيب فقط") })}
+                        </button>
+                      )}
+                    </td>
                   </tr>
                 );
               })}

@@ -365,6 +365,8 @@ function Review({ doc, model, tradeName, change, next, undoTick }: { doc: Tender
         <p className="path">{headingPathText(doc as unknown as BillStore, current)}</p>
         <p><b>{current.code}</b> {current.text}</p>
         <p className="why">{reasonText(a, doc.heads as never, tradeName)}</p>
+        {(a as { nHint?: string } | undefined)?.nHint === "s" && <p className="hint">{translate("قد يكون توريداً فقط")}</p>}
+        {(a as { nature?: string } | undefined)?.nature === "i" && <p className="hint">{translate("تركيب فقط")}</p>}
         <input type="search" aria-label={translate("ابحث عن حرفة")} placeholder={translate("ابحث عن حرفة")} value={query} onChange={(e) => setQuery(e.target.value)} autoFocus />
         {q && found.length === 0 && <p>{translate("لا حرفة بهذا الاسم.")}</p>}
         <ol className="split-choices">
@@ -552,6 +554,7 @@ function Contractors({ doc, model, parties, tradeName, partyName, change, deps, 
       {c.duplicates.length > 0 && <p>{translate("{n} بنداً مكرراً حرفياً في الجدول (كلٌّ يُرسل كما هو). ", { n: c.duplicates.length })}</p>}
       <p role="status" data-testid="split-status">{model.packChecks ? packageStatusText(model.packChecks, rowName, pkgName) : statusText(c, rowName, pkgName)}</p>
       {noPartyText(c, sendingTrades.length) && <p>{noPartyText(c, sendingTrades.length)}</p>}
+      {c.hints.length > 0 && <p className="warning">{translate("{n} بنداً طبيعتها مقترحة فقط (توريد أو تركيب). راجعها في الخيارات المتقدمة.", { n: c.hints.length })}</p>}
       {folder && sets && copies && (
         <div className="split-drawings">
           <button type="button" aria-expanded={showDrawings} onClick={() => setShowDrawings((v) => !v)}>{translate("المخططات ({n})", { n: folder.drawings.length })}</button>

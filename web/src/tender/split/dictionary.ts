@@ -139,4 +139,8 @@ export const TENDER_SPLIT_DICTIONARY: Readonly<Record<string, string>> = {
   "الحزم": "Packages",
   "نُزّل ملف «{v}» وفيه {n} ملفاً.": "The file “{v}” was downloaded with {n} files in it.",
   "الملفات أكبر من {n} ميغابايت، وهو أقصى ما يُنزّل في المتصفح.": "The files are larger than {n} MB, the most a browser download can hold.",
+  "{n} بنداً طبيعتها مقترحة فقط (توريد أو تركيب). راجعها في الخيارات المتقدمة.": "{n} items have only a suggested scope (supply or installation). Check them in the advanced options.",
+  "اقتراح فقط: اضغط لتجعل البند «{v}»": "Only a suggestion: click to make the item “{v}”",
+  "جزء من البند أخذته حزمتان بلا تنافس معلن، فيُسعّر مرتين": "Part of the item is taken by two packages without declared competition, so it is priced twice",
+  "قد يكون توريداً فقط": "May be supply only",
 };

@@ -78,3 +78,20 @@ describe("export checks with explicit packages", () => {
     expect(m.packChecks?.canExport).toBe(false);
   });
 });
+
+describe("scope hints", () => {
+  it("warns of rows whose supply-only scope is only suggested, without blocking, until the user sets it", async () => {
+    const csv = ["م,الوصف,الوحدة,الكمية", "1,أعمال البلاط,,", "1.1,توريد بلاط بورسلين,m2,100", "1.2,تركيب بلاط بورسلين مع المونة,m2,100"].join("\n");
+    const m = mergeIntoTender(newTender() as unknown as BillStore, [await readBillFile(new TextEncoder().encode(csv), "t.csv")]);
+    const d = withTrades({ ...newTender(), ...m.store } as unknown as TenderDoc);
+    const supply = String(d.rows.find((r) => r.code === "1.1")!.id);
+    expect((d.assign[supply] as { nHint?: string }).nHint).toBe("s");
+    const install = String(d.rows.find((r) => r.code === "1.2")!.id);
+    const c = splitModel(d, String, "x").checks;
+    expect(c.hints).toEqual([supply, install]);
+    expect(c.warnings).toEqual([{ key: "hint", ids: [supply, install] }]);
+    expect(c.canExport).toBe(true);
+    const set = { ...d, packUser: { [supply]: { nature: "s" as const } } };
+    expect(splitModel(set, String, "x").checks.hints).toEqual([install]);
+  });
+});

@@ -55,7 +55,12 @@ export function splitModel(doc: TenderDoc, partyName: (id: string) => string, un
   const packages = tradePackages(doc);
   const tradeOf = (id: string) => assignedOf(doc, id)?.trade ?? null;
   const plan = exportPlan({ rows, packages, packageOf: (id) => (tradeOf(id) ? `t:${tradeOf(id)}` : null), parties: doc.parties, partyName, unnamed });
+  const hinted = rows.filter((r) => {
+    const a = assignedOf(doc, r.id) as (ReturnType<typeof assignedOf> & { nHint?: string }) | undefined;
+    return r.kind === "item" && !!a?.nHint && !(doc.packUser && Object.prototype.hasOwnProperty.call(doc.packUser, r.id) && doc.packUser[r.id].nature);
+  }).map((r) => r.id);
   const checks = tradeChecks({
+    hinted,
     rows, tradeOf, conflicted: (id) => !!assignedOf(doc, id)?.conflict?.length,
     trades: new Set(trades.map((t) => t.id)), self: new Set(packages.filter((p) => p.self).map((p) => p.trades[0])),
     plan, packageOf: (t) => `t:${t}`, parties: doc.parties, requireParties: false,
@@ -88,7 +93,7 @@ export function splitModel(doc: TenderDoc, partyName: (id: string) => string, un
     self: (id) => !!packs.get(id)?.self, scopeOf: (id) => partsOf(packs.get(id)?.scope ?? "si"),
     tradeOf: (id) => (id.startsWith("t:") ? id.slice(2) : null), explicit: explicit.map((p) => p.id),
     plan: packPlan, parties: doc.parties, requireParties: false,
-    overlaps: cov.overlaps, scopeMismatch: cov.scopeMismatch, zoneAmbiguous: cov.zoneAmbiguous, offRows,
+    overlaps: cov.overlaps, scopeMismatch: cov.scopeMismatch, zoneAmbiguous: cov.zoneAmbiguous, offRows, hinted,
   });
   return { rows, trades, packages: ordered, plan: packPlan, checks, packChecks };
 }
