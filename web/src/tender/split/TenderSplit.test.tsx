@@ -101,8 +101,9 @@ describe("tender split screen", () => {
     const read = execFileSync(python(), ["-c", "import sys,openpyxl\nws=openpyxl.load_workbook(sys.argv[1]).worksheets[0]\nprint('|'.join(str(ws.cell(r,3).value) for r in range(8, ws.max_row+1)))", file], { encoding: "utf8" }).trim();
     expect(read).toBe("خرسانة مسلحة للقواعد|خرسانة مسلحة للأعمدة");
 
-    // The choices were saved with the tender.
-    await waitFor(async () => expect((await loadTender(d.store, "p1"))?.parties["t:conc"]).toEqual(["c1"]), { timeout: 3000 });
+    // The choices are saved with the tender when the shell asks open work to save.
+    window.dispatchEvent(new Event("brs-takeoff-flush"));
+    await waitFor(async () => expect((await loadTender(d.store, "p1"))?.parties["t:conc"]).toEqual(["c1"]));
   });
 
   it("undoes a review decision with Ctrl+Z and finishes a locked export with the retry", async () => {
@@ -260,6 +261,18 @@ describe("tender split screen", () => {
     expect(screen.getAllByRole("status").map((x) => x.textContent).join(" ")).toMatch(/نُزّل ملف «.* - RFQ - 2027-01-05\.zip» وفيه/);
     expect(d.download).toHaveBeenCalledWith(expect.any(Blob), expect.stringMatching(/\.zip$/));
     expect(d.files.size).toBe(0);
+  });
+
+  it("offers to start a damaged tender over, never one saved by a newer version", async () => {
+    const damaged = deps(new Map([[tenderKey("p1"), "{not json"]]));
+    const view = render(<TenderSplit route={{ page: "tender-split", projectId: "p1" }} go={() => {}} deps={damaged} />);
+    expect((await screen.findByRole("alert")).textContent).toContain("تعذّرت قراءة بيانات المناقصة");
+    expect(screen.getByRole("button", { name: "ابدأ من جديد" })).toBeTruthy();
+    view.unmount();
+    const newer = deps(new Map([[tenderKey("p1"), JSON.stringify({ v: "tender9" })]]));
+    render(<TenderSplit route={{ page: "tender-split", projectId: "p1" }} go={() => {}} deps={newer} />);
+    expect((await screen.findByRole("alert")).textContent).toContain("بإصدار أحدث");
+    expect(screen.queryByRole("button", { name: "ابدأ من جديد" })).toBeNull();
   });
 
   it("creates a new contractor from a typed name in the company store", async () => {

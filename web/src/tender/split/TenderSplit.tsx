@@ -6,7 +6,7 @@ import { learnTenderTrades, saveParty, TENDER_TRADES_KEY, useCompany, type Party
 import { normalise } from "../../data/text";
 import { translate } from "../../i18n";
 import { useAccount } from "../../account/AccountProvider";
-import { api, channel, errorMessage, isDesktop, raw } from "../../shell/api";
+import { api, channel, errorCode, errorMessage, isDesktop, raw } from "../../shell/api";
 import { ask, currentDialog, inform } from "../../shell/dialogs";
 import type { FileEntry } from "../../shell/api/types";
 import { DrawingsPanel } from "../drawings/DrawingsPanel";
@@ -18,6 +18,7 @@ import type { Classification } from "../drawings/classify";
 import { choicesOf, drawingSets, exportCopies, notCopiedText, readCopies, totalsText } from "../drawings/plan";
 import { useProjectFolder } from "../projectFolders";
 import type { PageProps } from "../../shell/pages";
+import { FLUSH_EVENT } from "../../shell/projects";
 import { headingPathText, type BillStore } from "../bill";
 import { withTrades } from "../importBills";
 import { safeName } from "../names";
@@ -123,7 +124,7 @@ export function TenderSplit({ route, deps: given }: PageProps & { deps?: SplitDe
   const projectId = typeof route.projectId === "string" ? route.projectId : "";
   const db = useCompany();
   const [doc, setDoc] = useState<TenderDoc | null>(null);
-  const [loadError, setLoadError] = useState<string | null>(null);
+  const [loadError, setLoadError] = useState<{ code: string; message: string } | null>(null);
   // Opened with reply files, the screen starts at the replies step.
   const [step, setStep] = useState(Array.isArray(route.replies) && route.replies.length ? 3 : typeof route.step === "number" && route.step >= 0 && route.step <= 3 ? route.step : 1);
   const [history, setHistory] = useState<History>(emptyHistory());
@@ -202,10 +203,14 @@ export function TenderSplit({ route, deps: given }: PageProps & { deps?: SplitDe
           setAdvNotice(true);
         }
       },
-      (e) => live && setLoadError(errorMessage(e)),
+      (e) => live && setLoadError({ code: errorCode(e), message: errorMessage(e) }),
     );
+    // The shell asks open work to save before the window closes.
+    const flush = () => void queue.current?.flush();
+    window.addEventListener(FLUSH_EVENT, flush);
     return () => {
       live = false;
+      window.removeEventListener(FLUSH_EVENT, flush);
       void queue.current?.flush();
     };
   }, [deps, projectId]);
@@ -255,7 +260,20 @@ export function TenderSplit({ route, deps: given }: PageProps & { deps?: SplitDe
     return () => window.removeEventListener("keydown", onKey);
   });
 
-  if (loadError) return <section className="tender-split" data-testid="tender-split"><p role="alert">{loadError}</p></section>;
+  // A damaged tender can be started over (the store keeps its backups); one saved by a newer version never is.
+  const startOver = async () => {
+    if (!(await ask(translate("تُبدأ المناقصة من جديد وتُستبدل بياناتها التالفة. تابع؟")))) return;
+    const fresh = newTender(deps.now());
+    setLoadError(null);
+    setDoc(fresh);
+    queue.current?.queue(fresh);
+  };
+  if (loadError) return (
+    <section className="tender-split" data-testid="tender-split">
+      <p role="alert">{loadError.message}</p>
+      {loadError.code === "tender_unreadable" && <button type="button" onClick={() => void startOver()}>{translate("ابدأ من جديد")}</button>}
+    </section>
+  );
   if (!doc || !model) return <section className="tender-split" data-testid="tender-split"><p role="status">{translate("يحمّل المناقصة…")}</p></section>;
   const hasRows = model.rows.some((r) => r.kind === "item");
   const steps = advanced ? [...ADV_STEPS] : [...STEPS];

@@ -143,4 +143,6 @@ export const TENDER_SPLIT_DICTIONARY: Readonly<Record<string, string>> = {
   "اقتراح فقط: اضغط لتجعل البند «{v}»": "Only a suggestion: click to make the item “{v}”",
   "جزء من البند أخذته حزمتان بلا تنافس معلن، فيُسعّر مرتين": "Part of the item is taken by two packages without declared competition, so it is priced twice",
   "قد يكون توريداً فقط": "May be supply only",
+  "ابدأ من جديد": "Start over",
+  "تُبدأ المناقصة من جديد وتُستبدل بياناتها التالفة. تابع؟": "The tender starts over and its damaged data is replaced. Continue?",
 };
