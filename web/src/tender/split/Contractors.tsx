@@ -15,6 +15,7 @@ import { addParty, chooserOptions, newContractor, removeParty, setSend } from ".
 import type { SplitDeps } from "./deps";
 import { retryRest, writeExport, writeFailureText, zipExport, type Written } from "./exportWrite";
 import { exportName, markSent, requestFiles, setAsItem, type ExportOptions, type SplitModel } from "./model";
+import { exportHooks } from "./hooks";
 import type { FileLang } from "./requestBook";
 import { formatQty } from "./review";
 
@@ -60,7 +61,10 @@ export function Contractors({ doc, model, parties, tradeName, partyName, change,
       const w = await fn();
       if (!w) return;
       setResult(w);
-      if (w.written.length) change(markSent(doc, model.plan, w.written));
+      if (w.written.length) {
+        const sent = markSent(doc, model.plan, w.written);
+        change(exportHooks.recordSent ? exportHooks.recordSent(sent, model, w.written) : sent);
+      }
     } catch (e) {
       await inform(errorMessage(e));
     } finally {
@@ -71,11 +75,20 @@ export function Contractors({ doc, model, parties, tradeName, partyName, change,
   const doExport = () => run(async () => {
     if (picked && !folder && !(await ask(translate("مجلد المناقصة غير متاح: لن تُنسخ المخططات مع ملفات الطلب. صدّر بلا مخططات؟")))) return null;
     const opts: ExportOptions = { lang, deadline: deadline || null, protect, tender: projectName };
-    const files = await requestFiles(model, opts, partyName, (n, m) => setBusy(translate("يجهّز {n} من {m}", { n, m })));
+    const progress = (n: number, m: number) => setBusy(translate("يجهّز {n} من {m}", { n, m }));
+    const files = exportHooks.requestFiles ? await exportHooks.requestFiles(doc, model, opts, progress) : await requestFiles(model, opts, partyName, progress);
     if (folder && copies) {
       const read = await readCopies(copies, folder, deps.readBytes);
       files.push(...read.files);
       setNotCopied(notCopiedText(copies, read.unreadable));
+    }
+    if (exportHooks.reconciliation) {
+      // Per package, the drawings actually copied.
+      const copied = new Map<string, string[]>();
+      const written = new Set(files.map((f) => f.rel));
+      for (const c of copies?.copies ?? []) if (written.has(c.rel)) copied.set(c.pkg, [...(copied.get(c.pkg) ?? []), c.key]);
+      const extra = await exportHooks.reconciliation(doc, model, opts, copied);
+      if (extra) files.push(extra);
     }
     const name = exportName(safeName(projectName || "Tender", 60), deps.now());
     if (!deps.desktop) {

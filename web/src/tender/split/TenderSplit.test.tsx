@@ -11,6 +11,7 @@ import { emptyCompany, memoryBackend, project } from "../../data/testing";
 import { mergeIntoTender, readBillFile, type BillStore } from "../bill";
 import { withTrades } from "../importBills";
 import { loadTender, newTender, tenderJson, tenderKey, type TenderDoc } from "../store";
+import { setExportHooks } from "./hooks";
 import { TenderSplit, type SplitDeps } from "./TenderSplit";
 
 const CSV = [
@@ -285,5 +286,33 @@ describe("tender split screen", () => {
     fireEvent.keyDown(input, { key: "Enter" });
     expect(current().parties.find((p) => p.id === "new-contractor")).toMatchObject({ kind: "contractor", name: "مقاولات الخليج", phone: "" });
     await waitFor(() => expect(within(row).getByText(/مقاولات الخليج/)).toBeTruthy());
+  });
+});
+
+describe("hooks for the requests for quotation", () => {
+  afterEach(() => setExportHooks({ requestFiles: undefined, reconciliation: undefined, recordSent: undefined }));
+
+  it("lets another module build the request files, add a reconciliation workbook and record what was sent", async () => {
+    const saved = new Map([[tenderKey("p1"), tenderJson(await tender())]]);
+    const d = deps(saved);
+    const recordSent = vi.fn((doc: TenderDoc) => ({ ...doc, sent: { at: "now" } }));
+    setExportHooks({
+      requestFiles: async (_doc, model) => model.plan.files.map((f) => ({ rel: f.rel, bytes: new Uint8Array([1]) })),
+      reconciliation: async () => ({ rel: "00-المطابقة.xlsx", bytes: new Uint8Array([2]) }),
+      recordSent,
+    });
+    render(<TenderSplit route={{ page: "tender-split", projectId: "p1" }} go={() => {}} deps={d} />);
+    await screen.findAllByTestId("split-trade");
+    fireEvent.click(within(screen.getAllByTestId("split-trade").find((li) => li.textContent?.includes("بلا حرفة"))!).getByRole("button", { name: /راجع/ }));
+    fireEvent.change(screen.getByRole("searchbox", { name: "ابحث عن حرفة" }), { target: { value: "خرسان" } });
+    fireEvent.click(screen.getAllByRole("button", { name: /خرسان/ })[0]);
+    fireEvent.click(screen.getByRole("tab", { name: "المقاولون والتصدير" }));
+    fireEvent.click(screen.getByRole("button", { name: "صدّر طلبات العروض" }));
+    await screen.findByTestId("split-result");
+    expect([...d.files.keys()]).toContain("00-المطابقة.xlsx");
+    expect([...d.files.values()].filter((b) => b[0] === 1)).toHaveLength(2);
+    expect(recordSent).toHaveBeenCalledTimes(1);
+    window.dispatchEvent(new Event("brs-takeoff-flush"));
+    await waitFor(async () => expect((await loadTender(d.store, "p1"))?.sent).toEqual({ at: "now" }));
   });
 });
