@@ -70,6 +70,14 @@ function deps(saved: Map<string, string>, lockAfter: number | null = null) {
   return d;
 }
 
+/** The walk over the row nobody could place, giving it the first trade the search finds. */
+function reviewUnplaced(search: string, pick: RegExp) {
+  const none = screen.getAllByTestId("split-trade").find((li) => li.textContent?.includes("بلا حرفة"))!;
+  fireEvent.click(within(none).getByRole("button", { name: /راجع/ }));
+  fireEvent.change(screen.getByRole("searchbox", { name: "ابحث عن حرفة" }), { target: { value: search } });
+  fireEvent.click(screen.getAllByRole("button", { name: pick })[0]);
+}
+
 describe("tender split screen", () => {
   it("reviews a row, assigns a contractor and exports one workbook per trade that another program reads", async () => {
     const saved = new Map([[tenderKey("p1"), tenderJson(await tender())]]);
@@ -77,10 +85,7 @@ describe("tender split screen", () => {
     render(<TenderSplit route={{ page: "tender-split", projectId: "p1" }} go={() => {}} deps={d} />);
     await screen.findAllByTestId("split-trade");
     // The row nobody could place is reviewed first.
-    const none = screen.getAllByTestId("split-trade").find((li) => li.textContent?.includes("بلا حرفة"))!;
-    fireEvent.click(within(none).getByRole("button", { name: /راجع/ }));
-    fireEvent.change(screen.getByRole("searchbox", { name: "ابحث عن حرفة" }), { target: { value: "كهربائ" } });
-    fireEvent.click(screen.getAllByRole("button", { name: /الكهرباء|الأعمال الكهربائية/ })[0]);
+    reviewUnplaced("كهربائ", /الكهرباء|الأعمال الكهربائية/);
     await waitFor(() => expect(screen.queryByTestId("split-walk")).toBeNull());
     expect(screen.queryAllByTestId("split-trade").some((li) => li.textContent?.includes("بلا حرفة"))).toBe(false);
 
@@ -164,10 +169,7 @@ describe("tender split screen", () => {
     await waitFor(async () => expect((await loadTender(d.store, "p1"))?.dwg?.pick).toEqual({}), { timeout: 3000 });
     // The unassigned row blocks the export until it has a trade; give it one here.
     fireEvent.click(screen.getByRole("tab", { name: "مراجعة الحرف" }));
-    const none = screen.getAllByTestId("split-trade").find((li) => li.textContent?.includes("بلا حرفة"))!;
-    fireEvent.click(within(none).getByRole("button", { name: /راجع/ }));
-    fireEvent.change(screen.getByRole("searchbox", { name: "ابحث عن حرفة" }), { target: { value: "خرسان" } });
-    fireEvent.click(screen.getAllByRole("button", { name: /خرسان/ })[0]);
+    reviewUnplaced("خرسان", /خرسان/);
     fireEvent.click(screen.getByRole("tab", { name: "المقاولون والتصدير" }));
     fireEvent.click(await screen.findByRole("button", { name: "صدّر طلبات العروض" }));
     const result = await screen.findByTestId("split-result");
@@ -253,9 +255,7 @@ describe("tender split screen", () => {
     const d = { ...deps(saved), desktop: false };
     render(<TenderSplit route={{ page: "tender-split", projectId: "p1" }} go={() => {}} deps={d} />);
     await screen.findAllByTestId("split-trade");
-    fireEvent.click(within(screen.getAllByTestId("split-trade").find((li) => li.textContent?.includes("بلا حرفة"))!).getByRole("button", { name: /راجع/ }));
-    fireEvent.change(screen.getByRole("searchbox", { name: "ابحث عن حرفة" }), { target: { value: "خرسان" } });
-    fireEvent.click(screen.getAllByRole("button", { name: /خرسان/ })[0]);
+    reviewUnplaced("خرسان", /خرسان/);
     fireEvent.click(screen.getByRole("tab", { name: "المقاولون والتصدير" }));
     fireEvent.click(screen.getByRole("button", { name: "صدّر طلبات العروض" }));
     await waitFor(() => expect(d.download).toHaveBeenCalled());
@@ -303,9 +303,7 @@ describe("hooks for the requests for quotation", () => {
     });
     render(<TenderSplit route={{ page: "tender-split", projectId: "p1" }} go={() => {}} deps={d} />);
     await screen.findAllByTestId("split-trade");
-    fireEvent.click(within(screen.getAllByTestId("split-trade").find((li) => li.textContent?.includes("بلا حرفة"))!).getByRole("button", { name: /راجع/ }));
-    fireEvent.change(screen.getByRole("searchbox", { name: "ابحث عن حرفة" }), { target: { value: "خرسان" } });
-    fireEvent.click(screen.getAllByRole("button", { name: /خرسان/ })[0]);
+    reviewUnplaced("خرسان", /خرسان/);
     fireEvent.click(screen.getByRole("tab", { name: "المقاولون والتصدير" }));
     fireEvent.click(screen.getByRole("button", { name: "صدّر طلبات العروض" }));
     await screen.findByTestId("split-result");
