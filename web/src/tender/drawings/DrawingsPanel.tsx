@@ -73,6 +73,7 @@ export function DrawingsPanel({ folder, packages, sets, choices, onChange, onCor
     <div className="drawings-panel" data-testid="drawings-panel">
       <p>{translate("اللوحة المحددة تُنسخ في مجلد «المخططات» بجانب ملف الحرفة. الاقتراح من رقم اللوحة واسمها ومجلدها (لا يُفتح الملف).")}</p>
       {looking > 0 && <p>{lookText(looking)}</p>}
+      <p>{(["look", "likely", "sure"] as const).map((l) => `${translate(LEVEL_LABEL[l])}: ${rows.filter((r) => r.level === l).length}`).join(" · ")}</p>
       {folder.aux.length > 0 && <p>{folder.aux.length === 1 ? translate("صورة واحدة مرفقة بملفات DWG تُنسخ معها") : translate("{n} صورة مرفقة بملفات DWG تُنسخ معها", { n: folder.aux.length })}</p>}
       <label><input type="checkbox" checked={onlyLook} onChange={(e) => setOnlyLook(e.target.checked)} />{translate("ما يحتاج نظرة فقط")}</label>
       <button type="button" disabled={unconfirmed.length === 0} onClick={() => edit(confirmDrawings(choices, unconfirmed))}>{translate("أكّد المرجّحة والمؤكدة")}</button>

@@ -41,7 +41,9 @@ export function LinkedTender({ projectId, folderId, files, deps, go }: { project
     setBusy(translate("يقرأ جداول المجلد…"));
     analyseFolder(folderId, files, new Map(), {
       readBytes: deps.readBytes, cancelled: () => cancelled, now: () => (deps.now?.() ?? new Date()).getTime(),
-      progress: (i, n) => !cancelled && setBusy(translate("يُقرأ الملف {i} من {n}", { i: Math.min(i + 1, n), n })),
+      progress: (i, n, page) => !cancelled && setBusy(page
+        ? translate("يُقرأ الملف {i} من {n}: صفحة {p} من {t}", { i: i + 1, n, p: page[0], t: page[1] })
+        : translate("يُقرأ الملف {i} من {n}", { i: Math.min(i + 1, n), n })),
     }, choice).then(
       (r) => { if (!cancelled) setResult(r); },
       (e) => { if (!cancelled && !(e instanceof Cancelled)) setNotice(errorMessage(e)); },

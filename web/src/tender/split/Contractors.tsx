@@ -1,6 +1,6 @@
 // The contractors and export step: the reconciliation table, the contractors of each package, the
 // drawings, the export options and the export itself with its retry.
-import { useState } from "react";
+import { useRef, useState } from "react";
 import { saveParty, type Party } from "../../data";
 import { translate } from "../../i18n";
 import { errorMessage } from "../../shell/api";
@@ -205,6 +205,16 @@ function PartyChooser({ doc, pkg, division, parties, partyName, change, deps }: 
   const groups = chooserOptions(parties, chosen, division);
   const [typing, setTyping] = useState<string | null>(null);
   const pick = (id: string) => change({ ...doc, parties: addParty(doc.parties, pkg, id) });
+  // A choice made with the mouse counts at once; moving through with the keyboard, only Enter does.
+  const keyboard = useRef(false);
+  const [pending, setPending] = useState("");
+  const commit = (v: string) => {
+    setPending("");
+    keyboard.current = false;
+    if (v === "+") setTyping("");
+    else if (v) pick(v);
+  };
+  const choose = (v: string) => (keyboard.current ? setPending(v) : commit(v));
   const create = () => {
     const p = newContractor(typing ?? "", division, deps.newId, deps.now());
     setTyping(null);
@@ -218,7 +228,13 @@ function PartyChooser({ doc, pkg, division, parties, partyName, change, deps }: 
         <span className="chip" key={id}>{partyName(id)} <button type="button" aria-label={translate("أزل {v}", { v: partyName(id) })} onClick={() => change({ ...doc, parties: removeParty(doc.parties, pkg, id) })}>×</button></span>
       ))}
       {typing === null ? (
-        <select aria-label={translate("أضف مقاولاً")} value="" onChange={(e) => (e.target.value === "+" ? setTyping("") : e.target.value && pick(e.target.value))}>
+        <select aria-label={translate("أضف مقاولاً")} value={pending} onChange={(e) => choose(e.target.value)}
+          onKeyDown={(e) => {
+            if (e.key === "ArrowDown" || e.key === "ArrowUp" || e.key === "Home" || e.key === "End") keyboard.current = true;
+            else if (e.key === "Enter" && pending) { e.preventDefault(); commit(pending); }
+            else if (e.key === "Escape") { setPending(""); keyboard.current = false; }
+          }}
+          onMouseDown={() => { keyboard.current = false; }}>
           <option value="">{translate("أضف مقاولاً…")}</option>
           {groups.division.length > 0 && <optgroup label={translate("مقاولو هذا القسم")}>{groups.division.map((p) => <option key={p.id} value={p.id}>{p.name}</option>)}</optgroup>}
           {groups.others.length > 0 && (groups.division.length > 0

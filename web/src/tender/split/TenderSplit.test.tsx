@@ -276,6 +276,23 @@ describe("tender split screen", () => {
     expect(screen.queryByRole("button", { name: "ابدأ من جديد" })).toBeNull();
   });
 
+  it("commits a contractor chosen with the keyboard only on Enter, and clears it on Escape", async () => {
+    const saved = new Map([[tenderKey("p1"), tenderJson(await tender())]]);
+    render(<TenderSplit route={{ page: "tender-split", projectId: "p1", step: 2 }} go={() => {}} deps={deps(saved)} />);
+    const row = (await screen.findAllByTestId("split-recon-row"))[0];
+    const chooser = within(row).getByRole("combobox", { name: "أضف مقاولاً" });
+    fireEvent.keyDown(chooser, { key: "ArrowDown" });
+    fireEvent.change(chooser, { target: { value: "c1" } });
+    expect(within(row).queryByText(/شركة الخرسانة/, { selector: ".chip" })).toBeNull();
+    fireEvent.keyDown(chooser, { key: "Escape" });
+    fireEvent.keyDown(chooser, { key: "Enter" });
+    expect(within(row).queryByText(/شركة الخرسانة/, { selector: ".chip" })).toBeNull();
+    fireEvent.keyDown(chooser, { key: "ArrowDown" });
+    fireEvent.change(chooser, { target: { value: "c1" } });
+    fireEvent.keyDown(chooser, { key: "Enter" });
+    await waitFor(() => expect(within(row).getByText(/شركة الخرسانة/, { selector: ".chip" })).toBeTruthy());
+  });
+
   it("creates a new contractor from a typed name in the company store", async () => {
     const saved = new Map([[tenderKey("p1"), tenderJson(await tender())]]);
     render(<TenderSplit route={{ page: "tender-split", projectId: "p1", step: 2 }} go={() => {}} deps={deps(saved)} />);

@@ -174,11 +174,9 @@ export function nextToReview(list: readonly string[], from: number, stillNeeds: 
   return -1;
 }
 
-/** Quantities with up to 3 decimals and money with 2, Latin digits in Arabic. */
+/** Quantities with up to 3 decimals, Latin digits in Arabic. */
 const QTY = new Intl.NumberFormat("ar-SA-u-nu-latn", { maximumFractionDigits: 3 });
-const MONEY = new Intl.NumberFormat("ar-SA-u-nu-latn", { minimumFractionDigits: 2, maximumFractionDigits: 2 });
 export const formatQty = (n: number) => QTY.format(n);
-export const formatMoney = (n: number) => MONEY.format(n);
 
 export interface HeadingLine {
   index: number;
