@@ -9,6 +9,7 @@ import {
   asRotation, autoRotation, cadUnitNote, compareImages, COMPARE_SIZE, deleteSheet, fit, pan, RENDER_SIZE, rotated, textDirection, toPage, visibleSheets, wheelFactor, zoomAt,
   type Rotation, type View,
 } from "./canvasRules";
+import { CountTools } from "./count/CountTools";
 import { metresPerPoint } from "./document";
 import type { OpenedDrawing } from "./opening";
 import type { TakeoffSession } from "./session";
@@ -92,6 +93,7 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
   const [compare, setCompare] = useState<{ url: string | null; note: string | null } | null>(null);
   const [comparing, setComparing] = useState(Boolean(startCompare && previous));
   const [message, setMessage] = useState<string | null>(null);
+  const [counting, setCounting] = useState(false);
   const drag = useRef<{ x: number; y: number } | null>(null);
   const [browser, setBrowser] = useState(browserShown);
   const thumbs = useThumbs(drawing.doc, shown, browser);
@@ -246,6 +248,7 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
         {previous && (
           <button type="button" aria-pressed={comparing} onClick={() => setComparing((c) => !c)}>{translate("قارن بالنسخة السابقة")}</button>
         )}
+        <button type="button" aria-pressed={counting} onClick={() => setCounting((c) => !c)}>{translate("العدّ")}</button>
         <button type="button" onClick={onRevision}>{translate("أضف نسخة معدّلة من المخطط…")}</button>
         <span data-testid="tk-scale">
           {scaleValue ? translate("المقياس 1:{n}", { n: Math.round(scaleValue) }) : scale ? translate("المقياس غير معروف: قِس بُعداً معروفاً") : translate("يقرأ المقياس…")}
@@ -290,6 +293,11 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
             {image && <img src={image} alt="" width={sheet.width} height={sheet.height} draggable={false} />}
             {compare?.url && <img className="tk-compare" src={compare.url} alt="" width={sheet.width} height={sheet.height} draggable={false} />}
           </div>
+          <CountTools
+            doc={drawing.doc} session={session} meas={state.meas} hidden={state.hidden} layers={drawing.layers} pages={shown} page={page}
+            sheet={sheet} view={view} rot={rot} size={size} scaleOf={(p) => state.scales.get(p) ?? (p === page ? scale?.value ?? null : null)}
+            open={counting} onClose={() => setCounting(false)}
+          />
           {rendering && <div className="tk-busy" role="status">{translate("يرسم اللوحة…")}</div>}
           {compare?.note && <div className="tk-busy" role="status">{compare.note}</div>}
         </div>
