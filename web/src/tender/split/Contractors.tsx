@@ -157,6 +157,7 @@ export function Contractors({ doc, model, parties, tradeName, partyName, change,
         return <p key={id}>{translate("صف مجموع عُدّ بنداً: {v}", { v: `${r.code} ${r.text}`.trim() })} <button type="button" onClick={() => change(setAsItem(doc, id, false))}>{translate("ليس بنداً")}</button></p>;
       })}
       {c.duplicates.length > 0 && <p>{translate("{n} بنداً مكرراً حرفياً في الجدول (كلٌّ يُرسل كما هو). ", { n: c.duplicates.length })}</p>}
+      {c.conflicts > 0 && <p>{translate("{n} بنداً فيها تعارض.", { n: c.conflicts })}</p>}
       <p role="status" data-testid="split-status">{model.packChecks ? packageStatusText(model.packChecks, rowName, pkgName) : statusText(c, rowName, pkgName)}</p>
       {noPartyText(c, sendingTrades.length) && <p>{noPartyText(c, sendingTrades.length)}</p>}
       {c.hints.length > 0 && <p className="warning">{translate("{n} بنداً طبيعتها مقترحة فقط (توريد أو تركيب). راجعها في الخيارات المتقدمة.", { n: c.hints.length })}</p>}

@@ -7,11 +7,12 @@ import { headingPathText, type BillStore } from "../bill";
 import { withTrades } from "../importBills";
 import type { TenderDoc } from "../store";
 import { assignedOf, setHeadingTrade, setRowTrade, type SplitModel } from "./model";
-import { confirmRows, headingIndent, headingLines, needText, needsUser, nextToReview, reasonText, rowStatus, STATUS_LABEL, tradeList } from "./review";
+import { confirmRows, groupRows, headingIndent, matchesSearch, headingLines, needText, needsUser, nextToReview, reasonText, rowStatus, STATUS_LABEL, tradeList } from "./review";
 
 const HEAD_STATUS = { conflict: "تعارض", ok: "مؤكد", set: "يدوي", likely: "مرجّح" } as const;
 
 const WALK_TRAIL = 50;
+const UNFOLD = 200;
 
 export function Review({ doc, model, tradeName, change, next, undoTick }: { doc: TenderDoc; model: SplitModel; tradeName: (id: string) => string; change: (d: TenderDoc) => void; next: () => void; undoTick: number }) {
   const order = model.trades.map((t) => t.id);
@@ -34,6 +35,16 @@ export function Review({ doc, model, tradeName, change, next, undoTick }: { doc:
   const [finished, setFinished] = useState(false);
   const [told, setTold] = useState<string | null>(null);
   const [showHeads, setShowHeads] = useState(false);
+  // Per trade entry, how many of its rows are unfolded; a search shows every match.
+  const [unfolded, setUnfolded] = useState<Map<string, number>>(new Map());
+  const unfold = (key: string, n: number) => setUnfolded((m) => new Map(m).set(key, n));
+  const [search, setSearch] = useState("");
+  const sq = search.trim();
+  const byId = new Map(model.rows.map((r) => [r.id, r]));
+  const matches = (id: string, trade: string) => {
+    const r = byId.get(id);
+    return !!r && matchesSearch(r, sq, trade ? tradeName(trade) : "");
+  };
   const confirm = (ids: string[]) => {
     const r = confirmRows(doc.ok, doc.assign as never, ids);
     if (r.changed) change({ ...doc, ok: r.ok });
@@ -92,6 +103,7 @@ export function Review({ doc, model, tradeName, change, next, undoTick }: { doc:
     <div className="split-review">
       <p role="status">{needing ? needText(needing) : translate("كل البنود لها حرفة")}</p>
       {finished && <p role="status">{translate("انتهت المراجعة. التالي: اختر المقاولين وصدّر الملفات. للتراجع اضغط Ctrl+Z.")}</p>}
+      <input type="search" aria-label={translate("ابحث في البنود")} placeholder={translate("ابحث في البنود")} value={search} onChange={(e) => setSearch(e.target.value)} />
       <ul className="split-trades">
         {list.map((e) => (
           <li key={e.trade || "-"} data-testid="split-trade">
@@ -100,13 +112,34 @@ export function Review({ doc, model, tradeName, change, next, undoTick }: { doc:
               ? <span title={translate("كل بنودها لها حرفة")}>✓</span>
               : <button type="button" onClick={() => { setFinished(false); setWalk({ ids: e.toReview, at: 0 }); }}>{translate("راجع ({n})", { n: e.toReview.length })}</button>}{" "}
             {e.trade && <button type="button" onClick={() => confirm(e.rows)}>{translate("أكّد حرفة بنودها")}</button>}
-            <ul className="split-rows">
-              {e.rows.slice(0, 10).map((id) => {
-                const r = model.rows.find((x) => x.id === id)!;
-                const s = rowStatus(assignedOf(doc, id), doc.ok, id);
-                return <li key={id}>{r.code} {r.text} {STATUS_LABEL[s] ? <em>{translate(STATUS_LABEL[s]!)}</em> : null}</li>;
-              })}
-            </ul>
+            {(() => {
+              const key = e.trade || "-";
+              const ids = sq ? e.rows.filter((id) => matches(id, e.trade)) : e.rows;
+              const count = sq ? ids.length : unfolded.get(key) ?? 0;
+              if (count === 0) {
+                return ids.length > 0 && <button type="button" onClick={() => unfold(key, UNFOLD)}>{translate("اعرض البنود ({n})", { n: ids.length })}</button>;
+              }
+              const shownIds = new Set(ids.slice(0, count));
+              const rows = model.rows.filter((r) => shownIds.has(r.id));
+              return (
+                <>
+                  {groupRows(rows, doc.heads as never).map((g) => (
+                    <div key={g.key} className="split-group">
+                      <p className="path">{g.label}</p>
+                      <ul className="split-rows">
+                        {g.rows.map((id) => {
+                          const r = byId.get(id)!;
+                          const st = rowStatus(assignedOf(doc, id), doc.ok, id);
+                          return <li key={id}>{r.code} {r.text} {STATUS_LABEL[st] ? <em>{translate(STATUS_LABEL[st]!)}</em> : null}</li>;
+                        })}
+                      </ul>
+                    </div>
+                  ))}
+                  {!sq && ids.length > count && <button type="button" onClick={() => unfold(key, count + UNFOLD)}>{translate("المزيد ({n} بنداً باقية)", { n: ids.length - count })}</button>}
+                  {!sq && count > 10 && <button type="button" onClick={() => unfold(key, 0)}>{translate("أخفِ البنود")}</button>}
+                </>
+              );
+            })()}
           </li>
         ))}
       </ul>

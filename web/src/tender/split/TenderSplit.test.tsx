@@ -293,6 +293,27 @@ describe("tender split screen", () => {
     await waitFor(() => expect(within(row).getByText(/شركة الخرسانة/, { selector: ".chip" })).toBeTruthy());
   });
 
+  it("unfolds a trade's rows 200 at a time under their headings, and a search shows only matching rows", async () => {
+    const many = ["م,الوصف,الوحدة,الكمية", "1,أعمال الخرسانة,,", ...Array.from({ length: 215 }, (_, i) => `1.${i + 1},خرسانة مسلحة للقواعد نوع ${i + 1},m3,${i + 1}`)].join("\n");
+    const m = mergeIntoTender(newTender() as unknown as BillStore, [await readBillFile(new TextEncoder().encode(many), "m.csv")]);
+    const saved = new Map([[tenderKey("p1"), tenderJson(withTrades({ ...newTender(), ...m.store } as unknown as TenderDoc))]]);
+    const { container } = render(<TenderSplit route={{ page: "tender-split", projectId: "p1" }} go={() => {}} deps={deps(saved)} />);
+    const [entry] = await screen.findAllByTestId("split-trade");
+    const shown = () => container.querySelectorAll(".split-rows li").length;
+    expect(shown()).toBe(0);
+    fireEvent.click(within(entry).getByRole("button", { name: "اعرض البنود (215)" }));
+    expect(shown()).toBe(200);
+    expect(container.querySelector(".split-group .path")?.textContent).toBe("1 أعمال الخرسانة");
+    fireEvent.click(within(entry).getByRole("button", { name: /^المزيد \(15/ }));
+    expect(shown()).toBe(215);
+    fireEvent.click(within(entry).getByRole("button", { name: "أخفِ البنود" }));
+    expect(shown()).toBe(0);
+    fireEvent.change(screen.getByRole("searchbox", { name: "ابحث في البنود" }), { target: { value: "نوع 21" } });
+    expect([...container.querySelectorAll(".split-rows li")].map((li) => li.textContent?.trim())).toEqual([
+      "1.21 خرسانة مسلحة للقواعد نوع 21", ...[210, 211, 212, 213, 214, 215].map((n) => `1.${n} خرسانة مسلحة للقواعد نوع ${n}`),
+    ]);
+  });
+
   it("creates a new contractor from a typed name in the company store", async () => {
     const saved = new Map([[tenderKey("p1"), tenderJson(await tender())]]);
     render(<TenderSplit route={{ page: "tender-split", projectId: "p1", step: 2 }} go={() => {}} deps={deps(saved)} />);

@@ -145,4 +145,7 @@ export const TENDER_SPLIT_DICTIONARY: Readonly<Record<string, string>> = {
   "قد يكون توريداً فقط": "May be supply only",
   "ابدأ من جديد": "Start over",
   "تُبدأ المناقصة من جديد وتُستبدل بياناتها التالفة. تابع؟": "The tender starts over and its damaged data is replaced. Continue?",
+  "أخفِ البنود": "Hide the items",
+  "اعرض البنود ({n})": "Show the items ({n})",
+  "{n} بنداً فيها تعارض.": "{n} items have conflicts.",
 };
