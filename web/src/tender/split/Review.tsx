@@ -35,6 +35,17 @@ export function Review({ doc, model, tradeName, change, next, undoTick }: { doc:
   const [finished, setFinished] = useState(false);
   const [told, setTold] = useState<string | null>(null);
   const [showHeads, setShowHeads] = useState(false);
+  const [pickedHeads, setPickedHeads] = useState<ReadonlySet<string>>(new Set());
+  const [openHeads, setOpenHeads] = useState<ReadonlySet<string>>(new Set());
+  const flip = (set: ReadonlySet<string>, id: string) => {
+    const n = new Set(set);
+    if (n.has(id)) n.delete(id);
+    else n.add(id);
+    return n;
+  };
+  const pickHead = (id: string) => setPickedHeads((s) => flip(s, id));
+  const openHead = (id: string) => setOpenHeads((s) => flip(s, id));
+  const lines = showHeads ? headingLines(model.rows, doc.heads as never, doc.assign as never, doc.ok, doc.headTrade) : [];
   // Per trade entry, how many of its rows are unfolded; a search shows every match.
   const [unfolded, setUnfolded] = useState<Map<string, number>>(new Map());
   const unfold = (key: string, n: number) => setUnfolded((m) => new Map(m).set(key, n));
@@ -146,14 +157,18 @@ export function Review({ doc, model, tradeName, change, next, undoTick }: { doc:
       {told && <p role="status">{told}</p>}
       <button type="button" aria-expanded={showHeads} onClick={() => setShowHeads((v) => !v)}>{translate("العناوين")}</button>
       {showHeads && (
+        <>
+        <button type="button" disabled={pickedHeads.size === 0} onClick={() => confirm(lines.filter((l) => pickedHeads.has(l.id)).flatMap((l) => l.all))}>{translate("أكّد حرفة بنود العناوين المحددة")}</button>
         <ul className="split-heads">
-          {headingLines(model.rows, doc.heads as never, doc.assign as never, doc.ok, doc.headTrade).filter((l) => l.all.length > 0).map((l) => {
+          {lines.filter((l) => l.all.length > 0).map((l) => {
             const h = doc.heads[l.index] as { text?: unknown; code?: unknown };
             const label = [h.code, h.text].filter((x) => typeof x === "string" && x !== "").join(" ");
             const shown = "one" in l.trade ? (l.trade.one ? tradeName(l.trade.one) : translate("غير مسند")) : translate("مختلط: {n} حرف", { n: l.trade.mixed });
             const set = Object.prototype.hasOwnProperty.call(doc.headTrade, l.id) ? doc.headTrade[l.id] : undefined;
             return (
               <li key={l.id} style={{ paddingInlineStart: headingIndent(l.depth) }} data-testid="split-head">
+                <input type="checkbox" aria-label={translate("حدّد العنوان")} checked={pickedHeads.has(l.id)} onChange={() => pickHead(l.id)} />{" "}
+                <button type="button" aria-expanded={openHeads.has(l.id)} disabled={l.own.length === 0} title={l.own.length === 0 ? translate("بنوده تحت العناوين الفرعية") : undefined} onClick={() => openHead(l.id)}>{openHeads.has(l.id) ? "▾" : "▸"}</button>{" "}
                 <span>{label}</span> · <span>{shown}</span>{l.status ? <em> {translate(HEAD_STATUS[l.status])}</em> : null}{" "}
                 <select aria-label={translate("حرفة العنوان «{v}»", { v: label })} value={set === undefined ? "" : set === null ? "-" : set}
                   onChange={(e) => change(setHeadingTrade(doc, l.id, e.target.value === "-" ? null : e.target.value))}>
@@ -161,10 +176,16 @@ export function Review({ doc, model, tradeName, change, next, undoTick }: { doc:
                   <option value="-">{translate("بلا حرفة")}</option>
                   {model.trades.map((t) => <option key={t.id} value={t.id}>{tradeName(t.id)}</option>)}
                 </select>
+                {openHeads.has(l.id) && (
+                  <ul className="split-rows">
+                    {l.own.map((id) => <li key={id}>{byId.get(id)?.code} {byId.get(id)?.text}</li>)}
+                  </ul>
+                )}
               </li>
             );
           })}
         </ul>
+        </>
       )}
       <button type="button" onClick={next}>{translate("التالي: المقاولون والتصدير")}</button>
     </div>

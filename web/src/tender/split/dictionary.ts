@@ -148,4 +148,7 @@ export const TENDER_SPLIT_DICTIONARY: Readonly<Record<string, string>> = {
   "أخفِ البنود": "Hide the items",
   "اعرض البنود ({n})": "Show the items ({n})",
   "{n} بنداً فيها تعارض.": "{n} items have conflicts.",
+  "أكّد حرفة بنود العناوين المحددة": "Confirm the trade of the selected headings’ items",
+  "بنوده تحت العناوين الفرعية": "Its items are under the subheadings",
+  "حدّد العنوان": "Select the heading",
 };
