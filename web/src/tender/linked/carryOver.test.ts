@@ -25,7 +25,7 @@ describe("updating a tender from a new version of the client's bill", () => {
     const elecHead = String(d.heads.find((h) => h.code === "2")!.id);
     d = {
       ...d,
-      assign: { ...d.assign, [footing]: { trade: "pile", src: "user", conf: "manual" } },
+      assign: { ...d.assign, [footing]: { trade: "pile", src: "user", conf: "manual" }, [panel]: { trade: "elv", src: "user", conf: "manual" } },
       offers: { c1: { [`${footing}@t:pile`]: { price: 250 }, [`${panel}@t:elec`]: { price: 900 } } },
       ok: { [cable]: "t:elec" },
       headTrade: { [elecHead]: "elv" },
@@ -45,6 +45,7 @@ describe("updating a tender from a new version of the client's bill", () => {
     expect(n.offers.c1[`${newFooting}@t:pile`]).toEqual({ price: 250 });
     // The panel left: its offer stays under its old id, in case it comes back.
     expect(n.offers.c1[`${panel}@t:elec`]).toEqual({ price: 900 });
+    expect(n.assign[panel]).toMatchObject({ trade: "elv", src: "user" });
     // A changed quantity is still the same row (same code, text and unit).
     const newCable = String(byCode(n, "2.1").id);
     expect(byCode(n, "2.1").qty).toBe(320);

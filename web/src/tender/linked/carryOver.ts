@@ -160,7 +160,12 @@ export function updateFromFolder(before: TenderDoc, input: UpdateInput): CarryRe
   const merged = { ...before, ...m.store, sources: m.store.sources.filter((s) => !gone.has(s.name)) } as unknown as TenderDoc;
   const carried = carryOver(before, merged);
   const linked: LinkedState = { sig: input.sig, files: (merged.sources as unknown as { name: string; size: number }[]).map((s) => ({ name: s.name, size: s.size })) };
-  const doc = withTrades({ ...carried.doc, linked } as TenderDoc);
+  const assigned = withTrades({ ...carried.doc, linked } as TenderDoc);
+  // Recognition answers only the rows there now; the user's marks on rows that left stay, in case they return.
+  const present = new Set(assigned.rows.map((r) => String(r.id)));
+  const assign = Object.assign(Object.create(null), assigned.assign) as TenderDoc["assign"];
+  for (const [id, a] of Object.entries(carried.doc.assign)) if (!present.has(id) && a && a.src !== "rule") assign[id] = a;
+  const doc = { ...assigned, assign };
   return { ...carried, doc, linked };
 }
 
