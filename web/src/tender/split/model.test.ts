@@ -95,3 +95,14 @@ describe("scope hints", () => {
     expect(splitModel(set, String, "x").checks.hints).toEqual([install]);
   });
 });
+
+describe("the export's name", () => {
+  it("is the tender's name and the user's day, which a later folder scan leaves out as an earlier export", async () => {
+    const { exportName } = await import("./model");
+    const { tenderFolderFiles } = await import("../folderFiles");
+    const name = exportName("برج الرياض", new Date(2027, 0, 5, 23, 30));
+    expect(name).toBe("برج الرياض - RFQ - 2027-01-05");
+    const files = [{ path: `/f/${name}/01 x/a.xlsx`, name: "a.xlsx", rel: `${name}/01 x/a.xlsx` }, { path: "/f/BOQ.xlsx", name: "BOQ.xlsx", rel: "BOQ.xlsx" }];
+    expect(tenderFolderFiles(files).map((f) => f.entry.rel)).toEqual(["BOQ.xlsx"]);
+  });
+});

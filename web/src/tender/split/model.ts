@@ -134,7 +134,8 @@ export async function requestFiles(model: SplitModel, opts: ExportOptions, party
 
 /** The export's folder name: the tender's name and the day. */
 export function exportName(tender: string, now: Date): string {
-  const day = now.toISOString().slice(0, 10);
+  // The user's own day, not UTC's.
+  const day = `${now.getFullYear()}-${String(now.getMonth() + 1).padStart(2, "0")}-${String(now.getDate()).padStart(2, "0")}`;
   return `${tender.trim() || "Tender"} - RFQ - ${day}`;
 }
 
