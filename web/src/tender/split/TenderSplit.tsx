@@ -50,6 +50,8 @@ export function TenderSplit({ route, deps: given }: PageProps & { deps?: SplitDe
   const [advNotice, setAdvNotice] = useState(false);
   const setAdvanced = (on: boolean) => {
     setAdvancedState(on);
+    // The files step is advanced mode's own.
+    if (!on) setStep((n) => (n === 0 ? 1 : n));
     try {
       if (on) localStorage.setItem(advKey, "1");
       else localStorage.removeItem(advKey);
