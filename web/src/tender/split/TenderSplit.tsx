@@ -40,7 +40,7 @@ export function TenderSplit({ route, deps: given }: PageProps & { deps?: SplitDe
   const [doc, setDoc] = useState<TenderDoc | null>(null);
   const [loadError, setLoadError] = useState<{ code: string; message: string } | null>(null);
   // Opened with reply files, the screen starts at the replies step.
-  const [step, setStep] = useState(Array.isArray(route.replies) && route.replies.length ? 3 : typeof route.step === "number" && route.step >= 0 && route.step <= 3 ? route.step : 1);
+  const [stepAsked, setStep] = useState(Array.isArray(route.replies) && route.replies.length ? 3 : typeof route.step === "number" && route.step >= 0 && route.step <= 3 ? route.step : 1);
   const [history, setHistory] = useState<History>(emptyHistory());
   const [undoTick, setUndoTick] = useState(0);
   const [saveError, setSaveError] = useState<string | null>(null);
@@ -48,10 +48,10 @@ export function TenderSplit({ route, deps: given }: PageProps & { deps?: SplitDe
   const advKey = deps.useAdvancedKey();
   const [advanced, setAdvancedState] = useState(() => localStorage.getItem(advKey) === "1");
   const [advNotice, setAdvNotice] = useState(false);
+  // The files step is advanced mode's own; simple mode starts at the review.
+  const step = !advanced && stepAsked === 0 ? 1 : stepAsked;
   const setAdvanced = (on: boolean) => {
     setAdvancedState(on);
-    // The files step is advanced mode's own.
-    if (!on) setStep((n) => (n === 0 ? 1 : n));
     try {
       if (on) localStorage.setItem(advKey, "1");
       else localStorage.removeItem(advKey);
