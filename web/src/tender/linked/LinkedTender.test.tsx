@@ -32,6 +32,13 @@ describe("the tender of the linked folder", () => {
     first.unmount();
 
     // The client sends rev3 beside rev2: rev3 is taken and the decisions move to its rows.
+    // Opening again with the folder unchanged reads nothing.
+    const reads = deps.readBytes.mock.calls.length;
+    const again = render(<LinkedTender projectId="p1" folderId="p1" files={[file("BOQ rev2.csv", 1)]} deps={deps} go={go} />);
+    expect(await screen.findByText(/التوزيع جارٍ/)).toBeTruthy();
+    expect(deps.readBytes.mock.calls.length).toBe(reads);
+    again.unmount();
+
     contents["BOQ rev3.csv"] = V3;
     render(<LinkedTender projectId="p1" folderId="p1" files={[file("BOQ rev2.csv", 1), file("BOQ rev3.csv", 2)]} deps={deps} go={go} />);
     expect(await screen.findByText("أُخذ أحدث نسخة من الجدول: «BOQ rev3.csv».")).toBeTruthy();

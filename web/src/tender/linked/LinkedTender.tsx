@@ -6,7 +6,7 @@ import { errorMessage } from "../../shell/api";
 import type { FileEntry } from "../../shell/api/types";
 import { inform } from "../../shell/dialogs";
 import { loadTender, saveTender, type TenderDoc } from "../store";
-import { analyseFolder, billFiles, Cancelled, questionText, recall, summaryLine, type Analysis, type Summary } from "./analysis";
+import { analyseFolder, billFiles, Cancelled, freshness, learnSignature, questionText, recall, summaryLine, type Analysis, type Summary } from "./analysis";
 import { MSG_BLOCKED, updateFromFolder, type LinkedState } from "./carryOver";
 
 type Store = Parameters<typeof loadTender>[0];
@@ -37,6 +37,14 @@ export function LinkedTender({ projectId, folderId, files, deps, go }: { project
 
   useEffect(() => {
     if (bills.length === 0) return;
+    // A cached analysis the folder still matches is shown without reading a file again.
+    const known = recall(folderId);
+    const now = (deps.now?.() ?? new Date()).getTime();
+    const state = known && !choice ? freshness(known.cached, folderId, bills, learnSignature(new Map()), known.cached.summary.at, now) : "none";
+    if (state === "fresh" || state === "recent") {
+      setResult({ summary: known!.cached.summary, cachedOnly: true });
+      return;
+    }
     let cancelled = false;
     setBusy(translate("يقرأ جداول المجلد…"));
     analyseFolder(folderId, files, new Map(), {
