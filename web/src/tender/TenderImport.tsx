@@ -9,6 +9,7 @@ import type { PageProps } from "../shell/pages";
 import { missingQuestion, readNotice } from "./bill";
 import { FOLDER_SHOWN, tenderFolderFiles } from "./folderFiles";
 import { commitImport, prepareImport, type ImportDeps, type Prepared } from "./importBills";
+import { LinkedTender } from "./linked/LinkedTender";
 import { useProjectFolder } from "./projectFolders";
 
 type ScreenDeps = ImportDeps & {
@@ -32,7 +33,7 @@ const NUMBERINGS: { value: Numbering; label: string }[] = [
   { value: "other", label: "ترقيم خاص" },
 ];
 
-export function TenderImport({ route, deps = realDeps() }: PageProps & { deps?: ScreenDeps }) {
+export function TenderImport({ route, go, deps = realDeps() }: PageProps & { deps?: ScreenDeps }) {
   const projectId = typeof route.projectId === "string" ? route.projectId : "";
   const [busy, setBusy] = useState<string | null>(null);
   const [prepared, setPrepared] = useState<Prepared | null>(null);
@@ -103,6 +104,7 @@ export function TenderImport({ route, deps = realDeps() }: PageProps & { deps?: 
           </button>
         </div>
       )}
+      {linked && projectId !== "" && <LinkedTender projectId={projectId} folderId={projectId} files={linked} deps={deps} go={go} />}
       {busy && <p role="status">{busy}</p>}
       {notice && <p role="status" data-testid="tender-notice">{notice}</p>}
       {prepared && (
@@ -122,6 +124,7 @@ export function TenderImport({ route, deps = realDeps() }: PageProps & { deps?: 
             ))}
           </div>
           <p>{translate("{n} بنداً في المناقصة", { n: prepared.doc.rows.filter((r) => r.kind === "item").length })}</p>
+          <button type="button" onClick={() => go({ page: "tender-split", projectId })}>{translate("وزّعه على المقاولين")}</button>
         </>
       )}
     </section>

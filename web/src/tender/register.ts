@@ -1,6 +1,13 @@
 // The tender's screens in the program. Imported once at start.
+import { createElement, lazy, Suspense } from "react";
+import type { PageProps } from "../shell/pages";
 import { registerPage } from "../shell/pages";
 import { TenderImport } from "./TenderImport";
 
 export const TENDER_IMPORT_PAGE = "tender";
 registerPage(TENDER_IMPORT_PAGE, TenderImport);
+
+export const TENDER_SPLIT_PAGE = "tender-split";
+// The split screen is loaded on first use, as a chunk of its own.
+const TenderSplit = lazy(() => import("./split/TenderSplit").then((m) => ({ default: m.TenderSplit })));
+registerPage(TENDER_SPLIT_PAGE, (props: PageProps) => createElement(Suspense, { fallback: null }, createElement(TenderSplit, props)));

@@ -1,0 +1,103 @@
+// The tender split through the real page, the test host and the native export writer: a client's bill
+// read on the import screen, the row nobody could place reviewed, a new contractor given to a trade,
+// and the request folders exported into a folder chosen in the scripted dialog. The workbooks on disk
+// are read back with openpyxl.
+import { execFileSync } from "node:child_process";
+import { existsSync, mkdtempSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join, relative } from "node:path";
+import { expect, test, testEndpoint } from "./fixtures";
+import { python } from "../src/boq/fixtures/generated";
+
+const CSV = [
+  "م,الوصف,الوحدة,الكمية",
+  "1,أعمال الخرسانة,,",
+  "1.1,خرسانة مسلحة للقواعد,m3,40",
+  "1.2,خرسانة مسلحة للأعمدة,م3,12.5",
+  "2,أعمال الكهرباء,,",
+  "2.1,توريد وتمديد كابلات كهربائية,م.ط,300",
+  "3,أعمال متنوعة,,",
+  "3.1,بند غامض,عدد,4",
+].join("\n");
+
+let problems: string[] = [];
+let folder = "";
+
+test.beforeEach(async ({ page }) => {
+  problems = [];
+  folder = mkdtempSync(join(tmpdir(), "brs-e2e-split-"));
+  page.on("pageerror", (e) => problems.push(e.message));
+  await page.goto("./");
+  await page.waitForFunction(() => window.__BRS_READY__ === true);
+});
+test.afterEach(() => rmSync(folder, { recursive: true, force: true }));
+
+function filesUnder(dir: string): string[] {
+  const out: string[] = [];
+  for (const name of readdirSync(dir)) {
+    const p = join(dir, name);
+    if (statSync(p).isDirectory()) out.push(...filesUnder(p));
+    else out.push(p);
+  }
+  return out;
+}
+
+const READ = "import sys,openpyxl\nws=openpyxl.load_workbook(sys.argv[1]).worksheets[0]\nprint('|'.join(str(ws.cell(r,3).value) for r in range(8, ws.max_row+1)))\nprint(ws.cell(4,2).value)";
+
+test("a bill is reviewed, a contractor is given to a trade and the request folders are written to disk", async ({ page, baseURL }) => {
+  const name = `برج الاختبار ${Date.now()}`;
+  await page.getByRole("button", { name: "مشروع جديد", exact: true }).first().click();
+  const dialog = page.getByRole("dialog");
+  await dialog.getByLabel("اسم المشروع").fill(name);
+  await dialog.getByRole("button", { name: "أنشئ المشروع" }).click();
+  await expect(dialog).toHaveCount(0);
+  await page.locator(".start-panel").getByRole("button", { name: "استورد جدول كميات العميل" }).click();
+
+  const bill = join(folder, "جدول الكميات.csv");
+  writeFileSync(bill, CSV);
+  await testEndpoint(baseURL, "dialogs", [[bill]]);
+  const importer = page.getByTestId("tender-import");
+  await importer.getByRole("button", { name: "اختر ملفات" }).click();
+  await expect(importer.getByTestId("tender-notice")).toContainText("قُرئ الجدول");
+  await importer.getByRole("button", { name: "وزّعه على المقاولين" }).click();
+
+  // The row without a trade is reviewed and given one.
+  const split = page.getByTestId("tender-split");
+  await expect(split.getByRole("status").first()).toHaveText("بند واحد يحتاج رأيك");
+  await split.getByTestId("split-trade").filter({ hasText: "بلا حرفة" }).getByRole("button", { name: /راجع/ }).click();
+  await split.getByRole("searchbox", { name: "ابحث عن حرفة" }).fill("كهربائ");
+  await split.getByTestId("split-walk").getByRole("button", { name: "الأعمال الكهربائية" }).click();
+  await expect(split.getByText("انتهت المراجعة", { exact: false })).toBeVisible();
+
+  // Contractors and export: a new contractor for the concrete trade, the electrical one left without.
+  await split.getByRole("tab", { name: "المقاولون والتصدير" }).click();
+  await expect(split.getByTestId("split-status")).toHaveText("كل البنود موزعة ✓");
+  const conc = split.getByTestId("split-recon-row").filter({ hasText: "52.5" });
+  await conc.getByRole("combobox", { name: "أضف مقاولاً" }).selectOption("+");
+  await conc.getByRole("textbox", { name: "اسم المقاول" }).fill("شركة القواعد المتحدة");
+  await conc.getByRole("textbox", { name: "اسم المقاول" }).press("Enter");
+  await expect(conc).toContainText("شركة القواعد المتحدة");
+
+  const out = join(folder, "out");
+  execFileSync("mkdir", ["-p", out]);
+  await testEndpoint(baseURL, "dialogs", [out]);
+  await split.getByRole("button", { name: "صدّر طلبات العروض" }).click();
+  await expect(split.getByTestId("split-result")).toContainText("حُفظ");
+
+  const files = filesUnder(out).map((f) => relative(out, f)).sort();
+  expect(files).toHaveLength(2);
+  const [exportDir] = readdirSync(out);
+  expect(exportDir).toMatch(/ - RFQ - \d{4}-\d{2}-\d{2}$/);
+  const concFile = files.find((f) => f.endsWith("/شركة القواعد المتحدة.xlsx"))!;
+  const elecFile = files.find((f) => f.endsWith("/بلا مقاول.xlsx"))!;
+  expect(concFile).toBeTruthy();
+  expect(elecFile).toBeTruthy();
+  const [concRows, concParty] = execFileSync(python(), ["-c", READ, join(out, concFile)], { encoding: "utf8" }).trim().split("\n");
+  expect(concRows).toBe("خرسانة مسلحة للقواعد|خرسانة مسلحة للأعمدة");
+  expect(concParty).toBe("شركة القواعد المتحدة");
+  const [elecRows] = execFileSync(python(), ["-c", READ, join(out, elecFile)], { encoding: "utf8" }).trim().split("\n");
+  expect(elecRows).toBe("توريد وتمديد كابلات كهربائية|بند غامض");
+  expect(existsSync(join(out, exportDir))).toBe(true);
+
+  expect(problems).toEqual([]);
+});
