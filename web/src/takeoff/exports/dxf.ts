@@ -1,6 +1,6 @@
 // A sheet's take-off as DXF, in the drawing's own coordinates when the sheet came from a CAD
 // drawing, in metres when the sheet has a scale, else in page points; and the way back in.
-import { aciOf, writeDxf2000, type DxfBlockDef, type DxfEnt, type DxfLayer, type Pt } from "../../plans/dxfwrite";
+import { writeDxf2000, type DxfBlockDef, type DxfEnt, type DxfLayer, type Pt } from "../../plans/dxfwrite";
 import { metresPerPoint, round2, type Meas, type Point } from "../document";
 import { centroid, type ExportItem } from "./items";
 import { itemLayer, LAYER_PREFIX } from "./text";
@@ -364,4 +364,3 @@ export function importDxf(text: string, sheetOf: (page: number | null) => SheetG
   return out;
 }
 
-export const layerColour = aciOf;
