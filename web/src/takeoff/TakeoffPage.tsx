@@ -84,6 +84,7 @@ function ProjectTakeoff({ project }: { project: Project }) {
   const [gateError, setGateError] = useState<string | null>(null);
   const [allSheets, setAllSheets] = useState(false);
   const folder = useProjectFolder(project.id);
+  const settings = useCompany().settings;
   const openedRef = useRef<Opened | null>(null);
   openedRef.current = opened;
 
@@ -308,6 +309,7 @@ function ProjectTakeoff({ project }: { project: Project }) {
           startCompare={opened.compare}
           onRevision={() => void pick(opened.drawing.key)}
           onClose={() => { void opened.session.close(); setOpened(null); }}
+          exportInfo={{ project: project.name, company: settings.companyName, logo: settings.logo }}
         />
       ) : (
         <div className="tk-start">

@@ -10,6 +10,7 @@ import {
   type Rotation, type View,
 } from "./canvasRules";
 import { metresPerPoint } from "./document";
+import { ExportMenu } from "./exports/ExportMenu";
 import type { OpenedDrawing } from "./opening";
 import type { TakeoffSession } from "./session";
 
@@ -22,6 +23,8 @@ export interface WorkspaceProps {
   startCompare?: boolean;
   onRevision: () => void;
   onClose: () => void;
+  /** The project and company names and the company logo, for the exported files. */
+  exportInfo?: { project: string; company: string; logo?: unknown };
 }
 
 function useSessionState(session: TakeoffSession) {
@@ -75,7 +78,7 @@ function useThumbs(doc: PdfDoc, pages: readonly number[], on: boolean): Readonly
   return thumbs;
 }
 
-export function Workspace({ drawing, session, shownName, previous, startCompare, onRevision, onClose }: WorkspaceProps) {
+export function Workspace({ drawing, session, shownName, previous, startCompare, onRevision, onClose, exportInfo }: WorkspaceProps) {
   const state = useSessionState(session);
   const pages = drawing.sheets.map((s) => s.index);
   const shown = visibleSheets(pages, state.drop);
@@ -247,6 +250,10 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
           <button type="button" aria-pressed={comparing} onClick={() => setComparing((c) => !c)}>{translate("قارن بالنسخة السابقة")}</button>
         )}
         <button type="button" onClick={onRevision}>{translate("أضف نسخة معدّلة من المخطط…")}</button>
+        <ExportMenu
+          context={() => ({ drawing, session, page, project: exportInfo?.project ?? "", company: exportInfo?.company ?? "", logo: exportInfo?.logo })}
+          onNotice={setMessage}
+        />
         <span data-testid="tk-scale">
           {scaleValue ? translate("المقياس 1:{n}", { n: Math.round(scaleValue) }) : scale ? translate("المقياس غير معروف: قِس بُعداً معروفاً") : translate("يقرأ المقياس…")}
         </span>

@@ -54,6 +54,8 @@ export interface SheetsPdfResult {
   sheets: number;
   reduced: boolean;
   fellBack: number;
+  /** The drawing's PDF could not be opened for vector copies. */
+  sourceFailed: boolean;
 }
 
 function jpegOf(c: HTMLCanvasElement, q: number): Uint8Array {
@@ -136,11 +138,13 @@ export async function buildSheetsPdf(input: SheetsPdfInput, deps: SheetsPdfDeps)
   const each = opts.files === "each";
   let reduced = false, fellBack = 0;
   let source: PDFDocument | null = null;
+  let sourceFailed = false;
   if (opts.quality === "vector" && deps.source) {
     try {
       source = await PDFDocument.load(await deps.source(), { ignoreEncryption: true, updateMetadata: false });
     } catch {
       source = null;
+      sourceFailed = true;
     }
   }
   const positions: CsvPosition[] = [];
@@ -269,7 +273,7 @@ export async function buildSheetsPdf(input: SheetsPdfInput, deps: SheetsPdfDeps)
   }
   const csv = opts.marksCsv && positions.length > 0 ? { name: exportFileName(first, word, "csv"), text: positionsCsv(positions, each) } : null;
   one = null;
-  return { files, zip, csv, sheets: input.sheets.length, reduced, fellBack };
+  return { files, zip, csv, sheets: input.sheets.length, reduced, fellBack, sourceFailed };
 }
 
 function drawCode(page: PDFPage, font: PDFFont, it: ExportItem, h: ExportItem["hits"][number], x: number, y: number, scale: number, opts: PdfOptions): void {

@@ -1,0 +1,144 @@
+// The workspace's export menu and the PDF export dialog. The work is done in actions.ts.
+import { useState } from "react";
+import { translate } from "../../i18n";
+import {
+  exportSchedule, exportSheetDxf, exportSheetsPdf, importDxfFiles, printRooms, rememberPdfOptions, type ExportContext, type SheetChoice,
+} from "./actions";
+import { CLIENT_PRESET, PDF_OPTIONS_KEY, readPdfOptions, type PdfOptions } from "./pdfLayout";
+import "./exports.css";
+
+const messageOf = (err: unknown) => (err instanceof Error ? err.message : String(err));
+
+function storedOptions(): PdfOptions {
+  try {
+    return readPdfOptions(localStorage.getItem(PDF_OPTIONS_KEY));
+  } catch {
+    return readPdfOptions(null);
+  }
+}
+
+export interface ExportMenuProps {
+  context: () => ExportContext;
+  onNotice: (text: string) => void;
+}
+
+export function ExportMenu({ context, onNotice }: ExportMenuProps) {
+  const [open, setOpen] = useState(false);
+  const [dialog, setDialog] = useState(false);
+  const [busy, setBusy] = useState<string | null>(null);
+  const run = async (work: () => Promise<string | null>) => {
+    setOpen(false);
+    setBusy(translate("يجهّز الملف…"));
+    try {
+      const notice = await work();
+      if (notice) onNotice(notice);
+    } catch (err) {
+      onNotice(messageOf(err));
+    } finally {
+      setBusy(null);
+    }
+  };
+  return (
+    <span className="tk-export">
+      <button type="button" aria-expanded={open} data-testid="tk-export" onClick={() => setOpen((o) => !o)} disabled={busy !== null}>
+        {translate("تصدير")}
+      </button>
+      {busy && <span role="status" data-testid="tk-export-busy">{busy}</span>}
+      {open && (
+        <ul className="tk-export-menu" role="menu">
+          <li><button type="button" role="menuitem" onClick={() => { setOpen(false); setDialog(true); }}>{translate("صدّر لوحات الحصر PDF…")}</button></li>
+          <li><button type="button" role="menuitem" data-testid="tk-export-items" onClick={() => void run(() => exportSchedule(context(), "items"))}>{translate("جدول بنود الحصر (Excel)")}</button></li>
+          <li><button type="button" role="menuitem" onClick={() => void run(() => exportSchedule(context(), "openings"))}>{translate("جدول الأبواب والنوافذ (Excel)")}</button></li>
+          <li><button type="button" role="menuitem" onClick={() => void run(() => exportSchedule(context(), "rooms"))}>{translate("جدول الغرف (Excel)")}</button></li>
+          <li><button type="button" role="menuitem" onClick={() => void run(() => printRooms(context()))}>{translate("اطبع بطاقات الغرف")}</button></li>
+          <li><button type="button" role="menuitem" onClick={() => void run(() => exportSheetDxf(context()))}>{translate("صدّر حصر هذه اللوحة DXF")}</button></li>
+          <li><button type="button" role="menuitem" onClick={() => void run(() => importDxfFiles(context()))}>{translate("استورد حصراً من DXF أو ZIP…")}</button></li>
+        </ul>
+      )}
+      {dialog && (
+        <PdfDialog
+          onCancel={() => setDialog(false)}
+          onExport={(o, choice) => {
+            setDialog(false);
+            rememberPdfOptions(o);
+            void run(() => exportSheetsPdf(context(), o, choice, setBusy));
+          }}
+          sheets={context().drawing.sheets.map((s) => ({ index: s.index, title: s.title }))}
+          hasLogo={typeof context().logo === "string" && String(context().logo).startsWith("data:image/")}
+        />
+      )}
+    </span>
+  );
+}
+
+interface PdfDialogProps {
+  sheets: { index: number; title: string }[];
+  hasLogo: boolean;
+  onCancel: () => void;
+  onExport: (o: PdfOptions, choice: SheetChoice) => void;
+}
+
+function PdfDialog({ sheets, hasLogo, onCancel, onExport }: PdfDialogProps) {
+  const [o, setO] = useState<PdfOptions>(storedOptions);
+  const [which, setWhich] = useState<"all" | "this" | "pick">("all");
+  const [picked, setPicked] = useState<number[]>([]);
+  const set = <K extends keyof PdfOptions>(k: K, v: PdfOptions[K]) => setO((x) => ({ ...x, [k]: v }));
+  const check = (k: keyof PdfOptions, label: string) => (
+    <label><input type="checkbox" checked={o[k] as boolean} onChange={(e) => set(k, e.target.checked as never)} /> {label}</label>
+  );
+  const choose = (k: "quality" | "paper" | "files" | "key" | "tblGroup", label: string, options: [string, string][]) => (
+    <label>
+      {label}{" "}
+      <select value={o[k]} onChange={(e) => set(k, e.target.value as never)}>
+        {options.map(([v, l]) => <option key={v} value={v}>{l}</option>)}
+      </select>
+    </label>
+  );
+  return (
+    <div className="tk-export-dialog" role="dialog" aria-modal="true" aria-label={translate("صدّر PDF")} data-testid="tk-pdf-dialog">
+      <h3>{translate("صدّر PDF")}</h3>
+      <button type="button" onClick={() => setO((x) => ({ ...x, ...CLIENT_PRESET }))}>{translate("للعميل: جودة عالية وشعار الشركة")}</button>
+      <fieldset>
+        <legend>{translate("اللوحات")}</legend>
+        <label><input type="radio" checked={which === "all"} onChange={() => setWhich("all")} /> {translate("كل اللوحات التي عليها حصر")}</label>
+        <label><input type="radio" checked={which === "this"} onChange={() => setWhich("this")} /> {translate("هذه اللوحة فقط")}</label>
+        <label><input type="radio" checked={which === "pick"} onChange={() => setWhich("pick")} /> {translate("أختارها بنفسي")}</label>
+        {which === "pick" && (
+          <ul>
+            {sheets.map((s) => (
+              <li key={s.index}>
+                <label>
+                  <input type="checkbox" checked={picked.includes(s.index)} onChange={(e) => setPicked((p) => (e.target.checked ? [...p, s.index] : p.filter((x) => x !== s.index)))} />
+                  {" "}{s.index}. <bdi>{s.title}</bdi>
+                </label>
+              </li>
+            ))}
+          </ul>
+        )}
+      </fieldset>
+      {choose("quality", translate("الجودة"), [["draft", translate("مسودة")], ["normal", translate("عادية")], ["high", translate("عالية")], ["vector", translate("متجهة")]])}
+      {choose("paper", translate("الورق"), [["orig", translate("مقاس اللوحة نفسه")], ...(["A0", "A1", "A2", "A3", "A4"] as const).map((p) => [p, p] as [string, string])])}
+      {choose("files", translate("الملفات"), [["one", translate("ملف PDF واحد")], ["each", translate("ملف لكل لوحة في ZIP")]])}
+      {choose("key", translate("مفتاح البنود على اللوحة"), [["auto", translate("في أفرغ زاوية")], ["side", translate("في هامش بجانب اللوحة (لا يغطي الرسم)")], ["off", translate("بلا مفتاح")]])}
+      {check("shade", translate("تظليل الأشكال بلون البند"))}
+      {check("codes", translate("اطبع رمز البند في مواضعه"))}
+      {check("numbers", translate("أرقام المواضع (للعناصر بلا كود)"))}
+      {check("fadeBase", translate("فتّح الرسم لتبرز العلامات"))}
+      {check("marksCsv", translate("ملف مواضع الرموز (CSV) بجانب الـPDF: الدور والصفحة والكود ورقم البند والموضع والزاوية"))}
+      {check("table", translate("أضف صفحات جدول الكميات"))}
+      {o.table && (
+        <>
+          {choose("tblGroup", translate("صفوف الجدول"), [["division", translate("بالقسم")], ["place", translate("بالمبنى والدور")], ["none", translate("بلا تجميع")]])}
+          {check("tblTotals", translate("مجاميع المجموعات"))}
+          {check("logo", translate("شعار الشركة واسمها في رأس جدول الكميات"))}
+          {o.logo && !hasLogo && <p role="note">{translate("لا شعار محفوظ للشركة بعد: يُضاف من الإعدادات.")}</p>}
+        </>
+      )}
+      <div className="tk-export-actions">
+        <button type="button" className="primary" data-testid="tk-pdf-go" disabled={which === "pick" && picked.length === 0}
+          onClick={() => onExport(o, which === "pick" ? picked : which)}>{translate("صدّر")}</button>
+        <button type="button" onClick={onCancel}>{translate("إلغاء")}</button>
+      </div>
+    </div>
+  );
+}
