@@ -1,0 +1,46 @@
+import { PDFDict, PDFDocument, PDFName, PDFString } from "pdf-lib";
+import { beforeAll, describe, expect, it } from "vitest";
+import { openPdf } from "../../plans/pdf";
+import { usePackagePdfjs } from "../../plans/testing/nodePdfjs";
+import { drawingCensus } from "./read";
+
+beforeAll(usePackagePdfjs);
+
+// A plan whose symbols are form objects placed on layers, as CAD programs write blocks.
+async function plan(): Promise<Uint8Array> {
+  const d = await PDFDocument.create();
+  const page = d.addPage([600, 400]);
+  const ocg = (name: string) => d.context.register(d.context.obj({ Type: "OCG", Name: PDFString.of(name) }));
+  const furn = ocg("A-FURN"), door = ocg("A-DOOR"), text = ocg("A-FURN-TEXT");
+  const form = (w: number, h: number) => d.context.register(d.context.stream(`0 0 m ${w} 0 l ${w} ${h} l 0 ${h} l h S`, {
+    Type: "XObject", Subtype: "Form", BBox: [0, 0, w, h],
+  }));
+  const chair = form(20, 30), leaf = form(25, 25);
+  const res = page.node.Resources() as PDFDict;
+  res.set(PDFName.of("Properties"), d.context.obj({ F: furn, D: door, T: text }));
+  res.set(PDFName.of("XObject"), d.context.obj({ Chair: chair, Leaf: leaf }));
+  const place = (layer: string, name: string, x: number, y: number) => `/OC /${layer} BDC q 1 0 0 1 ${x} ${y} cm /${name} Do Q EMC`;
+  const content = [
+    place("F", "Chair", 50, 300), place("F", "Chair", 150, 300), place("F", "Chair", 250, 300),
+    place("T", "Chair", 350, 300), // on a text layer: never counted
+    place("D", "Leaf", 100, 100), place("D", "Leaf", 126, 100), // a double door
+    place("D", "Leaf", 400, 100),
+  ].join("\n");
+  page.node.set(PDFName.of("Contents"), d.context.register(d.context.stream(content)));
+  d.catalog.set(PDFName.of("OCProperties"), d.context.obj({ OCGs: [furn, door, text], D: { ON: [furn, door, text], Order: [furn, door, text] } }));
+  return d.save();
+}
+
+describe("reading the drawing census from a PDF", () => {
+  it("symbols on fixture layers become a type with its size and positions; door leaves are counted as doors", async () => {
+    const doc = await openPdf(await plan());
+    const c = await drawingCensus(doc);
+    expect(c.layered).toBe(true);
+    expect(c.pages[0]!.doors).toBe(2);
+    expect(c.types).toHaveLength(1);
+    const t = c.types[0]!;
+    expect([t.layer, t.count, t.unit, t.w, t.h]).toEqual(["A-FURN", 3, "pt", 30, 20]);
+    // y grows downwards on the page as shown: the chairs at y 300 (PDF) sit 70-100 from the top
+    expect(t.all.map((p) => p.box.map(Math.round))).toEqual([[50, 70, 70, 100], [150, 70, 170, 100], [250, 70, 270, 100]]);
+  });
+});
