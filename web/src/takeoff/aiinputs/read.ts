@@ -104,7 +104,11 @@ export async function drawingCensus(doc: PdfDoc, pages?: readonly number[]): Pro
   const input = [];
   for (const p of list) {
     const data = await pageTextData(doc, p);
-    const texts: PageText[] = data.items.map((t) => ({ s: t.s, x: t.x, y: t.y, h: t.h }));
+    // text positions are in PDF space: the census works on the page as shown
+    const texts: PageText[] = data.items.map((t) => {
+      const [x, y] = data.viewport.convertToViewportPoint(t.x, t.y) as [number, number];
+      return { s: t.s, x, y, h: t.h };
+    });
     let boxes: FormBox[] = [];
     if (layered) {
       const page = await doc.getPage(p);
