@@ -317,8 +317,9 @@ async function tablePages(doc: PDFDocument, input: SheetsPdfInput, deps: SheetsP
     const start = rtl ? L.w - TABLE_MARGIN : TABLE_MARGIN;
     ctx.textAlign = rtl ? "right" : "left";
     ctx.fillStyle = "#111827";
+    ctx.textBaseline = "top";
     ctx.font = "bold 18px sans-serif";
-    ctx.fillText(t("جدول الكميات"), start, TABLE_MARGIN + 18);
+    ctx.fillText(t("جدول الكميات"), start, TABLE_MARGIN);
     ctx.font = "10px sans-serif";
     ctx.fillText([input.project, input.sheets.map((s) => s.title).join("، "), input.date].filter(Boolean).join(" · "), start, 58);
     if (opts.logo) {
@@ -331,8 +332,9 @@ async function tablePages(doc: PDFDocument, input: SheetsPdfInput, deps: SheetsP
         end = rtl ? end + lw + 8 : end - lw - 8;
       }
       ctx.font = "bold 12px sans-serif";
-      ctx.fillText(input.company, end, TABLE_MARGIN + 14);
+      ctx.fillText(input.company, end, TABLE_MARGIN + 10);
     }
+    ctx.textBaseline = "alphabetic";
     let y = TABLE_HEADER;
     const cellX = (i: number) => {
       const before = widths.slice(0, i).reduce((s, w) => s + w, 0);
