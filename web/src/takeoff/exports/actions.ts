@@ -16,7 +16,7 @@ import { exportItems, hasShapes, storedMultiplier, type ExportItem } from "./ite
 import { PDF_OPTIONS_KEY, type PdfOptions } from "./pdfLayout";
 import { itemsWorkbook, openingsWorkbook, printHtml, roomSheets, roomSheetsHtml, roomsWorkbook, type ScheduleContext } from "./schedules";
 import { buildSheetsPdf, type ExportSheet } from "./sheetsPdf";
-import { exportFileName } from "./text";
+import { exportFileName, zipEntryName } from "./text";
 
 export const NOTHING_TO_EXPORT = "لا قياسات بعد لتصديرها.";
 const EXCEL = { name: "Excel", extensions: ["xlsx"] };
@@ -113,6 +113,23 @@ export async function exportSheetDxf(ctx: ExportContext): Promise<string | null>
   const f = await saveBytes(exportFileName(title, translate("حصر"), "dxf"), new TextEncoder().encode(out.text), { name: "DXF", extensions: ["dxf"] });
   if (f === null) return null;
   return translate("صُدّر {n} بنداً إلى {f}. {m}", { n: out.items, f, m: translate(MODE_NOTE[out.mode]!, { s: sc ?? "" }) });
+}
+
+/** Every sheet with take-off as DXF, one file per sheet in a ZIP. */
+export async function exportAllSheetsDxf(ctx: ExportContext, progress: (text: string) => void): Promise<string | null> {
+  const { items } = await itemsOf(ctx);
+  const pages = ctx.drawing.sheets.filter((s) => !ctx.session.state.drop.includes(s.index) && items.some((it) => hasShapes(it, s.index)));
+  if (pages.length === 0) return translate(NOTHING_TO_EXPORT);
+  const sc = await scales(ctx, pages.map((s) => s.index));
+  const JSZip = (await import("jszip")).default;
+  const zip = new JSZip();
+  pages.forEach((s, i) => {
+    progress(translate("يجهّز ملفات DXF: اللوحة {i} من {n}…", { i: i + 1, n: pages.length }));
+    zip.file(zipEntryName(s.index, s.title, "dxf"), sheetDxf(items, geometryOf(ctx, s.index, sc.get(s.index) ?? null)).text);
+  });
+  const bytes = await zip.generateAsync({ type: "uint8array", compression: "DEFLATE" });
+  const f = await saveBytes(exportFileName(pages[0]!.title || ctx.drawing.name, translate("حصر"), "zip"), bytes, { name: "ZIP", extensions: ["zip"] });
+  return f === null ? null : translate("حُفظ الملف: {f}", { f });
 }
 
 /** Take-offs read back from DXF or ZIP files written by the export, appended as one undoable step. */

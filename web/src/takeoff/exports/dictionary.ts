@@ -101,4 +101,7 @@ export const TAKEOFF_EXPORTS_DICTIONARY: Readonly<Record<string, string>> = {
   "بإحداثيات الرسم الأصلي ووحدته: ألصقه على ملف أوتوكاد نفسه (إدراج مرجع عند النقطة 0,0) فينطبق.": "In the original drawing’s coordinates and unit: attach it to the same AutoCAD file (insert as a reference at 0,0) and it lines up.",
   "بالمتر من مقياس اللوحة (1:{s})، والأصل زاوية اللوحة السفلى اليسرى.": "In metres from the sheet scale (1:{s}), with the origin at the lower-left corner of the sheet.",
   "بنقاط اللوحة: لا مقياس معروف لهذه اللوحة.": "In sheet points: this sheet has no known scale.",
+  "يجهّز ملفات DXF: اللوحة {i} من {n}…": "Preparing DXF files: sheet {i} of {n}…",
+  "صدّر كل اللوحات DXF في ZIP": "Export every sheet as DXF in a ZIP",
+  "حصر بالذكاء الاصطناعي": "AI takeoff",
 };
