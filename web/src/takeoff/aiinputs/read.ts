@@ -2,7 +2,9 @@
 // blocks of CAD programs), and the page texts; then the census and its facts for the analysis.
 import { listLayers, pageTextData, type PdfDoc } from "../../plans/pdf";
 import { resolveScale } from "../../plans/scale";
-import { census, factsText, type Box, type Census, type FormBox, type PageText } from "./census";
+import { pointInPolygon } from "../../plans/rooms";
+import { autoRooms } from "./autoRooms";
+import { census, factsText, type Box, type Census, type CensusRoom, type FormBox, type PageText } from "./census";
 import { classifyLayer } from "./layers";
 
 // PDF.js operator numbers (pdfjs-dist 4.10).
@@ -117,7 +119,27 @@ export async function drawingCensus(doc: PdfDoc, pages?: readonly number[]): Pro
     }
     input.push({ page: p, boxes, texts });
   }
-  return census({ layered, scale, pages: input });
+  const c = census({ layered, scale, pages: input });
+  // rooms, with each type's positions counted per room
+  if (scale && c.types.length > 0) {
+    const rooms: CensusRoom[] = [];
+    for (const p of list) {
+      const found = await autoRooms(doc, p, scale).catch(() => null);
+      for (const r of found?.rooms ?? []) {
+        const symbols: Record<string, number> = {};
+        for (const t of c.types) {
+          const n = t.all.filter((x) => x.page === p && pointInPolygon((x.box[0] + x.box[2]) / 2, (x.box[1] + x.box[3]) / 2, r.poly)).length;
+          if (n > 0) symbols[t.id] = n;
+        }
+        rooms.push({
+          page: p, id: `${p}-${r.id}`, area: r.area, perim: r.perim, labels: r.labels, symbols,
+          poly: r.poly.map((q) => [q.x, q.y] as [number, number]), bbox: [r.bbox.x0, r.bbox.y0, r.bbox.x1, r.bbox.y1],
+        });
+      }
+    }
+    if (rooms.length > 0) c.rooms = rooms;
+  }
+  return c;
 }
 
 export { factsText };
