@@ -28,8 +28,11 @@ const findRow = (r: Map<number, Map<string, unknown>>, col: string, v: unknown) 
 
 describe("take-off schedules read back with openpyxl", () => {
   it("items by place: quantities, multiplier, totals per unit, frozen header, right to left", async () => {
-    const book = readBack(await itemsWorkbook(items(), ctx));
+    const book = readBack(await itemsWorkbook(items(), ctx), true);
     const s = book.sheets[0]!;
+    // LibreOffice opens it as the users would and sees the same rows
+    const lo = book.recomputed!.find((r) => r[0] === "D1")!;
+    expect([lo[1], lo[4], lo[7]]).toEqual(["باب خشب", "3", "3"]);
     expect(s.title).toBe("بنود الحصر");
     expect(s.rtl).toBe(true);
     expect(s.frozen).toMatch(/^A\d+$/);
