@@ -87,7 +87,14 @@ function PdfDialog({ sheets, hasLogo, onCancel, onExport }: PdfDialogProps) {
   const check = (k: keyof PdfOptions, label: string) => (
     <label><input type="checkbox" checked={o[k] as boolean} onChange={(e) => set(k, e.target.checked as never)} /> {label}</label>
   );
-  const choose = (k: "quality" | "paper" | "files" | "key" | "tblGroup", label: string, options: [string, string][]) => (
+  const number = (k: "margin" | "lineWeight" | "shadeOpacity", label: string, min: number, max: number, step: number) => (
+    <label>
+      {label}{" "}
+      <input type="number" min={min} max={max} step={step} value={o[k]}
+        onChange={(e) => { const v = Number(e.target.value); if (Number.isFinite(v)) set(k, Math.min(max, Math.max(min, v))); }} />
+    </label>
+  );
+  const choose = (k: "quality" | "paper" | "files" | "key" | "tblGroup" | "orientation" | "textSize", label: string, options: [string, string][]) => (
     <label>
       {label}{" "}
       <select value={o[k]} onChange={(e) => set(k, e.target.value as never)}>
@@ -121,9 +128,24 @@ function PdfDialog({ sheets, hasLogo, onCancel, onExport }: PdfDialogProps) {
       {choose("paper", translate("الورق"), [["orig", translate("مقاس اللوحة نفسه")], ...(["A0", "A1", "A2", "A3", "A4"] as const).map((p) => [p, p] as [string, string])])}
       {choose("files", translate("الملفات"), [["one", translate("ملف PDF واحد")], ["each", translate("ملف لكل لوحة في ZIP")]])}
       {choose("key", translate("مفتاح البنود على اللوحة"), [["auto", translate("في أفرغ زاوية")], ["side", translate("في هامش بجانب اللوحة (لا يغطي الرسم)")], ["off", translate("بلا مفتاح")]])}
+      {choose("orientation", translate("الاتجاه"), [["auto", translate("تلقائي")], ["portrait", translate("طولي")], ["landscape", translate("عرضي")]])}
+      {number("margin", translate("الهامش (مم)"), 0, 50, 1)}
+      {number("lineWeight", translate("سماكة الخطوط"), 0.25, 5, 0.25)}
+      {choose("textSize", translate("حجم الكتابة"), [["s", translate("صغير")], ["m", translate("متوسط")], ["l", translate("كبير")]])}
       {check("shade", translate("تظليل الأشكال بلون البند"))}
+      {o.shade && number("shadeOpacity", translate("شفافية التظليل"), 0, 1, 0.05)}
       {check("codes", translate("اطبع رمز البند في مواضعه"))}
+      {o.codes && (
+        <label>
+          {translate("لون الرموز")}{" "}
+          <input type="color" value={o.codeColor || "#000000"} onChange={(e) => set("codeColor", e.target.value)} />
+          <button type="button" onClick={() => set("codeColor", "")}>{translate("بلون البند")}</button>
+        </label>
+      )}
       {check("numbers", translate("أرقام المواضع (للعناصر بلا كود)"))}
+      {check("quantities", translate("الكميات في مفتاح البنود"))}
+      {check("header", translate("اسم المشروع واللوحة والتاريخ أسفل اللوحة"))}
+      {check("pageNumbers", translate("أرقام الصفحات"))}
       {check("fadeBase", translate("فتّح الرسم لتبرز العلامات"))}
       {check("marksCsv", translate("ملف مواضع الرموز (CSV) بجانب الـPDF: الدور والصفحة والكود ورقم البند والموضع والزاوية"))}
       {check("table", translate("أضف صفحات جدول الكميات"))}
