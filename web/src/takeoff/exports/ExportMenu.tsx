@@ -2,7 +2,7 @@
 import { useState } from "react";
 import { translate } from "../../i18n";
 import {
-  exportAllSheetsDxf, exportSchedule, exportSheetDxf, exportSheetsPdf, importDxfFiles, printRooms, rememberPdfOptions, type ExportContext, type SheetChoice,
+  canUnderlay, exportAllSheetsDxf, exportSchedule, exportSheetDxf, exportSheetsPdf, importDxfFiles, printRooms, rememberPdfOptions, type ExportContext, type SheetChoice,
 } from "./actions";
 import { CLIENT_PRESET, PDF_OPTIONS_KEY, readPdfOptions, type PdfOptions } from "./pdfLayout";
 import "./exports.css";
@@ -52,6 +52,9 @@ export function ExportMenu({ context, onNotice }: ExportMenuProps) {
           <li><button type="button" role="menuitem" onClick={() => void run(() => exportSchedule(context(), "rooms"))}>{translate("جدول الغرف (Excel)")}</button></li>
           <li><button type="button" role="menuitem" onClick={() => void run(() => printRooms(context()))}>{translate("اطبع بطاقات الغرف")}</button></li>
           <li><button type="button" role="menuitem" onClick={() => void run(() => exportSheetDxf(context()))}>{translate("صدّر حصر هذه اللوحة DXF")}</button></li>
+          {canUnderlay(context()) && (
+            <li><button type="button" role="menuitem" onClick={() => void run(() => exportSheetDxf(context(), true))}>{translate("صدّر حصر هذه اللوحة DXF فوق الرسم الأصلي")}</button></li>
+          )}
           <li><button type="button" role="menuitem" onClick={() => void run(() => exportAllSheetsDxf(context(), setBusy))}>{translate("صدّر كل اللوحات DXF في ZIP")}</button></li>
           <li><button type="button" role="menuitem" onClick={() => void run(() => importDxfFiles(context()))}>{translate("استورد حصراً من DXF أو ZIP…")}</button></li>
         </ul>

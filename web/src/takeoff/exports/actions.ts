@@ -101,14 +101,19 @@ const MODE_NOTE: Record<string, string> = {
   raw: "بنقاط اللوحة: لا مقياس معروف لهذه اللوحة.",
 };
 
-/** The sheet on screen as DXF. */
-export async function exportSheetDxf(ctx: ExportContext): Promise<string | null> {
+/** Whether the sheet on screen can carry its source DWG underneath: drawn from it, in its coordinates. */
+export function canUnderlay(ctx: Pick<ExportContext, "drawing" | "page">): boolean {
+  return /\.dwg$/i.test(ctx.drawing.name) && Boolean(ctx.drawing.path) && cadMapOf(ctx.drawing.keywords, ctx.page) !== null;
+}
+
+/** The sheet on screen as DXF, with the source drawing attached underneath when asked. */
+export async function exportSheetDxf(ctx: ExportContext, underlay = false): Promise<string | null> {
   const { items, scale } = await itemsOf(ctx);
   const page = ctx.page;
   if (!items.some((it) => hasShapes(it, page))) return translate(NOTHING_TO_EXPORT);
   const sc = scale.get(page) ?? (await scales(ctx, [page])).get(page) ?? null;
   const g = geometryOf(ctx, page, sc);
-  const out = sheetDxf(items, g);
+  const out = sheetDxf(items, g, underlay && canUnderlay(ctx) ? { underlay: ctx.drawing.path } : {});
   const title = ctx.drawing.sheets.find((s) => s.index === page)?.title || ctx.drawing.name;
   const f = await saveBytes(exportFileName(title, translate("حصر"), "dxf"), new TextEncoder().encode(out.text), { name: "DXF", extensions: ["dxf"] });
   if (f === null) return null;

@@ -62,6 +62,14 @@ describe("take-off DXF of a sheet", () => {
     expect(read.insunits).toBe(4);
     const room = read.entities.find((e) => e.type === "LWPOLYLINE" && e.layer === "BRS1")!;
     expect(close(room.pts[0], [800, (595 - 100 - 30) * 10], 0.5)).toBe(true);
+    // with the drawing underneath: an external reference at 0,0 clipped to the sheet outline
+    const under = ezdxf(sheetDxf(items(), g, { underlay: "C:\\plans\\ground.dwg" }).text, "under.dxf");
+    expect(under.errors).toEqual([]);
+    expect(under.blocks.BRS_SOURCE).toMatchObject({ xref: true, path: "C:\\plans\\ground.dwg" });
+    const ref = under.entities.find((e) => e.type === "INSERT" && e.block === "BRS_SOURCE")!;
+    expect(ref.clip.map((p: number[]) => p.map(Math.round))).toEqual([[-200, 5650], [8220, 5650], [8220, -300], [-200, -300]]);
+    // the sheet-points mode has no drawing to lay underneath
+    expect(sheetDxf(items(), sheet, { underlay: "x.dwg" }).text).not.toContain("BRS_SOURCE");
     expect(cadMapOf("brs-cad-um=0.001", 1)).toBeNull();
     expect(cadMapOf(keywords, 3)).toBeNull();
   });

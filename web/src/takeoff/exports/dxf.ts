@@ -86,6 +86,8 @@ export interface DxfOptions {
   textSize?: TextSize;
   /** Text size percentage chosen by the user. */
   textPct?: number;
+  /** The source drawing's path, attached underneath as an external reference (drawing coordinates only). */
+  underlay?: string;
 }
 
 const median = (v: number[]) => {
@@ -166,8 +168,15 @@ export function sheetDxf(items: readonly ExportItem[], g: SheetGeometry, opts: D
       }
     }
   });
+  // the source drawing underneath at 0,0, clipped to the sheet's outline in its own coordinates
+  let clip: Pt[] | undefined;
+  if (opts.underlay && mode === "map") {
+    blocks.push({ name: "BRS_SOURCE", ents: [], xref: opts.underlay });
+    ents.unshift({ k: "insert", layer: "0", block: "BRS_SOURCE", at: [0, 0] });
+    clip = ([[0, 0], [g.width, 0], [g.width, g.height], [0, g.height]] as Point[]).map(tr.to);
+  }
   const head = [`${LAYER_PREFIX} ${mode} page=${g.page} w=${g.width} h=${g.height}${g.scale ? ` s=${g.scale}` : ""}${g.map ? ` t=${g.map.m.join(",")}` : ""}`];
-  return { text: writeDxf2000(layers, ents, unitCode(g), [...head, ...defs], blocks), items: on.length, mode };
+  return { text: writeDxf2000(layers, ents, unitCode(g), [...head, ...defs], blocks, clip), items: on.length, mode };
 }
 
 // ---- reading back ----
