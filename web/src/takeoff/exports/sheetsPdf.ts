@@ -5,10 +5,10 @@ import { degrees, PDFDocument, rgb, StandardFonts, type PDFFont, type PDFPage } 
 import { translatorFor, type Language } from "../../i18n";
 import { round2 } from "../document";
 import { placeLabel, type ExportItem } from "./items";
-import { drawHeader, drawKey, drawMarks, keyRows, measureKey, type Dim } from "./marks";
+import { drawHeader, drawKey, drawMarks, keyRows, measureKey, type Dim, type KeyRow } from "./marks";
 import {
   columnWidths, cornerRect, CORNERS, cutToFit, emptiestCorner, JPEG_QUALITY, placeSheet, renderSize, TABLE_HEADER, TABLE_MARGIN, TABLE_PX_PER_PT, tablePage,
-  TEXT_FACTOR, VECTOR_MARKS_PX, type Corner, type PdfOptions, type Rect,
+  TEXT_FACTOR, VECTOR_MARKS_PX, type Corner, type KeyMeasure, type PdfOptions, type Rect,
 } from "./pdfLayout";
 import { csvText, exportFileName, foldRotation, printableCode, rgbOf, zipEntryName } from "./text";
 
@@ -129,12 +129,79 @@ const chunk = <T>(list: readonly T[], n: number): T[][] => {
   return out.length ? out : [[]];
 };
 
+export type OverlayInput = Pick<SheetsPdfInput, "items" | "dims" | "opts" | "lang" | "project" | "date" | "keyAt" | "fadePct">;
+export interface SheetKey { rows: KeyRow[]; km: KeyMeasure | null; widen: number }
+
+/** The item key of a sheet: its rows and measures, and how much a side key widens the page. */
+export function sheetKey(probe: CanvasRenderingContext2D, input: OverlayInput, sh: ExportSheet): SheetKey {
+  const t = translatorFor(input.lang).t;
+  const rows = input.opts.key === "off" ? [] : keyRows(input.items, sh.page, input.opts.quantities, (u) => t(u));
+  const km = rows.length ? measureKey(probe, rows, sh.width, sh.height, TEXT_FACTOR[input.opts.textSize], input.opts.key === "side") : null;
+  return { rows, km, widen: km?.side ? km.widen : 0 };
+}
+
+/**
+ * One sheet drawn at k pixels per point: the rendering (when given), the marks, the key and the
+ * header label. Answers the corner key's box in sheet points, for the preview to move it.
+ */
+export function paintSheet(ctx: CanvasRenderingContext2D, k: number, sh: ExportSheet, input: OverlayInput, key: SheetKey, base: CanvasImageSource | null): Rect | null {
+  const { opts } = input;
+  const rtl = input.lang === "ar";
+  const tf = TEXT_FACTOR[opts.textSize];
+  const { rows, km, widen } = key;
+  const cw = ctx.canvas.width, chh = ctx.canvas.height;
+  const ox = rtl ? widen : 0;
+  if (base) {
+    ctx.fillStyle = "#ffffff";
+    ctx.fillRect(0, 0, cw, chh);
+    ctx.drawImage(base, ox * k, 0, sh.width * k, sh.height * k);
+  }
+  ctx.save();
+  ctx.scale(k, k);
+  ctx.translate(ox, 0);
+  const fade = opts.fadeBase ? Math.min(85, Math.max(0, input.fadePct)) / 100 : 0;
+  drawMarks(ctx, input.items, sh.page, { w: sh.width, h: sh.height, scale: sh.scale, dims: input.dims }, {
+    lineWeight: opts.lineWeight, textFactor: tf, shade: opts.shade, shadeOpacity: opts.shadeOpacity, numbers: opts.numbers, fade: base ? fade : 0,
+  });
+  ctx.restore();
+  let placed: Rect | null = null;
+  if (km && rows.length) {
+    ctx.save();
+    ctx.scale(k, k);
+    let at: Rect;
+    if (km.side) at = { x: rtl ? 0 : sh.width, y: 0, w: widen, h: sh.height };
+    else {
+      const moved = input.keyAt?.get(sh.page);
+      if (moved) at = { x: ox + moved.x, y: moved.y, w: km.width, h: km.height };
+      else {
+        const regions = Object.fromEntries(CORNERS.map((cn) => [cn, cornerRect(cn, sh.width, sh.height, km.width, km.height, km.size)])) as Record<Corner, Rect>;
+        const scaled = Object.fromEntries(CORNERS.map((cn) => {
+          const r = regions[cn];
+          return [cn, { x: (r.x + ox) * k, y: r.y * k, w: r.w * k, h: r.h * k }];
+        })) as Record<Corner, Rect>;
+        const best = base ? emptiestCorner(ctx.getImageData(0, 0, cw, chh).data, cw, chh, scaled) : "br";
+        const r = regions[best];
+        at = { ...r, x: r.x + ox };
+      }
+      placed = { ...at, x: at.x - ox };
+    }
+    drawKey(ctx, rows, km, at, rtl);
+    ctx.restore();
+  }
+  if (opts.header) {
+    ctx.save();
+    ctx.scale(k, k);
+    drawHeader(ctx, [input.project, sh.title, input.date].filter(Boolean).join(" · "), sh.width + widen, sh.height, tf, rtl);
+    ctx.restore();
+  }
+  return placed;
+}
+
 /** Builds the PDF (or the per-sheet PDFs in a ZIP) and the positions CSV. */
 export async function buildSheetsPdf(input: SheetsPdfInput, deps: SheetsPdfDeps): Promise<SheetsPdfResult> {
   const { opts, lang } = input;
   const t = translatorFor(lang).t;
   const rtl = lang === "ar";
-  const tf = TEXT_FACTOR[opts.textSize];
   const each = opts.files === "each";
   let reduced = false, fellBack = 0;
   let source: PDFDocument | null = null;
@@ -157,11 +224,8 @@ export async function buildSheetsPdf(input: SheetsPdfInput, deps: SheetsPdfDeps)
     const doc = one ?? (await PDFDocument.create());
     const font = await doc.embedFont(StandardFonts.HelveticaBold);
     const place = placeSheet(sh.width, sh.height, opts);
-    const rows = opts.key === "off" ? [] : keyRows(input.items, sh.page, opts.quantities, (u) => t(u));
-    // the key is measured on a scratch canvas at the sheet's own size
-    const probe = deps.canvas(2, 2).getContext("2d")!;
-    const km = rows.length ? measureKey(probe, rows, sh.width, sh.height, tf, opts.key === "side") : null;
-    const widen = km?.side ? km.widen : 0;
+    const key = sheetKey(deps.canvas(2, 2).getContext("2d")!, input, sh);
+    const widen = key.widen;
     // sheet point -> page point; a side key widens the page on the left (right to left) or the right
     const shift = rtl ? widen * place.scale : 0;
     const pageW = place.pageW + widen * place.scale, pageH = place.pageH;
@@ -174,54 +238,10 @@ export async function buildSheetsPdf(input: SheetsPdfInput, deps: SheetsPdfDeps)
     reduced ||= size.reduced;
     const px = vector ? Math.min(VECTOR_MARKS_PX, size.px) : size.px;
     const k = px / Math.max(sh.width + widen, sh.height);
-    const cw = Math.round((sh.width + widen) * k), chh = Math.round(sh.height * k);
-    const c = deps.canvas(cw, chh);
-    const ctx = c.getContext("2d")!;
-    const ox = rtl ? widen : 0;
-    if (!vector) {
-      ctx.fillStyle = "#ffffff";
-      ctx.fillRect(0, 0, cw, chh);
-      const base = await deps.render(sh.page, Math.round(Math.max(sh.width, sh.height) * k));
-      ctx.drawImage(base, ox * k, 0, sh.width * k, sh.height * k);
-    }
-    ctx.save();
-    ctx.scale(k, k);
-    ctx.translate(ox, 0);
+    const c = deps.canvas(Math.round((sh.width + widen) * k), Math.round(sh.height * k));
+    const base = vector ? null : await deps.render(sh.page, Math.round(Math.max(sh.width, sh.height) * k));
+    paintSheet(c.getContext("2d")!, k, sh, input, key, base);
     const fade = opts.fadeBase ? Math.min(85, Math.max(0, input.fadePct)) / 100 : 0;
-    drawMarks(ctx, input.items, sh.page, { w: sh.width, h: sh.height, scale: sh.scale, dims: input.dims }, {
-      lineWeight: opts.lineWeight, textFactor: tf, shade: opts.shade, shadeOpacity: opts.shadeOpacity, numbers: opts.numbers, fade: vector ? 0 : fade,
-    });
-    ctx.restore();
-    if (km && rows.length) {
-      ctx.save();
-      ctx.scale(k, k);
-      let at: Rect;
-      if (km.side) at = { x: rtl ? 0 : sh.width, y: 0, w: widen, h: sh.height };
-      else {
-        const moved = input.keyAt?.get(sh.page);
-        if (moved) at = { x: ox + moved.x, y: moved.y, w: km.width, h: km.height };
-        else {
-          const margin = km.size;
-          const regions = Object.fromEntries(CORNERS.map((cn) => [cn, cornerRect(cn, sh.width, sh.height, km.width, km.height, margin)])) as Record<Corner, Rect>;
-          const scaled = Object.fromEntries(CORNERS.map((cn) => {
-            const r = regions[cn];
-            return [cn, { x: (r.x + ox) * k, y: r.y * k, w: r.w * k, h: r.h * k }];
-          })) as Record<Corner, Rect>;
-          const img = vector ? null : ctx.getImageData(0, 0, cw, chh);
-          const best = img ? emptiestCorner(img.data, cw, chh, scaled) : "br";
-          const r = regions[best];
-          at = { ...r, x: r.x + ox };
-        }
-      }
-      drawKey(ctx, rows, km, at, rtl);
-      ctx.restore();
-    }
-    if (opts.header) {
-      ctx.save();
-      ctx.scale(k, k);
-      drawHeader(ctx, [input.project, sh.title, input.date].filter(Boolean).join(" · "), sh.width + widen, sh.height, tf, rtl);
-      ctx.restore();
-    }
 
     const drawW = (sh.width + widen) * place.scale, drawH = sh.height * place.scale;
     const x0 = place.dx, yTop = place.dy;
