@@ -27,9 +27,8 @@ test.beforeEach(async ({ page }) => {
 
 test.afterEach(() => rmSync(folder, { recursive: true, force: true }));
 
-test("the items schedule of an opened drawing is saved as a workbook that openpyxl reads back", async ({ page, baseURL }) => {
-  const problems: string[] = [];
-  page.on("pageerror", (e) => problems.push(e.message));
+// A new project whose drawing already carries measurements, opened in the workspace.
+async function openWithTakeoff(page: import("@playwright/test").Page, baseURL: string | undefined) {
   const pdf = join(folder, "مسقط أرضي.pdf");
   writeFileSync(pdf, await makePdf([{ content: "2 w 100 100 m 900 100 l 900 700 l 100 700 l h S " + text("GROUND FLOOR PLAN SCALE 1:100", 600, 40, 12) }]));
   const name = `تصدير ${Date.now()}`;
@@ -58,6 +57,13 @@ test("the items schedule of an opened drawing is saved as a workbook that openpy
   await page.getByTestId("tk-pick").click();
   const ws = page.getByTestId("tk-workspace");
   await expect(ws.getByTestId("tk-drawing-name")).toHaveText("مسقط أرضي");
+  return ws;
+}
+
+test("the items schedule of an opened drawing is saved as a workbook that openpyxl reads back", async ({ page, baseURL }) => {
+  const problems: string[] = [];
+  page.on("pageerror", (e) => problems.push(e.message));
+  const ws = await openWithTakeoff(page, baseURL);
 
   const target = join(folder, "بنود الحصر");
   await testEndpoint(baseURL, "dialogs", [target]);
@@ -75,5 +81,29 @@ test("the items schedule of an opened drawing is saved as a workbook that openpy
   expect(book.rows.some((r) => r[0] === "فيلا › الأرضي")).toBe(true);
   const state = (await testEndpoint(baseURL, "state")) as { dialogs: { kind: string; filters: unknown }[] };
   expect(state.dialogs.at(-1)).toMatchObject({ kind: "save", filters: [{ name: "Excel", extensions: ["xlsx"] }] });
+  expect(problems).toEqual([]);
+});
+
+test("the take-off sheets are saved as a PDF with the doors' codes and a CSV of their positions beside it", async ({ page, baseURL }) => {
+  const problems: string[] = [];
+  page.on("pageerror", (e) => problems.push(e.message));
+  const ws = await openWithTakeoff(page, baseURL);
+  await ws.getByTestId("tk-export").click();
+  await ws.getByRole("menuitem", { name: "صدّر لوحات الحصر PDF…" }).click();
+  const dialog = page.getByTestId("tk-pdf-dialog");
+  await expect(dialog.getByTestId("tk-pdf-preview")).toBeVisible();
+  await dialog.getByLabel(/ملف مواضع الرموز/).check();
+  await dialog.getByLabel("أضف صفحات جدول الكميات").check();
+  const target = join(folder, "حصر");
+  await testEndpoint(baseURL, "dialogs", [target]);
+  await dialog.getByTestId("tk-pdf-go").click();
+  await expect(ws.getByRole("status").filter({ hasText: "صُدّر ملف PDF" })).toBeVisible({ timeout: 30_000 });
+  const file = `${target}.pdf`;
+  const info = execFileSync("pdfinfo", [file], { encoding: "utf8" });
+  expect(info).toMatch(/Pages:\s+2/);
+  expect(execFileSync("pdftotext", ["-f", "1", "-l", "1", file, "-"], { encoding: "utf8" }).match(/D1/g)).toHaveLength(2);
+  const csv = readFileSync(join(folder, "حصر.csv"), "utf8").split("\r\n");
+  expect(csv[0]).toBe("\uFEFFfloor,page,code,item,x,y,rotation");
+  expect(csv.slice(1, 3)).toEqual(["فيلا › الأرضي,1,D1,باب خشب,200.00,200.00,0.00", "فيلا › الأرضي,1,D1,باب خشب,300.00,200.00,0.00"]);
   expect(problems).toEqual([]);
 });

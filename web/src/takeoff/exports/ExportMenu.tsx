@@ -1,10 +1,12 @@
 // The workspace's export menu and the PDF export dialog. The work is done in actions.ts.
-import { useState } from "react";
+import { useEffect, useMemo, useState } from "react";
 import { translate } from "../../i18n";
 import {
-  canUnderlay, exportAllSheetsDxf, exportSchedule, exportSheetDxf, exportSheetsPdf, importDxfFiles, printRooms, rememberPdfOptions, type ExportContext, type SheetChoice,
+  canUnderlay, exportAllSheetsDxf, exportSchedule, exportSheetDxf, exportSheetsPdf, importDxfFiles, previewOf, printRooms, rememberPdfOptions, type ExportContext, type SheetChoice,
 } from "./actions";
 import { CLIENT_PRESET, PDF_OPTIONS_KEY, readPdfOptions, type PdfOptions } from "./pdfLayout";
+import { Preview } from "./Preview";
+import type { ExportSheet, OverlayInput } from "./sheetsPdf";
 import "./exports.css";
 
 const messageOf = (err: unknown) => (err instanceof Error ? err.message : String(err));
@@ -62,11 +64,12 @@ export function ExportMenu({ context, onNotice }: ExportMenuProps) {
       {dialog && (
         <PdfDialog
           onCancel={() => setDialog(false)}
-          onExport={(o, choice) => {
+          onExport={(o, choice, keyAt) => {
             setDialog(false);
             rememberPdfOptions(o);
-            void run(() => exportSheetsPdf(context(), o, choice, setBusy));
+            void run(() => exportSheetsPdf(context(), o, choice, setBusy, keyAt));
           }}
+          context={context}
           sheets={context().drawing.sheets.map((s) => ({ index: s.index, title: s.title }))}
           hasLogo={typeof context().logo === "string" && String(context().logo).startsWith("data:image/")}
         />
@@ -78,12 +81,23 @@ export function ExportMenu({ context, onNotice }: ExportMenuProps) {
 interface PdfDialogProps {
   sheets: { index: number; title: string }[];
   hasLogo: boolean;
+  context: () => ExportContext;
   onCancel: () => void;
-  onExport: (o: PdfOptions, choice: SheetChoice) => void;
+  onExport: (o: PdfOptions, choice: SheetChoice, keyAt: ReadonlyMap<number, { x: number; y: number }>) => void;
 }
 
-function PdfDialog({ sheets, hasLogo, onCancel, onExport }: PdfDialogProps) {
+function PdfDialog({ sheets, hasLogo, context, onCancel, onExport }: PdfDialogProps) {
   const [o, setO] = useState<PdfOptions>(storedOptions);
+  const [keyAt, setKeyAt] = useState<ReadonlyMap<number, { x: number; y: number }>>(new Map());
+  const [preview, setPreview] = useState<{ sheet: ExportSheet; input: OverlayInput } | null>(null);
+  useEffect(() => {
+    let live = true;
+    previewOf(context(), o).then((p) => live && setPreview(p), () => live && setPreview(null));
+    return () => { live = false; };
+    // the items are read once; the options are applied below
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, []);
+  const shown = useMemo(() => (preview ? { ...preview.input, opts: o, keyAt } : null), [preview, o, keyAt]);
   const [which, setWhich] = useState<"all" | "this" | "pick">("all");
   const [picked, setPicked] = useState<number[]>([]);
   const set = <K extends keyof PdfOptions>(k: K, v: PdfOptions[K]) => setO((x) => ({ ...x, [k]: v }));
@@ -160,9 +174,13 @@ function PdfDialog({ sheets, hasLogo, onCancel, onExport }: PdfDialogProps) {
           {o.logo && !hasLogo && <p role="note">{translate("لا شعار محفوظ للشركة بعد: يُضاف من الإعدادات.")}</p>}
         </>
       )}
+      {preview && shown && (
+        <Preview doc={context().drawing.doc} hidden={context().session.state.hidden} sheet={preview.sheet} input={shown}
+          onKeyMoved={(page, at) => setKeyAt((m) => new Map(m).set(page, at))} />
+      )}
       <div className="tk-export-actions">
         <button type="button" className="primary" data-testid="tk-pdf-go" disabled={which === "pick" && picked.length === 0}
-          onClick={() => onExport(o, which === "pick" ? picked : which)}>{translate("صدّر")}</button>
+          onClick={() => onExport(o, which === "pick" ? picked : which, keyAt)}>{translate("صدّر")}</button>
         <button type="button" onClick={onCancel}>{translate("إلغاء")}</button>
       </div>
     </div>

@@ -15,7 +15,7 @@ import { derivedRowsOf, tableRowsOf } from "./hooks";
 import { exportItems, hasShapes, storedMultiplier, type ExportItem } from "./items";
 import { PDF_OPTIONS_KEY, type PdfOptions } from "./pdfLayout";
 import { itemsWorkbook, openingsWorkbook, printHtml, roomSheets, roomSheetsHtml, roomsWorkbook, type ScheduleContext } from "./schedules";
-import { buildSheetsPdf, type ExportSheet } from "./sheetsPdf";
+import { buildSheetsPdf, type ExportSheet, type OverlayInput } from "./sheetsPdf";
 import { exportFileName, zipEntryName } from "./text";
 
 export const NOTHING_TO_EXPORT = "لا قياسات بعد لتصديرها.";
@@ -176,8 +176,22 @@ export function rememberPdfOptions(o: PdfOptions): void {
   }
 }
 
+/** What the dialog's preview draws: the sheet on screen with the export's items. */
+export async function previewOf(ctx: ExportContext, opts: PdfOptions): Promise<{ sheet: ExportSheet; input: OverlayInput } | null> {
+  const state = ctx.session.state;
+  const { items: all, scale } = await itemsOf(ctx);
+  const s = ctx.drawing.sheets.find((x) => x.index === ctx.page);
+  if (!s) return null;
+  const sc = scale.get(s.index) ?? (await scales(ctx, [s.index])).get(s.index) ?? null;
+  const lang = getLanguage();
+  return {
+    sheet: { page: s.index, title: s.title, width: s.width, height: s.height, scale: sc, rotation: state.rots.get(s.index) ?? 0 },
+    input: { items: all.filter((it) => !it.hidden), dims: state.dims as never, opts, lang, project: ctx.project, date: todayText(), fadePct: ctx.fadePct ?? 0 },
+  };
+}
+
 /** The take-off sheets as PDF (or a ZIP of one PDF per sheet), and the positions CSV beside it. */
-export async function exportSheetsPdf(ctx: ExportContext, opts: PdfOptions, choice: SheetChoice, progress: (text: string) => void): Promise<string | null> {
+export async function exportSheetsPdf(ctx: ExportContext, opts: PdfOptions, choice: SheetChoice, progress: (text: string) => void, keyAt?: ReadonlyMap<number, { x: number; y: number }>): Promise<string | null> {
   const state = ctx.session.state;
   const { items: all, scale } = await itemsOf(ctx);
   const items = all.filter((it) => !it.hidden);
@@ -198,7 +212,7 @@ export async function exportSheetsPdf(ctx: ExportContext, opts: PdfOptions, choi
   const isPdf = /\.pdf$/i.test(ctx.drawing.name);
   const out = await buildSheetsPdf({
     sheets, items, dims: state.dims as never, opts, lang, project: ctx.project, date: todayText(), company: ctx.company, logo, hiddenLayers: state.hidden,
-    tableRows: tableRowsOf(items, state, (id) => divisionLabel(id, t), (u) => t(u)), divisionOrder: [], fadePct: ctx.fadePct ?? 0,
+    tableRows: tableRowsOf(items, state, (id) => divisionLabel(id, t), (u) => t(u)), divisionOrder: [], fadePct: ctx.fadePct ?? 0, keyAt,
   }, {
     render: (page, px) => renderPage(ctx.drawing.doc, page, px, undefined, state.hidden),
     canvas: (w, h) => Object.assign(document.createElement("canvas"), { width: w, height: h }),

@@ -121,4 +121,5 @@ export const TAKEOFF_EXPORTS_DICTIONARY: Readonly<Record<string, string>> = {
   "اسم المشروع واللوحة والتاريخ أسفل اللوحة": "Project, sheet and date at the bottom of the sheet",
   "أرقام الصفحات": "Page numbers",
   "صدّر حصر هذه اللوحة DXF فوق الرسم الأصلي": "Export this sheet’s takeoff as DXF over the original drawing",
+  "اسحب مفتاح البنود لتنقله على هذه اللوحة.": "Drag the item key to move it on this sheet.",
 };
