@@ -96,6 +96,18 @@ describe("take-off DXF of a sheet", () => {
     expect(close(pts[1]!, [283.46, 0])).toBe(true);
   });
 
+  it("without definitions the kind comes from the geometry: tags and labelled shapes are counts", () => {
+    const dxf = (layer: string, body: string) => `0\r\nSECTION\r\n2\r\nENTITIES\r\n${body}0\r\nENDSEC\r\n0\r\nEOF\r\n`.replace(/@L/g, layer);
+    const poly = (pts: number[][], closed: boolean) => `0\r\nLWPOLYLINE\r\n8\r\n@L\r\n90\r\n${pts.length}\r\n70\r\n${closed ? 1 : 0}\r\n` + pts.map((p) => `10\r\n${p[0]}\r\n20\r\n${p[1]}\r\n`).join("");
+    const txt = (s: string, x: number, y: number) => `0\r\nTEXT\r\n8\r\n@L\r\n10\r\n${x}\r\n20\r\n${y}\r\n40\r\n1\r\n1\r\n${s}\r\n`;
+    const raw: SheetGeometry = { ...sheet, scale: null };
+    const read = (text: string) => importDxf(text, () => raw, "m1").map((m) => [m.name, m.kind, ((m.hits ?? m.areas ?? m.lines) as unknown[]).length]);
+    expect(read(dxf("BRS7_DOORS", txt("D1", 10, 10) + txt("D-2", 50, 10)))).toEqual([["DOORS", "count", 2]]);
+    expect(read(dxf("BRS2_LAMPS", poly([[0, 0], [10, 0], [10, 10], [0, 10]], true) + txt("L1", 5, 5) + poly([[20, 0], [30, 0], [30, 10], [20, 10]], true) + txt("L1", 25, 5)))).toEqual([["LAMPS", "count", 2]]);
+    expect(read(dxf("BRS3_SLAB", poly([[0, 0], [100, 0], [100, 100]], true)))).toEqual([["SLAB", "area", 1]]);
+    expect(read(dxf("BRS4_KERB", poly([[0, 0], [100, 0]], false) + txt("kerb stone", 0, 0)))).toEqual([["KERB", "length", 1]]);
+  });
+
   it("a DXF without prefixed layers holds no take-off", () => {
     const plain = "0\r\nSECTION\r\n2\r\nENTITIES\r\n0\r\nLWPOLYLINE\r\n8\r\nWALLS\r\n90\r\n2\r\n70\r\n0\r\n10\r\n0\r\n20\r\n0\r\n10\r\n5\r\n20\r\n5\r\n0\r\nENDSEC\r\n0\r\nEOF\r\n";
     expect(importDxf(plain, () => sheet, "m1")).toEqual([]);

@@ -316,6 +316,17 @@ export function readDxf(text: string): ReadDxf {
 }
 
 const str = (v: unknown) => (typeof v === "string" ? v : "");
+// a symbol's tag or number as other programs write counted positions: D1, W-02, 12
+const COUNT_TEXT = /^(?:[A-Z]{1,3}[-.]?\d{1,3}[A-Z]?|\d{1,3})$/i;
+
+function inside(p: Pt, poly: readonly Pt[]): boolean {
+  let hit = false;
+  for (let i = 0, j = poly.length - 1; i < poly.length; j = i++) {
+    const a = poly[i]!, b = poly[j]!;
+    if (a[1] > p[1] !== b[1] > p[1] && p[0] < ((b[0] - a[0]) * (p[1] - a[1])) / (b[1] - a[1]) + a[0]) hit = !hit;
+  }
+  return hit;
+}
 const MARKERS = new Set(["sq", "ci", "tr", "di", "x"]);
 
 /**
@@ -335,8 +346,13 @@ export function importDxf(text: string, sheetOf: (page: number | null) => SheetG
     const d = r.defs.get(layer);
     const inserts = list.filter((e) => e.type === "INSERT" && e.pts.length > 0);
     const polys = list.filter((e) => e.type === "LWPOLYLINE" && e.pts.length >= 2);
+    const texts = list.filter((e) => e.type === "TEXT" && e.pts.length > 0);
+    const counted = texts.filter((e) => COUNT_TEXT.test(unescapeDxf(e.text).trim()));
+    const closed = polys.filter((p) => p.closed);
+    // closed shapes that each hold a label are counted symbols, not areas
+    const labelled = closed.length > 0 && closed.every((p) => texts.some((t) => inside(t.pts[0]!, p.pts)));
     const kind = d && ["count", "length", "area"].includes(str(d.k)) ? (str(d.k) as "count" | "length" | "area")
-      : inserts.length > 0 ? "count" : polys.some((p) => p.closed) ? "area" : "length";
+      : inserts.length > 0 || (counted.length > 0 && polys.length === 0) || labelled ? "count" : closed.length > 0 ? "area" : "length";
     const m: Meas = {
       id: `${idBase}x${serial++}`,
       name: d ? str(d.n) : layer.replace(/^BRS\d*_?/i, "").replace(/_?\d+$/, "") || layer,
@@ -348,7 +364,19 @@ export function importDxf(text: string, sheetOf: (page: number | null) => SheetG
       if (["s", "l"].includes(str(d.mks))) m.mks = str(d.mks);
     }
     const page = g.page;
-    if (kind === "count") {
+    if (kind === "count" && inserts.length === 0) {
+      // counted from texts or from labelled shapes: each one is a position
+      const boxes: [number, number, number, number][] = labelled
+        ? closed.map((p) => {
+          const q = p.pts.map((x) => tr.from(x));
+          return [Math.min(...q.map((x) => x[0])), Math.min(...q.map((x) => x[1])), Math.max(...q.map((x) => x[0])), Math.max(...q.map((x) => x[1]))];
+        })
+        : counted.map((e) => {
+          const [x, y] = tr.from(e.pts[0]!);
+          return [x - 5, y - 5, x + 5, y + 5];
+        });
+      m.hits = boxes.map((b) => ({ page, cx: round2((b[0] + b[2]) / 2), cy: round2((b[1] + b[3]) / 2), box: b.map(round2) }));
+    } else if (kind === "count") {
       m.hits = inserts.map((e) => {
         const [cx, cy] = tr.from(e.pts[0]!);
         const half = (r.blockHalf.get(e.block) || 5 * tr.perPoint) / tr.perPoint;
