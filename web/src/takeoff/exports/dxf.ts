@@ -2,7 +2,7 @@
 // drawing, in metres when the sheet has a scale, else in page points; and the way back in.
 import { writeDxf2000, type DxfBlockDef, type DxfEnt, type DxfLayer, type Pt } from "../../plans/dxfwrite";
 import { metresPerPoint, round2, type Meas, type Point } from "../document";
-import { centroid, type ExportItem } from "./items";
+import { centroid, insidePolygon, type ExportItem } from "./items";
 import { itemLayer, LAYER_PREFIX } from "./text";
 
 export type Mode = "map" | "m" | "raw";
@@ -319,14 +319,6 @@ const str = (v: unknown) => (typeof v === "string" ? v : "");
 // a symbol's tag or number as other programs write counted positions: D1, W-02, 12
 const COUNT_TEXT = /^(?:[A-Z]{1,3}[-.]?\d{1,3}[A-Z]?|\d{1,3})$/i;
 
-function inside(p: Pt, poly: readonly Pt[]): boolean {
-  let hit = false;
-  for (let i = 0, j = poly.length - 1; i < poly.length; j = i++) {
-    const a = poly[i]!, b = poly[j]!;
-    if (a[1] > p[1] !== b[1] > p[1] && p[0] < ((b[0] - a[0]) * (p[1] - a[1])) / (b[1] - a[1]) + a[0]) hit = !hit;
-  }
-  return hit;
-}
 const MARKERS = new Set(["sq", "ci", "tr", "di", "x"]);
 
 /**
@@ -350,7 +342,7 @@ export function importDxf(text: string, sheetOf: (page: number | null) => SheetG
     const counted = texts.filter((e) => COUNT_TEXT.test(unescapeDxf(e.text).trim()));
     const closed = polys.filter((p) => p.closed);
     // closed shapes that each hold a label are counted symbols, not areas
-    const labelled = closed.length > 0 && closed.every((p) => texts.some((t) => inside(t.pts[0]!, p.pts)));
+    const labelled = closed.length > 0 && closed.every((p) => texts.some((t) => insidePolygon(t.pts[0]!, p.pts)));
     const kind = d && ["count", "length", "area"].includes(str(d.k)) ? (str(d.k) as "count" | "length" | "area")
       : inserts.length > 0 || (counted.length > 0 && polys.length === 0) || labelled ? "count" : closed.length > 0 ? "area" : "length";
     const m: Meas = {
