@@ -4,7 +4,7 @@ import { translate } from "../../i18n";
 import {
   canUnderlay, exportAllSheetsDxf, exportSchedule, exportSheetDxf, exportSheetsPdf, importDxfFiles, previewOf, printRooms, rememberPdfOptions, type ExportContext, type SheetChoice,
 } from "./actions";
-import { CLIENT_PRESET, PDF_OPTIONS_KEY, readPdfOptions, type PdfOptions } from "./pdfLayout";
+import { CLIENT_PRESET, PDF_OPTIONS_KEY, readPdfOptions, COLUMN_TITLES, TABLE_COLUMNS, type PdfOptions } from "./pdfLayout";
 import { Preview } from "./Preview";
 import type { ExportSheet, OverlayInput } from "./sheetsPdf";
 import "./exports.css";
@@ -111,7 +111,7 @@ function PdfDialog({ sheets, hasLogo, context, onCancel, onExport }: PdfDialogPr
         onChange={(e) => { const v = Number(e.target.value); if (Number.isFinite(v)) set(k, Math.min(max, Math.max(min, v))); }} />
     </label>
   );
-  const choose = (k: "quality" | "paper" | "files" | "key" | "tblGroup" | "orientation" | "textSize", label: string, options: [string, string][]) => (
+  const choose = (k: "quality" | "paper" | "files" | "key" | "tblGroup" | "orientation" | "textSize" | "tblText", label: string, options: [string, string][]) => (
     <label>
       {label}{" "}
       <select value={o[k]} onChange={(e) => set(k, e.target.value as never)}>
@@ -169,6 +169,17 @@ function PdfDialog({ sheets, hasLogo, context, onCancel, onExport }: PdfDialogPr
       {o.table && (
         <>
           {choose("tblGroup", translate("صفوف الجدول"), [["division", translate("بالقسم")], ["place", translate("بالمبنى والدور")], ["none", translate("بلا تجميع")]])}
+          {choose("tblText", translate("حجم كتابة الجدول"), [["s", translate("صغير")], ["m", translate("متوسط")], ["l", translate("كبير")]])}
+          <fieldset>
+            <legend>{translate("أعمدة الجدول")}</legend>
+            {TABLE_COLUMNS.map((c) => (
+              <label key={c}>
+                <input type="checkbox" checked={o.tblCols.includes(c)}
+                  onChange={(e) => set("tblCols", e.target.checked ? TABLE_COLUMNS.filter((x) => x === c || o.tblCols.includes(x)) : o.tblCols.length > 1 ? o.tblCols.filter((x) => x !== c) : o.tblCols)} />
+                {" "}{translate(COLUMN_TITLES[c])}
+              </label>
+            ))}
+          </fieldset>
           {check("tblTotals", translate("مجاميع المجموعات"))}
           {check("logo", translate("شعار الشركة واسمها في رأس جدول الكميات"))}
           {o.logo && !hasLogo && <p role="note">{translate("لا شعار محفوظ للشركة بعد: يُضاف من الإعدادات.")}</p>}

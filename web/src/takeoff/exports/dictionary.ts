@@ -122,4 +122,6 @@ export const TAKEOFF_EXPORTS_DICTIONARY: Readonly<Record<string, string>> = {
   "أرقام الصفحات": "Page numbers",
   "صدّر حصر هذه اللوحة DXF فوق الرسم الأصلي": "Export this sheet’s takeoff as DXF over the original drawing",
   "اسحب مفتاح البنود لتنقله على هذه اللوحة.": "Drag the item key to move it on this sheet.",
+  "حجم كتابة الجدول": "Table text size",
+  "أعمدة الجدول": "Table columns",
 };

@@ -48,6 +48,10 @@ export interface PdfOptions {
 
 export const PDF_OPTIONS_KEY = "brs-tk-pdfopts";
 export const TABLE_COLUMNS = ["code", "name", "description", "quantity", "unit", "place", "division", "note", "breakdown"] as const;
+/** The heading of each table column, translated where it is shown. */
+export const COLUMN_TITLES: Record<(typeof TABLE_COLUMNS)[number], string> = {
+  code: "الرمز", name: "الاسم", description: "الوصف", quantity: "الكمية", unit: "الوحدة", place: "المكان", division: "القسم", note: "ملاحظات", breakdown: "التفصيل",
+};
 export const DEFAULT_TABLE_COLUMNS = ["code", "description", "quantity", "unit", "place"];
 
 export const DEFAULT_PDF_OPTIONS: PdfOptions = {

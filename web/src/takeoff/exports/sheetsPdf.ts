@@ -7,7 +7,7 @@ import { round2 } from "../document";
 import { placeLabel, type ExportItem } from "./items";
 import { drawHeader, drawKey, drawMarks, keyRows, measureKey, type Dim, type KeyRow } from "./marks";
 import {
-  columnWidths, cornerRect, CORNERS, cutToFit, emptiestCorner, JPEG_QUALITY, placeSheet, renderSize, TABLE_HEADER, TABLE_MARGIN, TABLE_PX_PER_PT, tablePage,
+  COLUMN_TITLES, columnWidths, cornerRect, CORNERS, cutToFit, emptiestCorner, JPEG_QUALITY, placeSheet, renderSize, TABLE_HEADER, TABLE_MARGIN, TABLE_PX_PER_PT, tablePage,
   TEXT_FACTOR, VECTOR_MARKS_PX, type Corner, type KeyMeasure, type PdfOptions, type Rect,
 } from "./pdfLayout";
 import { csvText, exportFileName, foldRotation, printableCode, rgbOf, zipEntryName } from "./text";
@@ -322,9 +322,7 @@ async function tablePages(doc: PDFDocument, input: SheetsPdfInput, deps: SheetsP
   const groups = groupTableRows(input.tableRows, opts.tblGroup, input.divisionOrder, t("بلا مبنى ولا دور"));
   const lines = tableLines(groups, cols, opts.tblTotals, t("المجموع"))[0]!;
   const pages = chunk(lines, L.rows);
-  const titles: Record<string, string> = {
-    code: t("الرمز"), name: t("الاسم"), description: t("الوصف"), quantity: t("الكمية"), unit: t("الوحدة"), place: t("المكان"), division: t("القسم"), note: t("ملاحظات"), breakdown: t("التفصيل"),
-  };
+
   let logo: HTMLImageElement | null = null;
   if (opts.logo && input.logo) logo = await imageOf(input.logo);
   for (const part of pages) {
@@ -363,7 +361,7 @@ async function tablePages(doc: PDFDocument, input: SheetsPdfInput, deps: SheetsP
     ctx.font = `bold ${L.size}px sans-serif`;
     ctx.fillStyle = "#123f35";
     ctx.textAlign = rtl ? "right" : "left";
-    cols.forEach((col, i) => ctx.fillText(titles[col] ?? col, cellX(i) + (rtl ? -3 : 3), y + L.rowH * 0.65));
+    cols.forEach((col, i) => ctx.fillText(t(COLUMN_TITLES[col as keyof typeof COLUMN_TITLES] ?? col), cellX(i) + (rtl ? -3 : 3), y + L.rowH * 0.65));
     y += L.rowH;
     if (input.tableRows.length === 0) {
       ctx.font = `${L.size}px sans-serif`;
