@@ -234,7 +234,8 @@ export async function buildSheetsPdf(input: SheetsPdfInput, deps: SheetsPdfDeps)
 
     const vector = source !== null && input.hiddenLayers.length === 0 && (sh.rotation % 360) === 0 && sh.page <= source.getPageCount();
     if (opts.quality === "vector" && !vector) fellBack++;
-    const size = renderSize(sh.width + widen, sh.height, vector ? "vector" : opts.quality === "vector" ? "high" : opts.quality);
+    // the rendering follows the sheet's size as laid out on the paper
+    const size = renderSize((sh.width + widen) * place.scale, sh.height * place.scale, vector ? "vector" : opts.quality === "vector" ? "high" : opts.quality);
     reduced ||= size.reduced;
     const px = vector ? Math.min(VECTOR_MARKS_PX, size.px) : size.px;
     const k = px / Math.max(sh.width + widen, sh.height);
