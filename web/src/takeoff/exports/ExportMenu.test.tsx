@@ -9,6 +9,7 @@ import { sheetDxf } from "./dxf";
 import { ExportMenu } from "./ExportMenu";
 import { exportItems } from "./items";
 import { SAMPLE, SCALE } from "./testItems";
+import JSZip from "jszip";
 
 afterEach(() => {
   cleanup();
@@ -52,5 +53,33 @@ describe("the workspace's export menu", () => {
     expect((s.state.meas[1]!.hits as { page: number }[])[0]!.page).toBe(2);
     s.undo();
     expect(s.state.meas.map((m) => m.name)).toEqual(["قائم"]);
+  });
+
+  it("reads every DXF of a ZIP, and refuses a ZIP of too many files without adding anything", async () => {
+    const items = exportItems(SAMPLE, { scaleOf: () => SCALE });
+    const zip = new JSZip();
+    zip.file("01 مسقط.dxf", sheetDxf(items, { page: 1, width: 842, height: 595, scale: SCALE }).text);
+    zip.file("02 أول.dxf", sheetDxf(items, { page: 2, width: 842, height: 595, scale: SCALE }).text);
+    zip.file("readme.txt", "not a drawing");
+    const many = new JSZip();
+    for (let i = 0; i < 201; i++) many.file(`${i}.dxf`, "0\r\nEOF\r\n");
+    const packs = [await zip.generateAsync({ type: "uint8array" }), await many.generateAsync({ type: "uint8array" })];
+    vi.spyOn(api, "pickFiles").mockResolvedValue([{ path: "/x/all.zip", name: "all.zip" }]);
+    const read = vi.spyOn(api, "readBytes").mockResolvedValueOnce(packs[0]!).mockResolvedValueOnce(packs[1]!);
+    const s = await session([]);
+    const notices = mount(s);
+    const importZip = () => {
+      fireEvent.click(screen.getByTestId("tk-export"));
+      fireEvent.click(screen.getByText("استورد حصراً من DXF أو ZIP…"));
+    };
+    importZip();
+    await waitFor(() => expect(notices).toHaveLength(1));
+    expect(notices[0]).toBe("استُورد 4 بنود من 2 ملف إلى 2 لوحة. راجع أسماءها وأدوارها، وللتراجع Ctrl+Z.");
+    expect(s.state.meas).toHaveLength(4);
+    importZip();
+    await waitFor(() => expect(notices).toHaveLength(2));
+    expect(notices[1]).toBe("الملف «all.zip» فيه ملفات أكثر من أن تُقرأ.");
+    expect(s.state.meas).toHaveLength(4);
+    expect(read).toHaveBeenCalledTimes(2);
   });
 });

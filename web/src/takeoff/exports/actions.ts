@@ -21,6 +21,8 @@ import { exportFileName, zipEntryName } from "./text";
 export const NOTHING_TO_EXPORT = "لا قياسات بعد لتصديرها.";
 const EXCEL = { name: "Excel", extensions: ["xlsx"] };
 const MAX_IMPORT_BYTES = 50 * 1024 * 1024;
+const MAX_ZIP_TOTAL = 200 * 1024 * 1024;
+const MAX_ZIP_ENTRIES = 200;
 
 export interface ExportContext {
   drawing: OpenedDrawing;
@@ -142,14 +144,20 @@ export async function importDxfFiles(ctx: ExportContext): Promise<string | null>
   const picked = (await api.pickFiles()).filter((f) => /\.(dxf|zip)$/i.test(f.name));
   if (picked.length === 0) return null;
   const texts: string[] = [];
+  let total = 0;
   for (const f of picked) {
     const bytes = await api.readBytes(f);
     if (bytes.length > MAX_IMPORT_BYTES) throw new Error(translate("الملف «{f}» أكبر من أن يُقرأ.", { f: f.name }));
     if (/\.zip$/i.test(f.name)) {
       const JSZip = (await import("jszip")).default;
       const zip = await JSZip.loadAsync(bytes);
-      for (const entry of Object.values(zip.files)) {
-        if (entry.dir || !/\.dxf$/i.test(entry.name)) continue;
+      const entries = Object.values(zip.files).filter((e) => !e.dir && /\.dxf$/i.test(e.name));
+      if (entries.length > MAX_ZIP_ENTRIES) throw new Error(translate("الملف «{f}» فيه ملفات أكثر من أن تُقرأ.", { f: f.name }));
+      for (const entry of entries) {
+        // the packed size is known before inflating: a file that grows past the limit is refused
+        const size = (entry as unknown as { _data?: { uncompressedSize?: number } })._data?.uncompressedSize ?? 0;
+        total += size;
+        if (size > MAX_IMPORT_BYTES || total > MAX_ZIP_TOTAL) throw new Error(translate("الملف «{f}» أكبر من أن يُقرأ.", { f: f.name }));
         texts.push(await entry.async("string"));
       }
     } else texts.push(new TextDecoder().decode(bytes));

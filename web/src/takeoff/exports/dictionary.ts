@@ -124,4 +124,5 @@ export const TAKEOFF_EXPORTS_DICTIONARY: Readonly<Record<string, string>> = {
   "اسحب مفتاح البنود لتنقله على هذه اللوحة.": "Drag the item key to move it on this sheet.",
   "حجم كتابة الجدول": "Table text size",
   "أعمدة الجدول": "Table columns",
+  "الملف «{f}» فيه ملفات أكثر من أن تُقرأ.": "The file “{f}” holds too many files to read.",
 };
