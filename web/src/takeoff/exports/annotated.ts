@@ -3,9 +3,10 @@
 import { PDFDocument, rgb, StandardFonts, type PDFPage } from "pdf-lib";
 import { translatorFor, type Language } from "../../i18n";
 
-export type Pt = [number, number];
-export interface PageMarks { page: number; boxes: [number, number, number, number][]; polys: Pt[][]; lines: Pt[][] }
-export interface AnnotatedItem { n: number; desc: string; qty: string; unit: string; marks: PageMarks[] }
+import type { AnnotatedItem, Pt } from "./annotatedMarks";
+
+export type { AnnotatedItem, PageMarks, Pt } from "./annotatedMarks";
+export { marksFromPositions } from "./annotatedMarks";
 
 export const PALETTE: readonly [number, number, number][] = [
   [0.85, 0.11, 0.14], [0, 0.45, 0.8], [0, 0.6, 0.3], [0.9, 0.5, 0], [0.55, 0.2, 0.7],
@@ -23,25 +24,6 @@ export function mapPoint(x: number, y: number, w: number, h: number, rotation: n
   if (r === 180) return [w - x, y];
   if (r === 270) return [w - y, h - x];
   return [x, h - y];
-}
-
-export interface NormShape { type?: "point" | "box" | "poly" | "line" | string; pts: readonly Pt[] }
-
-/**
- * The caller's marks from normalised positions (0-1 of the page) on a page of w × h points: a point
- * becomes a small square, a two-point box its rectangle, a polygon a closed path, the rest lines.
- */
-export function marksFromPositions(page: number, w: number, h: number, shapes: readonly NormShape[]): PageMarks {
-  const m: PageMarks = { page, boxes: [], polys: [], lines: [] };
-  const half = Math.min(w, h) / 120;
-  for (const s of shapes) {
-    const p = (Array.isArray(s.pts) ? s.pts : []).filter((q) => Array.isArray(q) && finite(q[0]) && finite(q[1])).map(([x, y]) => [x * w, y * h] as Pt);
-    if (p.length === 1) m.boxes.push([p[0]![0] - half, p[0]![1] - half, p[0]![0] + half, p[0]![1] + half]);
-    else if (p.length === 2 && s.type !== "line" && s.type !== "poly") m.boxes.push([Math.min(p[0]![0], p[1]![0]), Math.min(p[0]![1], p[1]![1]), Math.max(p[0]![0], p[1]![0]), Math.max(p[0]![1], p[1]![1])]);
-    else if (s.type === "poly" && p.length >= 2) m.polys.push(p);
-    else if (p.length >= 2) m.lines.push(p);
-  }
-  return m;
 }
 
 const finite = (v: unknown): v is number => typeof v === "number" && Number.isFinite(v);

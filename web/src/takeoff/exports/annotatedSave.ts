@@ -2,7 +2,7 @@
 // (its own chunk), and the result goes through the save service under a PDF filter.
 import { translate } from "../../i18n";
 import { saveBytes } from "../../shell/save";
-import type { AnnotatedItem } from "./annotated";
+import type { AnnotatedItem } from "./annotatedMarks";
 import { cleanTitle } from "./text";
 
 /** Builds and saves the annotated PDF; the saved name, or null when the user cancelled. */
