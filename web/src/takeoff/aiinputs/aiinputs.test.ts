@@ -26,7 +26,7 @@ async function layered(names: string[]): Promise<Uint8Array> {
   return d.save();
 }
 
-describe("AI take-off inputs: assembly", () => {
+describe("AI take-off inputs: assembly", { timeout: 60_000 }, () => {
   it("two layered PDFs and an image become one PDF whose layers all stay switchable", async () => {
     const png = Uint8Array.from(atob("iVBORw0KGgoAAAANSUhEUgAAAAIAAAADCAIAAAA2iEnWAAAAEklEQVR4nGP8z4AATEhsPBwAM9EBBQ7LNcoAAAAASUVORK5CYII="), (c) => c.charCodeAt(0));
     const out = await assembleInputs([

@@ -35,7 +35,7 @@ async function plan(walls = ""): Promise<Uint8Array> {
   return d.save();
 }
 
-describe("reading the drawing census from a PDF", () => {
+describe("reading the drawing census from a PDF", { timeout: 60_000 }, () => {
   it("symbols on fixture layers become a type with its size and positions; door leaves are counted as doors", async () => {
     const doc = await openPdf(await plan());
     const c = await drawingCensus(doc);

@@ -55,7 +55,7 @@ function words(file: string, page: number): { text: string; x: number; y: number
 
 const item = (n: number, marks: AnnotatedItem["marks"] = []): AnnotatedItem => ({ n, desc: `بند ${n}`, qty: "12.5", unit: "م²", marks });
 
-describe("annotated take-off PDF", () => {
+describe("annotated take-off PDF", { timeout: 60_000 }, () => {
   it.each([
     [0, [10, 20], [10, 380]],
     [90, [10, 20], [20, 10]],

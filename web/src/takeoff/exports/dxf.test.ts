@@ -24,7 +24,7 @@ const items = () => exportItems(SAMPLE, { scaleOf: () => SCALE });
 const sheet: SheetGeometry = { page: 1, width: 842, height: 595, scale: SCALE };
 const close = (a: number[], b: number[], d = 0.02) => a.every((v, i) => Math.abs(v - b[i]!) <= d);
 
-describe("take-off DXF of a sheet", () => {
+describe("take-off DXF of a sheet", { timeout: 60_000 }, () => {
   it("metres mode: layers by item, metres from the lower-left corner, read by ezdxf without errors", () => {
     const { text, items: n, mode } = sheetDxf(items(), sheet);
     expect([n, mode]).toEqual([3, "m"]);

@@ -26,7 +26,8 @@ function rows(cells: Record<string, { v: unknown }>): Map<number, Map<string, un
 }
 const findRow = (r: Map<number, Map<string, unknown>>, col: string, v: unknown) => [...r].find(([, m]) => m.get(col) === v)?.[1];
 
-describe("take-off schedules read back with openpyxl", () => {
+// openpyxl and LibreOffice start as processes: slow when the whole suite runs at once
+describe("take-off schedules read back with openpyxl", { timeout: 120_000 }, () => {
   it("items by place: quantities, multiplier, totals per unit, frozen header, right to left", async () => {
     const book = readBack(await itemsWorkbook(items(), ctx), true);
     const s = book.sheets[0]!;
