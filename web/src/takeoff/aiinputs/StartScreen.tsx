@@ -3,7 +3,9 @@
 // screens host it and receive the choice through `onChoose`.
 import { useEffect, useMemo, useState } from "react";
 import { translate } from "../../i18n";
+import { openPdf } from "../../plans/pdf";
 import { api } from "../../shell/api";
+import { thumbnail } from "../opening";
 import type { FileEntry, RecentEntry } from "../../shell/api/types";
 import { CITIES, CITY_LABEL, GROUPS, NOTE_LIMIT, NOTE_PLACEHOLDER, type Focus } from "./focus";
 import { GUIDANCE, type InputKind } from "./warnings";
@@ -11,6 +13,33 @@ import "./aiinputs.css";
 
 export const RECENT_AI = "ai";
 const SEARCH_AFTER = 12;
+const THUMB_LIMIT = 30 * 1024 * 1024;
+
+// Thumbnails of the recent PDFs, made one after the other; a file that cannot be read has none.
+function useThumbs(entries: readonly RecentEntry[]): ReadonlyMap<string, string> {
+  const [thumbs, setThumbs] = useState<ReadonlyMap<string, string>>(new Map());
+  const wanted = entries.filter((e) => /\.pdf$/i.test(e.name) && e.size <= THUMB_LIMIT).slice(0, SEARCH_AFTER).map((e) => e.path).join("\n");
+  useEffect(() => {
+    let live = true;
+    (async () => {
+      const made = new Map<string, string>();
+      for (const path of wanted ? wanted.split("\n") : []) {
+        if (!live) return;
+        try {
+          const doc = await openPdf(await api.readBytes({ path, name: path }));
+          const url = await thumbnail(doc);
+          void doc.destroy();
+          if (url) made.set(path, url);
+        } catch {
+          // no thumbnail for this one
+        }
+        if (live) setThumbs(new Map(made));
+      }
+    })();
+    return () => { live = false; };
+  }, [wanted]);
+  return thumbs;
+}
 
 export interface AiChoice { kind: InputKind; files: FileEntry[]; focus: Focus; city: string }
 export interface SavedAnalysis { id: string; name: string; files: string[] }
@@ -48,6 +77,7 @@ export function StartScreen({ onChoose, saved = [], onOpenSaved, defaultCity = "
   const reload = () => void api.recents.list(RECENT_AI).then(setRecent, () => setRecent([]));
   useEffect(reload, []);
 
+  const thumbs = useThumbs(recent);
   const listed = useMemo(() => {
     const q = query.trim().toLowerCase();
     return q ? recent.filter((r) => r.name.toLowerCase().includes(q)) : recent;
@@ -126,6 +156,7 @@ export function StartScreen({ onChoose, saved = [], onOpenSaved, defaultCity = "
           <ul>
             {listed.map((r) => (
               <li key={r.path}>
+                {thumbs.get(r.path) ? <img src={thumbs.get(r.path)} alt="" width={64} /> : null}
                 <button type="button" onClick={() => choose(/\.dxf$/i.test(r.name) ? "dxf" : /\.ifc$/i.test(r.name) ? "ifc" : /\.xlsx?$/i.test(r.name) ? "boq" : "pdf", [{ path: r.path, name: r.name }])}>
                   <bdi>{r.name}</bdi>
                 </button>
