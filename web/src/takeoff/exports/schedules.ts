@@ -225,7 +225,7 @@ export function roomSheetsHtml(sheets: readonly RoomSheet[], ctx: Pick<ScheduleC
 }
 
 /** Prints the HTML through the system dialog from a hidden frame, removed a minute later. */
-export function printHtml(html: string, doc: Document = document): void {
+export function printHtml(html: string, doc: Document = document, print: (w: Window) => void = (w) => w.print()): void {
   const frame = doc.createElement("iframe");
   frame.style.cssText = "position:fixed;width:0;height:0;border:0;visibility:hidden";
   frame.setAttribute("aria-hidden", "true");
@@ -236,7 +236,7 @@ export function printHtml(html: string, doc: Document = document): void {
     w.document.write(html);
     w.document.close();
     w.focus();
-    w.print();
+    print(w);
   }
   setTimeout(() => frame.remove(), 60_000);
 }
