@@ -4,9 +4,8 @@ import { resolve } from "node:path";
 import { PDFDict, PDFDocument, PDFName, PDFString } from "pdf-lib";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { chromium, type Browser, type Page } from "playwright-core";
-import { build } from "vite";
+import { bundle, CHROMIUM, CHROMIUM_ARGS } from "../browserBundle";
 
-const CHROMIUM = ["/usr/bin/chromium", "/usr/bin/chromium-browser"].find((p) => existsSync(p));
 const ORIGIN = "http://brs.test";
 const pdfjsDir = resolve(__dirname, "..", "..", "..", "node_modules", "pdfjs-dist");
 let browser: Browser;
@@ -14,21 +13,14 @@ let page: Page;
 
 beforeAll(async () => {
   if (!CHROMIUM) return;
-  const out = await build({
-    configFile: false,
-    root: resolve(__dirname, "..", "..", ".."),
-    logLevel: "silent",
-    define: { "process.env.NODE_ENV": '"production"' },
-    build: { write: false, minify: false, assetsInlineLimit: 0, lib: { entry: resolve(__dirname, "browserEntry.ts"), formats: ["iife"], name: "BrsAi", fileName: "ai" } },
-  });
-  const chunk = (Array.isArray(out) ? out : [out]).flatMap((o) => ("output" in o ? o.output : [])).find((o) => o.type === "chunk");
-  browser = await chromium.launch({ executablePath: CHROMIUM, args: ["--no-sandbox", "--disable-gpu"] });
+  const code = await bundle(resolve(__dirname, "browserEntry.ts"), "BrsAi");
+  browser = await chromium.launch({ executablePath: CHROMIUM, args: CHROMIUM_ARGS });
   page = await browser.newPage();
   // the page and PDF.js's own files from one made-up origin
   await page.route(`${ORIGIN}/**`, (route) => {
     const path = new URL(route.request().url()).pathname;
     if (path === "/") return route.fulfill({ contentType: "text/html", body: "<!doctype html><body></body>" });
-    if (path === "/app.js") return route.fulfill({ contentType: "text/javascript", body: (chunk as { code: string }).code });
+    if (path === "/app.js") return route.fulfill({ contentType: "text/javascript", body: code });
     const file = resolve(pdfjsDir, path.slice(1));
     if (!file.startsWith(pdfjsDir) || !existsSync(file)) return route.fulfill({ status: 404, body: "" });
     return route.fulfill({ contentType: file.endsWith(".mjs") ? "text/javascript" : "application/octet-stream", body: readFileSync(file) });
@@ -66,7 +58,7 @@ describe.skipIf(!CHROMIUM)("the contact sheet in the browser", () => {
       const canvas = (w: number, h: number) => Object.assign(document.createElement("canvas"), { width: w, height: h });
       const jpeg: Uint8Array = await ai.contactSheet(doc, census, canvas);
       const img = new Image();
-      img.src = URL.createObjectURL(new Blob([jpeg], { type: "image/jpeg" }));
+      img.src = URL.createObjectURL(new Blob([jpeg as BlobPart], { type: "image/jpeg" }));
       await img.decode();
       const c = canvas(img.naturalWidth, img.naturalHeight);
       const ctx = c.getContext("2d")!;

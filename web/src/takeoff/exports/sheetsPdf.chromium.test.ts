@@ -1,33 +1,25 @@
 // The take-off PDF and the annotated PDF drawn on the browser's own canvas, read back with poppler.
 import { spawnSync } from "node:child_process";
-import { existsSync, mkdtempSync, writeFileSync } from "node:fs";
+import { mkdtempSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path, { resolve } from "node:path";
 import { PDFDocument } from "pdf-lib";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { chromium, type Browser, type Page } from "playwright-core";
-import { build } from "vite";
+import { bundle, CHROMIUM, CHROMIUM_ARGS } from "../browserBundle";
 import { SAMPLE, SCALE } from "./testItems";
 
-const CHROMIUM = ["/usr/bin/chromium", "/usr/bin/chromium-browser"].find((p) => existsSync(p));
 const dir = mkdtempSync(path.join(tmpdir(), "brs-tkpdf-"));
 let browser: Browser;
 let page: Page;
 
 beforeAll(async () => {
   if (!CHROMIUM) return;
-  const out = await build({
-    configFile: false,
-    root: resolve(__dirname, "..", "..", ".."),
-    logLevel: "silent",
-    define: { "process.env.NODE_ENV": '"production"' },
-    build: { write: false, minify: false, lib: { entry: resolve(__dirname, "browserEntry.ts"), formats: ["iife"], name: "BrsTk", fileName: "tk" } },
-  });
-  const chunk = (Array.isArray(out) ? out : [out]).flatMap((o) => ("output" in o ? o.output : [])).find((o) => o.type === "chunk");
-  browser = await chromium.launch({ executablePath: CHROMIUM, args: ["--no-sandbox", "--disable-gpu"] });
+  const code = await bundle(resolve(__dirname, "browserEntry.ts"), "BrsTk");
+  browser = await chromium.launch({ executablePath: CHROMIUM, args: CHROMIUM_ARGS });
   page = await browser.newPage();
   await page.setContent("<body></body>");
-  await page.addScriptTag({ content: (chunk as { code: string }).code });
+  await page.addScriptTag({ content: code });
 }, 180_000);
 
 afterAll(async () => {
