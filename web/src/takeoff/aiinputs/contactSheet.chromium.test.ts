@@ -4,7 +4,7 @@ import { resolve } from "node:path";
 import { PDFDict, PDFDocument, PDFName, PDFString } from "pdf-lib";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { chromium, type Browser, type Page } from "playwright-core";
-import { bundle, CHROMIUM, CHROMIUM_ARGS } from "../browserBundle";
+import { bundle, CHROMIUM, CHROMIUM_ARGS } from "../exports/browserBundle";
 
 const ORIGIN = "http://brs.test";
 const pdfjsDir = resolve(__dirname, "..", "..", "..", "node_modules", "pdfjs-dist");

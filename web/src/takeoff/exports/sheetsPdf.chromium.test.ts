@@ -6,7 +6,7 @@ import path, { resolve } from "node:path";
 import { PDFDocument } from "pdf-lib";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { chromium, type Browser, type Page } from "playwright-core";
-import { bundle, CHROMIUM, CHROMIUM_ARGS } from "../browserBundle";
+import { bundle, CHROMIUM, CHROMIUM_ARGS } from "./browserBundle";
 import { SAMPLE, SCALE } from "./testItems";
 
 const dir = mkdtempSync(path.join(tmpdir(), "brs-tkpdf-"));

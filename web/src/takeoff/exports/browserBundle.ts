@@ -10,7 +10,7 @@ export const CHROMIUM_ARGS = ["--no-sandbox", "--disable-gpu"];
 export async function bundle(entry: string, name: string): Promise<string> {
   const out = await build({
     configFile: false,
-    root: resolve(__dirname, "..", ".."),
+    root: resolve(__dirname, "..", "..", ".."),
     logLevel: "silent",
     define: { "process.env.NODE_ENV": '"production"' },
     build: { write: false, minify: false, assetsInlineLimit: 0, lib: { entry, formats: ["iife"], name, fileName: name } },
