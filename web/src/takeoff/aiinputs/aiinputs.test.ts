@@ -82,6 +82,9 @@ describe("AI take-off inputs: drawing census", () => {
 
   it("box merging, double doors and ceiling plans", () => {
     expect(mergeBoxes([box(0, 0, 10), box(10.5, 0, 10), box(50, 50, 5)])).toEqual([[0, 0, 20.5, 10], [50, 50, 55, 55]]);
+    // a chain joins end to end, in whatever order the boxes come; the joined box takes in what it now covers
+    expect(mergeBoxes([box(38, 0, 10), box(0, 0, 10), box(19, 0, 10), box(9, 0, 10), box(28, 0, 10)])).toEqual([[0, 0, 48, 10]]);
+    expect(mergeBoxes([box(0, 0, 10, 2), box(9, 0, 10, 10), box(2, 10.5, 3, 3)])).toEqual([[0, 0, 19, 13.5]]);
     expect(pairLeaves([box(0, 0, leaf), box(leaf + 1, 0, leaf)])).toHaveLength(1);
     // too far apart, or of very different sizes
     expect(pairLeaves([box(0, 0, leaf), box(leaf * 1.5, 0, leaf)])).toHaveLength(2);

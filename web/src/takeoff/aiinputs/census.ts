@@ -43,23 +43,38 @@ const centre = (b: Box): [number, number] => [(b[0] + b[2]) / 2, (b[1] + b[3]) /
 const union = (a: Box, b: Box): Box => [Math.min(a[0], b[0]), Math.min(a[1], b[1]), Math.max(a[2], b[2]), Math.max(a[3], b[3])];
 const overlaps = (a: Box, b: Box, tol: number) => a[0] <= b[2] + tol && b[0] <= a[2] + tol && a[1] <= b[3] + tol && b[1] <= a[3] + tol;
 
+// One pass: boxes swept by their left edge, overlapping ones joined into their common box.
+function mergePass(list: readonly Box[], tol: number): Box[] {
+  const order = list.map((_, i) => i).sort((a, b) => list[a]![0] - list[b]![0]);
+  const parent = list.map((_, i) => i);
+  const find = (i: number): number => {
+    while (parent[i] !== i) i = parent[i] = parent[parent[i]!]!;
+    return i;
+  };
+  let active: number[] = [];
+  for (const i of order) {
+    const b = list[i]!;
+    active = active.filter((a) => list[a]![2] + tol >= b[0]);
+    for (const a of active) if (overlaps(list[a]!, b, tol)) parent[find(a)] = find(i);
+    active.push(i);
+  }
+  const joined = new Map<number, Box>();
+  list.forEach((b, i) => {
+    const r = find(i);
+    const was = joined.get(r);
+    joined.set(r, was ? union(was, b) : [...b] as Box);
+  });
+  return [...joined.values()];
+}
+
 /** Overlapping boxes merged until none overlap (within the tolerance). */
 export function mergeBoxes(boxes: readonly Box[], tol = MERGE_TOL): Box[] {
-  let list = boxes.map((b) => [...b] as Box);
-  let changed = true;
-  while (changed) {
-    changed = false;
-    const out: Box[] = [];
-    for (const b of list) {
-      const i = out.findIndex((o) => overlaps(o, b, tol));
-      if (i >= 0) {
-        out[i] = union(out[i]!, b);
-        changed = true;
-      } else out.push(b);
-    }
-    list = out;
+  let list = [...boxes];
+  for (;;) {
+    const next = mergePass(list, tol);
+    if (next.length === list.length) return next;
+    list = next;
   }
-  return list;
 }
 
 /**

@@ -9,7 +9,7 @@ import { drawingCensus } from "./read";
 beforeAll(usePackagePdfjs);
 
 // A plan whose symbols are form objects placed on layers, as CAD programs write blocks.
-async function plan(walls = ""): Promise<Uint8Array> {
+async function plan(walls = "", inner = false): Promise<Uint8Array> {
   const d = await PDFDocument.create();
   const page = d.addPage([600, 400]);
   const ocg = (name: string) => d.context.register(d.context.obj({ Type: "OCG", Name: PDFString.of(name) }));
@@ -20,7 +20,11 @@ async function plan(walls = ""): Promise<Uint8Array> {
   const chair = form(20, 30), leaf = form(25, 25);
   const res = page.node.Resources() as PDFDict;
   res.set(PDFName.of("Properties"), d.context.obj({ F: furn, D: door, T: text }));
-  res.set(PDFName.of("XObject"), d.context.obj({ Chair: chair, Leaf: leaf }));
+  // a chair whose form names its layer inside itself
+  const innerChair = d.context.register(d.context.stream("/OC /F BDC 0 0 m 20 0 l 20 30 l 0 30 l h S EMC", {
+    Type: "XObject", Subtype: "Form", BBox: [0, 0, 20, 30], Resources: { Properties: { F: furn } },
+  }));
+  res.set(PDFName.of("XObject"), d.context.obj({ Chair: chair, Leaf: leaf, Inner: innerChair }));
   res.set(PDFName.of("Font"), d.context.obj({ F1: (await d.embedFont(StandardFonts.Helvetica)).ref }));
   const place = (layer: string, name: string, x: number, y: number) => `/OC /${layer} BDC q 1 0 0 1 ${x} ${y} cm /${name} Do Q EMC`;
   const content = [
@@ -29,6 +33,7 @@ async function plan(walls = ""): Promise<Uint8Array> {
     place("D", "Leaf", 100, 100), place("D", "Leaf", 126, 100), // a double door
     place("D", "Leaf", 400, 100),
     walls,
+    inner ? "q 1 0 0 1 450 300 cm /Inner Do Q" : "",
   ].join("\n");
   page.node.set(PDFName.of("Contents"), d.context.register(d.context.stream(content)));
   d.catalog.set(PDFName.of("OCProperties"), d.context.obj({ OCGs: [furn, door, text], D: { ON: [furn, door, text], Order: [furn, door, text] } }));
@@ -46,6 +51,12 @@ describe("reading the drawing census from a PDF", { timeout: 60_000 }, () => {
     expect([t.layer, t.count, t.unit, t.w, t.h]).toEqual(["A-FURN", 3, "pt", 30, 20]);
     // y grows downwards on the page as shown: the chairs at y 300 (PDF) sit 70-100 from the top
     expect(t.all.map((p) => p.box.map(Math.round))).toEqual([[50, 70, 70, 100], [150, 70, 170, 100], [250, 70, 270, 100]]);
+  });
+
+  it("a symbol whose form names its layer inside itself is counted with the others", async () => {
+    const c = await drawingCensus(await openPdf(await plan("", true)));
+    expect(c.types.map((t) => [t.layer, t.count])).toEqual([["A-FURN", 4]]);
+    expect(c.types[0]!.all.at(-1)!.box.map(Math.round)).toEqual([450, 70, 470, 100]);
   });
 
   it("with a scale, the rooms traced from their labels count the symbols inside them", async () => {

@@ -35,6 +35,8 @@ export function formBoxes(ops: Ops, view: readonly number[], layerName: (id: str
   const marks: (string | null)[] = [];
   let depth = 0;
   let cur: { layer: string; box: Box | null } | null = null;
+  // whether the outermost form began on a layer (then the layer inside it does not change it)
+  let layered = false;
   const layerNow = () => {
     for (let i = marks.length - 1; i >= 0; i--) if (marks[i] !== null) return marks[i]!;
     return null;
@@ -56,6 +58,11 @@ export function formBoxes(ops: Ops, view: readonly number[], layerName: (id: str
       case OP.beginMarkedContentProps: {
         const id = args?.[0] === "OC" ? (args?.[1] as { id?: unknown } | null)?.id : undefined;
         marks.push(id === undefined || id === null ? null : String(id));
+        // a form that names its layer inside itself
+        if (depth >= 1 && !cur && !layered) {
+          const name = id !== undefined && id !== null ? layerName(String(id)) : null;
+          if (name !== null) cur = { layer: name, box: null };
+        }
         break;
       }
       case OP.beginMarkedContent: marks.push(null); break;
@@ -69,6 +76,7 @@ export function formBoxes(ops: Ops, view: readonly number[], layerName: (id: str
           const id = layerNow();
           const name = id !== null ? layerName(id) : null;
           cur = name !== null ? { layer: name, box: null } : null;
+          layered = cur !== null;
         }
         break;
       }
