@@ -21,6 +21,8 @@ import { exportFileName, zipEntryName } from "./text";
 export const NOTHING_TO_EXPORT = "لا قياسات بعد لتصديرها.";
 const EXCEL = { name: "Excel", extensions: ["xlsx"] };
 const MAX_IMPORT_BYTES = 50 * 1024 * 1024;
+// the white over the drawing when the workspace has no fade of its own yet
+const DEFAULT_FADE = 40;
 const MAX_ZIP_TOTAL = 200 * 1024 * 1024;
 const MAX_ZIP_ENTRIES = 200;
 
@@ -33,6 +35,7 @@ export interface ExportContext {
   company: string;
   /** The company logo as a data URL, when saved. */
   logo?: unknown;
+  /** The workspace's fade of the drawing, 0-85 %. */
   fadePct?: number;
 }
 
@@ -194,7 +197,7 @@ export async function previewOf(ctx: ExportContext, opts: PdfOptions): Promise<{
   const lang = getLanguage();
   return {
     sheet: { page: s.index, title: s.title, width: s.width, height: s.height, scale: sc, rotation: state.rots.get(s.index) ?? 0 },
-    input: { items: all.filter((it) => !it.hidden), dims: state.dims as never, opts, lang, project: ctx.project, date: todayText(), fadePct: ctx.fadePct ?? 0 },
+    input: { items: all.filter((it) => !it.hidden), dims: state.dims as never, opts, lang, project: ctx.project, date: todayText(), fadePct: ctx.fadePct ?? DEFAULT_FADE },
   };
 }
 
@@ -220,7 +223,7 @@ export async function exportSheetsPdf(ctx: ExportContext, opts: PdfOptions, choi
   const isPdf = /\.pdf$/i.test(ctx.drawing.name);
   const out = await buildSheetsPdf({
     sheets, items, dims: state.dims as never, opts, lang, project: ctx.project, date: todayText(), company: ctx.company, logo, hiddenLayers: state.hidden,
-    tableRows: tableRowsOf(items, state, (id) => divisionLabel(id, t), (u) => t(u)), divisionOrder: [], fadePct: ctx.fadePct ?? 0, keyAt,
+    tableRows: tableRowsOf(items, state, (id) => divisionLabel(id, t), (u) => t(u)), divisionOrder: [], fadePct: ctx.fadePct ?? DEFAULT_FADE, keyAt,
   }, {
     render: (page, px) => renderPage(ctx.drawing.doc, page, px, undefined, state.hidden),
     canvas: (w, h) => Object.assign(document.createElement("canvas"), { width: w, height: h }),
