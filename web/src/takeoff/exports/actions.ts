@@ -1,7 +1,7 @@
 // The workspace's export commands: each builds its file from the open take-off and hands it to the
 // save service; failures come back as messages and leave the workspace as it was.
 import { getLanguage, translate, translatorFor } from "../../i18n";
-import { divisionLabel } from "../../pricing/external";
+import { DIVISION_IDS, divisionLabel } from "../../pricing/external";
 import { todayText } from "../../pricing/money";
 import { renderPage } from "../../plans/pdf";
 import { resolveScale } from "../../plans/scale";
@@ -59,12 +59,15 @@ async function itemsOf(ctx: ExportContext, state: TakeoffState = ctx.session.sta
   return { items: exportItems(state.meas, { scaleOf: (p) => scale.get(p) ?? null, multiplierOf: storedMultiplier(state) }), scale };
 }
 
+// A known division by its name; an id the company does not know stays as it is (not the default division).
+const divisionNameIn = (t: (s: string) => string) => (id: string) => (DIVISION_IDS.includes(id) ? divisionLabel(id, t) : id);
+
 function scheduleContext(ctx: ExportContext): ScheduleContext {
   const lang = getLanguage();
   const t = translatorFor(lang).t;
   return {
     lang, company: ctx.company, logo: ctx.logo, project: ctx.project, drawing: ctx.drawing.name, date: todayText(),
-    divisionName: (id) => divisionLabel(id, t),
+    divisionName: divisionNameIn(t),
     sheetTitle: (p) => ctx.drawing.sheets.find((s) => s.index === p)?.title || String(p),
   };
 }
@@ -223,7 +226,7 @@ export async function exportSheetsPdf(ctx: ExportContext, opts: PdfOptions, choi
   const isPdf = /\.pdf$/i.test(ctx.drawing.name);
   const out = await buildSheetsPdf({
     sheets, items, dims: state.dims as never, opts, lang, project: ctx.project, date: todayText(), company: ctx.company, logo, hiddenLayers: state.hidden,
-    tableRows: tableRowsOf(items, state, (id) => divisionLabel(id, t), (u) => t(u)), divisionOrder: [], fadePct: ctx.fadePct ?? DEFAULT_FADE, keyAt,
+    tableRows: tableRowsOf(items, state, divisionNameIn(t), (u) => t(u)), divisionOrder: DIVISION_IDS.map((id) => divisionLabel(id, t)), fadePct: ctx.fadePct ?? DEFAULT_FADE, keyAt,
   }, {
     render: (page, px) => renderPage(ctx.drawing.doc, page, px, undefined, state.hidden),
     canvas: (w, h) => Object.assign(document.createElement("canvas"), { width: w, height: h }),
