@@ -22,6 +22,8 @@ import "./takeoff/register";
 import { AccountProvider } from "./account/AccountProvider";
 // The tender registers its import screen.
 import "./tender/register";
+// Supplier price imports, quotation requests and contractors' replies register their screens.
+import "./suppliers/register";
 // The price library and the party lists register their pages.
 import "./library/LibraryPage";
 import "./parties/PartiesPage";

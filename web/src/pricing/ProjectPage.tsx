@@ -4,7 +4,8 @@
 import type { PageProps } from "../shell/pages";
 import { exportBoq } from "../quote/exports";
 import { BoqEditor } from "./BoqEditor";
-import { useCompanyDb } from "./boqStore";
+import { findProject, useCompanyDb } from "./boqStore";
+import { DistributionMenu } from "../suppliers/DistributionMenu";
 import type { StepId } from "./boqStage";
 
 const VIEWS_KEY = "brs-pview";
@@ -30,7 +31,11 @@ export function ProjectPage({ route, go }: PageProps) {
   const id = typeof route.id === "string" ? route.id : "";
   const step = isStep(route.view) ? route.view : "qty";
   const db = useCompanyDb();
+  const project = findProject(db, id);
   return (
+    <>
+    {/* The distribution menu: not in the quantity view. */}
+    {project && step !== "qty" && <DistributionMenu project={project} go={go} />}
     <BoqEditor
       key={`${id}:${step}`}
       projectId={id}
@@ -44,5 +49,6 @@ export function ProjectPage({ route, go }: PageProps) {
       onOpenProject={(other) => go({ page: "project", id: other })}
       onAdd={(way) => (way === "takeoff" ? go({ page: "takeoff", projectId: id }) : way === "ai" ? go({ page: "analyze", projectId: id }) : way === "import" ? go({ page: "tender", projectId: id }) : undefined)}
     />
+    </>
   );
 }

@@ -9,6 +9,7 @@ import {
   asRotation, autoRotation, cadUnitNote, compareImages, COMPARE_SIZE, deleteSheet, fit, pan, RENDER_SIZE, rotated, textDirection, toPage, visibleSheets, wheelFactor, zoomAt,
   type Rotation, type View,
 } from "./canvasRules";
+import { CountTools } from "./count/CountTools";
 import { metresPerPoint } from "./document";
 import { ExportMenu } from "./exports/ExportMenu";
 import type { OpenedDrawing } from "./opening";
@@ -95,6 +96,7 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
   const [compare, setCompare] = useState<{ url: string | null; note: string | null } | null>(null);
   const [comparing, setComparing] = useState(Boolean(startCompare && previous));
   const [message, setMessage] = useState<string | null>(null);
+  const [counting, setCounting] = useState(false);
   const drag = useRef<{ x: number; y: number } | null>(null);
   const [browser, setBrowser] = useState(browserShown);
   const thumbs = useThumbs(drawing.doc, shown, browser);
@@ -249,6 +251,7 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
         {previous && (
           <button type="button" aria-pressed={comparing} onClick={() => setComparing((c) => !c)}>{translate("قارن بالنسخة السابقة")}</button>
         )}
+        <button type="button" aria-pressed={counting} onClick={() => setCounting((c) => !c)}>{translate("العدّ")}</button>
         <button type="button" onClick={onRevision}>{translate("أضف نسخة معدّلة من المخطط…")}</button>
         <ExportMenu
           context={() => ({ drawing, session, page, project: exportInfo?.project ?? "", company: exportInfo?.company ?? "", logo: exportInfo?.logo })}
@@ -297,6 +300,11 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
             {image && <img src={image} alt="" width={sheet.width} height={sheet.height} draggable={false} />}
             {compare?.url && <img className="tk-compare" src={compare.url} alt="" width={sheet.width} height={sheet.height} draggable={false} />}
           </div>
+          <CountTools
+            doc={drawing.doc} session={session} meas={state.meas} hidden={state.hidden} layers={drawing.layers} pages={shown} page={page}
+            sheet={sheet} view={view} rot={rot} size={size} scaleOf={(p) => state.scales.get(p) ?? (p === page ? scale?.value ?? null : null)}
+            open={counting} onClose={() => setCounting(false)}
+          />
           {rendering && <div className="tk-busy" role="status">{translate("يرسم اللوحة…")}</div>}
           {compare?.note && <div className="tk-busy" role="status">{compare.note}</div>}
         </div>
