@@ -253,10 +253,6 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
         )}
         <button type="button" aria-pressed={counting} onClick={() => setCounting((c) => !c)}>{translate("العدّ")}</button>
         <button type="button" onClick={onRevision}>{translate("أضف نسخة معدّلة من المخطط…")}</button>
-        <ExportMenu
-          context={() => ({ drawing, session, page, project: exportInfo?.project ?? "", company: exportInfo?.company ?? "", logo: exportInfo?.logo })}
-          onNotice={setMessage}
-        />
         <span data-testid="tk-scale">
           {scaleValue ? translate("المقياس 1:{n}", { n: Math.round(scaleValue) }) : scale ? translate("المقياس غير معروف: قِس بُعداً معروفاً") : translate("يقرأ المقياس…")}
         </span>
@@ -270,6 +266,10 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
       {message && <div className="tk-notice" role="status">{message}</div>}
       <div className="tk-body">
         <nav className="tk-sheets" aria-label={translate("اللوحات")}>
+          <ExportMenu
+            context={() => ({ drawing, session, page, project: exportInfo?.project ?? "", company: exportInfo?.company ?? "", logo: exportInfo?.logo })}
+            onNotice={setMessage}
+          />
           <button type="button" onClick={() => showBrowser(!browser)}>
             {browser ? translate("أخفِ صور اللوحات") : translate("أظهر صور اللوحات")}
           </button>
