@@ -85,14 +85,14 @@ export async function exportSchedule(ctx: ExportContext, which: Schedule): Promi
     const f = await saveBytes(exportFileName(base, translate("الأبواب والنوافذ"), "xlsx"), bytes, EXCEL);
     return f === null ? null : translate("حُفظ جدول الأبواب والنوافذ ({n} نوع): {f}", { n: types, f });
   }
-  const bytes = which === "items" ? await itemsWorkbook(items, sc) : await roomsWorkbook(items, derivedRowsOf, sc);
+  const bytes = which === "items" ? await itemsWorkbook(items, sc) : await roomsWorkbook(items, derivedRowsOf(ctx.session.state), sc);
   const f = await saveBytes(exportFileName(base, translate(which === "items" ? "بنود الحصر" : "الغرف"), "xlsx"), bytes, EXCEL);
   return f === null ? null : translate("حُفظ الملف: {f}", { f });
 }
 
 export async function printRooms(ctx: ExportContext): Promise<string | null> {
   const { items } = await itemsOf(ctx);
-  const sheets = roomSheets(items, derivedRowsOf, getLanguage());
+  const sheets = roomSheets(items, derivedRowsOf(ctx.session.state), getLanguage());
   if (sheets.length === 0) return translate("لا غرف في هذا الحصر بعد.");
   printHtml(roomSheetsHtml(sheets, scheduleContext(ctx)));
   return null;
@@ -226,7 +226,7 @@ export async function exportSheetsPdf(ctx: ExportContext, opts: PdfOptions, choi
   const isPdf = /\.pdf$/i.test(ctx.drawing.name);
   const out = await buildSheetsPdf({
     sheets, items, dims: state.dims as never, opts, lang, project: ctx.project, date: todayText(), company: ctx.company, logo, hiddenLayers: state.hidden,
-    tableRows: tableRowsOf(items, state, divisionNameIn(t), (u) => t(u)), divisionOrder: DIVISION_IDS.map((id) => divisionLabel(id, t)), fadePct: ctx.fadePct ?? DEFAULT_FADE, keyAt,
+    tableRows: tableRowsOf(items, state, divisionNameIn(t)), divisionOrder: DIVISION_IDS.map((id) => divisionLabel(id, t)), fadePct: ctx.fadePct ?? DEFAULT_FADE, keyAt,
   }, {
     render: (page, px) => renderPage(ctx.drawing.doc, page, px, undefined, state.hidden),
     canvas: (w, h) => Object.assign(document.createElement("canvas"), { width: w, height: h }),

@@ -2,7 +2,7 @@
 // the seams through which the item quantity rules give the rooms' derived rows and the table rows.
 export { saveAnnotatedPdf } from "./annotatedSave";
 export { marksFromPositions, type AnnotatedItem, type PageMarks, type NormShape } from "./annotatedMarks";
-export { setDerivedRows, setQuantityRows, type QuantityRowsOf } from "./hooks";
+export { setDerivedRows, setQuantityRows, ruleRoomRows, type QuantityRowsOf, type RoomRowsOf } from "./hooks";
 export type { DerivedRow, DerivedRowsOf } from "./schedules";
 export type { TableRow } from "./sheetsPdf";
 export type { ExportItem } from "./items";

@@ -1,6 +1,8 @@
 // The measured items as the exports see them: quantities, units, places and the counted positions
 // left after exclusions. Stored records are outside input, so every field is checked here.
 import { metresPerPoint, round2, type Meas, type Point, type TakeoffState } from "../document";
+import { multOf } from "../items/handoff";
+import { placeKeyOf } from "../items/rows";
 
 export type Box = [number, number, number, number];
 
@@ -120,14 +122,10 @@ export interface ItemOptions {
   multiplierOf?: (bldg: string, floor: string) => number;
 }
 
-/** The place multiplier stored in the document: place key = building and floor joined. */
+/** The place multiplier stored in the document, by the item list's place key. */
 export function storedMultiplier(state: Pick<TakeoffState, "places">): (bldg: string, floor: string) => number {
-  const mult = state.places.mult;
-  return (b, f) => {
-    if (!mult) return 1;
-    const v = Object.prototype.hasOwnProperty.call(mult, `${b}${PLACE_JOIN}${f}`) ? mult[`${b}${PLACE_JOIN}${f}`] : undefined;
-    return num(v) && v >= 2 ? Math.min(200, Math.round(v)) : 1;
-  };
+  const of = multOf(state.places);
+  return (bldg, floor) => of(placeKeyOf({ id: "", bldg, floor }));
 }
 
 /** The item's own quantity in its kind's unit; lengths and areas only on sheets with a scale. */

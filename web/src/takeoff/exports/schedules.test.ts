@@ -1,5 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { readBack } from "../../quote/xlsx/readback";
+import { emptyState } from "../document";
+import { ruleRoomRows } from "./hooks";
 import { exportItems, storedMultiplier } from "./items";
 import { itemsWorkbook, openingRows, openingsWorkbook, roomSheets, roomSheetsHtml, roomsWorkbook, writtenSize, type ScheduleContext } from "./schedules";
 import { SAMPLE, SCALE } from "./testItems";
@@ -11,7 +13,7 @@ const ctx: ScheduleContext = {
 const items = () =>
   exportItems(SAMPLE, {
     scaleOf: () => SCALE,
-    multiplierOf: storedMultiplier({ places: { bldgs: [], cur: null, folded: [], mult: { "فيلا › الأول": 3 } } }),
+    multiplierOf: storedMultiplier({ places: { bldgs: [], cur: null, folded: [], mult: { "فيلا|الأول": 3 } } }),
   });
 
 // Values of a sheet row by row, as openpyxl sees them.
@@ -91,5 +93,17 @@ describe("take-off schedules read back with openpyxl", { timeout: 120_000 }, () 
     expect(html).toContain("size:A4;margin:12mm");
     expect(html).toContain("&lt;b&gt;x&lt;/b&gt;");
     expect(html.match(/<section>/g)).toHaveLength(1);
+  });
+
+  it("rooms with the item quantity rules: ceiling, skirting and walls under the room, with their formulas", async () => {
+    const state = { ...emptyState(), meas: SAMPLE, scales: new Map([[1, SCALE]]) };
+    const s = readBack(await roomsWorkbook(items(), ruleRoomRows(state), ctx)).sheets[0]!;
+    const r = [...rows(s.cells).values()];
+    const head = r.findIndex((m) => m.get("B") === "غرفة النوم");
+    expect(r.slice(head + 1, head + 4).map((m) => [m.get("B"), m.get("D"), m.get("E"), m.get("F")])).toEqual([
+      ["غرفة النوم - سقف", "م²", 25, "مساحة الغرفة نفسها."],
+      ["غرفة النوم - وزرة", "م.ط", 20, "المحيط 20 م − الأبواب 0 م"],
+      ["غرفة النوم - جدران", "م²", 60, "المحيط 20 م × الارتفاع 3 م − فتحات 0 م²."],
+    ]);
   });
 });
