@@ -1,7 +1,8 @@
 // The measured items as the exports see them: quantities, units, places and the counted positions
 // left after exclusions. Stored records are outside input, so every field is checked here.
-import { metresPerPoint, round2, type Meas, type Point, type TakeoffState } from "../document";
+import { metresPerPoint, type Meas, type Point, type TakeoffState } from "../document";
 import { multOf } from "../items/handoff";
+import { measure } from "../items/quantity";
 import { placeKeyOf } from "../items/rows";
 
 export type Box = [number, number, number, number];
@@ -75,21 +76,6 @@ function hitsOf(m: Meas): Hit[] {
   return out;
 }
 
-export function polygonArea(poly: readonly Point[]): number {
-  let s = 0;
-  for (let i = 0; i < poly.length; i++) {
-    const a = poly[i]!, b = poly[(i + 1) % poly.length]!;
-    s += a[0] * b[1] - b[0] * a[1];
-  }
-  return Math.abs(s) / 2;
-}
-
-export function pathLength(pts: readonly Point[]): number {
-  let s = 0;
-  for (let i = 1; i < pts.length; i++) s += Math.hypot(pts[i]![0] - pts[i - 1]![0], pts[i]![1] - pts[i - 1]![1]);
-  return s;
-}
-
 export function centroid(poly: readonly Point[]): Point {
   let a = 0, x = 0, y = 0;
   for (let i = 0; i < poly.length; i++) {
@@ -128,24 +114,6 @@ export function storedMultiplier(state: Pick<TakeoffState, "places">): (bldg: st
   return (bldg, floor) => of(placeKeyOf({ id: "", bldg, floor }));
 }
 
-/** The item's own quantity in its kind's unit; lengths and areas only on sheets with a scale. */
-export function baseQuantity(item: Pick<ExportItem, "kind" | "hits" | "areas" | "lines">, scaleOf: (page: number) => number | null): number {
-  if (item.kind === "count") return item.hits.length;
-  let q = 0;
-  if (item.kind === "length") {
-    for (const l of item.lines) {
-      const s = scaleOf(l.page);
-      if (s) q += pathLength(l.pts) * metresPerPoint(s);
-    }
-  } else {
-    for (const a of item.areas) {
-      const s = scaleOf(a.page);
-      if (s) q += (a.sub ? -1 : 1) * polygonArea(a.poly) * metresPerPoint(s) ** 2;
-    }
-  }
-  return round2(Math.max(0, q));
-}
-
 const KINDS = new Set(["count", "length", "area"]);
 
 /** The exportable items of the document, in list order. */
@@ -171,7 +139,11 @@ export function exportItems(meas: readonly Meas[], opts: ItemOptions): ExportIte
       qty: 0, unit: UNIT_TEXT[kind], mult: mult(bldg, floor), hidden: m.hidden === true,
       hits: kind === "count" ? hitsOf(m) : [], areas: kind === "area" ? areas : [], lines: kind === "length" ? lines : [], source: m,
     };
-    item.qty = baseQuantity(item, opts.scaleOf);
+    // the item list's own measure: overlapping shapes once, printed areas, subtracted shapes
+    item.qty = measure(m, (p) => {
+      const sc = opts.scaleOf(p);
+      return sc ? metresPerPoint(sc) : null;
+    }).qty;
     out.push(item);
   }
   return out;
