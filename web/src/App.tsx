@@ -19,6 +19,8 @@ import "./settings/register";
 import "./help/register";
 // The take-off page.
 import "./takeoff/register";
+// The analyze screen.
+import "./analysis/register";
 import { AccountProvider } from "./account/AccountProvider";
 // The tender registers its import screen.
 import "./tender/register";
