@@ -19,8 +19,8 @@ beforeAll(async () => {
   // the page and PDF.js's own files from one made-up origin
   await page.route(`${ORIGIN}/**`, (route) => {
     const path = new URL(route.request().url()).pathname;
-    if (path === "/") return route.fulfill({ contentType: "text/html", body: "<!doctype html><body></body>" });
-    if (path === "/app.js") return route.fulfill({ contentType: "text/javascript", body: code });
+    if (path === "/") return route.fulfill({ contentType: "text/html; charset=utf-8", body: "<!doctype html><body></body>" });
+    if (path === "/app.js") return route.fulfill({ contentType: "text/javascript; charset=utf-8", body: code });
     const file = resolve(pdfjsDir, path.slice(1));
     if (!file.startsWith(pdfjsDir) || !existsSync(file)) return route.fulfill({ status: 404, body: "" });
     return route.fulfill({ contentType: file.endsWith(".mjs") ? "text/javascript" : "application/octet-stream", body: readFileSync(file) });
