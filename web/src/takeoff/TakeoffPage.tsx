@@ -95,6 +95,7 @@ function ProjectTakeoff({ project }: { project: Project }) {
   const [gateError, setGateError] = useState<string | null>(null);
   const [allSheets, setAllSheets] = useState(false);
   const folder = useProjectFolder(project.id);
+  const settings = useCompany().settings;
   const openedRef = useRef<Opened | null>(null);
   openedRef.current = opened;
 
@@ -340,6 +341,7 @@ function ProjectTakeoff({ project }: { project: Project }) {
           onRevision={() => void pick(opened.drawing.key)}
           sidePanel={(notify, show) => <ItemList session={opened.session} rows={opened.link.rows} projectId={pid} drawingKey={opened.drawing.key} notify={notify} show={show} store={api.takeoffs} />}
           onClose={() => { void closeOpened(opened); setOpened(null); }}
+          exportInfo={{ project: project.name, company: settings.companyName, logo: settings.logo }}
         />
       ) : (
         <div className="tk-start">

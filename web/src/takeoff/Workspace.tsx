@@ -11,6 +11,7 @@ import {
 } from "./canvasRules";
 import { CountTools } from "./count/CountTools";
 import { metresPerPoint } from "./document";
+import { ExportMenu } from "./exports/ExportMenu";
 import type { OpenedDrawing } from "./opening";
 import type { TakeoffSession } from "./session";
 import { useMeasure } from "./measure/useMeasure";
@@ -26,6 +27,8 @@ export interface WorkspaceProps {
   onClose: () => void;
   /** The item list beside the canvas; `notify` shows a notice in the workspace, `show` brings a box of a sheet into view. */
   sidePanel?: (notify: (message: string) => void, show: (page: number, box: [number, number, number, number]) => void) => ReactNode;
+  /** The project and company names and the company logo, for the exported files. */
+  exportInfo?: { project: string; company: string; logo?: unknown };
 }
 
 function useSessionState(session: TakeoffSession) {
@@ -79,7 +82,7 @@ function useThumbs(doc: PdfDoc, pages: readonly number[], on: boolean): Readonly
   return thumbs;
 }
 
-export function Workspace({ drawing, session, shownName, previous, startCompare, onRevision, onClose, sidePanel }: WorkspaceProps) {
+export function Workspace({ drawing, session, shownName, previous, startCompare, onRevision, onClose, sidePanel, exportInfo }: WorkspaceProps) {
   const state = useSessionState(session);
   const pages = drawing.sheets.map((s) => s.index);
   const shown = visibleSheets(pages, state.drop);
@@ -295,6 +298,10 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
       {message && <div className="tk-notice" role="status">{message}</div>}
       <div className="tk-body">
         <nav className="tk-sheets" aria-label={translate("اللوحات")}>
+          <ExportMenu
+            context={() => ({ drawing, session, page, project: exportInfo?.project ?? "", company: exportInfo?.company ?? "", logo: exportInfo?.logo })}
+            onNotice={setMessage}
+          />
           <button type="button" onClick={() => showBrowser(!browser)}>
             {browser ? translate("أخفِ صور اللوحات") : translate("أظهر صور اللوحات")}
           </button>

@@ -2,5 +2,6 @@
 import "./takeoff.css";
 import { registerPage } from "../shell/pages";
 import { TakeoffPage } from "./TakeoffPage";
+import "./aiinputs/register";
 
 registerPage("takeoff", TakeoffPage);

@@ -1,0 +1,109 @@
+// The take-off exports through the real page and the test host: a drawing with measurements opens,
+// the items schedule is saved where the (scripted) save dialog says, and the workbook read back
+// with openpyxl holds the items by place with their quantities.
+import { execFileSync } from "node:child_process";
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { makePdf, text } from "../src/plans/testing/pdfFixtures";
+import { fileKey, takeoffKey } from "../src/takeoff/keys";
+import { expect, test, testEndpoint } from "./fixtures";
+
+const python = existsSync("/usr/bin/python3") ? "/usr/bin/python3" : "python3"; // the Debian python carries openpyxl
+const READ = `
+import json, sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
+print(json.dumps({"title": ws.title, "rtl": bool(ws.sheet_view.rightToLeft),
+  "rows": [[c for c in r] for r in ws.iter_rows(values_only=True)]}, default=str))
+`;
+
+let folder = "";
+
+test.beforeEach(async ({ page }) => {
+  folder = mkdtempSync(join(tmpdir(), "brs-e2e-tkexport-"));
+  await page.goto("./");
+  await page.waitForFunction(() => window.__BRS_READY__ === true);
+});
+
+test.afterEach(() => rmSync(folder, { recursive: true, force: true }));
+
+// A new project whose drawing already carries measurements, opened in the workspace.
+async function openWithTakeoff(page: import("@playwright/test").Page, baseURL: string | undefined) {
+  const pdf = join(folder, "مسقط أرضي.pdf");
+  writeFileSync(pdf, await makePdf([{ content: "2 w 100 100 m 900 100 l 900 700 l 100 700 l h S " + text("GROUND FLOOR PLAN SCALE 1:100", 600, 40, 12) }]));
+  const name = `تصدير ${Date.now()}`;
+  await page.getByRole("button", { name: "مشروع جديد", exact: true }).first().click();
+  const dialog = page.getByRole("dialog");
+  await dialog.getByLabel("اسم المشروع").fill(name);
+  await dialog.getByRole("button", { name: "أنشئ المشروع" }).click();
+  await expect(dialog).toHaveCount(0);
+  let id = "";
+  await expect.poll(async () => (id = await page.evaluate(async (name) => {
+    const db = JSON.parse((await window.__BRS_IPC__!.invoke("db_load", {})) as string) as { projects: { id: string; name: string }[] };
+    return db.projects.find((p) => p.name === name)?.id ?? "";
+  }, name))).not.toBe("");
+  // Earlier work on the drawing: two doors on the ground floor and a 10 m wall (283.46 points at 1:100).
+  const doc = JSON.stringify({
+    v: 1, saved_at: 1, scales: { 1: 100 },
+    meas: [
+      { id: "m1", name: "باب خشب", code: "D1", kind: "count", bldg: "فيلا", floor: "الأرضي", hits: [{ page: 1, cx: 200, cy: 200, box: [195, 195, 205, 205] }, { page: 1, cx: 300, cy: 200, box: [295, 195, 305, 205] }] },
+      { id: "m2", name: "جدار", kind: "length", lines: [{ page: 1, pts: [[100, 100], [383.4646, 100]] }] },
+    ],
+  });
+  await page.evaluate(([key, json]) => window.__BRS_IPC__!.invoke("takeoff_save", { key, json }), [takeoffKey(id, await fileKey(readFileSync(pdf))), doc]);
+
+  await page.keyboard.press("Control+4");
+  await testEndpoint(baseURL, "dialogs", [[pdf]]);
+  await page.getByTestId("tk-pick").click();
+  const ws = page.getByTestId("tk-workspace");
+  await expect(ws.getByTestId("tk-drawing-name")).toHaveText("مسقط أرضي");
+  return ws;
+}
+
+test("the items schedule of an opened drawing is saved as a workbook that openpyxl reads back", async ({ page, baseURL }) => {
+  const problems: string[] = [];
+  page.on("pageerror", (e) => problems.push(e.message));
+  const ws = await openWithTakeoff(page, baseURL);
+
+  const target = join(folder, "بنود الحصر");
+  await testEndpoint(baseURL, "dialogs", [target]);
+  await ws.getByTestId("tk-export").click();
+  await ws.getByTestId("tk-export-items").click();
+  await expect(ws.getByRole("status").filter({ hasText: "حُفظ الملف" })).toBeVisible({ timeout: 20_000 });
+
+  const book = JSON.parse(execFileSync(python, ["-c", READ, `${target}.xlsx`], { encoding: "utf8" })) as { title: string; rtl: boolean; rows: unknown[][] };
+  expect(book.title).toBe("بنود الحصر");
+  expect(book.rtl).toBe(true);
+  const door = book.rows.find((r) => r[0] === "D1")!;
+  expect([door[1], door[4], door[5], door[7]]).toEqual(["باب خشب", 2, "عدد", 2]);
+  const wall = book.rows.find((r) => r[1] === "جدار")!;
+  expect([wall[4], wall[5]]).toEqual([10, "م.ط"]);
+  expect(book.rows.some((r) => r[0] === "فيلا › الأرضي")).toBe(true);
+  const state = (await testEndpoint(baseURL, "state")) as { dialogs: { kind: string; filters: unknown }[] };
+  expect(state.dialogs.at(-1)).toMatchObject({ kind: "save", filters: [{ name: "Excel", extensions: ["xlsx"] }] });
+  expect(problems).toEqual([]);
+});
+
+test("the take-off sheets are saved as a PDF with the doors' codes and a CSV of their positions beside it", async ({ page, baseURL }) => {
+  const problems: string[] = [];
+  page.on("pageerror", (e) => problems.push(e.message));
+  const ws = await openWithTakeoff(page, baseURL);
+  await ws.getByTestId("tk-export").click();
+  await ws.getByRole("menuitem", { name: "صدّر لوحات الحصر PDF…" }).click();
+  const dialog = page.getByTestId("tk-pdf-dialog");
+  await expect(dialog.getByTestId("tk-pdf-preview")).toBeVisible();
+  await dialog.getByLabel(/ملف مواضع الرموز/).check();
+  await dialog.getByLabel("أضف صفحات جدول الكميات").check();
+  const target = join(folder, "حصر");
+  await testEndpoint(baseURL, "dialogs", [target]);
+  await dialog.getByTestId("tk-pdf-go").click();
+  await expect(ws.getByRole("status").filter({ hasText: "صُدّر ملف PDF" })).toBeVisible({ timeout: 30_000 });
+  const file = `${target}.pdf`;
+  const info = execFileSync("pdfinfo", [file], { encoding: "utf8" });
+  expect(info).toMatch(/Pages:\s+2/);
+  expect(execFileSync("pdftotext", ["-f", "1", "-l", "1", file, "-"], { encoding: "utf8" }).match(/D1/g)).toHaveLength(2);
+  const csv = readFileSync(join(folder, "حصر.csv"), "utf8").split("\r\n");
+  expect(csv[0]).toBe("\uFEFFfloor,page,code,item,x,y,rotation");
+  expect(csv.slice(1, 3)).toEqual(["فيلا › الأرضي,1,D1,باب خشب,200.00,200.00,0.00", "فيلا › الأرضي,1,D1,باب خشب,300.00,200.00,0.00"]);
+  expect(problems).toEqual([]);
+});
