@@ -6,6 +6,9 @@ import { exportBoq } from "../quote/exports";
 import { BoqEditor } from "./BoqEditor";
 import { useCompanyDb } from "./boqStore";
 import type { StepId } from "./boqStage";
+import { useState } from "react";
+import { PricingScreen } from "./screen/PricingScreen";
+import { projectHooks } from "./projectHooks";
 
 const VIEWS_KEY = "brs-pview";
 
@@ -30,6 +33,28 @@ export function ProjectPage({ route, go }: PageProps) {
   const id = typeof route.id === "string" ? route.id : "";
   const step = isStep(route.view) ? route.view : "qty";
   const db = useCompanyDb();
+  // Lines handed to pricing on the way there, told on the pricing view.
+  const [handed, setHanded] = useState<{ id: string; n: number } | null>(null);
+  const toStep = (s: StepId, n?: number) => {
+    if (n !== undefined) setHanded({ id, n });
+    rememberView(id, s);
+    go({ page: "project", id, view: s });
+  };
+  if (step === "price")
+    return (
+      <PricingScreen
+        key={id}
+        projectId={id}
+        onStep={(s) => toStep(s)}
+        handed={handed?.id === id ? handed.n : undefined}
+        focusLine={typeof route.line === "string" ? route.line : undefined}
+        ProfitDialog={projectHooks.ProfitDialog}
+      />
+    );
+  if (step === "quote" && projectHooks.QuotePanel) {
+    const Panel = projectHooks.QuotePanel;
+    return <Panel key={id} projectId={id} onStep={(s) => toStep(s)} />;
+  }
   return (
     <BoqEditor
       key={`${id}:${step}`}
@@ -37,10 +62,7 @@ export function ProjectPage({ route, go }: PageProps) {
       step={step}
       autoAdd={route.add === true}
       exportBoq={(p, c) => exportBoq(db, p, c)}
-      onStep={(s) => {
-        rememberView(id, s);
-        go({ page: "project", id, view: s });
-      }}
+      onStep={toStep}
       onOpenProject={(other) => go({ page: "project", id: other })}
       onAdd={(way) => (way === "takeoff" ? go({ page: "takeoff", projectId: id }) : way === "ai" ? go({ page: "analyze", projectId: id }) : way === "import" ? go({ page: "tender", projectId: id }) : undefined)}
     />

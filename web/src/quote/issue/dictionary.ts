@@ -15,4 +15,5 @@ export const QUOTE_ISSUE_DICTIONARY: Record<string, string> = {
     "The quotation has {n} new prices your price library does not know. Save them to the library so they are suggested in your next projects?",
   "احفظها في المكتبة": "Save them to the library",
   "لا": "No",
+  "تعذّر حفظ عرض السعر": "The quotation could not be saved",
 };

@@ -1,0 +1,476 @@
+// The pricing view of a project: the price tools, the pricing table with fast cost entry and the
+// proposals under unpriced rows, the line editor and the summary. Rules live in the modules beside it.
+
+import { useEffect, useMemo, useRef, useState, type ComponentType } from "react";
+import { useLanguage, getLanguage } from "../../i18n";
+import type { Component, Line, Project } from "../model";
+import { COMPONENTS } from "../model";
+import { effectiveRates, lineStatus, componentName } from "../line";
+import { effectiveLayout, PRICE_COLUMNS, PRICE_FIXED_COLUMNS, columnTitle } from "../columns";
+import { typedUnitCost, setUnitCost } from "../edit";
+import { formatMoney, parseTypedNumber } from "../money";
+import { accuracyOf } from "../market";
+import { MarketBadge } from "../MarketBadge";
+import { MarketCheckDialog } from "../MarketCheckDialog";
+import { changeProject, findProject, stored, useCompanyDb } from "../boqStore";
+import { needsHandOver, stageSteps, type StepId } from "../boqStage";
+import * as store from "../../data/actions";
+import { current } from "../../data/store";
+import { api, errorCode, errorMessage } from "../../shell/api";
+import { ask } from "../../shell/dialogs";
+import { tr, type Translate } from "../external";
+import { sourceLabel } from "../../library/library";
+import type { CompanyDb } from "../model";
+import { matchCandidates, mergeRun, poolItems, rematchCandidates, runLibraryMatch, tallyText, type StarterItem } from "./match";
+import { applyEstimates, estimateCandidates, estimateMessage, runEstimates } from "./estimate";
+import { applyProposals, bulkEligible, bulkQuestion, marketAddition, marketMid, newerLibraryPrices, proposalFor, suggestionNote, type Proposal } from "./propose";
+import { matchesPriceSearch, passesState, priceCellText, sortPriceLines, type CellContext, type StateFilter } from "./table";
+import { pricingLibrary } from "./library";
+import { LineEditor } from "./LineEditor";
+import { SummaryPanel } from "./SummaryPanel";
+import { issueFromStore } from "../../quote/issue/run";
+import { reviewReason } from "../review/review";
+import "./screen.css";
+
+export interface PricingScreenProps {
+  projectId: string;
+  onStep: (step: StepId) => void;
+  /** The profitability dialog; without it the button is not shown. */
+  ProfitDialog?: ComponentType<{ projectId: string; onClose: () => void }>;
+  /** Lines handed over to pricing on the way here. */
+  handed?: number;
+  /** The line to bring into view when the screen opens. */
+  focusLine?: string;
+  /** The starter library of supplier offers, matched after the company library. */
+  starter?: readonly StarterItem[];
+  t?: Translate;
+}
+
+const errorOf = (e: unknown) => ({ code: errorCode(e), message: errorMessage(e) });
+
+function sourceNameOf(db: CompanyDb, t: Translate) {
+  const byId = new Map(db.prices.map((p) => [p.id, p]));
+  const parties = new Map((db.parties ?? []).map((p) => [p.id, p.name]));
+  return (id: string): string => {
+    if (id.startsWith("an:")) return t("تحليل السعر");
+    const p = byId.get(id);
+    if (!p) return "";
+    const party = p.partyId ? parties.get(p.partyId) : undefined;
+    return party ? party : p.source === "market" ? t("سعر السوق") : t(sourceLabel(p.source));
+  };
+}
+
+export function PricingScreen(props: PricingScreenProps) {
+  const t = props.t ?? tr;
+  useLanguage();
+  const db = useCompanyDb();
+  const id = props.projectId;
+  const project = findProject(db, id);
+  const [search, setSearch] = useState("");
+  const [state, setState] = useState<StateFilter>("all");
+  const [sort, setSort] = useState<{ id: string; dir: 1 | -1 } | null>(null);
+  const [open, setOpen] = useState<string | null>(null);
+  const [selected, setSelected] = useState<ReadonlySet<string>>(new Set());
+  const [bulkCost, setBulkCost] = useState("");
+  const [bulkOn, setBulkOn] = useState<Component | "all">("all");
+  const [busy, setBusy] = useState<string | null>(null);
+  const [message, setMessage] = useState<string | null>(null);
+  const [handed, setHanded] = useState<number | null>(props.handed ?? null);
+  const [dialog, setDialog] = useState<"market" | "profit" | null>(null);
+  const [highlight, setHighlight] = useState<string | null>(props.focusLine ?? null);
+
+  const city = project?.city || db.settings.city;
+  const library = useMemo(() => pricingLibrary(db, project), [db, project]);
+  const libDb = useMemo(() => ({ ...db, items: library }), [db, library]);
+  const rates = project ? effectiveRates(project, db.settings) : null;
+  const vat = db.settings.vatPct;
+
+  const proposals = useMemo(() => {
+    const out = new Map<string, Proposal>();
+    if (!project) return out;
+    for (const l of project.lines) {
+      if (lineStatus(l) !== "unpriced") continue;
+      const p = proposalFor(l, libDb, city);
+      if (p) out.set(l.id, p);
+    }
+    return out;
+  }, [project, libDb, city]);
+  const needsReview = (l: Line) => (v: Proposal & { kind: "market" }) => reviewReason(l, v.view, city, db.settings.staleDays) !== null;
+  const newer = useMemo(() => (project ? newerLibraryPrices(project, libDb) : { lines: new Map<string, Line>(), delta: 0 }), [project, libDb]);
+
+  // Entering pricing hands a draft stage over.
+  const handedOnce = useRef(false);
+  useEffect(() => {
+    if (handedOnce.current || !project || !needsHandOver(project)) return;
+    handedOnce.current = true;
+    store.handOff(id);
+    setHanded(project.lines.length);
+  }, [id, project]);
+
+  // A line to show: retried while the table is drawn, then highlighted for 2.6 seconds.
+  useEffect(() => {
+    if (!props.focusLine) return;
+    let tries = 0;
+    const timer = setInterval(() => {
+      const row = document.querySelector(`.price-table tr[data-line="${CSS.escape(props.focusLine!)}"]`);
+      if (row || ++tries >= 10) {
+        clearInterval(timer);
+        row?.scrollIntoView({ block: "center" });
+      }
+    }, 100);
+    const off = setTimeout(() => setHighlight(null), 2600);
+    return () => (clearInterval(timer), clearTimeout(off));
+  }, [props.focusLine]);
+
+  const runMatch = async (targets: Line[]) => {
+    const p = findProject(current() as unknown as CompanyDb, id);
+    if (!p || !targets.length || busy) return;
+    setBusy(t("مطابقة مع مكتبتك…"));
+    try {
+      const run = await runLibraryMatch(api, p.lines, targets, {
+        lang: getLanguage(),
+        library,
+        starter: props.starter ?? [],
+        errorOf,
+        onProgress: (a, b) => setBusy(t("مطابقة مع مكتبتك… {a} من {b}", { a, b })),
+        t,
+      });
+      changeProject(id, (now) => ({ ...now, lines: mergeRun(now.lines, p.lines, run.lines) }));
+      setMessage(run.error ?? tallyText(run.tally, t));
+    } finally {
+      setBusy(null);
+    }
+  };
+
+  // Matching runs by itself when the view opens, for lines the library can offer candidates to.
+  const matchedOnce = useRef(false);
+  useEffect(() => {
+    if (matchedOnce.current || !project) return;
+    matchedOnce.current = true;
+    const targets = matchCandidates(project.lines);
+    if (poolItems(targets, library).length) void runMatch(targets);
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [project]);
+
+  if (!project || !rates) return <p className="error">{t("المشروع غير موجود.")}</p>;
+
+  const lines = project.lines;
+  const sourceName = sourceNameOf(db, t);
+  const ctx: CellContext = { rates, sources: new Map(), sourceName, t };
+  const cols = effectiveLayout(project.priceCols, PRICE_COLUMNS, project.qtyCols).filter((c) => !c.hidden && c.id !== "direct");
+  const shown = (() => {
+    const kept = lines.filter((l) => matchesPriceSearch(l, search) && passesState(l, state, (x) => proposals.has(x.id)));
+    return sort ? sortPriceLines(kept, sort.id, sort.dir, ctx) : kept;
+  })();
+  const rematch = rematchCandidates(lines);
+  const estimateTargets = estimateCandidates(
+    lines,
+    (l) => proposals.get(l.id)?.kind === "market",
+    (l) => proposals.get(l.id)?.kind === "suggestion",
+  );
+  const eligible = new Map([...proposals].filter(([lid, p]) => bulkEligible(p, (v) => needsReview(lines.find((l) => l.id === lid)!)({ kind: "market", view: v }))));
+  const marketOnly = new Map([...eligible].filter(([, p]) => p.kind === "market"));
+
+  const saveLine = (l: Line) => store.saveLine(id, stored(l));
+  const typeCost = (l: Line, text: string) => {
+    const next = typedUnitCost(l, text);
+    if (next) saveLine(next);
+  };
+  const focusCost = (index: number) => {
+    const el = document.querySelector<HTMLInputElement>(`.price-table input[data-cost-row="${index}"]`);
+    el?.scrollIntoView({ block: "nearest" });
+    el?.focus();
+  };
+
+  const applyAll = async (which: Map<string, Proposal>, question: string) => {
+    if (!which.size || !(await ask(question, { ok: t("اعتمد") }))) return;
+    const n = changeProject(id, (p) => {
+      const res = applyProposals(p.lines, which, vat);
+      return [{ ...p, lines: res.lines }, res.count];
+    });
+    setMessage(t("اعتُمد السعر المقترح لـ {n} بنداً.", { n: n ?? 0 }));
+  };
+
+  const estimate = async () => {
+    if (!estimateTargets.length || busy) return;
+    setBusy(t("تقدير السوق…"));
+    try {
+      const run = await runEstimates(api, estimateTargets, {
+        city: city ?? "",
+        lang: getLanguage(),
+        errorText: errorMessage,
+        onProgress: (a, b) => setBusy(t("تقدير السوق… الدفعة {a} من {b}", { a, b })),
+      });
+      changeProject(id, (p) => ({ ...p, lines: applyEstimates(p.lines, estimateTargets, run.refs) }));
+      setMessage(estimateMessage(run, t));
+    } finally {
+      setBusy(null);
+    }
+  };
+
+  const updateNewer = async () => {
+    if (!(await ask(t("تُحدَّث أسعار {n} بنداً من مكتبة الأسعار. الأسعار التي كتبتها بيدك لا تتغير.", { n: newer.lines.size }), { ok: t("حدّث") }))) return;
+    changeProject(id, (p) => ({ ...p, lines: p.lines.map((l) => newer.lines.get(l.id) ?? l) }));
+  };
+
+  const bulkApply = () => {
+    const v = parseTypedNumber(bulkCost);
+    if (!Number.isFinite(v) || v < 0) return;
+    changeProject(id, (p) => ({ ...p, lines: p.lines.map((l) => (selected.has(l.id) ? setUnitCost(l, v, bulkOn === "all" ? undefined : bulkOn) : l)) }));
+    setBulkCost("");
+    setSelected(new Set());
+  };
+
+  const issue = async (kind: "pdf" | "print") => {
+    await issueFromStore(id, kind, (s) => props.onStep(s), t);
+  };
+
+  const steps = stageSteps(project, t);
+  const openLine = open ? lines.find((l) => l.id === open) : undefined;
+
+  return (
+    <section className="boq-editor price-screen" data-project={project.id}>
+      <nav className="stage-steps">
+        {steps.map((s) => (
+          <button key={s.id} type="button" disabled={s.disabled} aria-current={s.id === "price" ? "step" : undefined} onClick={() => s.id !== "price" && props.onStep(s.id)}>
+            {s.title}
+            {s.subtitle && <small>{s.subtitle}</small>}
+          </button>
+        ))}
+      </nav>
+      {handed !== null && <p className="note">{t("سُلّم {n} بنداً إلى التسعير.", { n: handed })}</p>}
+
+      <div className="boq-tools price-actions">
+        <button type="button" disabled={!lines.length} title={lines.length ? undefined : t("يتفعّل بعد إضافة بنود للمشروع")} onClick={() => void issue("pdf")}>
+          {t("حفظ عرض السعر PDF")}
+        </button>
+        <button type="button" disabled={!lines.length} title={lines.length ? undefined : t("يتفعّل بعد إضافة بنود للمشروع")} onClick={() => void issue("print")}>
+          {t("طباعة")}
+        </button>
+        <button type="button" onClick={() => setDialog("market")}>
+          {t("قارن بالسوق")}
+        </button>
+        <button type="button" disabled={!!busy || !rematch.length} title={t("أعد مطابقة البنود غير المسعّرة مع مكتبتك، بعد أن أضفت أصنافاً أو أسعاراً جديدة")} onClick={() => void runMatch(rematch)}>
+          {t("أعد المطابقة ({n})", { n: rematch.length })}
+        </button>
+        <button type="button" disabled={!!busy || !estimateTargets.length} title={t("يقدّر الذكاء الاصطناعي سعر السوق للبنود التي لا سعر لها ولا سعر مرجعي، ويراجع تقديره.")} onClick={() => void estimate()}>
+          {t("تقدير AI ({n})", { n: estimateTargets.length })}
+        </button>
+        {eligible.size > 0 && (
+          <button type="button" onClick={() => void applyAll(eligible, bulkQuestion([...eligible.values()], t))}>
+            {t("اعتماد الأسعار المقترحة")} ({eligible.size})
+          </button>
+        )}
+        {marketOnly.size > 0 && (
+          <button
+            type="button"
+            onClick={() => void applyAll(marketOnly, t("يعتمد السعر الاسترشادي الظاهر تحت كل بند غير مسعّر، فيضيف نحو {v} للإجمالي.", { v: formatMoney(marketAddition(lines, marketOnly, rates, vat)) }))}
+          >
+            {t("اعتمد أسعار السوق ({n})", { n: marketOnly.size })}
+          </button>
+        )}
+      </div>
+      {busy && (
+        <p className="progress" role="status">
+          {busy}
+        </p>
+      )}
+      {message && (
+        <p className="bar price-message" role="status">
+          {message}
+          <button type="button" onClick={() => setMessage(null)}>
+            {t("إغلاق")}
+          </button>
+        </p>
+      )}
+      {newer.lines.size > 0 && (
+        <div className="bar newer-bar">
+          {t("في مكتبتك أسعار أحدث لـ {n} بنداً: تتغير التكلفة المباشرة {d}.", {
+            n: newer.lines.size,
+            d: `${newer.delta >= 0 ? "+" : "−"}${formatMoney(Math.abs(newer.delta))}`,
+          })}
+          <button type="button" onClick={() => void updateNewer()}>
+            {t("حدّث ({n})", { n: newer.lines.size })}
+          </button>
+        </div>
+      )}
+      {selected.size > 0 && (
+        <div className="bar selection-bar">
+          {t("محدد {n} بنداً", { n: selected.size })}
+          <select aria-label={t("نوع السعر")} value={bulkOn} onChange={(e) => setBulkOn(e.currentTarget.value as Component | "all")}>
+            <option value="all">{t("سعر كامل")}</option>
+            {COMPONENTS.map((c) => (
+              <option key={c} value={c}>
+                {componentName(c, t)}
+              </option>
+            ))}
+          </select>
+          <input aria-label={t("التكلفة المباشرة للوحدة")} inputMode="decimal" value={bulkCost} onChange={(e) => setBulkCost(e.currentTarget.value)} />
+          <button type="button" onClick={bulkApply}>
+            {t("طبّق")}
+          </button>
+        </div>
+      )}
+
+      <div className="bar filter-bar">
+        <input type="search" aria-label={t("ابحث في البنود")} placeholder={t("ابحث في الوصف والرمز والمنطقة")} value={search} onChange={(e) => setSearch(e.currentTarget.value)} />
+        <select aria-label={t("عرض")} value={state} onChange={(e) => setState(e.currentTarget.value as StateFilter)}>
+          <option value="all">{t("كل البنود")}</option>
+          <option value="unpriced">{t("دون سعر")}</option>
+          <option value="suggested">{t("دون سعر ولها اقتراح")}</option>
+          <option value="partial">{t("ناقصة السعر")}</option>
+        </select>
+      </div>
+
+      <div className="price-body">
+        <div className="boq-scroll">
+          <table className="boq-table price-table">
+            <thead>
+              <tr>
+                <th className="sel" />
+                {[PRICE_FIXED_COLUMNS[0], ...cols.map((c) => ({ id: c.id, label: columnTitle(c, t) })), ...PRICE_FIXED_COLUMNS.slice(1)].map((c) => (
+                  <th key={c.id} data-col={c.id} aria-sort={sort?.id === c.id ? (sort.dir === 1 ? "ascending" : "descending") : undefined}>
+                    <button type="button" className="sort" onClick={() => setSort(sort?.id === c.id ? (sort.dir === 1 ? { id: c.id, dir: -1 } : null) : { id: c.id, dir: 1 })}>
+                      {"def" in c ? c.label : t(c.label)}
+                    </button>
+                  </th>
+                ))}
+                <th data-col="direct">{t("التكلفة المباشرة للوحدة")}</th>
+              </tr>
+            </thead>
+            <tbody>
+              {shown.map((l, i) => {
+                const p = proposals.get(l.id);
+                return (
+                  <PriceRow
+                    key={l.id}
+                    line={l}
+                    index={i}
+                    cols={cols.map((c) => c.id)}
+                    ctx={ctx}
+                    proposal={p}
+                    newer={newer.lines.has(l.id)}
+                    selected={selected.has(l.id)}
+                    highlight={highlight === l.id}
+                    reviewMark={p?.kind === "market" && needsReview(l)(p)}
+                    marketNote={p?.kind === "market" ? <MarketBadge view={p.view} acc={accuracyOf(p.view, city, db.settings.staleDays, new Date(), t)} mid={marketMid(p.view, vat)} t={t} /> : null}
+                    onSelect={(on) => setSelected((s) => (on ? new Set([...s, l.id]) : new Set([...s].filter((x) => x !== l.id))))}
+                    onOpen={() => setOpen(l.id)}
+                    onCost={(text) => typeCost(l, text)}
+                    onNext={() => focusCost(i + 1)}
+                    t={t}
+                  />
+                );
+              })}
+            </tbody>
+          </table>
+        </div>
+        <SummaryPanel project={project} db={db} onProfit={props.ProfitDialog ? () => setDialog("profit") : undefined} t={t} />
+      </div>
+
+      {openLine && <LineEditor project={project} line={openLine} db={libDb} onSave={saveLine} onClose={() => setOpen(null)} t={t} />}
+      {dialog === "profit" && props.ProfitDialog && <props.ProfitDialog projectId={id} onClose={() => setDialog(null)} />}
+      {dialog === "market" && <MarketCheckDialog projectId={id} onOpenLine={(lid) => (setDialog(null), setOpen(lid))} onClose={() => setDialog(null)} t={t} />}
+    </section>
+  );
+}
+
+interface RowProps {
+  line: Line;
+  index: number;
+  cols: string[];
+  ctx: CellContext;
+  proposal?: Proposal;
+  newer: boolean;
+  selected: boolean;
+  highlight: boolean;
+  reviewMark: boolean;
+  marketNote: React.ReactNode;
+  onSelect: (on: boolean) => void;
+  onOpen: () => void;
+  onCost: (text: string) => void;
+  onNext: () => void;
+  t: Translate;
+}
+
+function PriceRow(r: RowProps) {
+  const { line, ctx, t } = r;
+  const [draft, setDraft] = useState<string | null>(null);
+  const taken = useRef(false);
+  const status = lineStatus(line);
+  const cost = priceCellText(line, "direct", ctx);
+  const note = r.proposal?.kind === "suggestion" ? suggestionNote(r.proposal.s, t) : null;
+  const colCount = r.cols.length + 6;
+  // Enter commits and moves on; the blur that follows must not commit the same text again.
+  const commit = () => {
+    if (draft !== null && !taken.current) r.onCost(draft);
+    taken.current = true;
+    setDraft(null);
+  };
+  return (
+    <>
+      <tr data-line={line.id} data-status={status} className={r.highlight ? "highlight" : undefined}>
+        <td className="sel">
+          <input type="checkbox" aria-label={t("حدّد البند")} checked={r.selected} onChange={(e) => r.onSelect(e.currentTarget.checked)} />
+        </td>
+        <td data-col="desc">
+          <button type="button" className="link" onClick={r.onOpen}>
+            {line.description || t("بند بلا وصف")}
+          </button>
+          {r.newer && <span className="badge newer">{t("سعر أحدث")}</span>}
+        </td>
+        {r.cols.map((c) => (
+          <td key={c} data-col={c} className={c.startsWith("r:") ? "num" : undefined}>
+            {priceCellText(line, c, ctx)}
+          </td>
+        ))}
+        <td data-col="unit">{t(String(line.unit ?? ""))}</td>
+        <td data-col="qty" className="num">
+          {priceCellText(line, "qty", ctx)}
+        </td>
+        <td data-col="price" className="num">
+          {priceCellText(line, "price", ctx)}
+        </td>
+        <td data-col="total" className="num">
+          {priceCellText(line, "total", ctx)}
+        </td>
+        <td data-col="direct">
+          <input
+            className="num"
+            aria-label={t("التكلفة المباشرة للوحدة")}
+            title={t("اكتب التكلفة المباشرة للوحدة، ثم Enter للبند التالي. ولتفصيل المواد والعمالة انقر البند.")}
+            inputMode="decimal"
+            data-cost-row={r.index}
+            value={draft ?? cost}
+            onFocus={(e) => {
+              taken.current = false;
+              setDraft(cost.replace(/,/g, ""));
+              const el = e.currentTarget;
+              requestAnimationFrame(() => el.select());
+            }}
+            onChange={(e) => setDraft(e.currentTarget.value)}
+            onBlur={commit}
+            onKeyDown={(e) => {
+              if (e.key === "Enter") {
+                e.preventDefault();
+                commit();
+                r.onNext();
+              } else if (e.key === "Escape") setDraft(null);
+            }}
+          />
+        </td>
+      </tr>
+      {status === "unpriced" && (note || r.marketNote) && (
+        <tr className="proposal-row" data-for={line.id}>
+          <td />
+          <td colSpan={colCount - 1} className="proposal">
+            {note ?? r.marketNote}
+            {r.reviewMark && <span className="badge review">{t("راجعه")}</span>}
+          </td>
+        </tr>
+      )}
+    </>
+  );
+}
+
+export type { Project };
