@@ -115,7 +115,7 @@ export function PricingScreen(props: PricingScreenProps) {
       const row = document.querySelector(`.price-table tr[data-line="${CSS.escape(props.focusLine!)}"]`);
       if (row || ++tries >= 10) {
         clearInterval(timer);
-        row?.scrollIntoView({ block: "center" });
+        row?.scrollIntoView?.({ block: "center" });
       }
     }, 100);
     const off = setTimeout(() => setHighlight(null), 2600);
@@ -178,7 +178,7 @@ export function PricingScreen(props: PricingScreenProps) {
   };
   const focusCost = (index: number) => {
     const el = document.querySelector<HTMLInputElement>(`.price-table input[data-cost-row="${index}"]`);
-    el?.scrollIntoView({ block: "nearest" });
+    el?.scrollIntoView?.({ block: "nearest" });
     el?.focus();
   };
 
