@@ -4,7 +4,7 @@
 import type { PageProps } from "../shell/pages";
 import { exportBoq } from "../quote/exports";
 import { BoqEditor } from "./BoqEditor";
-import { useCompanyDb } from "./boqStore";
+import { findProject, useCompanyDb } from "./boqStore";
 import type { StepId } from "./boqStage";
 import { useState } from "react";
 import { PricingScreen } from "./screen/PricingScreen";
@@ -29,18 +29,27 @@ export function rememberView(projectId: string, view: StepId): void {
   }
 }
 
+const entries = new Map<string, { step: StepId; empty: boolean }>();
+
 export function ProjectPage({ route, go }: PageProps) {
   const id = typeof route.id === "string" ? route.id : "";
   const step = isStep(route.view) ? route.view : "qty";
   const db = useCompanyDb();
   // Lines handed to pricing on the way there, told on the pricing view.
   const [handed, setHanded] = useState<{ id: string; n: number } | null>(null);
+  // A project entered without lines keeps the bill editor on the pricing step, to add its lines
+  // there; the pricing table takes over the next time the step is chosen.
+  // Kept per project across tab switches, until a step is chosen.
+  let entered = entries.get(id);
+  if (entered?.step !== step) entries.set(id, (entered = { step, empty: (findProject(db, id)?.lines.length ?? 0) === 0 }));
+  const empty = entered.empty;
   const toStep = (s: StepId, n?: number) => {
     if (n !== undefined) setHanded({ id, n });
+    entries.delete(id);
     rememberView(id, s);
     go({ page: "project", id, view: s });
   };
-  if (step === "price")
+  if (step === "price" && !empty)
     return (
       <PricingScreen
         key={id}
@@ -63,7 +72,8 @@ export function ProjectPage({ route, go }: PageProps) {
       autoAdd={route.add === true}
       exportBoq={(p, c) => exportBoq(db, p, c)}
       onStep={toStep}
-      onOpenProject={(other) => go({ page: "project", id: other })}
+      // A project made from this bill opens on its quantities.
+      onOpenProject={(other) => go({ page: "project", id: other, view: "qty" })}
       onAdd={(way) => (way === "takeoff" ? go({ page: "takeoff", projectId: id }) : way === "ai" ? go({ page: "analyze", projectId: id }) : way === "import" ? go({ page: "tender", projectId: id }) : undefined)}
     />
   );

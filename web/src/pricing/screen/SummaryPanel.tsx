@@ -117,7 +117,7 @@ export function SummaryPanel({ project, db, onProfit, t }: { project: Project; d
         </tbody>
       </table>
       {(totals.unpricedLines > 0 || totals.partialLines > 0) && (
-        <p className="note">{t("دون سعر: {u} · ناقصة السعر: {p}", { u: totals.unpricedLines, p: totals.partialLines })}</p>
+        <p className="counts">{t("دون سعر: {u} · ناقصة السعر: {p}", { u: totals.unpricedLines, p: totals.partialLines })}</p>
       )}
       <Bars title={t("التكلفة المباشرة حسب القسم")} bars={divisionBars(totals, t)} t={t} />
       <Bars title={t("التكلفة المباشرة حسب المكوّن")} bars={componentBars(totals, t)} t={t} />
