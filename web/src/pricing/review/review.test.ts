@@ -133,3 +133,24 @@ describe("preliminary quotation", () => {
     expect(pricedComparison(project([line({}, { qty: 1 })]), noMarkup, e)).toBeNull();
   });
 });
+
+describe("how a line explains its price", () => {
+  it("names each source, marks stale ones, and writes the equation", async () => {
+    const { rateSources, compactBadge, priceEquation } = await import("./explain");
+    const lib = db([], [
+      price("i", "subcontract", 50, { id: "old", source: "contractor", partyId: "c1", date: "2026-01-01" }),
+      price("i", "materials", 10, { id: "sup", source: "supplier", partyId: "s1", date: "2026-12-01" }),
+    ]);
+    const company = { ...lib, parties: [{ id: "c1", name: "مقاول الحفر", kind: "contractor" }, { id: "s1", name: "مورد الدهان", kind: "supplier" }] };
+    const ln = line({ materials: 10, labor: 4, subcontract: 50 }, { rateSources: { subcontract: "old", materials: "sup" }, laborCalc: { wage: 200, crew: 1, output: 50 }, wastePct: 5 });
+    const src = rateSources(ln, company, TODAY);
+    expect(src.map((s) => [s.component, s.text, s.staleDays])).toEqual([
+      ["materials", "مورد: مورد الدهان", undefined],
+      ["labor", "من اليومية", undefined],
+      ["subcontract", "مقاول: مقاول الحفر", 364],
+    ]);
+    expect(compactBadge(ln, src)).toBe("مقاول: مقاول الحفر · عمره 364 يوماً · +2");
+    // 10 + 4 + 50 + 0.50 waste = 64.50 × 1.221 = 78.7545 → 78.75.
+    expect(priceEquation(ln, {}, SETTINGS)).toBe("المواد 10.00 + العمالة 4.00 + مقاول الباطن 50.00 + هالك 5٪ 0.50 = 64.50 × 1.221 = 78.75");
+  });
+});

@@ -13,6 +13,7 @@ import { componentsOf, sourceLabel } from "../../library/library";
 import { Dialog } from "../Dialog";
 import type { Translate } from "../external";
 import { rateSourceNote } from "./table";
+import { priceEquation } from "../review/explain";
 
 export interface LineEditorProps {
   project: Project;
@@ -114,6 +115,9 @@ export function LineEditor({ project, line, db, onSave, onClose, t }: LineEditor
           {formatMoney(lineSellTotal(line, rates))}
         </dd>
       </dl>
+      <p className="equation num" data-figure="equation">
+        {priceEquation(line, project, db.settings, t)}
+      </p>
       {missing.length > 0 && <p className="note missing">{missingPartsText(missing, t)}</p>}
       {!design && (
         <label>
