@@ -79,7 +79,7 @@ export function pricedComparison(project: Project, settings: Settings, e: Estima
   const perM2 = t.net / area;
   const change = value > 0 ? (t.net - value) / value : 0;
   const rates = settings.m2Rates;
-  const stored = rates && typeof rates === "object" ? (rates as Record<string, unknown>)[m2RateKey(e)] : undefined;
+  const stored = rates && typeof rates === "object" && Object.prototype.hasOwnProperty.call(rates, m2RateKey(e)) ? (rates as Record<string, unknown>)[m2RateKey(e)] : undefined;
   const storedRate = typeof stored === "number" && Number.isFinite(stored) ? stored : undefined;
   return {
     total: t.net,

@@ -154,3 +154,16 @@ describe("how a line explains its price", () => {
     expect(priceEquation(ln, {}, SETTINGS)).toBe("المواد 10.00 + العمالة 4.00 + مقاول الباطن 50.00 + هالك 5٪ 0.50 = 64.50 × 1.221 = 78.75");
   });
 });
+
+describe("the preliminary document", () => {
+  it("shows the range before and with VAT, the rate range and the file name", async () => {
+    const { preliminaryHtml, preliminaryName } = await import("./preliminaryPdf");
+    const e = estimateOf({ estimate: { type: "villa", level: "mid", area: 200, rate: 1000 } })!;
+    const p = project([], { name: "فيلا <النخيل>", city: "الرياض" });
+    const html = preliminaryHtml({ ...db([], []), parties: [] }, p, e, "ar", TODAY);
+    for (const text of ["180,000.00", "220,000.00", "27,000.00", "33,000.00", "207,000.00", "253,000.00", "900.00 – 1,100.00", "فيلا", "متوسط", "ضريبة القيمة المضافة 15٪", "فيلا &lt;النخيل&gt;"])
+      expect(html).toContain(text);
+    expect(html).toContain("margin: 16mm");
+    expect(preliminaryName(p, "ar")).toMatch(/^عرض سعر مبدئي - فيلا .*النخيل.*\.pdf$/);
+  });
+});

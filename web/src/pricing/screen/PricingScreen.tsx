@@ -30,6 +30,7 @@ import { LineEditor } from "./LineEditor";
 import { SummaryPanel } from "./SummaryPanel";
 import { issueFromStore } from "../../quote/issue/run";
 import { reviewReason } from "../review/review";
+import { PreliminaryPanel } from "../review/PreliminaryPanel";
 import "./screen.css";
 
 export interface PricingScreenProps {
@@ -240,6 +241,7 @@ export function PricingScreen(props: PricingScreenProps) {
       </nav>
       {handed !== null && <p className="note">{t("سُلّم {n} بنداً إلى التسعير.", { n: handed })}</p>}
 
+      <PreliminaryPanel project={project} db={db} onStep={(s) => props.onStep(s)} t={t} />
       <div className="boq-tools price-actions">
         <button type="button" disabled={!lines.length} title={lines.length ? undefined : t("يتفعّل بعد إضافة بنود للمشروع")} onClick={() => void issue("pdf")}>
           {t("حفظ عرض السعر PDF")}
