@@ -17,6 +17,7 @@ import { quoteLanguage } from "../exports";
 import { issueFromStore } from "./run";
 import { compareSnapshots, revisionNumber, revisionTable, storedSnapshots, type LineDiff } from "./revisions";
 import { DesignerDialog } from "./DesignerDialog";
+import { ExcelDialog } from "./ExcelDialog";
 import "./issue.css";
 
 export interface QuotePanelProps {
@@ -169,7 +170,7 @@ export function QuotePanel({ projectId, onStep, t = tr }: QuotePanelProps) {
   useLanguage();
   const db = useCompanyDb();
   const project = findProject(db, projectId);
-  const [dialog, setDialog] = useState<"revisions" | "designer" | null>(null);
+  const [dialog, setDialog] = useState<"revisions" | "designer" | "excel" | null>(null);
   const [busy, setBusy] = useState(false);
   const lang = project ? quoteLanguage(project) : "ar";
   const html = useMemo(() => {
@@ -252,11 +253,15 @@ export function QuotePanel({ projectId, onStep, t = tr }: QuotePanelProps) {
         <button type="button" onClick={() => setDialog("revisions")}>
           {t("مقارنة الإصدارات")}
         </button>
+        <button type="button" disabled={!project.lines.length} onClick={() => setDialog("excel")}>
+          {t("تصدير Excel")}
+        </button>
         <button type="button" onClick={() => setDialog("designer")}>
           {t("مصمم قالب عرض السعر")}
         </button>
       </div>
       {html && <Preview html={html} t={t} />}
+      {dialog === "excel" && <ExcelDialog db={db} project={project} onClose={() => setDialog(null)} t={t} />}
       {dialog === "designer" && <DesignerDialog onClose={() => setDialog(null)} t={t} />}
       {dialog === "revisions" && <RevisionsDialog project={project} onClose={() => setDialog(null)} t={t} />}
     </section>
