@@ -15,7 +15,10 @@ import { MarketCheckDialog } from "../MarketCheckDialog";
 import { changeProject, findProject, stored, useCompanyDb } from "../boqStore";
 import { needsHandOver, stageSteps, type StepId } from "../boqStage";
 import * as store from "../../data/actions";
-import { current } from "../../data/store";
+import { current, flush } from "../../data/store";
+import { shellHooks } from "../../shell/pages";
+import { DesignPicker, PriceColumnsDialog, ProjectInfoDialog } from "./ScreenDialogs";
+import { newPricingLine } from "./lines";
 import { api, errorCode, errorMessage } from "../../shell/api";
 import { ask } from "../../shell/dialogs";
 import { tr, type Translate } from "../external";
@@ -77,7 +80,7 @@ export function PricingScreen(props: PricingScreenProps) {
   const [busy, setBusy] = useState<string | null>(null);
   const [message, setMessage] = useState<string | null>(null);
   const [handed, setHanded] = useState<number | null>(props.handed ?? null);
-  const [dialog, setDialog] = useState<"market" | "profit" | null>(null);
+  const [dialog, setDialog] = useState<"market" | "profit" | "info" | "columns" | "design" | null>(null);
   const [highlight, setHighlight] = useState<string | null>(props.focusLine ?? null);
 
   const city = project?.city || db.settings.city;
@@ -252,6 +255,28 @@ export function PricingScreen(props: PricingScreenProps) {
         <button type="button" onClick={() => setDialog("market")}>
           {t("قارن بالسوق")}
         </button>
+        <button type="button" onClick={() => setDialog("info")}>
+          {t("بيانات المشروع والنسب")}
+        </button>
+        <button type="button" onClick={() => setDialog("columns")}>
+          {t("الأعمدة")}
+        </button>
+        <button type="button" onClick={() => saveLine(newPricingLine(project, crypto.randomUUID()))}>
+          {t("بند جديد")}
+        </button>
+        {project.kind === "design" && (
+          <button type="button" onClick={() => setDialog("design")}>
+            {t("خدمات التصميم")}
+          </button>
+        )}
+        <button type="button" onClick={() => void flush().catch((e: unknown) => setMessage(errorMessage(e)))}>
+          {t("احفظ المشروع")}
+        </button>
+        {shellHooks.saveProjectCopy && (
+          <button type="button" onClick={() => void shellHooks.saveProjectCopy!(id)}>
+            {t("احفظ نسخة من المشروع (.brs)…")}
+          </button>
+        )}
         <button type="button" disabled={!!busy || !rematch.length} title={t("أعد مطابقة البنود غير المسعّرة مع مكتبتك، بعد أن أضفت أصنافاً أو أسعاراً جديدة")} onClick={() => void runMatch(rematch)}>
           {t("أعد المطابقة ({n})", { n: rematch.length })}
         </button>
@@ -371,6 +396,9 @@ export function PricingScreen(props: PricingScreenProps) {
       </div>
 
       {openLine && <LineEditor project={project} line={openLine} db={libDb} onSave={saveLine} onClose={() => setOpen(null)} t={t} />}
+      {dialog === "info" && <ProjectInfoDialog project={project} db={db} onClose={() => setDialog(null)} t={t} />}
+      {dialog === "columns" && <PriceColumnsDialog project={project} onClose={() => setDialog(null)} t={t} />}
+      {dialog === "design" && <DesignPicker project={project} db={db} onClose={() => setDialog(null)} t={t} />}
       {dialog === "profit" && props.ProfitDialog && <props.ProfitDialog projectId={id} onClose={() => setDialog(null)} />}
       {dialog === "market" && <MarketCheckDialog projectId={id} onOpenLine={(lid) => (setDialog(null), setOpen(lid))} onClose={() => setDialog(null)} t={t} />}
     </section>

@@ -111,3 +111,19 @@ describe("newer library prices", () => {
     expect(found.delta).toBe(10);
   });
 });
+
+describe("lines the pricing view adds", () => {
+  it("a new line takes the design division in a design project, else the last line's; a design line takes the item's newest prices", async () => {
+    const { newPricingLine, designLine } = await import("./lines");
+    expect(newPricingLine(project([], { kind: "design" }), "n")).toMatchObject({ division: "design", unit: "م²", qty: 0, rates: { materials: 0, labor: 0, equipment: 0, subcontract: 0 } });
+    expect(newPricingLine(project([line({}, { division: "electrical" })]), "n").division).toBe("electrical");
+    const design = item("d1", "تصميم معماري", "م²", { division: "design", code: "D-01", spec: "مع المخططات" });
+    const older = price("d1", "labor", 100, { date: "2026-01-01" });
+    const newer = price("d1", "labor", 138, { date: "2026-11-01", includesVat: true });
+    const library = db([design], [older, newer]);
+    const l = designLine(design, { builtUpArea: 350 }, library, "x");
+    expect(l).toMatchObject({ division: "design", code: "D-01", description: "تصميم معماري - مع المخططات", qty: 350, itemId: "d1", rates: { labor: 120 }, rateSources: { labor: newer.id } });
+    expect(designLine({ ...design, unit: "عدد" }, { builtUpArea: 350 }, library, "y").qty).toBe(1);
+    expect(designLine(design, {}, library, "z").qty).toBe(1);
+  });
+});
