@@ -1,7 +1,7 @@
 // The project page of the shell: the stage steps with the BOQ editor of the project, whose
 // workbook export is the quotation side's BOQ workbook.
 
-import type { PageProps } from "../shell/pages";
+import { shellHooks, type PageProps } from "../shell/pages";
 import { exportBoq } from "../quote/exports";
 import { BoqEditor } from "./BoqEditor";
 import { findProject, useCompanyDb } from "./boqStore";
@@ -58,6 +58,7 @@ export function ProjectPage({ route, go }: PageProps) {
         handed={handed?.id === id ? handed.n : undefined}
         focusLine={typeof route.line === "string" ? route.line : undefined}
         ProfitDialog={projectHooks.ProfitDialog}
+        onNewProject={shellHooks.newProject ? () => shellHooks.newProject!(go) : undefined}
       />
     );
   if (step === "quote" && projectHooks.QuotePanel) {

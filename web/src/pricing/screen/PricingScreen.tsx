@@ -19,9 +19,11 @@ import { current, flush } from "../../data/store";
 import { shellHooks } from "../../shell/pages";
 import { DesignPicker, PriceColumnsDialog, ProjectInfoDialog } from "./ScreenDialogs";
 import { newPricingLine } from "./lines";
+import { SampleTour } from "./SampleTour";
 import { api, errorCode, errorMessage } from "../../shell/api";
 import { ask } from "../../shell/dialogs";
-import { tr, type Translate } from "../external";
+import { divisionLabel, tr, type Translate } from "../external";
+import { groupLines, groupsBySheet, originOf } from "../boqGroups";
 import { sourceLabel } from "../../library/library";
 import type { CompanyDb } from "../model";
 import { matchCandidates, mergeRun, poolItems, rematchCandidates, runLibraryMatch, tallyText, type StarterItem } from "./match";
@@ -41,6 +43,8 @@ export interface PricingScreenProps {
   onStep: (step: StepId) => void;
   /** The profitability dialog; without it the button is not shown. */
   ProfitDialog?: ComponentType<{ projectId: string; onClose: () => void }>;
+  /** Starts a project of the user's own (offered on the sample project's tour). */
+  onNewProject?: () => void;
   /** Lines handed over to pricing on the way here. */
   handed?: number;
   /** The line to bring into view when the screen opens. */
@@ -166,6 +170,12 @@ export function PricingScreen(props: PricingScreenProps) {
     const kept = lines.filter((l) => matchesPriceSearch(l, search) && passesState(l, state, (x) => proposals.has(x.id)));
     return sort ? sortPriceLines(kept, sort.id, sort.dir, ctx) : kept;
   })();
+  // Grouped by division (or by the client file's sheets) unless a sort orders the rows.
+  const groups = sort
+    ? [{ key: "all", label: "", lines: shown }]
+    : groupLines(project, shown, { zoneHidden: true, divisionName: (d) => divisionLabel(d, t), noOriginLabel: t("بنود بلا ملف") }).map((g) => ({ key: g.key, label: g.label, lines: g.lines }));
+  const ordered = groups.flatMap((g) => g.lines);
+  const imported = lines.some((l) => originOf(l));
   const rematch = rematchCandidates(lines);
   const estimateTargets = estimateCandidates(
     lines,
@@ -244,6 +254,7 @@ export function PricingScreen(props: PricingScreenProps) {
       </nav>
       {handed !== null && <p className="note">{t("سُلّم {n} بنداً إلى التسعير.", { n: handed })}</p>}
 
+      {project.isSample && <SampleTour onStart={props.onNewProject} t={t} />}
       <PreliminaryPanel project={project} db={db} onStep={(s) => props.onStep(s)} t={t} />
       <div className="boq-tools price-actions">
         <button type="button" disabled={!lines.length} title={lines.length ? undefined : t("يتفعّل بعد إضافة بنود للمشروع")} onClick={() => void issue("pdf")}>
@@ -347,6 +358,17 @@ export function PricingScreen(props: PricingScreenProps) {
           <option value="suggested">{t("دون سعر ولها اقتراح")}</option>
           <option value="partial">{t("ناقصة السعر")}</option>
         </select>
+        {imported && (
+          <select
+            aria-label={t("ترتيب البنود")}
+            value={groupsBySheet(project) ? "client" : "division"}
+            title={t("بنود الجدول بترتيب ملف العميل وأقسامه ورموزه، كما يقارن به العروض. وما أضفته بيدك في آخره.")}
+            onChange={(e) => changeProject(id, (p) => ({ ...p, lineOrder: e.currentTarget.value === "division" ? "division" : "client" }))}
+          >
+            <option value="client">{t("بترتيب ملف العميل")}</option>
+            <option value="division">{t("حسب أقسام البرنامج")}</option>
+          </select>
+        )}
       </div>
 
       <div className="price-body">
@@ -365,9 +387,16 @@ export function PricingScreen(props: PricingScreenProps) {
                 <th data-col="direct">{t("التكلفة المباشرة للوحدة")}</th>
               </tr>
             </thead>
-            <tbody>
-              {shown.map((l, i) => {
-                const p = proposals.get(l.id);
+            {groups.map((g) => (
+              <tbody key={g.key} data-group={g.key}>
+                {g.label && (
+                  <tr className="group-head">
+                    <th colSpan={cols.length + 7}>{g.label}</th>
+                  </tr>
+                )}
+                {g.lines.map((l) => {
+                  const i = ordered.indexOf(l);
+                  const p = proposals.get(l.id);
                 return (
                   <PriceRow
                     key={l.id}
@@ -388,8 +417,9 @@ export function PricingScreen(props: PricingScreenProps) {
                     t={t}
                   />
                 );
-              })}
-            </tbody>
+                })}
+              </tbody>
+            ))}
           </table>
         </div>
         <SummaryPanel project={project} db={db} onProfit={props.ProfitDialog ? () => setDialog("profit") : undefined} t={t} />
