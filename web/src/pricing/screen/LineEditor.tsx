@@ -14,6 +14,7 @@ import { Dialog } from "../Dialog";
 import type { Translate } from "../external";
 import { rateSourceNote } from "./table";
 import { priceEquation } from "../review/explain";
+import { LaborCalculator, MaterialCalculator, QuantityQuery } from "./Calculators";
 
 export interface LineEditorProps {
   project: Project;
@@ -125,6 +126,13 @@ export function LineEditor({ project, line, db, onSave, onClose, t }: LineEditor
           {t("السعر كامل (يشمل كل المكوّنات)")}
         </label>
       )}
+      {!design && (
+        <div className="calculators">
+          <LaborCalculator key={`l-${line.id}`} line={line} db={db} onSave={onSave} t={t} />
+          {!analysisMaterials && <MaterialCalculator key={`m-${line.id}`} line={line} db={db} onSave={onSave} t={t} />}
+        </div>
+      )}
+      <QuantityQuery key={`q-${line.id}`} line={line} onSave={onSave} t={t} />
       <h3>{t("أسعار المكتبة لهذا البند")}</h3>
       {saved.length === 0 ? (
         <p className="note">{t("لا توجد أسعار محفوظة لهذا البند بعد. أضفها من صفحة مكتبة الأسعار أو أدخل السعر يدوياً.")}</p>

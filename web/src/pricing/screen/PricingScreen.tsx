@@ -20,6 +20,7 @@ import { shellHooks } from "../../shell/pages";
 import { DesignPicker, PriceColumnsDialog, ProjectInfoDialog } from "./ScreenDialogs";
 import { newPricingLine } from "./lines";
 import { SampleTour } from "./SampleTour";
+import { queryText } from "./Calculators";
 import { api, errorCode, errorMessage } from "../../shell/api";
 import { ask } from "../../shell/dialogs";
 import { divisionLabel, tr, type Translate } from "../external";
@@ -240,6 +241,7 @@ export function PricingScreen(props: PricingScreenProps) {
   };
 
   const steps = stageSteps(project, t);
+  const queries = lines.filter((l) => queryText(l) !== "").length;
   const openLine = open ? lines.find((l) => l.id === open) : undefined;
 
   return (
@@ -252,6 +254,7 @@ export function PricingScreen(props: PricingScreenProps) {
           </button>
         ))}
       </nav>
+      {queries > 0 && <p className="queries">{t("({n} استفسار بانتظار الحاصر)", { n: queries })}</p>}
       {handed !== null && <p className="note">{t("سُلّم {n} بنداً إلى التسعير.", { n: handed })}</p>}
 
       {project.isSample && <SampleTour onStart={props.onNewProject} t={t} />}
