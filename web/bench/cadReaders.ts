@@ -6,7 +6,7 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import DxfParser from "dxf-parser";
-import { parseDxf } from "../src/plans/cad/dxfModel";
+import { forgetDxfModel } from "../src/plans/cad/dxfModel";
 import { dxf } from "../src/plans/cad/dxf";
 import { BrsPlanFiles } from "../src/plans/cad/planFiles";
 import { readPlan } from "../src/workers/planRead";
@@ -27,11 +27,12 @@ async function child(what: string, file: string) {
   const bytes = what === "ifc-peer" ? new Uint8Array(readFileSync(file)) : null;
   let run: () => unknown;
   if (what === "dxf-ours") {
-    run = () => { parseDxf(text); return dxf(text).roomsCount; };
+    // each reading parses the text afresh, as a newly picked file does
+    run = () => { forgetDxfModel(); return dxf(text).roomsCount; };
   } else if (what === "dxf-peer") {
     run = () => (new DxfParser().parseSync(text) as { entities: unknown[] }).entities.length;
   } else if (what === "pipeline") {
-    run = () => readPlan(BrsPlanFiles, "dxf", text, "ar", () => {}).facts.roomsCount;
+    run = () => { forgetDxfModel(); return readPlan(BrsPlanFiles, "dxf", text, "ar", () => {}).facts.roomsCount; };
   } else if (what === "ifc-ours") {
     run = () => ifc(text).roomsCount;
   } else {

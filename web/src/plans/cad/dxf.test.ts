@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import path from "node:path";
-import { dxf } from "./dxf";
+import fc from "fast-check";
+import { dxf, markFloorOutlines } from "./dxf";
 import { parseDxf } from "./dxfModel";
 import { ezdxfFacts, ezdxfPlans, planText } from "./testFixtures";
 import { readText, shxToArabic } from "./text";
@@ -149,5 +150,30 @@ describe("names from the file", () => {
     const { facts } = readPlan(BrsPlanFiles, "dxf", text, "ar", () => {});
     expect(facts.doors).toBe(3);
     expect(Object.entries(facts.doorNames as object)).toEqual([["__proto__", 2], ["constructor", 1]]);
+  });
+});
+
+describe("floor outlines", () => {
+  type Box = { minX: number; minY: number; maxX: number; maxY: number };
+  const held = (c: Box, all: Box[]) => all.filter((o) => o !== c && o.minX >= c.minX && o.minY >= c.minY && o.maxX <= c.maxX && o.maxY <= c.maxY).length;
+  const cand = (b: Box) => ({ ...b, area: 0, layer: "", cx: 0, cy: 0, names: [], hadNames: false, name: "", best: Infinity, drop: false });
+
+  it("drops exactly the boxes that hold three or more others, on grids, duplicates and nested boxes", () => {
+    // coordinates on a coarse lattice, so that shared edges, equal corners and equal boxes are common
+    const box = fc.tuple(fc.integer({ min: 0, max: 12 }), fc.integer({ min: 0, max: 12 }), fc.integer({ min: 0, max: 12 }), fc.integer({ min: 0, max: 12 }))
+      .map(([a, b, w, h]) => ({ minX: a * 500, minY: b * 500, maxX: (a + w) * 500, maxY: (b + h) * 500 }));
+    fc.assert(fc.property(fc.array(box, { minLength: 0, maxLength: 60 }), (boxes) => {
+      const cands = boxes.map(cand);
+      markFloorOutlines(cands);
+      cands.forEach((c, i) => expect(c.drop).toBe(held(boxes[i], boxes) >= 3));
+    }), { numRuns: 300 });
+  });
+
+  it("keeps a long row of equal rooms that share their left edge and drops the outline around them", () => {
+    const rooms = Array.from({ length: 400 }, (_, i) => ({ minX: 0, minY: i * 5000, maxX: 4000, maxY: i * 5000 + 4000 }));
+    const outline = { minX: -100, minY: -100, maxX: 4100, maxY: 400 * 5000 };
+    const cands = [...rooms, outline].map(cand);
+    markFloorOutlines(cands);
+    expect(cands.filter((c) => c.drop).map((c) => c.maxX)).toEqual([4100]);
   });
 });

@@ -228,24 +228,58 @@ function findRooms(m: DxfModel, unit: number): Room[] {
   for (const k of keys) repeats.set(k, (repeats.get(k) ?? 0) + 1);
   kept = kept.filter((_, i) => (repeats.get(keys[i]) ?? 0) < 3);
   // Outlines of whole floors hold three or more other candidates.
-  const byX = [...kept].sort((a, b) => a.minX - b.minX);
-  for (let i = 0; i < byX.length; i++) {
-    const c = byX[i];
-    let held = 0;
-    for (let j = i + 1; j < byX.length && byX[j].minX <= c.maxX && held < 3; j++) {
-      const o = byX[j];
-      if (o.minY >= c.minY && o.maxX <= c.maxX && o.maxY <= c.maxY) held++;
-    }
-    for (let j = i - 1; j >= 0 && byX[j].minX === c.minX && held < 3; j--) {
-      const o = byX[j];
-      if (o.minY >= c.minY && o.maxX <= c.maxX && o.maxY <= c.maxY) held++;
-    }
-    if (held >= 3) c.drop = true;
-  }
+  markFloorOutlines(kept);
   return kept
     .filter((c) => !c.drop)
     .sort((a, b) => b.area - a.area)
     .map((c) => ({ name: c.name, area: round2(c.area) }));
+}
+
+// A candidate holding three or more others (box inside its box, equal boxes included) is a floor outline. The
+// lower-left corners go into a grid, so rooms lined up on one axis (a row of equal rooms) cost no more than any.
+export function markFloorOutlines(cands: Candidate[]): void {
+  const n = cands.length;
+  if (n < 4) return;
+  let minX = Infinity, minY = Infinity, maxX = -Infinity, maxY = -Infinity, w = 0, h = 0;
+  for (const c of cands) {
+    if (c.minX < minX) minX = c.minX;
+    if (c.minY < minY) minY = c.minY;
+    if (c.minX > maxX) maxX = c.minX;
+    if (c.minY > maxY) maxY = c.minY;
+    w += c.maxX - c.minX;
+    h += c.maxY - c.minY;
+  }
+  // cells about the size of an average candidate, at most about four per candidate
+  const side = Math.max(1, Math.ceil(Math.sqrt(n * 4)));
+  const cw = Math.max((maxX - minX) / side, w / n, 1e-9), ch = Math.max((maxY - minY) / side, h / n, 1e-9);
+  const nx = Math.min(side, Math.floor((maxX - minX) / cw) + 1), ny = Math.min(side, Math.floor((maxY - minY) / ch) + 1);
+  const col = (x: number) => Math.min(nx - 1, Math.max(0, Math.floor((x - minX) / cw)));
+  const row = (y: number) => Math.min(ny - 1, Math.max(0, Math.floor((y - minY) / ch)));
+  const start = new Int32Array(nx * ny + 1);
+  const cellOf = new Int32Array(n);
+  for (let k = 0; k < n; k++) {
+    const cell = row(cands[k].minY) * nx + col(cands[k].minX);
+    cellOf[k] = cell;
+    start[cell + 1]++;
+  }
+  for (let c = 0; c < nx * ny; c++) start[c + 1] += start[c];
+  const items = new Int32Array(n);
+  const fill = start.slice(0, nx * ny);
+  for (let k = 0; k < n; k++) items[fill[cellOf[k]]++] = k;
+  for (let k = 0; k < n; k++) {
+    const c = cands[k];
+    let held = 0;
+    const x1 = col(c.maxX), y1 = row(c.maxY);
+    for (let gy = row(c.minY); gy <= y1 && held < 3; gy++)
+      for (let gx = col(c.minX); gx <= x1 && held < 3; gx++)
+        for (let q = start[gy * nx + gx], e = start[gy * nx + gx + 1]; q < e && held < 3; q++) {
+          const j = items[q];
+          if (j === k) continue;
+          const o = cands[j];
+          if (o.minX >= c.minX && o.minY >= c.minY && o.maxX <= c.maxX && o.maxY <= c.maxY) held++;
+        }
+    if (held >= 3) c.drop = true;
+  }
 }
 
 function countOpenings(m: DxfModel) {

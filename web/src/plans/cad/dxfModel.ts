@@ -79,6 +79,11 @@ export function dxfModel(text: string): DxfModel {
   return model;
 }
 
+// Drops the kept model, so that the next reading of the same text parses it again.
+export function forgetDxfModel(): void {
+  cache = null;
+}
+
 export function parseDxf(text: string): DxfModel {
   const p = new Pairs(text);
   const m: DxfModel = {
