@@ -35,6 +35,7 @@ import { pricingLibrary } from "./library";
 import { LineEditor } from "./LineEditor";
 import { SummaryPanel } from "./SummaryPanel";
 import { issueFromStore } from "../../quote/issue/run";
+import { isPictureUrl } from "../../quote/model";
 import { reviewReason } from "../review/review";
 import { PreliminaryPanel } from "../review/PreliminaryPanel";
 import "./screen.css";
@@ -417,6 +418,7 @@ export function PricingScreen(props: PricingScreenProps) {
                     onOpen={() => setOpen(l.id)}
                     onCost={(text) => typeCost(l, text)}
                     onNext={() => focusCost(i + 1)}
+                    onPicture={(keep) => store.confirmImages(id, keep, [l.id])}
                     t={t}
                   />
                 );
@@ -453,6 +455,7 @@ interface RowProps {
   onOpen: () => void;
   onCost: (text: string) => void;
   onNext: () => void;
+  onPicture: (keep: boolean) => void;
   t: Translate;
 }
 
@@ -523,6 +526,20 @@ function PriceRow(r: RowProps) {
           />
         </td>
       </tr>
+      {line.imgGuess === true && isPictureUrl(line.img) && (
+        <tr className="picture-row" data-for={line.id}>
+          <td />
+          <td colSpan={colCount - 1}>
+            <img src={line.img} alt={t("صورة البند من جدول العميل")} className="line-picture" />
+            <button type="button" title={t("الصورة صحيحة: تدخل عرض السعر")} aria-label={t("الصورة صحيحة: تدخل عرض السعر")} onClick={() => r.onPicture(true)}>
+              ✓
+            </button>
+            <button type="button" title={t("أزل الصورة")} aria-label={t("أزل الصورة")} onClick={() => r.onPicture(false)}>
+              ✕
+            </button>
+          </td>
+        </tr>
+      )}
       {status === "unpriced" && (note || r.marketNote) && (
         <tr className="proposal-row" data-for={line.id}>
           <td />

@@ -115,4 +115,7 @@ export const PRICING_SCREEN_DICTIONARY: Record<string, string> = {
   "مثال: الكمية تبدو أقل من المخطط، راجع غرفة النوم ٢": "Example: the quantity looks lower than the drawing, check bedroom 2",
   "أرسل للحاصر": "Send to the take-off engineer",
   "({n} استفسار بانتظار الحاصر)": "({n} queries awaiting the take-off engineer)",
+  "صورة البند من جدول العميل": "The item's picture from the client's table",
+  "الصورة صحيحة: تدخل عرض السعر": "The picture is right: it goes into the quotation",
+  "أزل الصورة": "Remove the picture",
 };

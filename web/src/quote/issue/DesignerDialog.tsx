@@ -52,6 +52,37 @@ function Num({ label, value, min, max, onCommit }: { label: string; value: numbe
   );
 }
 
+/** Rows of a payment schedule: description and percentage, presets, and the sum marked when not 100. */
+export function PaymentRowsEditor({ rows, onChange, t }: { rows: PaymentRow[]; onChange: (rows: PaymentRow[]) => void; t: Translate }) {
+  const setRows = onChange;
+  const sum = paymentSum(rows);
+  return (
+    <div className="payment-rows">
+          {rows.map((r, i) => (
+        <div key={i} className="payment-row">
+          <input aria-label={t("وصف الدفعة")} value={r.label} onChange={(e) => setRows(rows.map((x, j) => (j === i ? { ...x, label: capText(e.currentTarget.value, 120) } : x)))} />
+          <input aria-label={t("النسبة ٪")} type="number" min={0} max={100} step={5} value={r.pct} onChange={(e) => setRows(rows.map((x, j) => (j === i ? { ...x, pct: paymentPct(Number(e.currentTarget.value)) } : x)))} />
+          <button type="button" onClick={() => setRows(rows.filter((_, j) => j !== i))}>
+            {t("احذف")}
+          </button>
+        </div>
+      ))}
+      <button type="button" onClick={() => setRows(addPayment(rows))}>
+        {t("+ دفعة")}
+      </button>
+      {PAYMENT_PRESETS.map((p, i) => (
+        <button key={i} type="button" onClick={() => setRows(p.map((r) => ({ label: t(r.label), pct: r.pct })))}>
+          {p.map((r) => r.pct).join(" / ")}
+        </button>
+      ))}
+      <button type="button" onClick={() => setRows([])}>
+        {t("امسح الدفعات")}
+      </button>
+      <p className={sum === 100 || rows.length === 0 ? "note" : "note warn"}>{t("المجموع {s}٪", { s: sum })}</p>
+    </div>
+  );
+}
+
 export function DesignerDialog({ onClose, t = tr }: { onClose: () => void; t?: Translate }) {
   const db = useCompanyDb();
   const stored = storedTemplate(db);
@@ -65,7 +96,6 @@ export function DesignerDialog({ onClose, t = tr }: { onClose: () => void; t?: T
   const set = (k: string, v: unknown) => setTemplate((x) => ({ ...x, [k]: v }));
   const rows: PaymentRow[] = paymentRows(stored.payments);
   const setRows = (r: PaymentRow[]) => set("payments", r);
-  const sum = paymentSum(rows);
   const s = db.settings as Record<string, unknown>;
 
   return (
@@ -163,27 +193,7 @@ export function DesignerDialog({ onClose, t = tr }: { onClose: () => void; t?: T
         </section>
         <section>
           <h3>{t("جدول الدفعات")}</h3>
-          {rows.map((r, i) => (
-            <div key={i} className="payment-row">
-              <input aria-label={t("وصف الدفعة")} value={r.label} onChange={(e) => setRows(rows.map((x, j) => (j === i ? { ...x, label: capText(e.currentTarget.value, 120) } : x)))} />
-              <input aria-label={t("النسبة ٪")} type="number" min={0} max={100} step={5} value={r.pct} onChange={(e) => setRows(rows.map((x, j) => (j === i ? { ...x, pct: paymentPct(Number(e.currentTarget.value)) } : x)))} />
-              <button type="button" onClick={() => setRows(rows.filter((_, j) => j !== i))}>
-                {t("احذف")}
-              </button>
-            </div>
-          ))}
-          <button type="button" onClick={() => setRows(addPayment(rows))}>
-            {t("+ دفعة")}
-          </button>
-          {PAYMENT_PRESETS.map((p, i) => (
-            <button key={i} type="button" onClick={() => setRows(p.map((r) => ({ label: t(r.label), pct: r.pct })))}>
-              {p.map((r) => r.pct).join(" / ")}
-            </button>
-          ))}
-          <button type="button" onClick={() => setRows([])}>
-            {t("امسح الدفعات")}
-          </button>
-          <p className={sum === 100 || rows.length === 0 ? "note" : "note warn"}>{t("المجموع {s}٪", { s: sum })}</p>
+          <PaymentRowsEditor rows={rows} onChange={setRows} t={t} />
         </section>
         <section>
           <h3>{t("رقم العرض وصلاحيته")}</h3>

@@ -15,8 +15,9 @@ import { buildQuoteDocument } from "../document";
 import { displayedNumber } from "../number";
 import { quoteLanguage } from "../exports";
 import { issueFromStore } from "./run";
+import { effectiveTemplate, paymentRows } from "../template";
 import { compareSnapshots, revisionNumber, revisionTable, storedSnapshots, type LineDiff } from "./revisions";
-import { DesignerDialog } from "./DesignerDialog";
+import { DesignerDialog, PaymentRowsEditor } from "./DesignerDialog";
 import { ExcelDialog } from "./ExcelDialog";
 import "./issue.css";
 
@@ -250,6 +251,23 @@ export function QuotePanel({ projectId, onStep, t = tr }: QuotePanelProps) {
         <button type="button" disabled={busy || !project.lines.length} onClick={() => void issue("print")}>
           {t("طباعة")}
         </button>
+        <label>
+          <input
+            type="checkbox"
+            checked={Array.isArray(project.payments)}
+            onChange={(e) => {
+              const own = e.currentTarget.checked;
+              changeProject(projectId, (p) => {
+                const next = { ...p };
+                // The project's own schedule starts as a copy of the template's.
+                if (own) next.payments = paymentRows(effectiveTemplate(db.settings).payments);
+                else delete next.payments;
+                return next;
+              });
+            }}
+          />
+          {t("جدول دفعات خاص بهذا المشروع")}
+        </label>
         <button type="button" onClick={() => setDialog("revisions")}>
           {t("مقارنة الإصدارات")}
         </button>
@@ -260,6 +278,9 @@ export function QuotePanel({ projectId, onStep, t = tr }: QuotePanelProps) {
           {t("مصمم قالب عرض السعر")}
         </button>
       </div>
+      {Array.isArray(project.payments) && (
+        <PaymentRowsEditor rows={paymentRows(project.payments)} onChange={(rows) => changeProject(projectId, (p) => ({ ...p, payments: rows }))} t={t} />
+      )}
       {html && <Preview html={html} t={t} />}
       {dialog === "excel" && <ExcelDialog db={db} project={project} onClose={() => setDialog(null)} t={t} />}
       {dialog === "designer" && <DesignerDialog onClose={() => setDialog(null)} t={t} />}

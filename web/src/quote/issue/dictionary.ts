@@ -131,4 +131,5 @@ export const QUOTE_ISSUE_DICTIONARY: Record<string, string> = {
   "يحتوي الملف ورقة {sheet} للعميل: البنود بأسعار البيع، والضريبة، والإجمالي النهائي، باسم شركتك.": "The file holds a {sheet} sheet for the client: the items at selling prices, VAT and the final total, in your company's name.",
   "تصدير Excel": "Export Excel",
   "صدّر": "Export",
+  "جدول دفعات خاص بهذا المشروع": "A payment schedule of this project's own",
 };
