@@ -159,7 +159,6 @@ export function PricingScreen(props: PricingScreenProps) {
     matchedOnce.current = true;
     const targets = matchCandidates(project.lines);
     if (poolItems(targets, library).length) void runMatch(targets);
-    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [project]);
 
   if (!project || !rates) return <p className="error">{t("المشروع غير موجود.")}</p>;
