@@ -30,6 +30,8 @@ import type { CompanyDb } from "../model";
 import { matchCandidates, mergeRun, poolItems, rematchCandidates, runLibraryMatch, tallyText, type StarterItem } from "./match";
 import { applyEstimates, estimateCandidates, estimateMessage, runEstimates } from "./estimate";
 import { applyProposals, bulkEligible, bulkQuestion, marketAddition, marketMid, newerLibraryPrices, proposalFor, suggestionNote, type Proposal } from "./propose";
+import { ValueFilterPopup } from "../ValueFilterPopup";
+import { distinctValues, passesFilters, withFilter, type Filters } from "../tableView";
 import { matchesPriceSearch, passesState, priceCellText, sortPriceLines, type CellContext, type StateFilter } from "./table";
 import { pricingLibrary } from "./library";
 import { LineEditor } from "./LineEditor";
@@ -79,6 +81,8 @@ export function PricingScreen(props: PricingScreenProps) {
   const [search, setSearch] = useState("");
   const [state, setState] = useState<StateFilter>("all");
   const [sort, setSort] = useState<{ id: string; dir: 1 | -1 } | null>(null);
+  const [filters, setFilters] = useState<Filters>({});
+  const [filterOpen, setFilterOpen] = useState<{ id: string; anchor: DOMRect } | null>(null);
   const [open, setOpen] = useState<string | null>(null);
   const [selected, setSelected] = useState<ReadonlySet<string>>(new Set());
   const [bulkCost, setBulkCost] = useState("");
@@ -166,9 +170,10 @@ export function PricingScreen(props: PricingScreenProps) {
   const lines = project.lines;
   const sourceName = sourceNameOf(db, t);
   const ctx: CellContext = { rates, sources: new Map(), sourceName, t };
+  const cell = (l: Line, c: string) => priceCellText(l, c, ctx);
   const cols = effectiveLayout(project.priceCols, PRICE_COLUMNS, project.qtyCols).filter((c) => !c.hidden && c.id !== "direct");
   const shown = (() => {
-    const kept = lines.filter((l) => matchesPriceSearch(l, search) && passesState(l, state, (x) => proposals.has(x.id)));
+    const kept = lines.filter((l) => matchesPriceSearch(l, search) && passesState(l, state, (x) => proposals.has(x.id)) && passesFilters(l, filters, cell));
     return sort ? sortPriceLines(kept, sort.id, sort.dir, ctx) : kept;
   })();
   // Grouped by division (or by the client file's sheets) unless a sort orders the rows.
@@ -385,6 +390,14 @@ export function PricingScreen(props: PricingScreenProps) {
                     <button type="button" className="sort" onClick={() => setSort(sort?.id === c.id ? (sort.dir === 1 ? { id: c.id, dir: -1 } : null) : { id: c.id, dir: 1 })}>
                       {"def" in c ? c.label : t(c.label)}
                     </button>
+                    <button
+                      type="button"
+                      className={filters[c.id] ? "filter on" : "filter"}
+                      aria-label={t("صفِّ «{c}»", { c: "def" in c ? c.label : t(c.label) })}
+                      onClick={(e) => setFilterOpen({ id: c.id, anchor: e.currentTarget.getBoundingClientRect() })}
+                    >
+                      ▾
+                    </button>
                   </th>
                 ))}
                 <th data-col="direct">{t("التكلفة المباشرة للوحدة")}</th>
@@ -429,6 +442,16 @@ export function PricingScreen(props: PricingScreenProps) {
         <SummaryPanel project={project} db={db} onProfit={props.ProfitDialog ? () => setDialog("profit") : undefined} t={t} />
       </div>
 
+      {filterOpen && (
+        <ValueFilterPopup
+          values={distinctValues(lines, filterOpen.id, cell)}
+          filter={filters[filterOpen.id]}
+          anchor={filterOpen.anchor}
+          onApply={(f) => (setFilters((fs) => withFilter(fs, filterOpen.id, f)), setFilterOpen(null))}
+          onClose={() => setFilterOpen(null)}
+          t={t}
+        />
+      )}
       {openLine && <LineEditor project={project} line={openLine} db={libDb} onSave={saveLine} onClose={() => setOpen(null)} t={t} />}
       {dialog === "info" && <ProjectInfoDialog project={project} db={db} onClose={() => setDialog(null)} t={t} />}
       {dialog === "columns" && <PriceColumnsDialog project={project} onClose={() => setDialog(null)} t={t} />}

@@ -118,4 +118,5 @@ export const PRICING_SCREEN_DICTIONARY: Record<string, string> = {
   "صورة البند من جدول العميل": "The item's picture from the client's table",
   "الصورة صحيحة: تدخل عرض السعر": "The picture is right: it goes into the quotation",
   "أزل الصورة": "Remove the picture",
+  "صفِّ «{c}»": "Filter “{c}”",
 };
