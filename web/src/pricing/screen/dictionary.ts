@@ -119,4 +119,6 @@ export const PRICING_SCREEN_DICTIONARY: Record<string, string> = {
   "الصورة صحيحة: تدخل عرض السعر": "The picture is right: it goes into the quotation",
   "أزل الصورة": "Remove the picture",
   "صفِّ «{c}»": "Filter “{c}”",
+  "اكتب وصف البند أولاً": "Write the item's description first",
+  "حلّل السعر": "Analyse the price",
 };
