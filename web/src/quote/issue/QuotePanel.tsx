@@ -167,11 +167,18 @@ export function RevisionsDialog({ project, onClose, t }: { project: Project; onC
   );
 }
 
+/** The document with its cover page on, whatever the template says: the cover comes first. */
+function coverHtml(db: CompanyDb, project: Project, lang: "ar" | "en"): string {
+  const tpl = db.settings.quoteTemplate && typeof db.settings.quoteTemplate === "object" ? (db.settings.quoteTemplate as Record<string, unknown>) : {};
+  const withCover = { ...db, settings: { ...db.settings, quoteTemplate: { ...tpl, cover: true } } };
+  return buildQuoteDocument(withCover, project, { lang, number: displayedNumber(project), date: typeof project.quoteDate === "string" ? project.quoteDate : undefined }).html;
+}
+
 export function QuotePanel({ projectId, onStep, t = tr }: QuotePanelProps) {
   useLanguage();
   const db = useCompanyDb();
   const project = findProject(db, projectId);
-  const [dialog, setDialog] = useState<"revisions" | "designer" | "excel" | null>(null);
+  const [dialog, setDialog] = useState<"revisions" | "designer" | "excel" | "cover" | null>(null);
   const [busy, setBusy] = useState(false);
   const lang = project ? quoteLanguage(project) : "ar";
   const html = useMemo(() => {
@@ -274,6 +281,9 @@ export function QuotePanel({ projectId, onStep, t = tr }: QuotePanelProps) {
         <button type="button" disabled={!project.lines.length} onClick={() => setDialog("excel")}>
           {t("تصدير Excel")}
         </button>
+        <button type="button" disabled={!project.lines.length} onClick={() => setDialog("cover")}>
+          {t("معاينة الغلاف")}
+        </button>
         <button type="button" onClick={() => setDialog("designer")}>
           {t("مصمم قالب عرض السعر")}
         </button>
@@ -282,6 +292,11 @@ export function QuotePanel({ projectId, onStep, t = tr }: QuotePanelProps) {
         <PaymentRowsEditor rows={paymentRows(project.payments)} onChange={(rows) => changeProject(projectId, (p) => ({ ...p, payments: rows }))} t={t} />
       )}
       {html && <Preview html={html} t={t} />}
+      {dialog === "cover" && (
+        <Dialog title={t("معاينة الغلاف")} onClose={() => setDialog(null)} t={t} className="cover-preview">
+          <Preview html={coverHtml(db, project, lang)} t={t} />
+        </Dialog>
+      )}
       {dialog === "excel" && <ExcelDialog db={db} project={project} onClose={() => setDialog(null)} t={t} />}
       {dialog === "designer" && <DesignerDialog onClose={() => setDialog(null)} t={t} />}
       {dialog === "revisions" && <RevisionsDialog project={project} onClose={() => setDialog(null)} t={t} />}

@@ -132,4 +132,5 @@ export const QUOTE_ISSUE_DICTIONARY: Record<string, string> = {
   "تصدير Excel": "Export Excel",
   "صدّر": "Export",
   "جدول دفعات خاص بهذا المشروع": "A payment schedule of this project's own",
+  "معاينة الغلاف": "Cover preview",
 };
