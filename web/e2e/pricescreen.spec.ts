@@ -74,8 +74,8 @@ async function answer(page: Page, button: string) {
   await page.getByRole("dialog").getByRole("button", { name: button, exact: true }).click();
 }
 
-const TILE_ITEM = "بلاط سيراميك للاختبار";
-const TILE_LINE = "بلاط سيراميك للممرات";
+const TILE_ITEM = "بلاط سيراميك زيتوني";
+const TILE_LINE = "سيراميك زيتوني للممرات";
 const PAINT = "دهان حوائط داخلي - بلاستيك، ثلاثة أوجه";
 const SPECIAL = "واجهة زجاجية خاصة بتصميم المالك";
 
