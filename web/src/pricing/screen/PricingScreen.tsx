@@ -38,7 +38,7 @@ import { LineEditor } from "./LineEditor";
 import { SummaryPanel } from "./SummaryPanel";
 import { issueFromStore } from "../../quote/issue/run";
 import { isPictureUrl } from "../../quote/model";
-import { reviewReason } from "../review/review";
+import { reviewReason, type ReviewReason } from "../review/review";
 import { PreliminaryPanel } from "../review/PreliminaryPanel";
 import "./screen.css";
 
@@ -224,6 +224,19 @@ export function PricingScreen(props: PricingScreenProps) {
         onProgress: (a, b) => setBusy(t("تقدير السوق… الدفعة {a} من {b}", { a, b })),
       });
       changeProject(id, (p) => ({ ...p, lines: applyEstimates(p.lines, estimateTargets, run.refs) }));
+      setMessage(estimateMessage(run, t));
+    } finally {
+      setBusy(null);
+    }
+  };
+
+  // A fresh estimate of one line: its old reference goes only once the new one came.
+  const reestimate = async (l: Line) => {
+    if (busy) return;
+    setBusy(t("تقدير السوق…"));
+    try {
+      const run = await runEstimates(api, [l], { city: city ?? "", lang: getLanguage(), errorText: errorMessage });
+      changeProject(id, (p) => ({ ...p, lines: applyEstimates(p.lines, [l], run.refs) }));
       setMessage(estimateMessage(run, t));
     } finally {
       setBusy(null);
@@ -426,7 +439,8 @@ export function PricingScreen(props: PricingScreenProps) {
                     newer={newer.lines.has(l.id)}
                     selected={selected.has(l.id)}
                     highlight={highlight === l.id}
-                    reviewMark={p?.kind === "market" && needsReview(l)(p)}
+                    review={p?.kind === "market" ? reviewReason(l, p.view, city, db.settings.staleDays, new Date(), t) : null}
+                    onReestimate={() => void reestimate(l)}
                     marketNote={p?.kind === "market" ? <MarketBadge view={p.view} acc={accuracyOf(p.view, city, db.settings.staleDays, new Date(), t)} mid={marketMid(p.view, vat)} t={t} /> : null}
                     onSelect={(on) => setSelected((s) => (on ? new Set([...s, l.id]) : new Set([...s].filter((x) => x !== l.id))))}
                     onOpen={() => setOpen(l.id)}
@@ -473,7 +487,8 @@ interface RowProps {
   newer: boolean;
   selected: boolean;
   highlight: boolean;
-  reviewMark: boolean;
+  review: ReviewReason | null;
+  onReestimate: () => void;
   marketNote: React.ReactNode;
   onSelect: (on: boolean) => void;
   onOpen: () => void;
@@ -569,7 +584,16 @@ function PriceRow(r: RowProps) {
           <td />
           <td colSpan={colCount - 1} className="proposal">
             {note ?? r.marketNote}
-            {r.reviewMark && <span className="badge review">{t("راجعه")}</span>}
+            {r.review && (
+              <span className="badge review" title={r.review.text}>
+                {t("راجعه")}: {r.review.text}
+              </span>
+            )}
+            {r.review?.reestimate && (
+              <button type="button" className="link" onClick={r.onReestimate}>
+                {t("أعد التقدير")}
+              </button>
+            )}
           </td>
         </tr>
       )}

@@ -121,4 +121,5 @@ export const PRICING_SCREEN_DICTIONARY: Record<string, string> = {
   "صفِّ «{c}»": "Filter “{c}”",
   "اكتب وصف البند أولاً": "Write the item's description first",
   "حلّل السعر": "Analyse the price",
+  "أعد التقدير": "Estimate again",
 };
