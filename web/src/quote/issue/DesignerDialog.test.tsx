@@ -27,3 +27,22 @@ it("stores the designer's choices in the company template: a look and its undo, 
   fireEvent.change(screen.getByRole("textbox", { name: "بادئة الرقم" }), { target: { value: "OFFER-2026-" } });
   expect(effectiveTemplate(settings()).numberPrefix).toBe("OFFER-20");
 });
+
+it("the advanced tab turns the free layout on from the default one, inserts a field at the end and saves it on close", async () => {
+  await load(memoryBackend(storedCompany([])));
+  let closed = false;
+  render(<DesignerDialog onClose={() => (closed = true)} />);
+  fireEvent.click(screen.getByRole("tab", { name: "متقدم" }));
+  fireEvent.click(screen.getByRole("checkbox", { name: "تخطيط حر للعرض" }));
+  let tpl = effectiveTemplate(settings());
+  expect(tpl.mode).toBe("advanced");
+  expect(tpl.advancedHtml).toContain('data-b="items"');
+  const editor = screen.getByRole("textbox", { name: "تخطيط العرض" });
+  expect(editor.querySelector('[data-f="doc.no"]')?.getAttribute("contenteditable")).toBe("false");
+  fireEvent.click(screen.getByRole("button", { name: "co.vat" }));
+  expect(editor.lastElementChild?.getAttribute("data-f")).toBe("co.vat");
+  fireEvent.click(screen.getByRole("button", { name: "تم" }));
+  tpl = effectiveTemplate(settings());
+  expect(tpl.advancedHtml.endsWith('<span data-f="co.vat" contenteditable="false" class="fld">{co.vat}</span>')).toBe(true);
+  expect(closed).toBe(true);
+});

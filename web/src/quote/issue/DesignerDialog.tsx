@@ -1,7 +1,8 @@
 // The quotation template designer (basic tab): looks, company details, the page's look, the shown
 // blocks, the payment schedule, numbering and the printed columns. Closed by "تم" or Escape.
 
-import { useEffect, useState } from "react";
+import { useEffect, useRef, useState } from "react";
+import { AdvancedLayout, type AdvancedHandle } from "./AdvancedLayout";
 import { change } from "../../data/store";
 import type { CompanyDb as StoredDb } from "../../data/model";
 import { useCompanyDb } from "../../pricing/boqStore";
@@ -88,11 +89,16 @@ export function DesignerDialog({ onClose, t = tr }: { onClose: () => void; t?: T
   const stored = storedTemplate(db);
   const tpl = effectiveTemplate(db.settings);
   const [before, setBefore] = useState<StoredTemplate | null>(null);
+  const [tab, setTab] = useState<"basic" | "advanced">("basic");
+  const advanced = useRef<AdvancedHandle>(null);
+  // Closing saves what the free layout has pending first.
+  const close = useRef(onClose);
+  close.current = () => (advanced.current?.flush(), onClose());
   useEffect(() => {
-    const onKey = (e: KeyboardEvent) => e.key === "Escape" && onClose();
+    const onKey = (e: KeyboardEvent) => e.key === "Escape" && close.current();
     window.addEventListener("keydown", onKey);
     return () => window.removeEventListener("keydown", onKey);
-  }, [onClose]);
+  }, []);
   const set = (k: string, v: unknown) => setTemplate((x) => ({ ...x, [k]: v }));
   const rows: PaymentRow[] = paymentRows(stored.payments);
   const setRows = (r: PaymentRow[]) => set("payments", r);
@@ -102,6 +108,26 @@ export function DesignerDialog({ onClose, t = tr }: { onClose: () => void; t?: T
     <div className="dialog-backdrop">
       <div role="dialog" aria-modal="true" aria-label={t("مصمم قالب عرض السعر")} className="dialog designer">
         <h2>{t("مصمم قالب عرض السعر")}</h2>
+        <div role="tablist">
+          <button type="button" role="tab" aria-selected={tab === "basic"} onClick={() => setTab("basic")}>
+            {t("أساسي")}
+          </button>
+          <button type="button" role="tab" aria-selected={tab === "advanced"} onClick={() => setTab("advanced")}>
+            {t("متقدم")}
+          </button>
+        </div>
+        {tab === "advanced" && (
+          <AdvancedLayout
+            ref={advanced}
+            on={tpl.mode === "advanced"}
+            html={tpl.advancedHtml}
+            landscape={tpl.orientation === "landscape"}
+            onToggle={(on) => set("mode", on ? "advanced" : "simple")}
+            onSave={(html) => set("advancedHtml", html)}
+            t={t}
+          />
+        )}
+        {tab === "basic" && (<>
         <section>
           <h3>{t("الشكل")}</h3>
           {(Object.keys(LOOK_NAMES) as LookId[]).map((id) => (
@@ -263,7 +289,8 @@ export function DesignerDialog({ onClose, t = tr }: { onClose: () => void; t?: T
             {t("أعد القالب إلى الأصل")}
           </button>
         </section>
-        <button type="button" className="close" onClick={onClose}>
+        </>)}
+        <button type="button" className="close" onClick={() => close.current()}>
           {t("تم")}
         </button>
       </div>
