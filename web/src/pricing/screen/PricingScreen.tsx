@@ -3,7 +3,7 @@
 
 import { useEffect, useMemo, useRef, useState, type ComponentType } from "react";
 import { useLanguage, getLanguage } from "../../i18n";
-import type { Component, Line, Project } from "../model";
+import type { Component, Line } from "../model";
 import { COMPONENTS } from "../model";
 import { effectiveRates, lineStatus, componentName } from "../line";
 import { effectiveLayout, PRICE_COLUMNS, PRICE_FIXED_COLUMNS, columnTitle } from "../columns";
@@ -29,7 +29,7 @@ import { sourceLabel } from "../../library/library";
 import type { CompanyDb } from "../model";
 import { matchCandidates, mergeRun, poolItems, rematchCandidates, runLibraryMatch, tallyText, type StarterItem } from "./match";
 import { applyEstimates, estimateCandidates, estimateMessage, runEstimates } from "./estimate";
-import { applyProposals, bulkEligible, bulkQuestion, marketAddition, marketMid, newerLibraryPrices, proposalFor, suggestionNote, type Proposal } from "./propose";
+import { applyProposals, bulkEligible, bulkQuestion, marketAddition, marketMid, newerLibraryPrices, proposalFor, type Proposal } from "./propose";
 import { ValueFilterPopup } from "../ValueFilterPopup";
 import { distinctValues, passesFilters, withFilter, type Filters } from "../tableView";
 import { matchesPriceSearch, passesState, priceCellText, sortPriceLines, type CellContext, type StateFilter } from "./table";
@@ -37,9 +37,9 @@ import { pricingLibrary } from "./library";
 import { LineEditor } from "./LineEditor";
 import { SummaryPanel } from "./SummaryPanel";
 import { issueFromStore } from "../../quote/issue/run";
-import { isPictureUrl } from "../../quote/model";
-import { reviewReason, type ReviewReason } from "../review/review";
+import { reviewReason } from "../review/review";
 import { PreliminaryPanel } from "../review/PreliminaryPanel";
+import { PriceRow } from "./PriceRow";
 import "./screen.css";
 
 export interface PricingScreenProps {
@@ -478,127 +478,3 @@ export function PricingScreen(props: PricingScreenProps) {
   );
 }
 
-interface RowProps {
-  line: Line;
-  index: number;
-  cols: string[];
-  ctx: CellContext;
-  proposal?: Proposal;
-  newer: boolean;
-  selected: boolean;
-  highlight: boolean;
-  review: ReviewReason | null;
-  onReestimate: () => void;
-  marketNote: React.ReactNode;
-  onSelect: (on: boolean) => void;
-  onOpen: () => void;
-  onCost: (text: string) => void;
-  onNext: () => void;
-  onPicture: (keep: boolean) => void;
-  t: Translate;
-}
-
-function PriceRow(r: RowProps) {
-  const { line, ctx, t } = r;
-  const [draft, setDraft] = useState<string | null>(null);
-  const taken = useRef(false);
-  const status = lineStatus(line);
-  const cost = priceCellText(line, "direct", ctx);
-  const note = r.proposal?.kind === "suggestion" ? suggestionNote(r.proposal.s, t) : null;
-  const colCount = r.cols.length + 6;
-  // Enter commits and moves on; the blur that follows must not commit the same text again.
-  const commit = () => {
-    if (draft !== null && !taken.current) r.onCost(draft);
-    taken.current = true;
-    setDraft(null);
-  };
-  return (
-    <>
-      <tr data-line={line.id} data-status={status} className={r.highlight ? "highlight" : undefined}>
-        <td className="sel">
-          <input type="checkbox" aria-label={t("حدّد البند")} checked={r.selected} onChange={(e) => r.onSelect(e.currentTarget.checked)} />
-        </td>
-        <td data-col="desc">
-          <button type="button" className="link" onClick={r.onOpen}>
-            {line.description || t("بند بلا وصف")}
-          </button>
-          {r.newer && <span className="badge newer">{t("سعر أحدث")}</span>}
-        </td>
-        {r.cols.map((c) => (
-          <td key={c} data-col={c} className={c.startsWith("r:") ? "num" : undefined}>
-            {priceCellText(line, c, ctx)}
-          </td>
-        ))}
-        <td data-col="unit">{t(String(line.unit ?? ""))}</td>
-        <td data-col="qty" className="num">
-          {priceCellText(line, "qty", ctx)}
-        </td>
-        <td data-col="price" className="num">
-          {priceCellText(line, "price", ctx)}
-        </td>
-        <td data-col="total" className="num">
-          {priceCellText(line, "total", ctx)}
-        </td>
-        <td data-col="direct">
-          <input
-            className="num"
-            aria-label={t("التكلفة المباشرة للوحدة")}
-            title={t("اكتب التكلفة المباشرة للوحدة، ثم Enter للبند التالي. ولتفصيل المواد والعمالة انقر البند.")}
-            inputMode="decimal"
-            data-cost-row={r.index}
-            value={draft ?? cost}
-            onFocus={(e) => {
-              taken.current = false;
-              setDraft(cost.replace(/,/g, ""));
-              const el = e.currentTarget;
-              requestAnimationFrame(() => el.select());
-            }}
-            onChange={(e) => setDraft(e.currentTarget.value)}
-            onBlur={commit}
-            onKeyDown={(e) => {
-              if (e.key === "Enter") {
-                e.preventDefault();
-                commit();
-                r.onNext();
-              } else if (e.key === "Escape") setDraft(null);
-            }}
-          />
-        </td>
-      </tr>
-      {line.imgGuess === true && isPictureUrl(line.img) && (
-        <tr className="picture-row" data-for={line.id}>
-          <td />
-          <td colSpan={colCount - 1}>
-            <img src={line.img} alt={t("صورة البند من جدول العميل")} className="line-picture" />
-            <button type="button" title={t("الصورة صحيحة: تدخل عرض السعر")} aria-label={t("الصورة صحيحة: تدخل عرض السعر")} onClick={() => r.onPicture(true)}>
-              ✓
-            </button>
-            <button type="button" title={t("أزل الصورة")} aria-label={t("أزل الصورة")} onClick={() => r.onPicture(false)}>
-              ✕
-            </button>
-          </td>
-        </tr>
-      )}
-      {status === "unpriced" && (note || r.marketNote) && (
-        <tr className="proposal-row" data-for={line.id}>
-          <td />
-          <td colSpan={colCount - 1} className="proposal">
-            {note ?? r.marketNote}
-            {r.review && (
-              <span className="badge review" title={r.review.text}>
-                {t("راجعه")}: {r.review.text}
-              </span>
-            )}
-            {r.review?.reestimate && (
-              <button type="button" className="link" onClick={r.onReestimate}>
-                {t("أعد التقدير")}
-              </button>
-            )}
-          </td>
-        </tr>
-      )}
-    </>
-  );
-}
-
-export type { Project };
