@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { describe, expect, it } from "vitest";
 import { DEFAULT_ADVANCED_HTML } from "../document";
-import { editableLayout, fieldList, previewZoom } from "./layoutEdit";
+import { editableLayout, fieldList } from "./layoutEdit";
 
 describe("the free layout in the editor", () => {
   it("keeps the field and block markers of the default layout as non-editable elements", () => {
@@ -28,6 +28,5 @@ describe("the free layout in the editor", () => {
     expect(all.counts).toEqual({ doc: 5, project: 4, client: 5, co: 8, tot: 8 });
     expect(fieldList("name", "co").keys).toEqual(["co.name", "co.nameEn"]);
     expect(fieldList("NAME", null).counts).toEqual({ project: 1, client: 1, co: 2 });
-    expect([previewZoom(2000), previewZoom(612)]).toEqual([1, 0.5]);
   });
 });

@@ -81,8 +81,3 @@ export function fieldList(search: string, category: string | null): { keys: stri
   }
   return { keys: category ? found.filter((k) => k.startsWith(category + ".")) : found, counts };
 }
-
-/** The preview's zoom of a landscape page in the space available. */
-export function previewZoom(available: number): number {
-  return Math.min(1, (available - 32) / 1160);
-}
