@@ -138,6 +138,17 @@ export function PricingScreen(props: PricingScreenProps) {
     return () => (clearInterval(timer), clearTimeout(off));
   }, [props.focusLine]);
 
+  // "brs-print" prints the current document: on this view, the quotation through the issue flow.
+  const onStepRef = useRef(props.onStep);
+  onStepRef.current = props.onStep;
+  useEffect(() => {
+    const onPrint = () => {
+      if (findProject(current() as unknown as CompanyDb, id)?.lines.length) void issueFromStore(id, "print", (s) => onStepRef.current(s), t);
+    };
+    window.addEventListener("brs-print", onPrint);
+    return () => window.removeEventListener("brs-print", onPrint);
+  }, [id, t]);
+
   const runMatch = async (targets: Line[]) => {
     const p = findProject(current() as unknown as CompanyDb, id);
     if (!p || !targets.length || busy) return;

@@ -3,6 +3,10 @@
 
 import { useEffect, useRef, useState } from "react";
 import { AdvancedLayout, type AdvancedHandle } from "./AdvancedLayout";
+import { buildQuoteDocument } from "../document";
+import { displayedNumber } from "../number";
+import { printHtml } from "../output";
+import { quoteLanguage } from "../exports";
 import { change } from "../../data/store";
 import type { CompanyDb as StoredDb } from "../../data/model";
 import { useCompanyDb } from "../../pricing/boqStore";
@@ -90,6 +94,10 @@ export function DesignerDialog({ onClose, t = tr }: { onClose: () => void; t?: T
   const tpl = effectiveTemplate(db.settings);
   const [before, setBefore] = useState<StoredTemplate | null>(null);
   const [tab, setTab] = useState<"basic" | "advanced">("basic");
+  // Projects with lines to preview the template on, the company's own before the sample.
+  const previewable = db.projects.filter((p) => p.lines.length > 0).sort((a, b) => Number(a.isSample === true) - Number(b.isSample === true));
+  const [previewId, setPreviewId] = useState(previewable[0]?.id ?? "");
+  const preview = previewable.find((p) => p.id === previewId);
   const advanced = useRef<AdvancedHandle>(null);
   // Closing saves what the free layout has pending first.
   const close = useRef(onClose);
@@ -108,6 +116,25 @@ export function DesignerDialog({ onClose, t = tr }: { onClose: () => void; t?: T
     <div className="dialog-backdrop">
       <div role="dialog" aria-modal="true" aria-label={t("مصمم قالب عرض السعر")} className="dialog designer">
         <h2>{t("مصمم قالب عرض السعر")}</h2>
+        <div className="designer-preview">
+          <select aria-label={t("مشروع المعاينة")} value={previewId} onChange={(e) => setPreviewId(e.currentTarget.value)}>
+            {previewable.map((p) => (
+              <option key={p.id} value={p.id}>
+                {p.name}
+              </option>
+            ))}
+          </select>
+          <button
+            type="button"
+            disabled={!preview}
+            onClick={() => {
+              advanced.current?.flush();
+              if (preview) void printHtml(buildQuoteDocument(db, preview, { lang: quoteLanguage(preview), number: displayedNumber(preview) }).html);
+            }}
+          >
+            {t("اطبع المعاينة")}
+          </button>
+        </div>
         <div role="tablist">
           <button type="button" role="tab" aria-selected={tab === "basic"} onClick={() => setTab("basic")}>
             {t("أساسي")}

@@ -160,4 +160,6 @@ export const QUOTE_ISSUE_DICTIONARY: Record<string, string> = {
   "العميل": "Client",
   "الشركة": "Company",
   "الإجماليات": "Totals",
+  "مشروع المعاينة": "Preview project",
+  "اطبع المعاينة": "Print the preview",
 };
