@@ -80,6 +80,11 @@ describe("the bulk action", () => {
     const applied = applyProposals([a, b, c], proposals, 15);
     expect(applied.count).toBe(3);
     expect(applied.lines[2].itemId).toBe("i-paint");
+    // A line typed meanwhile keeps its own price.
+    const typed = { ...b, rates: { ...b.rates, labor: 9 } };
+    const again = applyProposals([a, typed, c], proposals, 15);
+    expect(again.count).toBe(2);
+    expect(again.lines[1]).toBe(typed);
   });
 });
 

@@ -60,12 +60,12 @@ export function bulkQuestion(chosen: readonly Proposal[], t: Translate = tr): st
   return t("سيُعتمد السعر المقترح لـ {n} بنداً غير مسعّر ({k} منها من مكتبة أسعارك، والباقي سعر سوق أو تقدير ذكاء اصطناعي)، ويظهر مصدره في نافذة كل بند لتراجعه. متابعة؟", { n, k });
 }
 
-/** Lines replaced by their proposed versions; `only` limits to proposals of one kind. */
+/** Lines replaced by their proposed versions; a line priced since the proposals were made keeps its prices. */
 export function applyProposals(lines: readonly Line[], proposals: ReadonlyMap<string, Proposal>, vatPct: number): { lines: Line[]; count: number } {
   let count = 0;
   const out = lines.map((l) => {
     const p = proposals.get(l.id);
-    if (!p) return l;
+    if (!p || COMPONENTS.some((c) => lineRates(l)[c] !== 0)) return l;
     count++;
     return proposedLine(l, p, vatPct);
   });
