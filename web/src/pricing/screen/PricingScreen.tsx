@@ -256,7 +256,11 @@ export function PricingScreen(props: PricingScreenProps) {
 
   const updateNewer = async () => {
     if (!(await ask(t("تُحدَّث أسعار {n} بنداً من مكتبة الأسعار. الأسعار التي كتبتها بيدك لا تتغير.", { n: newer.lines.size }), { ok: t("حدّث") }))) return;
-    changeProject(id, (p) => ({ ...p, lines: p.lines.map((l) => newer.lines.get(l.id) ?? l) }));
+    // Worked out again on the project as it is now: the question may have waited while lines changed.
+    changeProject(id, (p, d) => {
+      const fresh = newerLibraryPrices(p, { ...d, items: pricingLibrary(d, p) });
+      return fresh.lines.size ? { ...p, lines: p.lines.map((l) => fresh.lines.get(l.id) ?? l) } : p;
+    });
   };
 
   const bulkApply = () => {
