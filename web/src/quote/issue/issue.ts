@@ -117,6 +117,12 @@ export async function issueQuote(deps: IssueDeps, projectId: string, kind: Issue
     deps.goStep(gap.fixStep);
     return "cancelled";
   }
+  if (gap) {
+    // The offer is taken as it is once the question was answered.
+    db = deps.current();
+    project = db.projects.find((p) => p.id === projectId);
+    if (!project) return "cancelled";
+  }
   const lang = deps.lang(project);
   const now = deps.now();
   const plan = issuePlan(db, project, lang, now);
