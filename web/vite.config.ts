@@ -32,11 +32,38 @@ function pdfjsAssets(): Plugin {
   };
 }
 
+// The OCR engine's worker, core and language files become our own assets under "tesseract/" as well.
+const TESSERACT_FILES: Record<string, string> = {
+  "worker.min.js": "tesseract.js/dist/worker.min.js",
+  "tesseract-core-lstm.wasm.js": "tesseract.js-core/tesseract-core-lstm.wasm.js",
+  "tesseract-core-simd-lstm.wasm.js": "tesseract.js-core/tesseract-core-simd-lstm.wasm.js",
+  "eng.traineddata.gz": "@tesseract.js-data/eng/4.0.0_best_int/eng.traineddata.gz",
+  "ara.traineddata.gz": "@tesseract.js-data/ara/4.0.0_best_int/ara.traineddata.gz",
+};
+
+function tesseractAssets(): Plugin {
+  const modules = join(import.meta.dirname, "node_modules");
+  const files = new Map(Object.entries(TESSERACT_FILES));
+  return {
+    name: "brs-tesseract-assets",
+    generateBundle() {
+      for (const [name, from] of files) this.emitFile({ type: "asset", fileName: `tesseract/${name}`, source: readFileSync(join(modules, from)) });
+    },
+    configureServer(server) {
+      server.middlewares.use((req, res, next) => {
+        const from = files.get(/^\/tesseract\/([\w.-]+)$/.exec(req.url ?? "")?.[1] ?? "");
+        if (!from) return next();
+        res.end(readFileSync(join(modules, from)));
+      });
+    },
+  };
+}
+
 // The page is served from the program's own scheme: relative asset paths, no inline scripts
 // (the content security policy allows only script-src 'self').
 export default defineConfig({
   base: "./",
-  plugins: [react(), pdfjsAssets()],
+  plugins: [react(), pdfjsAssets(), tesseractAssets()],
   build: {
     outDir: "dist",
     emptyOutDir: true,

@@ -19,9 +19,13 @@ import "./settings/register";
 import "./help/register";
 // The take-off page.
 import "./takeoff/register";
+// The analyze screen.
+import "./analysis/register";
 import { AccountProvider } from "./account/AccountProvider";
 // The tender registers its import screen.
 import "./tender/register";
+// Supplier price imports, quotation requests and contractors' replies register their screens.
+import "./suppliers/register";
 // The price library and the party lists register their pages.
 import "./library/LibraryPage";
 import "./parties/PartiesPage";

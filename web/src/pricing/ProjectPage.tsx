@@ -5,6 +5,7 @@ import { shellHooks, type PageProps } from "../shell/pages";
 import { exportBoq } from "../quote/exports";
 import { BoqEditor } from "./BoqEditor";
 import { findProject, useCompanyDb } from "./boqStore";
+import { DistributionMenu } from "../suppliers/DistributionMenu";
 import type { StepId } from "./boqStage";
 import { useState } from "react";
 import { PricingScreen } from "./screen/PricingScreen";
@@ -40,8 +41,9 @@ export function ProjectPage({ route, go }: PageProps) {
   // A project entered without lines keeps the bill editor on the pricing step, to add its lines
   // there; the pricing table takes over the next time the step is chosen.
   // Kept per project across tab switches, until a step is chosen.
+  const project = findProject(db, id);
   let entered = entries.get(id);
-  if (entered?.step !== step) entries.set(id, (entered = { step, empty: (findProject(db, id)?.lines.length ?? 0) === 0 }));
+  if (entered?.step !== step) entries.set(id, (entered = { step, empty: (project?.lines.length ?? 0) === 0 }));
   const empty = entered.empty;
   const toStep = (s: StepId, n?: number) => {
     if (n !== undefined) setHanded({ id, n });
@@ -49,24 +51,36 @@ export function ProjectPage({ route, go }: PageProps) {
     rememberView(id, s);
     go({ page: "project", id, view: s });
   };
+  // The distribution menu of the suppliers' requests: not in the quantity view.
+  const distribution = project && step !== "qty" ? <DistributionMenu project={project} go={go} /> : null;
   if (step === "price" && !empty)
     return (
-      <PricingScreen
-        key={id}
-        projectId={id}
-        onStep={(s) => toStep(s)}
-        handed={handed?.id === id ? handed.n : undefined}
-        focusLine={typeof route.line === "string" ? route.line : undefined}
-        ProfitDialog={projectHooks.ProfitDialog}
-        onOpenItem={(item) => go({ page: "catalog", item })}
-        onNewProject={shellHooks.newProject ? () => shellHooks.newProject!(go) : undefined}
-      />
+      <>
+        {distribution}
+        <PricingScreen
+          key={id}
+          projectId={id}
+          onStep={(s) => toStep(s)}
+          handed={handed?.id === id ? handed.n : undefined}
+          focusLine={typeof route.line === "string" ? route.line : undefined}
+          ProfitDialog={projectHooks.ProfitDialog}
+          onOpenItem={(item) => go({ page: "catalog", item })}
+          onNewProject={shellHooks.newProject ? () => shellHooks.newProject!(go) : undefined}
+        />
+      </>
     );
   if (step === "quote" && projectHooks.QuotePanel) {
     const Panel = projectHooks.QuotePanel;
-    return <Panel key={id} projectId={id} onStep={(s) => toStep(s)} />;
+    return (
+      <>
+        {distribution}
+        <Panel key={id} projectId={id} onStep={(s) => toStep(s)} />
+      </>
+    );
   }
   return (
+    <>
+    {distribution}
     <BoqEditor
       key={`${id}:${step}`}
       projectId={id}
@@ -78,5 +92,6 @@ export function ProjectPage({ route, go }: PageProps) {
       onOpenProject={(other) => go({ page: "project", id: other, view: "qty" })}
       onAdd={(way) => (way === "takeoff" ? go({ page: "takeoff", projectId: id }) : way === "ai" ? go({ page: "analyze", projectId: id }) : way === "import" ? go({ page: "tender", projectId: id }) : undefined)}
     />
+    </>
   );
 }

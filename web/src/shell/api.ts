@@ -1,6 +1,7 @@
 // The desktop API layer: the one place through which the page reaches the native side.
 // At load it picks the implementation once: the desktop channel when the host injected its bridge,
 // else the browser preview that answers from sample data.
+import { analysisModelResults } from "./api/analysisResults";
 import { createApi } from "./api/methods";
 import { createPreviewChannel } from "./api/preview";
 import { channelOf, findBridge, savePathHeaders, tenderFileHeaders, type Channel, type RawBody } from "./api/transport";
@@ -13,7 +14,7 @@ const bridge = findBridge();
 export const channel: Channel = bridge ? channelOf(bridge) : createPreviewChannel();
 export const isDesktop = bridge !== null;
 
-export const api: Api = createApi(channel, { mock: !isDesktop });
+export const api: Api = createApi(channel, { mock: !isDesktop, results: analysisModelResults });
 
 // Native-to-page events ("brs-open", "update-progress"); answers the function that stops listening.
 export const listen = (event: string, cb: (payload: unknown) => void): (() => void) => channel.listen(event, cb);
@@ -29,5 +30,7 @@ export { errorCode, errorMessage, errorRef, setErrorTranslation } from "./errors
 export type { ErrorTranslation, Language, PageFailure } from "./errors";
 export { lastAnalyzeResponse, lastSentBody } from "./api/diagnostics";
 export { analysisResults } from "./api/results";
+export { buildResult, parseBoqRead, parseTakeoffStatus } from "./api/analysisResults";
+export type { BoqRead, BoqReadRow, TakeoffStatus, TakeoffStage, TakeoffJob } from "./api/analysisResults";
 export type { AnalysisResults } from "./api/results";
 export type * from "./api/types";

@@ -1,7 +1,10 @@
 // The take-off page: the project's drawings, opening a picked or dropped drawing (revisions,
 // earlier measurements, the restore gate, the kept copy) and then the workspace on it.
 import { useEffect, useRef, useState, type DragEvent } from "react";
-import { addDrawing, current, removeDrawing, reviseDrawing, saveProject, setDrawingCopy, useCompany, type Drawing, type Project } from "../data";
+import { addDrawing, current, removeDrawing, reviseDrawing, saveProject, setDrawingCopy, syncTakeoff, useCompany, type Drawing, type Project } from "../data";
+import { projectReverts } from "../settings/reverts";
+import { ItemList } from "./items/ItemList";
+import { linkProject, type Linked } from "./items/sync";
 import { translate } from "../i18n";
 import { openPdf, type PdfDoc } from "../plans/pdf";
 import { api } from "../shell/api";
@@ -29,6 +32,7 @@ const messageOf = (err: unknown) =>
 interface Opened {
   drawing: OpenedDrawing;
   session: TakeoffSession;
+  link: Linked;
   previous?: () => Promise<PdfDoc>;
   compare: boolean;
 }
@@ -73,6 +77,13 @@ function savedAt(text: string | null): number {
   }
 }
 
+// The pending hand-off goes first, then the session's final save.
+function closeOpened(o: Opened | null): Promise<boolean> | undefined {
+  if (!o) return undefined;
+  o.link.close();
+  return o.session.close();
+}
+
 const projectNow = (id: string): Project | null => current().projects.find((p) => p.id === id) ?? null;
 
 function ProjectTakeoff({ project }: { project: Project }) {
@@ -87,7 +98,7 @@ function ProjectTakeoff({ project }: { project: Project }) {
   const openedRef = useRef<Opened | null>(null);
   openedRef.current = opened;
 
-  useEffect(() => () => void openedRef.current?.session.close(), []);
+  useEffect(() => () => void closeOpened(openedRef.current), []);
   useEffect(() => {
     if (!busy) return;
     const t = setInterval(() => setNow(Date.now()), 500);
@@ -195,14 +206,32 @@ function ProjectTakeoff({ project }: { project: Project }) {
         }, () => undefined);
       }
       await restoreGate(read.key, tk);
-      await openedRef.current?.session.close();
+      await closeOpened(openedRef.current);
       const session = await TakeoffSession.open({
         key: tk, store: api.takeoffs, notify: (m) => setError(m),
         drawing: { pages: drawing.sheets.map((s) => s.index), layers: drawing.layers.map((l) => ({ id: l.id, visible: l.visible })), page: 1 },
       });
       rememberLast(storage(), pid, read.key);
       const previous = await previousOf(projectNow(pid) ?? p, read.key);
-      setOpened({ drawing, session, previous, compare: compare && Boolean(previous) });
+      let copyAsked = keepCopy;
+      const link = linkProject(session, {
+        projectId: pid, drawingKey: read.key, drawingName: name, sync: syncTakeoff,
+        reverting: () => projectReverts.reverting(pid),
+        keepCopy: () => {
+          const now = projectNow(pid);
+          if (copyAsked || !now || !wantsCopy(now, read.key, file.path, read.bytes.length)) return;
+          copyAsked = true;
+          api.fromDrop([new File([read.bytes as BlobPart], name)]).then((kept) => {
+            if (kept[0]) setDrawingCopy(pid, read.key, kept[0].path, read.bytes.length);
+          }, () => undefined);
+        },
+        firstSent: () => {
+          const now = projectNow(pid);
+          if (now) projectReverts.rebase(now);
+        },
+        lines: () => projectNow(pid)?.lines ?? [],
+      });
+      setOpened({ drawing, session, link, previous, compare: compare && Boolean(previous) });
     } catch (err) {
       setBusy(null);
       setGate(null);
@@ -249,9 +278,11 @@ function ProjectTakeoff({ project }: { project: Project }) {
     const n = linesFrom(project, d.key).length;
     const ok = await ask(translate("أزل «{n}» من المشروع", { n: shownName(d.name) }) + (n ? ` ${translate("({l} بنداً في المشروع من هذا المخطط)", { l: n })}` : ""), { danger: true });
     if (!ok) return;
+    const wasOpen = opened?.drawing.key === d.key;
+    // Its pending hand-off goes before the removal, never after it.
+    if (wasOpen) await closeOpened(opened);
     removeDrawing(pid, d.key);
-    if (opened?.drawing.key === d.key) {
-      await opened.session.close();
+    if (wasOpen) {
       setOpened(null);
       const next = drawingsOf(projectNow(pid) ?? project).find((x) => !x.replaced);
       if (next) await openListed(next);
@@ -307,7 +338,8 @@ function ProjectTakeoff({ project }: { project: Project }) {
           previous={opened.previous}
           startCompare={opened.compare}
           onRevision={() => void pick(opened.drawing.key)}
-          onClose={() => { void opened.session.close(); setOpened(null); }}
+          sidePanel={(notify, show) => <ItemList session={opened.session} rows={opened.link.rows} projectId={pid} drawingKey={opened.drawing.key} notify={notify} show={show} store={api.takeoffs} />}
+          onClose={() => { void closeOpened(opened); setOpened(null); }}
         />
       ) : (
         <div className="tk-start">

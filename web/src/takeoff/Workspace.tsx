@@ -1,7 +1,7 @@
 // The drawing canvas of an opened drawing: the sheets, pan and zoom, rotation, deleted sheets, the
 // layers panel, the sheet's scale and the comparison with the previous version. The rules live in
 // canvasRules.ts and the session; this only draws them.
-import { useCallback, useEffect, useRef, useState, useSyncExternalStore, type PointerEvent, type WheelEvent } from "react";
+import { useCallback, useEffect, useRef, useState, useSyncExternalStore, type PointerEvent, type ReactNode, type WheelEvent } from "react";
 import { translate } from "../i18n";
 import { pageTextData, renderPage, type PdfDoc } from "../plans/pdf";
 import { resolveScale } from "../plans/scale";
@@ -9,9 +9,11 @@ import {
   asRotation, autoRotation, cadUnitNote, compareImages, COMPARE_SIZE, deleteSheet, fit, pan, RENDER_SIZE, rotated, textDirection, toPage, visibleSheets, wheelFactor, zoomAt,
   type Rotation, type View,
 } from "./canvasRules";
+import { CountTools } from "./count/CountTools";
 import { metresPerPoint } from "./document";
 import type { OpenedDrawing } from "./opening";
 import type { TakeoffSession } from "./session";
+import { useMeasure } from "./measure/useMeasure";
 
 export interface WorkspaceProps {
   drawing: OpenedDrawing;
@@ -22,6 +24,8 @@ export interface WorkspaceProps {
   startCompare?: boolean;
   onRevision: () => void;
   onClose: () => void;
+  /** The item list beside the canvas; `notify` shows a notice in the workspace, `show` brings a box of a sheet into view. */
+  sidePanel?: (notify: (message: string) => void, show: (page: number, box: [number, number, number, number]) => void) => ReactNode;
 }
 
 function useSessionState(session: TakeoffSession) {
@@ -75,7 +79,7 @@ function useThumbs(doc: PdfDoc, pages: readonly number[], on: boolean): Readonly
   return thumbs;
 }
 
-export function Workspace({ drawing, session, shownName, previous, startCompare, onRevision, onClose }: WorkspaceProps) {
+export function Workspace({ drawing, session, shownName, previous, startCompare, onRevision, onClose, sidePanel }: WorkspaceProps) {
   const state = useSessionState(session);
   const pages = drawing.sheets.map((s) => s.index);
   const shown = visibleSheets(pages, state.drop);
@@ -92,8 +96,10 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
   const [compare, setCompare] = useState<{ url: string | null; note: string | null } | null>(null);
   const [comparing, setComparing] = useState(Boolean(startCompare && previous));
   const [message, setMessage] = useState<string | null>(null);
+  const [counting, setCounting] = useState(false);
   const drag = useRef<{ x: number; y: number } | null>(null);
   const [browser, setBrowser] = useState(browserShown);
+  const [layersShown, setLayersShown] = useState(true);
   const thumbs = useThumbs(drawing.doc, shown, browser);
   const showBrowser = (on: boolean) => {
     setBrowser(on);
@@ -110,10 +116,23 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
     return () => ro?.disconnect();
   }, []);
 
-  // Fit when a sheet is shown and when its rotation changes.
+  // Fit when a sheet is shown and when its rotation changes, unless a shape on it is being shown.
+  const showOnFit = useRef<View | null>(null);
   useEffect(() => {
-    setView(fit(sheet.width, sheet.height, size.w, size.h, rot));
+    setView(showOnFit.current ?? fit(sheet.width, sheet.height, size.w, size.h, rot));
+    showOnFit.current = null;
   }, [page, rot, size.w, size.h, sheet.width, sheet.height]);
+
+  /** Shows a box of a sheet (a shape of an item), switching sheets when needed. */
+  const showBox = (p: number, b: [number, number, number, number]) => {
+    const w = Math.max(20, Math.abs(b[2] - b[0])) * 1.6, h = Math.max(20, Math.abs(b[3] - b[1])) * 1.6;
+    const v: View = { ...fit(w, h, size.w, size.h, rot), cx: (b[0] + b[2]) / 2, cy: (b[1] + b[3]) / 2 };
+    if (p === page) setView(v);
+    else if (shown.includes(p)) {
+      showOnFit.current = v;
+      setPage(p);
+    }
+  };
 
   const hiddenKey = state.hidden.join("\n");
   useEffect(() => {
@@ -189,20 +208,29 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
     setView((v) => zoomAt(v, rot, size.w, size.h, wheelFactor(e.deltaY, e.deltaMode, e.ctrlKey), e.clientX - r.left, e.clientY - r.top));
   }, [rot, size.w, size.h]);
 
+  const pointAt = (e: PointerEvent<HTMLDivElement>) => {
+    const r = e.currentTarget.getBoundingClientRect();
+    return toPage(view, rot, size.w, size.h, e.clientX - r.left, e.clientY - r.top);
+  };
   const onDown = (e: PointerEvent<HTMLDivElement>) => {
     if (e.button !== 0 && e.button !== 1) return;
-    drag.current = { x: e.clientX, y: e.clientY };
     e.currentTarget.setPointerCapture?.(e.pointerId);
+    if (measure.down(pointAt(e), e)) return;
+    drag.current = { x: e.clientX, y: e.clientY };
   };
   const onMove = (e: PointerEvent<HTMLDivElement>) => {
-    const r = e.currentTarget.getBoundingClientRect();
-    setCursor(toPage(view, rot, size.w, size.h, e.clientX - r.left, e.clientY - r.top));
+    const at = pointAt(e);
+    setCursor(at);
+    measure.move(at);
     if (!drag.current) return;
     const dx = e.clientX - drag.current.x, dy = e.clientY - drag.current.y;
     drag.current = { x: e.clientX, y: e.clientY };
     setView((v) => pan(v, rot, dx, dy));
   };
-  const onUp = () => { drag.current = null; };
+  const onUp = (e: PointerEvent<HTMLDivElement>) => {
+    drag.current = null;
+    measure.up(pointAt(e));
+  };
 
   const rotate = (dir: 1 | -1) => {
     const rots = new Map(state.rots);
@@ -231,6 +259,11 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
   const unit = cadUnitNote(drawing.keywords);
   const transform = `translate(${size.w / 2}px, ${size.h / 2}px) rotate(${rot}deg) scale(${view.zoom}) translate(${-view.cx}px, ${-view.cy}px)`;
   const m = scaleValue ? metresPerPoint(scaleValue) : null;
+  const measure = useMeasure({
+    session, doc: drawing.doc, page, sheet, view, rot, viewSize: size, scale: scaleValue, setView,
+    fitView: () => setView(fit(sheet.width, sheet.height, size.w, size.h, rot)), rotateLeft: () => rotate(-1), notify: setMessage,
+    compare: previous ? () => setComparing((c) => !c) : undefined, title: sheet.title, toggleBrowser: () => showBrowser(!browser), toggleLayers: () => setLayersShown((v) => !v),
+  });
 
   return (
     <div className="tk-workspace" data-testid="tk-workspace">
@@ -246,6 +279,7 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
         {previous && (
           <button type="button" aria-pressed={comparing} onClick={() => setComparing((c) => !c)}>{translate("قارن بالنسخة السابقة")}</button>
         )}
+        <button type="button" aria-pressed={counting} onClick={() => setCounting((c) => !c)}>{translate("العدّ")}</button>
         <button type="button" onClick={onRevision}>{translate("أضف نسخة معدّلة من المخطط…")}</button>
         <span data-testid="tk-scale">
           {scaleValue ? translate("المقياس 1:{n}", { n: Math.round(scaleValue) }) : scale ? translate("المقياس غير معروف: قِس بُعداً معروفاً") : translate("يقرأ المقياس…")}
@@ -256,6 +290,7 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
         {session.saveError && <span role="alert">{session.saveError}</span>}
         <button type="button" onClick={onClose}>{translate("المخططات")}</button>
       </div>
+      {measure.toolbar}
       {unit && <div className="tk-notice" role="status">{translate("رأس ملف DWG يذكر أن وحدته {a}، لكن مقاسات الأبواب فيه تدل على {b}، فاعتُمد {b}. تحقق بـ«قِس بُعداً معروفاً» على بُعد مكتوب.", { a: translate(unit.a), b: translate(unit.b) })}</div>}
       {message && <div className="tk-notice" role="status">{message}</div>}
       <div className="tk-body">
@@ -280,6 +315,7 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
           data-testid="tk-canvas"
           data-zoom={view.zoom.toFixed(3)}
           data-rot={rot}
+          data-tool={measure.tool}
           onWheel={onWheel}
           onPointerDown={onDown}
           onPointerMove={onMove}
@@ -289,11 +325,18 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
           <div className="tk-sheet" style={{ width: sheet.width, height: sheet.height, transform, transformOrigin: "0 0" }}>
             {image && <img src={image} alt="" width={sheet.width} height={sheet.height} draggable={false} />}
             {compare?.url && <img className="tk-compare" src={compare.url} alt="" width={sheet.width} height={sheet.height} draggable={false} />}
+            {measure.overlay}
           </div>
+          <div className="tk-measure-status">{measure.status}</div>
+          <CountTools
+            doc={drawing.doc} session={session} meas={state.meas} hidden={state.hidden} layers={drawing.layers} pages={shown} page={page}
+            sheet={sheet} view={view} rot={rot} size={size} scaleOf={(p) => state.scales.get(p) ?? (p === page ? scale?.value ?? null : null)}
+            open={counting} onClose={() => setCounting(false)}
+          />
           {rendering && <div className="tk-busy" role="status">{translate("يرسم اللوحة…")}</div>}
           {compare?.note && <div className="tk-busy" role="status">{compare.note}</div>}
         </div>
-        <aside className="tk-layers" aria-label={translate("طبقات الرسم")}>
+        <aside className="tk-layers" aria-label={translate("طبقات الرسم")} hidden={!layersShown}>
           <h3>{translate("طبقات الرسم")}</h3>
           {drawing.layers.length === 0 ? <p>{translate("لا طبقات في هذا المخطط.")}</p> : (
             <ul data-testid="tk-layers">
@@ -307,6 +350,7 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
             </ul>
           )}
         </aside>
+        {sidePanel?.(setMessage, showBox)}
       </div>
     </div>
   );

@@ -39,9 +39,10 @@ const isObj = (v: unknown): v is Obj => typeof v === "object" && v !== null && !
 const hasResult = (answer: unknown) => isObj(answer) && ("manifest" in answer || "manifests" in answer);
 const jobOf = (answer: unknown): Obj => (isObj(answer) && isObj(answer.job) ? answer.job : isObj(answer) ? answer : {});
 
+// The job record's id; the service's stand-in answers a start flat, with `job_id` beside the status.
 function jobId(answer: unknown): string {
   const job = isObj(answer) ? answer.job : undefined;
-  const id = isObj(job) ? job.id : undefined;
+  const id = isObj(job) ? job.id : isObj(answer) ? answer.job_id : undefined;
   if (typeof id !== "string" || id === "") throw NO_JOB_ID;
   return id;
 }

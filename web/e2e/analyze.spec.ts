@@ -1,0 +1,340 @@
+// The analyze screen through the real page and the test host: a DXF plan written by ezdxf and a real
+// IFC model picked in the (scripted) file dialog are read on the page and their facts, quantities,
+// review notes and facts sentence are shown before anything is sent.
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { python, sharedFixtures } from "../src/plans/cad/testFixtures";
+import { makePdf, text } from "../src/plans/testing/pdfFixtures";
+import { expect, test, testEndpoint } from "./fixtures";
+import { fake } from "./service";
+
+
+// Four named rooms in millimetres (20 + 12 + 40 + 4 = 76 m²), three door blocks, two window blocks.
+const DXF_SCRIPT = `
+import sys, ezdxf
+doc = ezdxf.new("R2010")
+doc.header["$INSUNITS"] = 4
+door = doc.blocks.new("DOOR-90")
+door.add_line((0, 0), (900, 0))
+door.add_arc((0, 0), 900, 0, 90)
+win = doc.blocks.new("WIN-1200")
+win.add_line((0, 0), (1200, 0))
+win.add_line((0, 100), (1200, 100))
+msp = doc.modelspace()
+def room(x, y, w, h, name):
+    msp.add_lwpolyline([(x, y), (x + w, y), (x + w, y + h), (x, y + h)], close=True, dxfattribs={"layer": "A-AREA"})
+    msp.add_text(name, dxfattribs={"layer": "A-TEXT", "height": 250}).set_placement((x + w / 2, y + h / 2))
+room(0, 0, 5000, 4000, "Bedroom")
+room(5000, 0, 3000, 4000, "Kitchen")
+room(0, 4000, 8000, 5000, "Living")
+room(8000, 0, 2000, 2000, "Bath")
+for i in range(3):
+    msp.add_blockref("DOOR-90", (i * 1500 + 500, 0), dxfattribs={"layer": "A-DOOR"})
+for i in range(2):
+    msp.add_blockref("WIN-1200", (i * 3000 + 1000, 9000), dxfattribs={"layer": "A-GLAZING"})
+doc.saveas(sys.argv[1])
+`;
+
+let folder = "";
+let problems: string[] = [];
+
+test.beforeEach(async ({ page }) => {
+  folder = mkdtempSync(join(tmpdir(), "brs-e2e-analyze-"));
+  problems = [];
+  page.on("pageerror", (e) => problems.push(e.message));
+  await page.goto("./");
+  await page.waitForFunction(() => window.__BRS_READY__ === true);
+});
+
+test.afterEach(() => rmSync(folder, { recursive: true, force: true }));
+
+async function openAnalyze(page: import("@playwright/test").Page) {
+  await page.getByRole("button", { name: "مشروع جديد", exact: true }).first().click();
+  const dialog = page.getByRole("dialog");
+  await dialog.getByLabel("اسم المشروع").fill(`تحليل الاختبار ${Date.now()}`);
+  await dialog.getByRole("button", { name: "أنشئ المشروع" }).click();
+  await expect(dialog).toHaveCount(0);
+  await page.getByRole("button", { name: "أضف بنوداً" }).click();
+  await page.getByRole("menuitem", { name: "حصر بالذكاء الاصطناعي من المخططات" }).click();
+  await expect(page.getByTestId("an-page")).toBeVisible();
+}
+
+const fact = (page: import("@playwright/test").Page, label: string) =>
+  page.getByTestId("an-facts").locator("tr", { has: page.locator("th", { hasText: new RegExp(`^${label}$`) }) }).locator("td");
+
+test("a picked DXF plan shows its rooms, doors, windows and the facts sentence", async ({ page, baseURL }) => {
+  const dxf = join(folder, "مسقط الشقة.dxf");
+  execFileSync(python, ["-c", DXF_SCRIPT, dxf]);
+  await openAnalyze(page);
+
+  await testEndpoint(baseURL, "dialogs", [[dxf]]);
+  await page.getByTestId("an-pick").click();
+  const panel = page.getByTestId("an-plan");
+  await expect(panel).toBeVisible({ timeout: 30_000 });
+  await expect(panel.getByRole("heading", { level: 2 })).toHaveText("حقائق المخطط: مسقط الشقة.dxf");
+  await expect(fact(page, "الغرف")).toHaveText("4");
+  await expect(fact(page, "مجموع مساحة الغرف")).toHaveText("76 م²");
+  await expect(fact(page, "الأبواب")).toHaveText("3");
+  await expect(fact(page, "النوافذ")).toHaveText("2");
+  const rooms = page.getByTestId("an-rooms");
+  for (const [name, area] of [["Bedroom", "20"], ["Kitchen", "12"], ["Living", "40"], ["Bath", "4"]]) {
+    await expect(rooms.locator("tr", { hasText: name }).locator("td").nth(1)).toHaveText(area);
+  }
+  // The sentence names the counts in Arabic.
+  const sentence = page.getByTestId("an-sentence");
+  await expect(sentence).toContainText("3");
+  await expect(sentence).toContainText(/باب|أبواب/);
+  await expect(page.getByTestId("an-error")).toHaveCount(0);
+  await expect(page.getByTestId("an-send")).toBeVisible();
+  expect(problems).toEqual([]);
+});
+
+test("a real IFC2x3 model shows its spaces, the measured element classes and the review notes", async ({ page, baseURL }) => {
+  const ifc = join(sharedFixtures, "ifc", "duplex.ifc");
+  await openAnalyze(page);
+  await testEndpoint(baseURL, "dialogs", [[ifc]]);
+  await page.getByTestId("an-pick").click();
+  await expect(page.getByTestId("an-plan")).toBeVisible({ timeout: 60_000 });
+  // The duplex holds 21 spaces with stored areas (the fixtures' README).
+  await expect(page.getByTestId("an-rooms").locator("tbody tr")).not.toHaveCount(0);
+  await expect(fact(page, "الغرف")).toHaveText(/^\d+$/);
+  expect(Number(await fact(page, "الغرف").textContent())).toBeGreaterThan(0);
+  const quantities = page.getByTestId("an-quantities");
+  await expect(quantities.locator("tr[data-key=walls] td").first()).toHaveText("جدران");
+  expect(Number(await quantities.locator("tr[data-key=walls] td").nth(1).textContent())).toBeGreaterThan(0);
+  await expect(page.getByTestId("an-notes")).toContainText("فراغاً في الملف");
+  await expect(page.getByTestId("an-sentence")).not.toBeEmpty();
+  expect(problems).toEqual([]);
+});
+
+test("an unsupported drawing type is refused with its guidance before anything is read", async ({ page, baseURL }) => {
+  await openAnalyze(page);
+  const rvt = join(folder, "house.rvt");
+  writeFileSync(rvt, "not a drawing");
+  await testEndpoint(baseURL, "dialogs", [[rvt]]);
+  await page.getByTestId("an-pick").click();
+  await expect(page.getByTestId("an-error")).toHaveText("ملف Revit يُحوَّل أولاً إلى IFC");
+  await expect(page.getByTestId("an-plan")).toHaveCount(0);
+});
+
+test("a read plan is sent with its facts sentence and city, reviewed, rated and accepted into the project as lines", async ({ page, baseURL }) => {
+  const dxf = join(folder, "مسقط.dxf");
+  execFileSync(python, ["-c", DXF_SCRIPT, dxf]);
+  await fake("uninject");
+  await fake("clear-requests");
+  await fake("inject", {
+    path: "/api/desktop/v1/analyze/dxf", method: "POST", status: 200,
+    body: { manifest: { id: "an-e2e", provider: "openai", items: [
+      { key: "p1", trade: "finishes", proposed: { description: "دهان حوائط داخلية", unit: "م²", qty: 182.5 }, basis: { kind: "dxf", confidence: 0.8 } },
+      { key: "p2", proposed: { description: "أبواب خشب 90 سم", unit: "عدد", qty: 3 }, basis: { kind: "dxf" } },
+      { key: "p3", proposed: { description: "أرضيات بورسلين", unit: "م²", qty: null } },
+    ] } },
+  });
+  await openAnalyze(page);
+  await testEndpoint(baseURL, "dialogs", [[dxf]]);
+  await page.getByTestId("an-pick").click();
+  await expect(page.getByTestId("an-plan")).toBeVisible({ timeout: 30_000 });
+  const sentence = (await page.getByTestId("an-sentence").textContent())!;
+  await page.getByTestId("an-send").click();
+
+  const review = page.getByTestId("an-review");
+  await expect(review).toBeVisible({ timeout: 30_000 });
+  const table = page.getByTestId("an-review-table");
+  await expect(table.locator("tbody tr")).toHaveCount(3);
+  await expect(table.locator("tr[data-key=p1]")).toContainText("182.5");
+  await expect(table.locator("tr[data-key=p1]")).toContainText("ثقة 80٪");
+  await expect(page.getByTestId("an-counters")).toHaveText("2 بند يحتاج قسماً · 1 بند بلا كمية");
+
+  // What the service received: the plan-facts body with its sentence and no editor fields.
+  const log = (await fake("requests")) as { requests: { method: string; path: string; body: string | null }[] };
+  const sent = log.requests.find((r) => r.method === "POST" && r.path === "/api/desktop/v1/analyze/dxf")!;
+  const body = JSON.parse(Buffer.from(sent.body!, "latin1").toString("utf8")) as { description: string; city: string; facts: { rooms: unknown[] }; source_name: string };
+  expect(body.description).toBe(sentence);
+  expect(body.source_name).toBe("مسقط.dxf");
+  expect(body.facts.rooms).toHaveLength(4);
+  expect(typeof body.city).toBe("string");
+
+  // A thumbs up is sent as a rating with the run report.
+  await page.getByTestId("an-rating").getByRole("button", { name: "نعم" }).click();
+  await expect(page.getByTestId("an-rating")).toHaveText("شكراً، وصل تقييمك.");
+  const after = (await fake("requests")) as { requests: { method: string; path: string; body: string | null }[] };
+  const rating = JSON.parse(Buffer.from(after.requests.find((r) => r.path === "/api/desktop/v1/feedback")!.body!, "latin1").toString("utf8"));
+  expect(rating).toMatchObject({ screen: "analyze", rating: { value: "up", kind: "dxf", items: 3 } });
+  expect(rating.message).toContain("الكميات دقيقة");
+
+  // Leaving out the door row, the other two become lines of the project, which opens.
+  await table.locator("tr[data-key=p2]").getByRole("checkbox", { name: "أدرج" }).uncheck();
+  await page.getByTestId("an-accept").click();
+  await expect(page.getByTestId("an-page")).toHaveCount(0);
+  await expect(page.getByText("دهان حوائط داخلية").first()).toBeVisible();
+  await expect(page.getByText("أرضيات بورسلين").first()).toBeVisible();
+  await expect(page.getByText("أبواب خشب 90 سم")).toHaveCount(0);
+
+  // The analysis is kept on the project and reopens with its rows as they were.
+  await page.getByRole("button", { name: "أضف بنوداً" }).click();
+  await page.getByRole("menuitem", { name: "حصر بالذكاء الاصطناعي من المخططات" }).click();
+  await page.getByTestId("an-recent").getByRole("button", { name: /مسقط\.dxf/ }).first().click();
+  const reopened = page.getByTestId("an-review-table");
+  await expect(reopened.locator("tbody tr")).toHaveCount(3);
+  await expect(reopened.locator("tr[data-key=p2]").getByRole("checkbox", { name: "أدرج" })).not.toBeChecked();
+  await expect(reopened.locator("tr[data-key=p1]").getByRole("checkbox", { name: "أدرج" })).toBeChecked();
+  expect(problems).toEqual([]);
+});
+
+test("a PDF drawing set is cut into stages, sent as one take-off job of the chosen pages, followed and reviewed", async ({ page, baseURL }) => {
+  const pdf = join(folder, "لوحات الفيلا.pdf");
+  const sheet = (title: string) => ({ content: "2 w 100 100 m 900 100 l 900 700 l 100 700 l h S " + text(title, 650, 60, 16) + text("SCALE 1:100", 650, 40, 10) });
+  writeFileSync(pdf, await makePdf([sheet("GROUND FLOOR PLAN"), sheet("FIRST FLOOR PLAN"), sheet("DOOR SCHEDULE"), sheet("SECTION A-A")]));
+  await fake("uninject");
+  await fake("clear-requests");
+  await fake("inject", { path: "/api/desktop/v1/analyze/takeoff", method: "POST", status: 200, body: { job: { id: "e2e-job", status: "queued" } } });
+  await fake("inject", {
+    path: "/api/desktop/v1/analyze/takeoff/e2e-job", method: "GET", status: 200, times: 5,
+    body: { job: { id: "e2e-job", status: "done", stages: [{ n: 1, label: "جداول", status: "done", pages: [3] }, { n: 2, label: "الأرضي", status: "done", pages: [1] }] },
+      manifest: { id: "tk-e2e", provider: "openai", items: [
+        { key: "k1", stage: 2, trade: "finishes", proposed: { description: "بلاط أرضيات الدور الأرضي", unit: "م²", qty: 96, source_sheet: { page: 1 } }, basis: { kind: "pdf-vector", confidence: 0.9 } },
+      ] } },
+  });
+  await openAnalyze(page);
+  await testEndpoint(baseURL, "dialogs", [[pdf]]);
+  await page.getByTestId("an-pick").click();
+  const pages = page.getByTestId("an-pages");
+  await expect(pages.locator("tbody tr")).toHaveCount(4, { timeout: 30_000 });
+  // Only the two floor plans: the unchosen door schedule goes first as its own stage.
+  for (const n of [1, 2, 3, 4]) {
+    const box = pages.getByRole("checkbox", { name: `صفحة ${n}` });
+    if (n <= 2) await box.check(); else await box.uncheck();
+  }
+  await expect(page.getByTestId("an-stages")).toHaveText("3 مراحل: جداول الأبواب والنوافذ، الدور الأرضي، الدور الأول");
+  await page.getByTestId("an-takeoff").click();
+  await expect(page.getByTestId("an-review")).toBeVisible({ timeout: 30_000 });
+  await expect(page.getByTestId("an-review-table").locator("tr[data-key=k1]")).toContainText("96");
+  const summary = page.getByTestId("an-summary");
+  await expect(summary).toContainText("اكتملت كل المراحل");
+  await expect(summary.locator("tbody tr")).toHaveCount(2);
+  await expect(summary.locator("tbody tr").first()).toContainText("جداول");
+
+  // The job carried the chosen pages and the schedule, renumbered within the subset.
+  const log = (await fake("requests")) as { requests: { method: string; path: string; body: string | null }[] };
+  const start = log.requests.find((r) => r.method === "POST" && r.path === "/api/desktop/v1/analyze/takeoff")!;
+  const body = JSON.parse(Buffer.from(start.body!, "latin1").toString("utf8")) as {
+    pdf_file: { name: string; data: string; pages: number }; stages: { pages: number[]; schedule: boolean }[]; image_sheets: { page: number }[];
+  };
+  expect(body.pdf_file).toMatchObject({ name: "لوحات الفيلا.pdf", pages: 3 });
+  expect(body.stages.map((s) => [s.pages, s.schedule])).toEqual([[[3], true], [[1], false], [[2], false]]);
+  const subset = join(folder, "subset.pdf");
+  writeFileSync(subset, Buffer.from(body.pdf_file.data, "base64"));
+  expect(execFileSync("qpdf", ["--show-npages", subset], { encoding: "utf8" }).trim()).toBe("3");
+  expect(readFileSync(subset).subarray(0, 5).toString()).toBe("%PDF-");
+
+  // The missing-item search sends the rows found as known items and adds only what is new.
+  await fake("inject", { path: "/api/desktop/v1/analyze/pdf", method: "POST", status: 200, body: { manifest: { items: [
+    { key: "m0", proposed: { description: "بلاط أرضيات الدور الأرضي", unit: "م²", qty: 96 } },
+    { key: "m1", proposed: { description: "عزل مائي للحمامات", unit: "م²", qty: 18 } },
+  ] } } });
+  await page.getByTestId("an-missing").click();
+  await expect(page.getByTestId("an-review-table").locator("tr[data-key=m1]")).toContainText("من البحث عن الناقص");
+  await expect(page.getByTestId("an-review-table").locator("tbody tr")).toHaveCount(2);
+  const again = (await fake("requests")) as { requests: { method: string; path: string; body: string | null }[] };
+  const search = JSON.parse(Buffer.from(again.requests.find((r) => r.path === "/api/desktop/v1/analyze/pdf")!.body!, "latin1").toString("utf8")) as
+    { async: boolean; known_items: { key: string; description: string }[]; pdf_file: { pages: number } };
+  expect(search).toMatchObject({ async: true, pdf_file: { pages: 2 }, known_items: [{ key: "k1", description: "بلاط أرضيات الدور الأرضي" }] });
+  expect(problems).toEqual([]);
+});
+
+const PNG = "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==";
+
+test("two picked images are reduced for upload and sent together with their names", async ({ page, baseURL }) => {
+  const files = ["صالة.png", "مطبخ.png"].map((n) => join(folder, n));
+  for (const f of files) writeFileSync(f, Buffer.from(PNG, "base64"));
+  await fake("uninject");
+  await fake("clear-requests");
+  await fake("inject", { path: "/api/desktop/v1/analyze/image", method: "POST", status: 200,
+    body: { manifest: { items: [{ key: "i1", proposed: { description: "دهان جدران الصالة", unit: "م²", qty: 40 }, evidence: "inferred" }] } } });
+  await openAnalyze(page);
+  await testEndpoint(baseURL, "dialogs", [files]);
+  await page.getByTestId("an-pick").click();
+  await expect(page.getByTestId("an-images")).toContainText("صالة.png");
+  await page.getByTestId("an-send").click();
+  const row = page.getByTestId("an-review-table").locator("tr[data-key=i1]");
+  await expect(row).toContainText("تقدير ذكاء اصطناعي", { timeout: 30_000 });
+  await expect(row).toContainText("ثقة 50٪");
+  const log = (await fake("requests")) as { requests: { method: string; path: string; body: string | null }[] };
+  const body = JSON.parse(Buffer.from(log.requests.find((r) => r.path === "/api/desktop/v1/analyze/image")!.body!, "latin1").toString("utf8")) as
+    { images: string[]; source_name: string; description: string };
+  expect(body.images).toHaveLength(2);
+  expect(body.images.every((i) => i.startsWith("data:image/jpeg;base64,"))).toBe(true);
+  expect(body).toMatchObject({ source_name: "صالة.png، مطبخ.png", description: "" });
+  expect(problems).toEqual([]);
+});
+
+const XLSX_SCRIPT = `
+import sys, openpyxl
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.append(["الوصف", "الوحدة", "الكمية"])
+ws.append(["حفر أساسات", "م³", 120])
+ws.append(["خرسانة عادية نظافة", "م³", 14.5])
+ws.append(["دهان حوائط", "م²", 800])
+wb.save(sys.argv[1])
+`;
+
+test("a client's bill is sent for analysis and its answer accepted into the project", async ({ page, baseURL }) => {
+  const xlsx = join(folder, "جدول العميل.xlsx");
+  execFileSync(python, ["-c", XLSX_SCRIPT, xlsx]);
+  await fake("uninject");
+  await fake("clear-requests");
+  await fake("inject", { path: "/api/desktop/v1/analyze/boq", method: "POST", status: 200, body: { manifest: { id: "boq-e2e", items: [
+    { key: "r1", trade: "structural", proposed: { description: "حفر أساسات", unit: "م³", qty: 120 }, basis: { kind: "boq" } },
+    { key: "r2", trade: "structural", proposed: { description: "خرسانة عادية نظافة", unit: "م³", qty: 14.5 }, basis: { kind: "boq" } },
+    { key: "r3", trade: "finishes", proposed: { description: "دهان حوائط", unit: "م²", qty: 800 }, basis: { kind: "boq" } },
+  ] } } });
+  await openAnalyze(page);
+  await testEndpoint(baseURL, "dialogs", [[xlsx]]);
+  await page.getByTestId("an-pick").click();
+  await expect(page.getByTestId("an-boq")).toContainText("في الجدول 3 بنود.", { timeout: 30_000 });
+  await page.getByTestId("an-send").click();
+  await expect(page.getByTestId("an-review-table").locator("tbody tr")).toHaveCount(3, { timeout: 30_000 });
+  const log = (await fake("requests")) as { requests: { method: string; path: string; body: string | null }[] };
+  const body = JSON.parse(Buffer.from(log.requests.find((r) => r.path === "/api/desktop/v1/analyze/boq")!.body!, "latin1").toString("utf8")) as
+    { rows: { description: string; unit: string; quantity: number | null }[]; source_name: string };
+  expect(body.source_name).toBe("جدول العميل.xlsx");
+  expect(body.rows.map((r) => [r.description, r.unit, r.quantity])).toEqual([["حفر أساسات", "م³", 120], ["خرسانة عادية نظافة", "م³", 14.5], ["دهان حوائط", "م²", 800]]);
+  await page.getByTestId("an-accept").click();
+  await expect(page.getByTestId("an-page")).toHaveCount(0);
+  await expect(page.getByText("خرسانة عادية نظافة").first()).toBeVisible();
+  expect(problems).toEqual([]);
+});
+
+test("in bill mode a PDF table is read by the AI with each page's text as a hint, and its items become the bill", async ({ page, baseURL }) => {
+  const pdf = join(folder, "جدول.pdf");
+  writeFileSync(pdf, await makePdf([{ content: text("BILL OF QUANTITIES 1 EXCAVATION m3 120", 100, 700) }, { content: text("SCANNED", 100, 700) }]));
+  await fake("uninject");
+  await fake("clear-requests");
+  await fake("inject", { path: "/api/desktop/v1/boq/read", method: "POST", status: 200, body: { job: { id: "e2e-boq", status: "queued" } } });
+  await fake("inject", { path: "/api/desktop/v1/boq/read/e2e-boq", method: "GET", status: 200, times: 3, body: {
+    job: { status: "done", pages: 2, done_pages: 2 },
+    rows: [
+      { page: 1, kind: "heading", description: "أعمال الحفر" },
+      { page: 1, kind: "item", code: "1.1", description: "حفر أساسات", unit: "م³", qty: 120 },
+      { page: 1, kind: "item", code: "1.2", description: "ردم", unit: "م³", qty: 40, cols: { "ملاحظة": "بتربة نظيفة" } },
+    ],
+    warnings: [{ page: 2, code: "unreadable", message: "صفحة ممسوحة" }],
+  } });
+  await openAnalyze(page);
+  await page.getByTestId("an-bill-mode").check();
+  await testEndpoint(baseURL, "dialogs", [[pdf]]);
+  await page.getByTestId("an-pick").click();
+  const boq = page.getByTestId("an-boq");
+  await expect(boq).toContainText("في الجدول بندان.", { timeout: 30_000 });
+  await expect(boq).toContainText("صفحات لم تُقرأ: 2");
+  const log = (await fake("requests")) as { requests: { method: string; path: string; body: string | null }[] };
+  const start = JSON.parse(Buffer.from(log.requests.find((r) => r.method === "POST" && r.path === "/api/desktop/v1/boq/read")!.body!, "latin1").toString("utf8")) as
+    { pdf_file: { name: string; pages: number }; lang: string; source_name: string; text_hint: Record<string, string> };
+  expect(start).toMatchObject({ pdf_file: { name: "جدول.pdf", pages: 2 }, lang: "ar", source_name: "جدول.pdf" });
+  expect(Object.keys(start.text_hint)).toEqual(["1", "2"]);
+  expect(start.text_hint["1"]).toContain("EXCAVATION");
+  expect(problems).toEqual([]);
+});

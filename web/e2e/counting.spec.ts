@@ -1,0 +1,129 @@
+// Counting similar symbols through the real page and the test host: a box drawn round one door symbol on an
+// opened PDF finds its copies, makes one item per door tag and leaves the legend copy out; a doubtful copy is
+// counted by clicking its mark, an exclusion box takes a copy out, and the items are saved in the take-off document.
+// The blocks of a DXF drawing are counted from the block list that its PDF carries.
+import { execFileSync } from "node:child_process";
+import { existsSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { makePdf, text } from "../src/plans/testing/pdfFixtures";
+import { expect, test, testEndpoint } from "./fixtures";
+import { WC_DXF_SCRIPT } from "../src/takeoff/count/testDrawings";
+
+const SYMBOL = "0 0 m 20 0 l S 0 0 m 0 20 l S 0 20 m 6 19 l 12 16 l 17 11 l 20 0 l S 18 2 m 22 2 l S";
+const at = (x: number, y: number, turn = false) => `q ${turn ? "0 1 -1 0" : "1 0 0 1"} ${x} ${y} cm 0.5 w ${SYMBOL} Q\n`;
+// a copy drawn without its leaf: a doubtful match
+const LEAFLESS = SYMBOL.replace("0 0 m 20 0 l S ", "");
+const W = 1190, H = 842;
+
+const python = existsSync("/usr/bin/python3") ? "/usr/bin/python3" : "python3"; // the Debian python carries ezdxf
+
+let folder = "";
+let problems: string[] = [];
+
+test.beforeEach(async ({ page }) => {
+  folder = mkdtempSync(join(tmpdir(), "brs-e2e-count-"));
+  problems = [];
+  page.on("pageerror", (e) => problems.push(e.message));
+  await page.goto("./");
+  await page.waitForFunction(() => window.__BRS_READY__ === true);
+});
+
+test.afterEach(() => rmSync(folder, { recursive: true, force: true }));
+
+async function newProject(page: import("@playwright/test").Page, name: string) {
+  await page.getByRole("button", { name: "مشروع جديد", exact: true }).first().click();
+  const dialog = page.getByRole("dialog");
+  await dialog.getByLabel("اسم المشروع").fill(name);
+  await dialog.getByRole("button", { name: "أنشئ المشروع" }).click();
+  await expect(dialog).toHaveCount(0);
+  await page.keyboard.press("Control+4");
+}
+
+test("a boxed symbol is counted on the sheet by its tags, without the legend copy", async ({ page, baseURL }) => {
+  const pdf = join(folder, "doors.pdf");
+  const content = [
+    at(100, 600), text("D1", 104, 585, 6), at(300, 600), text("D1", 304, 585, 6),
+    at(500, 600, true), text("D2", 480, 585, 6), at(700, 600), text("D2", 704, 585, 6),
+    `q 1 0 0 1 300 300 cm 0.5 w ${LEAFLESS} Q\n`,
+    "2 w 50 50 m 1100 50 l S 1100 50 m 1100 800 l S\n",
+    text("LEGEND", 900, 700, 10), at(920, 660), text("Single leaf door", 950, 665, 8), text("GROUND FLOOR PLAN SCALE 1:50", 700, 80, 12),
+  ].join("");
+  writeFileSync(pdf, await makePdf([{ content }]));
+
+  await newProject(page, `عدّ الأبواب ${Date.now()}`);
+  await testEndpoint(baseURL, "dialogs", [[pdf]]);
+  await page.getByTestId("tk-pick").click();
+  const ws = page.getByTestId("tk-workspace");
+  await expect(ws.locator(".tk-sheet img")).toHaveCount(1);
+  const canvas = ws.getByTestId("tk-canvas");
+  await expect(canvas).toHaveAttribute("data-rot", "0");
+
+  await ws.getByRole("button", { name: "العدّ", exact: true }).click();
+  const panel = ws.getByTestId("tk-count-panel");
+  await panel.getByRole("button", { name: "عدّ بالتشابه: أحِط برمز" }).click();
+
+  // page point (PDF space) -> screen point, through the fitted view
+  const zoom = Number(await canvas.getAttribute("data-zoom"));
+  const r = (await canvas.boundingBox())!;
+  const screen = (x: number, y: number) => [r.x + r.width / 2 + (x - W / 2) * zoom, r.y + r.height / 2 + (H - y - H / 2) * zoom] as const;
+  const [ax, ay] = screen(95, 625), [bx, by] = screen(127, 595);
+  await page.mouse.move(ax, ay);
+  await page.mouse.down();
+  await page.mouse.move((ax + bx) / 2, (ay + by) / 2, { steps: 3 });
+  await page.mouse.move(bx, by, { steps: 3 });
+  await page.mouse.up();
+
+  await expect(panel.getByTestId("tk-count-notice")).toContainText("D1: 2", { timeout: 20_000 });
+  await expect(panel.getByTestId("tk-count-notice")).toContainText("D2: 2");
+  const marks = ws.getByTestId("tk-count-marks");
+  await expect(marks.locator("g")).toHaveCount(5);
+  // the doubtful copy is shown excluded with a question mark; clicking the mark counts it
+  await expect(marks.locator('g[data-off="1"]')).toHaveCount(1);
+  await panel.getByRole("button", { name: "عدّ بالتشابه: أحِط برمز" }).click();
+  await marks.getByText("?").click();
+  await expect(marks.locator('g[data-off="1"]')).toHaveCount(0);
+
+  // an exclusion box over the first copy takes it out of the count
+  await panel.getByRole("button", { name: "استبعد مواضع بتحديد" }).click();
+  const [ex, ey] = screen(90, 630), [fx, fy] = screen(130, 590);
+  await page.mouse.move(ex, ey);
+  await page.mouse.down();
+  await page.mouse.move(fx, fy, { steps: 4 });
+  await page.mouse.up();
+  await expect(panel.getByTestId("tk-count-notice")).toContainText("استُبعد موضع واحد من «D1»");
+  await expect(marks.locator('g[data-off="1"]')).toHaveCount(1);
+
+  // the items are in the saved document, awaiting review
+  await expect.poll(async () => page.evaluate(async () => {
+    const ipc = window.__BRS_IPC__!;
+    const keys = (await ipc.invoke("takeoff_list", {})) as unknown;
+    const list = Array.isArray(keys) ? keys.map((k) => (typeof k === "string" ? k : (k as { key: string }).key)) : [];
+    for (const key of list) {
+      const doc = JSON.parse((await ipc.invoke("takeoff_load", { key })) as string) as { meas?: { name: string; hits: unknown[]; off: number[]; pending?: boolean }[] };
+      if (doc.meas?.length) return doc.meas.map((m) => [m.name, m.hits.length, m.off.length, m.pending === true]);
+    }
+    return null;
+  }), { timeout: 10_000 }).toEqual([["D1", 2, 1, true], ["D2", 2, 0, true], ["رمز", 1, 0, true]]);
+  expect(problems).toEqual([]);
+});
+
+test("the blocks of a DXF drawing are counted from its block list", async ({ page, baseURL }) => {
+  const dxf = join(folder, "wc.dxf");
+  execFileSync(python, ["-c", WC_DXF_SCRIPT, dxf]);
+  await newProject(page, `عدّ الكتل ${Date.now()}`);
+  await testEndpoint(baseURL, "dialogs", [[dxf]]);
+  await page.getByTestId("tk-pick").click();
+  const ws = page.getByTestId("tk-workspace");
+  await expect(ws.getByTestId("tk-drawing-name")).toHaveText("wc (DXF)", { timeout: 30_000 });
+  await ws.getByRole("button", { name: "العدّ", exact: true }).click();
+  const panel = ws.getByTestId("tk-count-panel");
+  await panel.getByRole("button", { name: "قوائم الكتل والتهشير" }).click();
+  const lists = panel.getByTestId("tk-count-lists");
+  await expect(lists).toContainText("WC (4)");
+  await lists.getByRole("checkbox", { name: /WC/ }).check();
+  await lists.getByRole("button", { name: "عُدّ المختار" }).click();
+  await expect(panel.getByTestId("tk-count-notice")).toContainText("WC");
+  await expect(ws.getByTestId("tk-count-marks").locator("g")).toHaveCount(4);
+  expect(problems).toEqual([]);
+});

@@ -1,0 +1,129 @@
+// A contractor's filled request workbook through the real page and the test host: the client's bill
+// read as the project's tender, the reply picked from the project page's distribution menu, read back
+// row by row onto the bill's references, saved as the contractor's offers, compared, and the cheapest
+// applied as priced lines that the company store keeps.
+import { spawnSync } from "node:child_process";
+import { copyFileSync, mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import type { Page } from "@playwright/test";
+import { expect, test, testEndpoint } from "./fixtures";
+import { fixturesDir } from "../src/boq/fixtures/generated";
+import { takeoffKey } from "../src/takeoff/keys";
+
+const TENDER_KEY_PART = "brisotane-tender";
+
+// The reply as a contractor's spreadsheet program leaves it, written by openpyxl.
+const REPLY = String.raw`
+import sys, json, openpyxl
+rows = json.loads(sys.argv[2])
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.title = "طلب عرض سعر"
+ws.append(["شركتنا: طلب عرض سعر"])
+ws.append(["إلى", "مؤسسة الخرسانة الحديثة"])
+ws.append(["الحرفة", "الخرسانة"])
+ws.append([])
+ws.append(["م", "الرمز", "البند", "الوحدة", "الكمية", "سعر الوحدة", "الإجمالي", "ملاحظات", "المرجع"])
+for i, r in enumerate(rows, start=1):
+  ws.append([i, r["code"], r["text"], r["unit"], r["qty"], r["price"], None, r.get("note"), r["ref"]])
+wb.save(sys.argv[1])
+`;
+
+let problems: string[] = [];
+let folder = "";
+
+test.beforeEach(async ({ page }) => {
+  problems = [];
+  folder = mkdtempSync(join(tmpdir(), "brs-e2e-replies-"));
+  page.on("pageerror", (e) => problems.push(e.message));
+  await page.goto("./");
+  await page.waitForFunction(() => window.__BRS_READY__ === true);
+});
+test.afterEach(() => rmSync(folder, { recursive: true, force: true }));
+
+interface StoredRow { id: string; ref: string; code: string; text: string; unit: string; qty: unknown; kind: string }
+interface Db { projects: { id: string; name: string; lines: { description: string; qty: number; srcKey?: string; rates: Record<string, number>; fileRate?: { file: string; party: string; row: string } }[] }[]; parties?: { name: string; kind: string }[] }
+
+const loadDb = async (page: Page): Promise<Db> => JSON.parse((await page.evaluate(() => window.__BRS_IPC__!.invoke("db_load", {}))) as string) as Db;
+
+test("a contractor's filled reply picked from the distribution menu is read onto the bill's rows, compared and applied as priced lines", async ({ page, baseURL }) => {
+  const name = `ردود الاختبار ${Date.now()}`;
+  await page.getByRole("button", { name: "مشروع جديد", exact: true }).first().click();
+  const dialog = page.getByRole("dialog");
+  await dialog.getByLabel("اسم المشروع").fill(name);
+  await dialog.getByRole("button", { name: "أنشئ المشروع" }).click();
+  await expect(dialog).toHaveCount(0);
+  let id = "";
+  await expect.poll(async () => (id = (await loadDb(page)).projects.find((p) => p.name === name)?.id ?? "")).not.toBe("");
+
+  // The client's bill becomes the project's tender.
+  const bill = join(folder, "جدول العميل.xlsx");
+  copyFileSync(join(fixturesDir(), "bill.xlsx"), bill);
+  await page.locator(".start-panel").getByRole("button", { name: "استورد جدول كميات العميل" }).click();
+  await testEndpoint(baseURL, "dialogs", [[bill]]);
+  await page.getByTestId("tender-import").getByRole("button", { name: "اختر ملفات" }).click();
+  await expect(page.getByTestId("tender-notice")).toContainText("قُرئ الجدول");
+  let rows: StoredRow[] = [];
+  await expect.poll(async () => {
+    const json = await page.evaluate((key) => window.__BRS_IPC__!.invoke("takeoff_load", { key }), takeoffKey(id, TENDER_KEY_PART));
+    rows = json ? ((JSON.parse(json as string) as { rows: StoredRow[] }).rows ?? []) : [];
+    return rows.length;
+  }).toBeGreaterThan(0);
+  const byText = (t: string) => rows.find((r) => r.text === t)!;
+  const footing = byText("خرسانة مسلحة للقواعد");
+  const blinding = byText("خرسانة عادية تحت القواعد");
+  const tiles = byText("بلاط بورسلين للأرضيات");
+
+  // The contractor priced two concrete rows, wrote "included" on none, and one tile line of another trade.
+  const reply = join(folder, "رد مؤسسة الخرسانة.xlsx");
+  const lines = [
+    { ...footing, price: 420 },
+    { ...blinding, price: "310 ر.س", note: "شامل الشدة" },
+    { ...tiles, price: 95 },
+  ].map((r) => ({ code: r.code, text: r.text, unit: r.unit, qty: Number(r.qty), price: r.price, note: (r as { note?: string }).note ?? null, ref: r.ref }));
+  const made = spawnSync("/usr/bin/python3", ["-c", REPLY, reply, JSON.stringify(lines)], { encoding: "utf8" });
+  expect(made.status, made.stderr).toBe(0);
+
+  // The project page's pricing view carries the distribution menu.
+  await page.locator(".tabs").getByRole("button", { name, exact: true }).click();
+  await page.getByRole("button", { name: /^التسعير/ }).first().click();
+  const menu = page.getByTestId("distribution-menu");
+  await menu.locator("summary").click();
+  await testEndpoint(baseURL, "dialogs", [[reply]]);
+  await menu.getByRole("button", { name: "استورد ردود المقاولين…" }).click();
+
+  const screen = page.getByTestId("tender-replies");
+  const report = screen.getByTestId("reply-report");
+  await expect(report).toContainText("رد مؤسسة الخرسانة.xlsx");
+  await expect(report).toContainText("0 سطراً لم يُعرف");
+  // The tile line is another trade's: saved only when accepted.
+  await expect(report).toContainText("في الرد 1 سطراً لبنود ليست من حرفة هذا الرد");
+  await report.getByRole("button", { name: "احفظ العروض" }).click();
+  await expect(screen.getByTestId("replies-notice")).toContainText("حُفظ 2 عرضاً.");
+
+  // The offers in the comparison: the contractor's column with both rates.
+  const compare = screen.getByTestId("offer-compare");
+  await expect(compare.getByRole("columnheader", { name: /مؤسسة الخرسانة الحديثة/ })).toBeVisible();
+  await compare.getByRole("button", { name: "اختر الأرخص في كل الحرف" }).click();
+  const applyButton = compare.getByRole("button", { name: "طبّق الاختيار (2)" });
+  await expect(applyButton).toBeEnabled();
+  await applyButton.click();
+  const confirm = page.getByRole("dialog");
+  // Counts read in Arabic number agreement ("بندان" for two).
+  await expect(confirm).toContainText(/يُضاف (?:2 بنداً|بندان) ويُحدَّث 0 في التسعير\./);
+  await confirm.getByRole("button", { name: "موافق" }).click();
+  await expect(screen.getByTestId("replies-notice")).toContainText(/طُبّق: أُضيف (?:2 بنداً|بندان) وحُدِّث 0\./);
+
+  // The company store keeps the priced lines with the reply as their price source, and the new contractor.
+  await expect.poll(async () => {
+    const p = (await loadDb(page)).projects.find((x) => x.id === id)!;
+    return p.lines.filter((l) => l.srcKey?.startsWith("td:")).map((l) => [l.description, l.qty, l.rates.subcontract, l.fileRate?.file, l.fileRate?.row]).sort();
+  }).toEqual([
+    ["خرسانة عادية تحت القواعد", Number(blinding.qty), 310, "رد مؤسسة الخرسانة.xlsx", blinding.ref],
+    ["خرسانة مسلحة للقواعد", Number(footing.qty), 420, "رد مؤسسة الخرسانة.xlsx", footing.ref],
+  ]);
+  const db = await loadDb(page);
+  expect(db.parties?.filter((p) => p.name === "مؤسسة الخرسانة الحديثة").map((p) => p.kind)).toEqual(["contractor"]);
+  expect(problems).toEqual([]);
+});

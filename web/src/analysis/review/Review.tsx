@@ -1,0 +1,192 @@
+// The review table of an analysis result and its acceptance into the current or a new project.
+import { useEffect, useRef, useState } from "react";
+import { saveProject, useCompany } from "../../data";
+import { translate } from "../../i18n";
+import { errorMessage } from "../../shell/api";
+import type { AnalysisResult, ResultItem } from "../model/manifest";
+import { newFromSearch } from "../requests/bodies";
+import { annotatedItems, drawingReview, drawingRows } from "./accept";
+import { RatingBox } from "./RatingBox";
+import { RoomTable } from "./RoomTable";
+import {
+  basisText, confidencePct, counters, linesFromRows, mergeRows, MISSING_SEARCH_KIND, moveRow, newLinesOnly, newProjectFrom, rowsFromResult, type ReviewRow,
+} from "./rows";
+
+export const UNDO_MS = 10_000;
+
+export interface ReviewProps {
+  result: AnalysisResult;
+  files: string[];
+  kind: string;
+  projectId: string | null;
+  // Service items left out because the structural take-off already holds them.
+  dropped?: number;
+  report?: string;
+  onAccepted?: (projectId: string) => void;
+  // The missing-item search: the current rows go as known items, the answer's items come back.
+  searchMissing?: (rows: readonly ReviewRow[]) => Promise<ResultItem[]>;
+  // Rows of a reopened analysis, as they were saved.
+  initialRows?: ReviewRow[] | null;
+  // The drawing the marks sit on, for the review on the drawing.
+  drawing?: { pdf: () => Promise<Uint8Array>; pageMm: (page: number) => { w: number; h: number } | null; title: string };
+}
+
+export function Review({ result, files, kind, projectId, dropped = 0, report = "", onAccepted, searchMissing, initialRows, drawing }: ReviewProps) {
+  const db = useCompany();
+  const [rows, setRows] = useState<ReviewRow[]>(() => initialRows ?? rowsFromResult(result));
+  const [picked, setPicked] = useState<string[]>([]);
+  const [note, setNote] = useState<string | null>(null);
+  const [undo, setUndo] = useState<ReviewRow[] | null>(null);
+  const [target, setTarget] = useState<string>(projectId ?? "");
+  const [name, setName] = useState("");
+  const [accepted, setAccepted] = useState(false);
+  const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
+  useEffect(() => () => { if (timer.current) clearTimeout(timer.current); }, []);
+  const c = counters(rows);
+
+  const change = (next: ReviewRow[]) => {
+    setUndo(rows);
+    setRows(next);
+    setPicked([]);
+    if (timer.current) clearTimeout(timer.current);
+    timer.current = setTimeout(() => setUndo(null), UNDO_MS);
+  };
+  const merge = () => {
+    const out = mergeRows(rows, picked);
+    if ("refused" in out) return setNote(translate(out.refused));
+    setNote(null);
+    change(out.rows);
+  };
+
+  const [searching, setSearching] = useState(false);
+  async function missing() {
+    if (!searchMissing) return;
+    setSearching(true);
+    try {
+      const fresh = newFromSearch(rows, await searchMissing(rows)).map((it) => ({ ...it, basis: { ...it.basis, kind: MISSING_SEARCH_KIND } }));
+      if (fresh.length === 0) setNote(translate("لم يجد التحليل بنوداً جديدة غير الموجودة."));
+      else {
+        setRows([...rows, ...rowsFromResult({ items: fresh })]);
+        setNote(translate("أضاف البحث {n} بنداً.", { n: fresh.length }));
+      }
+    } catch (e) {
+      setNote(errorMessage(e));
+    } finally {
+      setSearching(false);
+    }
+  }
+
+  const save = drawingReview();
+  const marked = drawing ? drawingRows(rows, drawing.pageMm) : [];
+  async function onDrawing() {
+    if (!drawing || !save) return;
+    try {
+      const path = await save(await drawing.pdf(), annotatedItems(marked), drawing.title);
+      if (path) setNote(translate("حُفظ «{v0}».", { v0: path }));
+    } catch (e) {
+      setNote(errorMessage(e));
+    }
+  }
+
+  function accept() {
+    const prefix = result.id || "ai";
+    const lines = linesFromRows(rows, { source: translate("من تحليل: {v0}", { v0: files.join("، ") }), prefix });
+    const saved = { id: prefix, savedAt: new Date().toISOString(), files, kind, manifest: result, rows: rows.map(({ item: _i, ...r }) => r) };
+    const existing = target ? db.projects.find((p) => p.id === target) : undefined;
+    let id: string;
+    let added = lines.length;
+    if (existing) {
+      const fresh = kind === "boq" ? newLinesOnly(existing, lines) : lines;
+      added = fresh.length;
+      saveProject({ ...existing, lines: [...existing.lines, ...fresh], lastAnalysis: saved });
+      id = existing.id;
+    } else {
+      const p = newProjectFrom({ name, files }, db.settings);
+      saveProject({ ...p, lines, lastAnalysis: saved });
+      id = p.id;
+    }
+    setAccepted(true);
+    setNote(translate("أُضيف {n} بنداً إلى المشروع.", { n: added }));
+    onAccepted?.(id);
+  }
+
+  return (
+    <section className="an-review" data-testid="an-review">
+      <p className="warn">{translate("نتائج الذكاء الاصطناعي تقديرية، فراجعها قبل الاعتماد.")}</p>
+      {result.ai?.status === "unavailable" && <p className="muted">{translate("لم تتوفر إضافات الذكاء الاصطناعي هذه المرة، والبنود المقروءة من الرسم كاملة.")}</p>}
+      {dropped > 0 && <p className="muted">{translate("حذف البرنامج {n} بنداً كرره التحليل دون كمية، لأنها محصورة من خطوط اللوحات بكمياتها.", { n: dropped })}</p>}
+      <p className="muted" data-testid="an-counters">
+        {translate("{n} بند يحتاج قسماً", { n: c.noDivision })} · {translate("{n} بند بلا كمية", { n: c.noQty })}
+      </p>
+      <div className="an-review-tools">
+        <button type="button" className="btn" onClick={() => setPicked(picked.length === rows.length ? [] : rows.map((r) => r.key))}>
+          {translate("حدد الكل للدمج أو الحذف")}
+        </button>
+        <button type="button" className="btn" disabled={picked.length < 2} onClick={merge}>{translate("ادمج")}</button>
+        <button type="button" className="btn" disabled={picked.length === 0} onClick={() => change(rows.filter((r) => !picked.includes(r.key)))}>{translate("احذف")}</button>
+        <button type="button" className="btn" onClick={() => setRows(rows.map((r) => ({ ...r, include: true })))}>{translate("أضف الكل")}</button>
+        {searchMissing && <button type="button" className="btn" data-testid="an-missing" disabled={searching} onClick={() => void missing()}>{translate("بند ناقص؟")}</button>}
+        {save && marked.length > 0 && (
+          <button type="button" className="btn" onClick={() => void onDrawing()}>{translate("راجعها على المخطط ({n})", { n: marked.length })}</button>
+        )}
+        {undo && <button type="button" className="btn" onClick={() => { setRows(undo); setUndo(null); }}>{translate("تراجع")}</button>}
+      </div>
+      {note && <p role="status" data-testid="an-note">{note}</p>}
+      <table className="an-review-table" data-testid="an-review-table">
+        <thead>
+          <tr>
+            <th>{translate("أدرج")}</th>
+            <th>{translate("القسم")}</th><th>{translate("وصف البند")}</th><th>{translate("الوحدة")}</th>
+            <th>{translate("الكمية")}</th><th>{translate("أساس الكمية")}</th><th />
+          </tr>
+        </thead>
+        <tbody>
+          {rows.map((r, i) => {
+            const pct = confidencePct(r.item);
+            return (
+              <tr key={r.key} data-key={r.key}>
+                <td>
+                  <input type="checkbox" aria-label={translate("أدرج")} checked={r.include}
+                    onChange={(e) => setRows(rows.map((x) => (x.key === r.key ? { ...x, include: e.target.checked } : x)))} />
+                </td>
+                <td>{r.division}</td>
+                <td dir="auto">{r.description}</td>
+                <td>{r.unit}</td>
+                <td className="num">{r.qty ?? "—"}</td>
+                <td title={r.item.basis.text}>{translate(basisText(r.item))}{pct !== null ? ` · ${translate("ثقة {n}٪", { n: pct })}` : ""}</td>
+                <td>
+                  <input type="checkbox" aria-label={translate("للدمج أو الحذف")} checked={picked.includes(r.key)}
+                    onChange={(e) => setPicked(e.target.checked ? [...picked, r.key] : picked.filter((k) => k !== r.key))} />
+                  <button type="button" className="btn icon" aria-label={translate("أعلى")} disabled={i === 0} onClick={() => setRows(moveRow(rows, r.key, -1))}>↑</button>
+                  <button type="button" className="btn icon" aria-label={translate("أسفل")} disabled={i === rows.length - 1} onClick={() => setRows(moveRow(rows, r.key, 1))}>↓</button>
+                </td>
+              </tr>
+            );
+          })}
+        </tbody>
+      </table>
+      <RoomTable result={result} rows={rows} onRows={setRows} />
+      {!accepted && (
+        <div className="an-accept">
+          <label>
+            {translate("المشروع")}
+            <select value={target} onChange={(e) => setTarget(e.target.value)} data-testid="an-target">
+              <option value="">{translate("مشروع جديد")}</option>
+              {db.projects.map((p) => <option key={p.id} value={p.id}>{p.name}</option>)}
+            </select>
+          </label>
+          {!target && (
+            <label>
+              {translate("اسم المشروع")}
+              <input value={name} onChange={(e) => setName(e.target.value)} />
+            </label>
+          )}
+          <button type="button" className="btn primary" data-testid="an-accept" disabled={!rows.some((r) => r.include)} onClick={accept}>
+            {translate("اعتمد البنود في المشروع")}
+          </button>
+        </div>
+      )}
+      <RatingBox kind={kind} items={rows.length} report={report} />
+    </section>
+  );
+}

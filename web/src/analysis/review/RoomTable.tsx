@@ -1,0 +1,81 @@
+// The room table of the review: per zone the five measures (seeded from the reading), the finishes they
+// give, the warnings, and filling those finishes into the rows.
+import { useState } from "react";
+import { translate } from "../../i18n";
+import type { AnalysisResult } from "../model/manifest";
+import { settledText } from "../quantities/numbers";
+import { applyRoomFinishes, measuresFromItems, openingsFromItems, roomWarnings, zoneFinishes, type RoomInputs } from "../quantities/rooms";
+import type { ReviewRow } from "./rows";
+
+const FIELDS = [["area", "المساحة (م²)"], ["perim", "المحيط (م)"], ["h", "الارتفاع (م)"], ["openL", "عرض الأبواب (م)"], ["openA", "مساحة الفتحات (م²)"]] as const;
+const text = (v: number | null | undefined) => (typeof v === "number" && v > 0 ? String(v) : "");
+
+// Zones of the result with what the reading gave for each.
+export function seedZones(result: AnalysisResult): Record<string, RoomInputs> {
+  const names = [...new Set([result.zone_name, ...result.items.map((i) => i.zone ?? "")].filter(Boolean))];
+  const out: Record<string, RoomInputs> = Object.create(null);
+  for (const z of names) {
+    const items = result.items.filter((i) => i.zone === z || (!i.zone && z === result.zone_name));
+    const fromItems = measuresFromItems(items);
+    const open = openingsFromItems(items);
+    const room = z === result.zone_name ? result.room : undefined;
+    out[z] = {
+      area: text(room?.area ?? fromItems.area), perim: text(room?.perimeter ?? fromItems.perim), h: text(room?.height),
+      openL: text(room?.door_widths ?? open.openL), openA: text(room?.openings_area ?? open.openA),
+      fromAi: true, openFromAi: { doors: open.doors, windows: open.windows, noSize: open.noSize },
+    };
+  }
+  return out;
+}
+
+export function RoomTable({ result, rows, onRows }: { result: AnalysisResult; rows: ReviewRow[]; onRows: (rows: ReviewRow[]) => void }) {
+  const [zones, setZones] = useState<Record<string, RoomInputs>>(() => seedZones(result));
+  const [filled, setFilled] = useState<number | null>(null);
+  const names = Object.keys(zones);
+  if (names.length === 0) return null;
+  const set = (z: string, k: keyof RoomInputs, v: string) => setZones({ ...zones, [z]: { ...zones[z]!, [k]: v } });
+  const disagree = (result.room as { disagree?: string[] } | undefined)?.disagree;
+  return (
+    <section className="an-rooms-table" data-testid="an-room-table">
+      <h3>{translate("قياسات الغرف")}</h3>
+      <table>
+        <thead>
+          <tr>
+            <th>{translate("المنطقة")}</th>
+            {FIELDS.map(([k, label]) => <th key={k} title={k === "openL" ? translate("تُطرح من الوزرة: الوزرة تنقطع عند الأبواب فقط، والنوافذ مرتفعة عن الأرض.") : undefined}>{translate(label)}</th>)}
+            <th>{translate("النتيجة")}</th>
+          </tr>
+        </thead>
+        <tbody>
+          {names.map((z) => {
+            const f = zoneFinishes(zones[z]!);
+            const warns = roomWarnings(zones[z]!, undefined, z === result.zone_name ? disagree : undefined);
+            return (
+              <tr key={z} data-zone={z}>
+                <td dir="auto">{z}</td>
+                {FIELDS.map(([k, label]) => (
+                  <td key={k}>
+                    <input inputMode="decimal" aria-label={`${z} ${translate(label)}`} value={zones[z]![k]}
+                      onChange={(e) => set(z, k, e.target.value)} onBlur={(e) => set(z, k, settledText(e.target.value))} />
+                  </td>
+                ))}
+                <td>
+                  {f.floor !== undefined && <div>{translate("أرضية وسقف {a} م²", { a: f.floor })}</div>}
+                  {f.skirting !== undefined && <div>{translate("وزرة {a} م.ط", { a: f.skirting })}</div>}
+                  {f.walls !== undefined && <div>{translate("حوائط {a} م²", { a: f.walls })}</div>}
+                  {warns.map((w, i) => <div key={i} className="warn">{translate(w.text, w.values)}</div>)}
+                </td>
+              </tr>
+            );
+          })}
+        </tbody>
+      </table>
+      <button type="button" className="btn" data-testid="an-room-apply" onClick={() => {
+        const out = applyRoomFinishes(rows, zones);
+        onRows(out.rows);
+        setFilled(out.filled);
+      }}>{translate("املأ كميات التشطيبات")}</button>
+      {filled !== null && <span role="status">{translate("مُلئت {n} كمية من قياسات الغرف.", { n: filled })}</span>}
+    </section>
+  );
+}

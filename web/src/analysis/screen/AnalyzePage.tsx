@@ -1,0 +1,149 @@
+// The analyze screen's files step: the picked files are routed by kind; a DXF or IFC drawing is read on
+// the page (a worker per reading) and its facts are shown with progress, then can be sent for analysis.
+import { useEffect, useRef, useState } from "react";
+import { translate } from "../../i18n";
+import { readPlanFile } from "../../plans/reader/readPlanFile";
+import { api, errorMessage, type FileEntry } from "../../shell/api";
+import type { PageProps } from "../../shell/pages";
+import { setJob } from "../../shell/status";
+import type { PlanReading } from "../../workers/planRead";
+import { BoqAnalysis } from "./BoqAnalysis";
+import { Images } from "./Images";
+import { PdfTakeoff } from "./PdfTakeoff";
+import { PlanPanel } from "./PlanPanel";
+import { routeFiles } from "./routing";
+import { useCompany } from "../../data";
+import { parseManifest } from "../model/manifest";
+import { recentAnalyses, restoredRows, savedResult, type SavedAnalysis } from "../review/accept";
+import { Review } from "../review/Review";
+import { SendPlan } from "./SendPlan";
+
+type State =
+  | { step: "idle" }
+  | { step: "reading"; name: string; stage: string }
+  | { step: "read"; name: string; kind: "dxf" | "ifc"; reading: PlanReading }
+  | { step: "pdf"; file: FileEntry }
+  | { step: "images"; files: FileEntry[] }
+  | { step: "boq"; file: FileEntry }
+  | { step: "reopen"; analysis: SavedAnalysis; projectId: string }
+  | { step: "failed"; text: string };
+
+const JOB_KEY = "analysis-plan-read";
+
+export function AnalyzePage({ route, go }: PageProps) {
+  const projectId = typeof route.projectId === "string" ? route.projectId : null;
+  const [state, setState] = useState<State>({ step: "idle" });
+  const [billMode, setBillMode] = useState(false);
+  const db = useCompany();
+  const recent = recentAnalyses(db.projects);
+  const abort = useRef<AbortController | null>(null);
+  useEffect(() => () => { abort.current?.abort(); setJob(JOB_KEY, null); }, []);
+
+  async function readPlan(file: FileEntry, kind: "dxf" | "ifc") {
+    const ctl = new AbortController();
+    abort.current = ctl;
+    const first = translate("قراءة الملف…");
+    setState({ step: "reading", name: file.name, stage: first });
+    setJob(JOB_KEY, translate("يقرأ {v0}", { v0: file.name }));
+    try {
+      const reading = await readPlanFile({ readText: (f) => api.readText(f) }, file, {
+        signal: ctl.signal,
+        onStage: (stage) => setState((s) => (s.step === "reading" ? { ...s, stage } : s)),
+      });
+      if (!ctl.signal.aborted) setState({ step: "read", name: file.name, kind, reading });
+    } catch (e) {
+      setState(ctl.signal.aborted ? { step: "idle" } : { step: "failed", text: errorMessage(e) });
+    } finally {
+      setJob(JOB_KEY, null);
+      if (abort.current === ctl) abort.current = null;
+    }
+  }
+
+  async function pick() {
+    let files: FileEntry[];
+    try {
+      files = await api.pickFiles();
+    } catch (e) {
+      setState({ step: "failed", text: errorMessage(e) });
+      return;
+    }
+    if (files.length === 0) return;
+    const way = routeFiles(files, billMode);
+    if (way.way === "refused") return setState({ step: "failed", text: translate(way.text, way.values) });
+    if (way.way === "plan") return readPlan(way.file, way.kind);
+    if (way.way === "pages" && way.files.length === 1) return setState({ step: "pdf", file: way.files[0]! });
+    if (way.way === "images") return setState({ step: "images", files: way.files });
+    if (way.way === "boq" || way.way === "table") return setState({ step: "boq", file: way.file });
+    if (way.way === "convert") {
+      setState({ step: "reading", name: way.file.name, stage: translate("تحويل DWG إلى DXF…") });
+      try {
+        const dxf = await api.dwgToDxf(way.file);
+        return readPlan(dxf, "dxf");
+      } catch (e) {
+        return setState({ step: "failed", text: errorMessage(e) });
+      }
+    }
+    setState({ step: "failed", text: translate("تُحلَّل من هذه الشاشة في هذا الإصدار لوحات ملف PDF واحد؛ اختر ملفاً واحداً.") });
+  }
+
+  return (
+    <section className="analyze" data-testid="an-page">
+      <h1>{translate("التحليل بالذكاء الاصطناعي")}</h1>
+      <div className="an-files">
+        <button type="button" className="btn primary" data-testid="an-pick" disabled={state.step === "reading"} onClick={() => void pick()}>
+          {translate("اختر ملف الرسم")}
+        </button>
+        <label>
+          <input type="checkbox" data-testid="an-bill-mode" checked={billMode} onChange={(e) => setBillMode(e.target.checked)} />
+          {translate("الملف جدول كميات (يُقرأ جدول PDF بالذكاء الاصطناعي)")}
+        </label>
+        <p className="muted">{translate("تجنّب خطوط AutoCAD العربية القديمة التي تُظهر النص حروفاً لاتينية غير مفهومة.")}</p>
+        <p className="muted">{translate("صدّر الغرف (Rooms) بأسمائها لتظهر IfcSpace.")}</p>
+      </div>
+      {state.step === "reading" && (
+        <div className="an-progress" role="status" data-testid="an-progress">
+          <span className="spinner" aria-hidden="true" />
+          <span>{state.name}: {state.stage}</span>
+          <button type="button" className="btn" onClick={() => abort.current?.abort()}>{translate("إلغاء")}</button>
+        </div>
+      )}
+      {state.step === "failed" && <p className="error" role="alert" data-testid="an-error">{state.text}</p>}
+      {state.step === "idle" && recent.length > 0 && (
+        <section className="an-recent" data-testid="an-recent">
+          <h2>{translate("آخر التحليلات")}</h2>
+          <ul>
+            {recent.map(({ project, analysis }) => (
+              <li key={project.id}>
+                <button type="button" className="btn link" onClick={() => setState({ step: "reopen", analysis, projectId: project.id })}>
+                  {project.name} · {analysis.files.join("، ")}
+                </button>
+              </li>
+            ))}
+          </ul>
+        </section>
+      )}
+      {state.step === "reopen" && <Reopened saved={state.analysis} projectId={state.projectId} onAccepted={(id) => go({ page: "project", id })} />}
+      {state.step === "pdf" && <PdfTakeoff key={state.file.path} file={state.file} projectId={projectId} onAccepted={(id) => go({ page: "project", id })} />}
+      {state.step === "images" && <Images key={state.files.map((f) => f.path).join("|")} files={state.files} projectId={projectId} onAccepted={(id) => go({ page: "project", id })} />}
+      {state.step === "boq" && <BoqAnalysis key={state.file.path} file={state.file} projectId={projectId} onAccepted={(id) => go({ page: "project", id })} />}
+      {state.step === "read" && (
+        <>
+          <PlanPanel reading={state.reading} name={state.name} />
+          <SendPlan reading={state.reading} kind={state.kind} name={state.name} projectId={projectId} onAccepted={(id) => go({ page: "project", id })} />
+        </>
+      )}
+    </section>
+  );
+}
+
+// A saved analysis reopened with its result and rows as they were.
+function Reopened({ saved, projectId, onAccepted }: { saved: SavedAnalysis; projectId: string; onAccepted: (id: string) => void }) {
+  let result;
+  try {
+    result = savedResult(saved.manifest, parseManifest);
+  } catch (e) {
+    return <p className="error" role="alert">{errorMessage(e)}</p>;
+  }
+  return <Review result={result} files={Array.isArray(saved.files) ? saved.files : []} kind={typeof saved.kind === "string" ? saved.kind : ""}
+    projectId={projectId} initialRows={restoredRows(saved, result.items)} onAccepted={onAccepted} />;
+}

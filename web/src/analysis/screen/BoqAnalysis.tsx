@@ -1,0 +1,140 @@
+// A client's bill of quantities (a spreadsheet, or a PDF read by the AI) sent for analysis in batches of
+// 100 rows; a later failed batch keeps the batches already answered.
+import { useEffect, useRef, useState } from "react";
+import { autoRead, readSpreadsheetInWorker } from "../../boq";
+import { useCompany } from "../../data";
+import { translate } from "../../i18n";
+import { api, errorMessage, type FileEntry } from "../../shell/api";
+import type { AnalysisResult } from "../model/manifest";
+import { boqBody } from "../requests/bodies";
+import { BATCHES_STOPPED, boqSheet, NOTHING_READ, readBoqWithAi, runBatches, TABLE_PAGE_LIMIT, TABLE_TOO_LONG, unreadablePages, type BoqReadApi } from "../requests/runners";
+import { language } from "../../data/language";
+import { openPdf } from "../../plans/pdf/document";
+import { pageText } from "../../plans/pdf/text";
+import { toBase64 } from "../../project/projectFile";
+import type { BoqRead } from "../../shell/api/analysisResults";
+import { subsetPdf } from "./subset";
+import { Review } from "../review/Review";
+
+export interface BillRow { description: string; unit: string; quantity: number | null; spec: string; code: string }
+
+// The bill's rows from its first sheet that has any: the description, unit, quantity, spec and code columns.
+export function billRows(rows: readonly (readonly string[])[]): BillRow[] {
+  const { headerRow, cols } = autoRead(rows);
+  if (cols.name === undefined) return [];
+  const at = (r: readonly string[], i: number | undefined) => (i === undefined ? "" : (r[i] ?? "").trim());
+  return rows.slice(headerRow + 1).flatMap((r) => {
+    const description = at(r, cols.name);
+    if (!description) return [];
+    const q = Number(at(r, cols.qty).replace(/,/g, ""));
+    return [{ description, unit: at(r, cols.unit), quantity: Number.isFinite(q) && at(r, cols.qty) !== "" ? q : null, spec: at(r, cols.spec), code: at(r, cols.code) }];
+  });
+}
+
+// One result from the answered batches; keys carry the batch so that they stay distinct.
+export function joinBatches(results: readonly AnalysisResult[]): AnalysisResult | null {
+  if (results.length === 0) return null;
+  const items = results.flatMap((r, b) => r.items.map((it) => ({ ...it, key: `b${b + 1}-${it.key}` })));
+  return { ...results[0]!, items };
+}
+
+// The bill in a PDF read by the AI: every page with its text as a hint; the item rows come back as a sheet.
+async function readPdfBill(file: FileEntry, bytes: Uint8Array, onLine: (line: string) => void): Promise<{ sheet: string[][] | null; unreadable: number[] }> {
+  const doc = await openPdf(bytes);
+  if (doc.numPages > TABLE_PAGE_LIMIT) throw { code: "too_many_pages", message: translate(TABLE_TOO_LONG, { n: doc.numPages }) };
+  const pages = Array.from({ length: doc.numPages }, (_, i) => i + 1);
+  const text_hint: Record<string, string> = {};
+  for (const p of pages) text_hint[String(p)] = await pageText(doc, p);
+  const pdf = await subsetPdf(bytes, pages);
+  const s = await readBoqWithAi(boqApi, { pdf_file: { name: file.name, data: toBase64(pdf), pages: pages.length }, lang: language(), source_name: file.name, text_hint }, {
+    onStatus: (_s, line) => onLine(line),
+  });
+  return { sheet: boqSheet(s.rows), unreadable: unreadablePages(s) };
+}
+
+const boqApi: BoqReadApi = {
+  boqReadStart: (b) => api.boqReadStart(b),
+  boqReadStatus: async (id) => (await api.boqReadStatus(id)) as BoqRead,
+  boqReadCancel: (id) => api.boqReadCancel(id),
+};
+
+type State =
+  | { step: "reading"; line?: string }
+  | { step: "ready"; rows: BillRow[]; unreadable?: number[] }
+  | { step: "sending"; done: number; of: number }
+  | { step: "done"; result: AnalysisResult; note: string | null }
+  | { step: "failed"; text: string };
+
+export function BoqAnalysis({ file, projectId, onAccepted }: { file: FileEntry; projectId: string | null; onAccepted?: (id: string) => void }) {
+  const db = useCompany();
+  const project = projectId ? db.projects.find((p) => p.id === projectId) : undefined;
+  const city = (typeof project?.city === "string" && project.city) || db.settings.city || "";
+  const [state, setState] = useState<State>({ step: "reading" });
+  const live = useRef(true);
+
+  useEffect(() => {
+    live.current = true;
+    (async () => {
+      try {
+        const bytes = await api.readBytes(file);
+        if (/\.pdf$/i.test(file.name)) {
+          const { sheet, unreadable } = await readPdfBill(file, bytes, (line) => live.current && setState({ step: "reading", line }));
+          const rows = sheet ? billRows(sheet) : [];
+          if (!live.current) return;
+          setState(rows.length ? { step: "ready", rows, unreadable } : { step: "failed", text: translate(NOTHING_READ) });
+          return;
+        }
+        const sheets = await readSpreadsheetInWorker(file.name, bytes);
+        const rows = sheets.map((s) => billRows(s.rows)).find((r) => r.length > 0) ?? [];
+        if (!live.current) return;
+        setState(rows.length ? { step: "ready", rows } : { step: "failed", text: translate("لم يجد البرنامج بنوداً في هذا الجدول.") });
+      } catch (e) {
+        if (live.current) setState({ step: "failed", text: errorMessage(e) });
+      }
+    })();
+    return () => { live.current = false; };
+  }, [file]);
+
+  async function send(rows: BillRow[]) {
+    const of = Math.ceil(rows.length / 100);
+    setState({ step: "sending", done: 0, of });
+    try {
+      const out = await runBatches(rows, async (batch, i) => {
+        const r = (await api.analyze("boq", boqBody(batch, file.name, city))) as AnalysisResult;
+        setState({ step: "sending", done: i + 1, of });
+        return r;
+      });
+      const result = joinBatches(out.answers)!;
+      const note = out.stopped
+        ? `${translate(BATCHES_STOPPED, { a: out.stopped.done, b: out.stopped.of, n: out.stopped.rows })} ${errorMessage(out.stopped.error)}`
+        : null;
+      setState({ step: "done", result, note });
+    } catch (e) {
+      setState({ step: "failed", text: errorMessage(e) });
+    }
+  }
+
+  if (state.step === "reading") return <p role="status" data-testid="an-boq-reading">{state.line ?? translate("يقرأ الجدول…")}</p>;
+  if (state.step === "failed") return <p className="error" role="alert" data-testid="an-error">{state.text}</p>;
+  return (
+    <section className="an-boq" data-testid="an-boq">
+      {state.step === "ready" && (
+        <>
+          <p>{translate("في الجدول {n} بنداً.", { n: state.rows.length })}</p>
+          {state.unreadable && state.unreadable.length > 0 && (
+            <p className="warn">{translate("صفحات لم تُقرأ: {v}", { v: state.unreadable.join("، ") })}</p>
+          )}
+          <p className="muted">{translate("أوصاف كاملة فيها المواد والمقاسات والسماكات. عبارة «حسب المخططات» وحدها لا تكفي للتسعير.")}</p>
+          <button type="button" className="btn primary" data-testid="an-send" onClick={() => void send(state.rows)}>{translate("حلّل الجدول")}</button>
+        </>
+      )}
+      {state.step === "sending" && <p role="status">{translate("الدفعة {a} من {b}…", { a: Math.min(state.done + 1, state.of), b: state.of })}</p>}
+      {state.step === "done" && (
+        <>
+          {state.note && <p className="warn" role="alert">{state.note}</p>}
+          <Review result={state.result} files={[file.name]} kind="boq" projectId={projectId} onAccepted={onAccepted} />
+        </>
+      )}
+    </section>
+  );
+}

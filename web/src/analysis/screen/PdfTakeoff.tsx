@@ -1,0 +1,203 @@
+// The AI take-off of a PDF drawing set: its sheets classified and chosen, cut into stages, sent as one
+// server-side job, followed stage by stage, and the result reviewed.
+import { useEffect, useRef, useState } from "react";
+import { useCompany } from "../../data";
+import { translate } from "../../i18n";
+import { openPdf } from "../../plans/pdf/document";
+import { pageInfos } from "../../plans/pdf/pages";
+import { toBase64 } from "../../project/projectFile";
+import { api, errorMessage, type FileEntry } from "../../shell/api";
+import type { TakeoffStatus } from "../../shell/api/analysisResults";
+import { analysis } from "../../shell/status";
+import type { AnalysisResult, ResultItem } from "../model/manifest";
+import type { ReviewRow } from "../review/rows";
+import { classifySheet, sheetLabel, type Sheet } from "../model/sheets";
+import { checkPdfLimits, knownItems, pdfFileBody, takeoffBody, wholeSetDescription } from "../requests/bodies";
+import { planStages, stageDescription } from "../requests/stages";
+import { followTakeoff, mapBack, RETRY_STOPPED, stageStats, stoppedStages, type StageStat, type TakeoffApi } from "../requests/takeoffJob";
+import { runReport, type LiveProgress } from "../review/progress";
+import { LivePanel, RunSummary } from "../review/RunPanels";
+import { Review } from "../review/Review";
+import { aiTakeoffInputs } from "./aiInputs";
+import { subsetPdf } from "./subset";
+
+type State =
+  | { step: "loading" }
+  | { step: "choose" }
+  | { step: "running"; line: string; status: TakeoffStatus | null; started: number }
+  | { step: "done"; result: AnalysisResult; report: string; stopped: number; id: string; stats: StageStat[]; ms: number; ok: boolean }
+  | { step: "failed"; text: string };
+
+// The desktop layer answers these in the page's own shapes (the analysis result parsers).
+const takeoffApi: TakeoffApi = {
+  takeoffStart: (body) => api.takeoffStart(body),
+  takeoffStatus: async (id) => (await api.takeoffStatus(id)) as TakeoffStatus,
+  takeoffAction: (id, action) => api.takeoffAction(id, action),
+};
+
+// The live record of a job: the running stage (else the first) of the job's stages.
+function liveProgress(status: TakeoffStatus | null, started: number): LiveProgress {
+  const stages = status?.job.stages ?? [];
+  const at = Math.max(0, stages.findIndex((s) => s.status === "running" || s.status === "queued"));
+  return { stage: at, of: stages.length, label: stages[at]?.label ?? "", stageStarted: started };
+}
+
+const STAGE_WORD: Record<string, string> = { queued: "في الانتظار", running: "جارٍ", done: "انتهت", failed: "توقفت", cancelled: "أُلغيت" };
+
+export function PdfTakeoff({ file, projectId, onAccepted }: { file: FileEntry; projectId: string | null; onAccepted?: (id: string) => void }) {
+  const db = useCompany();
+  const project = projectId ? db.projects.find((p) => p.id === projectId) : undefined;
+  const city = (typeof project?.city === "string" && project.city) || db.settings.city || "";
+  const [state, setState] = useState<State>({ step: "loading" });
+  const [sheets, setSheets] = useState<Sheet[]>([]);
+  const [chosen, setChosen] = useState<number[]>([]);
+  const sizes = useRef(new Map<number, { w: number; h: number }>());
+  const bytes = useRef<Uint8Array | null>(null);
+  const cancel = useRef({ cancelled: false });
+
+  useEffect(() => {
+    let live = true;
+    (async () => {
+      try {
+        const b = await api.readBytes(file);
+        bytes.current = b;
+        const infos = await pageInfos(await openPdf(b));
+        if (!live) return;
+        sizes.current = new Map(infos.map((i) => [i.index, { w: i.widthMm, h: i.heightMm }]));
+        const list = infos.map((i) => ({ page: i.index, title: i.title, ...classifySheet(i.title), label: "" }));
+        setSheets(list);
+        setChosen(infos.filter((i) => i.suggested).map((i) => i.index).concat(infos.every((i) => !i.suggested) ? infos.map((i) => i.index) : []));
+        setState({ step: "choose" });
+      } catch (e) {
+        if (live) setState({ step: "failed", text: errorMessage(e) });
+      }
+    })();
+    return () => { live = false; };
+  }, [file]);
+
+  const picked = sheets.filter((s) => chosen.includes(s.page));
+  const schedules = sheets.filter((s) => s.type === "schedule" && !chosen.includes(s.page));
+  const stages = planStages(picked, schedules);
+
+  async function follow(id: string, pages: number[], started: number) {
+
+    const run = await followTakeoff(takeoffApi, id, {
+      cancel: cancel.current,
+      onStatus: (status, line) => {
+        setState({ step: "running", line, status, started });
+        const at = status.job.stages.findIndex((s) => s.status === "running");
+        analysis.set({ running: true, stage: Math.max(0, at), stages: status.job.stages.length, label: line });
+      },
+    });
+    const manifest = run.status.manifest;
+    const items = manifest ? mapBack(manifest.items, pages, stages) : [];
+    const result = { ...(manifest ?? { id: "", mock: false, source: { kind: "pdf", files: [file.name] }, trades: [], provider: "", zone_name: "", sheets: [] }), items } as AnalysisResult;
+    const ms = Date.now() - started;
+    analysis.set({ running: false, stage: 0, stages: 0, label: "", done: { ok: translate("انتهى تحليل {v0}.", { v0: file.name }) } });
+    const stats = stageStats(run, manifest);
+    const stopped = stoppedStages(run.status);
+    setState({ step: "done", result, report: runReport(stats, [], ms, result.provider), stopped, id, stats, ms, ok: stopped === 0 && !run.cancelled });
+  }
+
+  async function start() {
+    const started = Date.now();
+    cancel.current = { cancelled: false };
+    setState({ step: "running", line: translate("يجهّز اللوحات…"), status: null, started });
+    try {
+      // Schedule pages of a first stage travel in the same file, after the chosen ones.
+      const pages = [...new Set([...picked.map((s) => s.page), ...stages.filter((s) => s.schedule).flatMap((s) => s.pages)])].sort((a, b) => a - b);
+      const pdf = await subsetPdf(bytes.current!, pages);
+      checkPdfLimits(pages.length, pdf.length);
+      const sent = sheets.filter((s) => pages.includes(s.page));
+      const body = takeoffBody({
+        file: { name: file.name, data: toBase64(pdf), pages: pages.length }, sheets: sent, stages, names: [file.name], city, focus: aiTakeoffInputs().focus(),
+      });
+      const id = await takeoffApi.takeoffStart(body);
+      await follow(id, pages, started);
+    } catch (e) {
+      analysis.set({ running: false, stage: 0, stages: 0, label: "", done: { error: true } });
+      setState({ step: "failed", text: errorMessage(e) });
+    }
+  }
+
+  // The chosen pages as one PDF with the rows already found as known items; new items come back.
+  async function searchMissing(rows: readonly ReviewRow[]): Promise<ResultItem[]> {
+    const pages = picked.map((s) => s.page);
+    const pdf = await subsetPdf(bytes.current!, pages);
+    checkPdfLimits(pages.length, pdf.length);
+    const body = pdfFileBody({
+      file: { name: file.name, data: toBase64(pdf), pages: pages.length }, description: wholeSetDescription(picked), names: [file.name], city,
+      focus: aiTakeoffInputs().focus(), knownItems: knownItems(rows),
+    });
+    const result = (await api.analyze("pdf", body)) as AnalysisResult;
+    return mapBack(result.items, pages, []);
+  }
+
+  async function retry(id: string) {
+    const pages = [...new Set([...picked.map((s) => s.page), ...stages.filter((s) => s.schedule).flatMap((s) => s.pages)])].sort((a, b) => a - b);
+    cancel.current = { cancelled: false };
+    const started = Date.now();
+    setState({ step: "running", line: translate("يعيد المراحل المتوقفة…"), status: null, started });
+    try {
+      await takeoffApi.takeoffAction(id, "retry");
+      await follow(id, pages, started);
+    } catch (e) {
+      setState({ step: "failed", text: errorMessage(e) });
+    }
+  }
+
+  if (state.step === "loading") return <p role="status">{translate("يقرأ صفحات الملف…")}</p>;
+  if (state.step === "failed") return <p className="error" role="alert" data-testid="an-error">{state.text}</p>;
+  return (
+    <section className="an-pdf" data-testid="an-pdf">
+      {state.step === "choose" && (
+        <>
+          <table className="an-pages" data-testid="an-pages">
+            <tbody>
+              {sheets.map((s) => (
+                <tr key={s.page} data-page={s.page}>
+                  <td>
+                    <input type="checkbox" aria-label={translate("صفحة {n}", { n: s.page })} checked={chosen.includes(s.page)}
+                      onChange={(e) => setChosen(e.target.checked ? [...chosen, s.page] : chosen.filter((p) => p !== s.page))} />
+                  </td>
+                  <td className="num">{s.page}</td>
+                  <td dir="auto">{s.title}</td>
+                  <td>{translate(sheetLabel(s))}</td>
+                </tr>
+              ))}
+            </tbody>
+          </table>
+          <p className="muted" data-testid="an-stages">
+            {translate("{n} مراحل", { n: stages.length })}: {stages.map(stageDescription).join("، ")}
+          </p>
+          <button type="button" className="btn primary" data-testid="an-takeoff" disabled={picked.length === 0} onClick={() => void start()}>
+            {translate("ابدأ حصر AI")}
+          </button>
+        </>
+      )}
+      {state.step === "running" && (
+        <div className="an-progress" role="status" data-testid="an-running">
+          <span className="spinner" aria-hidden="true" />
+          <LivePanel status={state.line} started={state.started} progress={liveProgress(state.status, state.started)} />
+          <button type="button" className="btn" onClick={() => { cancel.current.cancelled = true; }}>{translate("إلغاء")}</button>
+          {state.status && (
+            <ol className="an-stage-list">
+              {state.status.job.stages.map((s) => <li key={s.n} data-status={s.status}>{s.label} · {translate(STAGE_WORD[s.status] ?? s.status)}</li>)}
+            </ol>
+          )}
+        </div>
+      )}
+      {state.step === "done" && (
+        <>
+          <RunSummary stats={state.stats} ok={state.ok} totalMs={state.ms} items={state.result.items.length} />
+          {state.stopped > 0 && (
+            <button type="button" className="btn" onClick={() => void retry(state.id)}>{translate(RETRY_STOPPED, { n: state.stopped })}</button>
+          )}
+          <Review result={state.result} files={[file.name]} kind="pdf" projectId={projectId} report={state.report} onAccepted={onAccepted}
+            searchMissing={searchMissing}
+            drawing={{ pdf: async () => bytes.current!, pageMm: (p) => sizes.current.get(p) ?? null, title: file.name }} />
+        </>
+      )}
+    </section>
+  );
+}

@@ -1,0 +1,30 @@
+// The chosen pages of a PDF as a new, smaller PDF for upload to the analysis service.
+import { PDFDocument } from "pdf-lib";
+
+export const PDF_MAX_PAGES = 40;
+export const PDF_MAX_BYTES = 26_214_400;
+const CHUNK = 32_768;
+
+export interface PdfSubset { name: string; data: string; size: number }
+
+// The bytes go to text in chunks (fromCharCode takes a bounded argument list) and to Base64 once: chunks encoded
+// alone would put padding inside the text, since the chunk size is no multiple of 3.
+export function toBase64(bytes: Uint8Array): string {
+  const parts: string[] = [];
+  for (let i = 0; i < bytes.length; i += CHUNK) parts.push(String.fromCharCode(...bytes.subarray(i, i + CHUNK)));
+  return btoa(parts.join(""));
+}
+
+// Pages are 1-based and copied in the order given.
+export async function subsetPdf(bytes: Uint8Array | ArrayBuffer, pages: readonly number[], name: string): Promise<PdfSubset> {
+  const src = await PDFDocument.load(bytes, { ignoreEncryption: true, updateMetadata: false });
+  const count = src.getPageCount();
+  const wanted = pages.map((p) => {
+    if (!Number.isInteger(p) || p < 1 || p > count) throw new RangeError(`page ${p} is not in the document`);
+    return p - 1;
+  });
+  const out = await PDFDocument.create({ updateMetadata: false });
+  for (const page of await out.copyPages(src, wanted)) out.addPage(page);
+  const saved = await out.save({ useObjectStreams: true });
+  return { name, data: toBase64(saved), size: saved.length };
+}

@@ -1,0 +1,105 @@
+// @vitest-environment jsdom
+// The canvas interaction with a real take-off session: tool keys with the two-letter wait, clicks,
+// Backspace, Enter, the command line, a locked item and undo.
+import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { useState } from "react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import type { PdfDoc } from "../../plans/pdf";
+import type { View } from "../canvasRules";
+import { TakeoffSession } from "../session";
+import { memoryTakeoffs } from "../testing";
+import type { Meas } from "../document";
+import { itemAt, useMeasure, type Measure } from "./useMeasure";
+
+afterEach(cleanup);
+
+// No drawing lines: the page's vectors cannot be read from this stand-in, so nothing snaps.
+const doc = { getPage: () => Promise.reject(new Error("no page")) } as unknown as PdfDoc;
+
+function Harness({ session, notices, out }: { session: TakeoffSession; notices: string[]; out: { m: Measure | null } }) {
+  const [view, setView] = useState<View>({ zoom: 1, cx: 500, cy: 400 });
+  const [, setTick] = useState(0);
+  const m = useMeasure({
+    session, doc, page: 1, sheet: { width: 1000, height: 800 }, view, rot: 0, viewSize: { w: 800, h: 600 }, scale: 100, setView,
+    fitView: () => setView({ zoom: 1, cx: 500, cy: 400 }), rotateLeft: () => undefined, notify: (n) => { notices.push(n); setTick((t) => t + 1); },
+  });
+  out.m = m;
+  return <div>{m.toolbar}<span data-testid="zoom">{view.zoom.toFixed(2)}</span><span data-testid="tool">{m.tool}</span></div>;
+}
+
+describe("the canvas tools", () => {
+  beforeEach(() => {
+    vi.useFakeTimers();
+    localStorage.clear();
+  });
+  afterEach(() => vi.useRealTimers());
+
+  it("draws a polygon by keys and clicks, takes back a click, closes with Enter, refuses to delete a locked item and undoes", async () => {
+    const session = await TakeoffSession.open({ key: null, store: memoryTakeoffs(), drawing: { pages: [1], layers: [], page: 1 } });
+    const notices: string[] = [];
+    const out: { m: Measure | null } = { m: null };
+    render(<Harness session={session} notices={notices} out={out} />);
+    const click = (x: number, y: number) => act(() => void out.m!.down([x, y], { button: 0, shiftKey: false }));
+    const key = (k: string, opts: Record<string, unknown> = {}) => act(() => void fireEvent.keyDown(window, { key: k, ...opts }));
+
+    // "P" begins two-letter commands, so the polygon tool comes only after the wait.
+    key("p");
+    expect(screen.getByTestId("tool").textContent).toBe("select");
+    await act(async () => void vi.advanceTimersByTime(450));
+    expect(screen.getByTestId("tool").textContent).toBe("poly");
+
+    click(100, 100);
+    click(300, 100);
+    click(300, 300);
+    click(900, 900);
+    key("Backspace");
+    click(100, 300);
+    key("Enter");
+    expect(session.state.meas).toHaveLength(1);
+    const item = session.state.meas[0]!;
+    expect(item).toMatchObject({ kind: "area", name: "مساحة 1", areas: [{ page: 1, poly: [[100, 100], [300, 100], [300, 300], [100, 300]] }] });
+
+    // Two letters in time form a command: Z then I zooms in by 1.4.
+    key("z");
+    key("i");
+    expect(screen.getByTestId("zoom").textContent).toBe("1.40");
+
+    // The command line: "OF" opens it with "OF ", and an unknown text is reported.
+    key("o");
+    key("f");
+    const line = screen.getByTestId("tk-command") as HTMLInputElement;
+    expect(line.value).toBe("OF ");
+    fireEvent.change(line, { target: { value: "qqq" } });
+    fireEvent.keyDown(line, { key: "Enter" });
+    expect(notices[notices.length - 1]).toBe("أمر غير معروف: qqq");
+
+    // Ctrl+L locks the selected item, which Delete then refuses to remove.
+    key("l", { ctrlKey: true });
+    expect(session.state.meas[0]!.locked).toBe(true);
+    key("Delete");
+    expect(session.state.meas).toHaveLength(1);
+    expect(notices[notices.length - 1]).toBe("البند مقفل فلا يُحذف. افتح قفله أولاً (Ctrl+L).");
+    key("l", { ctrlKey: true, shiftKey: true });
+    key("Delete");
+    expect(session.state.meas).toHaveLength(0);
+
+    key("z", { ctrlKey: true });
+    expect(session.state.meas).toHaveLength(1);
+    expect(session.state.meas[0]!.locked).toBe(false);
+  });
+});
+
+describe("picking an item on the sheet", () => {
+  const list: Meas[] = [
+    { id: "big", kind: "area", areas: [{ page: 1, poly: [[0, 0], [100, 0], [100, 100], [0, 100]] }] },
+    { id: "small", kind: "area", areas: [{ page: 1, poly: [[10, 10], [30, 10], [30, 30], [10, 30]] }] },
+    { id: "wall", kind: "length", lines: [{ page: 1, pts: [[0, 50], [100, 50]] }] },
+    { id: "locked", kind: "area", locked: true, areas: [{ page: 1, poly: [[60, 60], [70, 60], [70, 70], [60, 70]] }] },
+    { id: "other", kind: "area", areas: [{ page: 2, poly: [[0, 0], [5, 0], [5, 5]] }] },
+  ];
+  it.each([
+    [[20, 20], "small"], [[80, 20], "big"], [[50, 52], "wall"], [[65, 65], "big"], [[200, 200], null], [[2, 1], "big"],
+  ] as const)("at %j: %s", (p, want) => {
+    expect(itemAt(list, 1, [p[0], p[1]], 4)).toBe(want);
+  });
+});
