@@ -133,6 +133,9 @@ test("a typed bill is priced from the library on its way to pricing, totals to t
   const palette = page.getByRole("dialog");
   await palette.getByRole("textbox").fill(name);
   await palette.getByRole("option").filter({ hasText: name }).first().getByRole("button").click();
+  // The project opens again on the pricing view it was left in; its quantities are one step back.
+  await expect(page.locator(".price-screen")).toBeVisible();
+  await page.getByRole("button", { name: "الكميات", exact: true }).click();
   await expect(rows(page)).toHaveCount(3);
   await expect(rows(page).nth(0).getByRole("textbox", { name: "الكمية" })).toHaveValue("12.5");
   await expect(rows(page).nth(1).getByRole("textbox", { name: "الكمية" })).toHaveValue("1,250");
@@ -225,6 +228,8 @@ test("the BOQ workbook is exported to the picked file and reads back with the li
   await page.getByRole("button", { name: /^التسعير/ }).first().click();
   await expect.poll(async () => (await storedProject(page, name))?.lines[0].rates.materials).toBe(290);
 
+  // The BOQ export belongs to the quantity view.
+  await page.getByRole("button", { name: "الكميات", exact: true }).click();
   const target = join(folder, "جدول الكميات.xlsx");
   await testEndpoint(baseURL, "dialogs", [target]);
   await page.getByRole("button", { name: "صدّر جدول الكميات" }).click();

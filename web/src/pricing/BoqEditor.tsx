@@ -28,7 +28,8 @@ export type AddWay = "ai" | "takeoff" | "import" | "template" | "manual";
 export interface BoqEditorProps {
   projectId: string;
   step?: StepId;
-  onStep?: (step: StepId) => void;
+  /** `handed` is the number of lines handed over to pricing on the way, if any. */
+  onStep?: (step: StepId, handed?: number) => void;
   /** The ways of adding lines that open other screens. */
   onAdd?: (way: Exclude<AddWay, "manual">) => void;
   onOpenProject?: (id: string) => void;
@@ -205,12 +206,14 @@ export function BoqEditor(props: BoqEditorProps) {
   const chosen = [...selected].filter((x) => lines.some((l) => l.id === x));
 
   const goTo = (s: StepId) => {
+    let handedNow: number | undefined;
     if (s === "price" && needsHandOver(project)) {
       store.handOff(id);
-      setHanded(project.lines.length);
+      handedNow = project.lines.length;
+      setHanded(handedNow);
     }
     setStep(s);
-    props.onStep?.(s);
+    props.onStep?.(s, handedNow);
   };
   const undoDelete = () => {
     if (!undo) return;

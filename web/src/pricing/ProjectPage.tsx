@@ -1,12 +1,15 @@
 // The project page of the shell: the stage steps with the BOQ editor of the project, whose
 // workbook export is the quotation side's BOQ workbook.
 
-import type { PageProps } from "../shell/pages";
+import { shellHooks, type PageProps } from "../shell/pages";
 import { exportBoq } from "../quote/exports";
 import { BoqEditor } from "./BoqEditor";
 import { findProject, useCompanyDb } from "./boqStore";
 import { DistributionMenu } from "../suppliers/DistributionMenu";
 import type { StepId } from "./boqStage";
+import { useState } from "react";
+import { PricingScreen } from "./screen/PricingScreen";
+import { projectHooks } from "./projectHooks";
 
 const VIEWS_KEY = "brs-pview";
 
@@ -27,26 +30,66 @@ export function rememberView(projectId: string, view: StepId): void {
   }
 }
 
+const entries = new Map<string, { step: StepId; empty: boolean }>();
+
 export function ProjectPage({ route, go }: PageProps) {
   const id = typeof route.id === "string" ? route.id : "";
   const step = isStep(route.view) ? route.view : "qty";
   const db = useCompanyDb();
+  // Lines handed to pricing on the way there, told on the pricing view.
+  const [handed, setHanded] = useState<{ id: string; n: number } | null>(null);
+  // A project entered without lines keeps the bill editor on the pricing step, to add its lines
+  // there; the pricing table takes over the next time the step is chosen.
+  // Kept per project across tab switches, until a step is chosen.
   const project = findProject(db, id);
+  let entered = entries.get(id);
+  if (entered?.step !== step) entries.set(id, (entered = { step, empty: (project?.lines.length ?? 0) === 0 }));
+  const empty = entered.empty;
+  const toStep = (s: StepId, n?: number) => {
+    if (n !== undefined) setHanded({ id, n });
+    entries.delete(id);
+    rememberView(id, s);
+    go({ page: "project", id, view: s });
+  };
+  // The distribution menu of the suppliers' requests: not in the quantity view.
+  const distribution = project && step !== "qty" ? <DistributionMenu project={project} go={go} /> : null;
+  if (step === "price" && !empty)
+    return (
+      <>
+        {distribution}
+        <PricingScreen
+          key={id}
+          projectId={id}
+          onStep={(s) => toStep(s)}
+          handed={handed?.id === id ? handed.n : undefined}
+          focusLine={typeof route.line === "string" ? route.line : undefined}
+          ProfitDialog={projectHooks.ProfitDialog}
+          onOpenItem={(item) => go({ page: "catalog", item })}
+          onNewProject={shellHooks.newProject ? () => shellHooks.newProject!(go) : undefined}
+        />
+      </>
+    );
+  if (step === "quote" && projectHooks.QuotePanel) {
+    const Panel = projectHooks.QuotePanel;
+    return (
+      <>
+        {distribution}
+        <Panel key={id} projectId={id} onStep={(s) => toStep(s)} />
+      </>
+    );
+  }
   return (
     <>
-    {/* The distribution menu: not in the quantity view. */}
-    {project && step !== "qty" && <DistributionMenu project={project} go={go} />}
+    {distribution}
     <BoqEditor
       key={`${id}:${step}`}
       projectId={id}
       step={step}
       autoAdd={route.add === true}
       exportBoq={(p, c) => exportBoq(db, p, c)}
-      onStep={(s) => {
-        rememberView(id, s);
-        go({ page: "project", id, view: s });
-      }}
-      onOpenProject={(other) => go({ page: "project", id: other })}
+      onStep={toStep}
+      // A project made from this bill opens on its quantities.
+      onOpenProject={(other) => go({ page: "project", id: other, view: "qty" })}
       onAdd={(way) => (way === "takeoff" ? go({ page: "takeoff", projectId: id }) : way === "ai" ? go({ page: "analyze", projectId: id }) : way === "import" ? go({ page: "tender", projectId: id }) : undefined)}
     />
     </>

@@ -7,6 +7,9 @@ import { libraryRates, priceUnpricedLines } from "./suggest";
 import { marketPriceFromRef, saveMarketRefs } from "./market";
 import type { CompanyDb, Item, MarketRef, Project } from "./model";
 import { ProjectPage } from "./ProjectPage";
+import { setProjectHooks } from "./projectHooks";
+import { QuotePanel } from "../quote/issue/QuotePanel";
+import { ProfitDialog } from "./review/ProfitDialog";
 
 // The stored tree and pricing's records are the same JSON; pricing reads a few fields more loosely.
 type Stored = Parameters<PricingRules["libraryRates"]>[1];
@@ -24,3 +27,4 @@ export const PRICING_RULES: PricingRules = {
 
 setPricingRules(PRICING_RULES);
 registerPage("project", ProjectPage);
+setProjectHooks({ QuotePanel, ProfitDialog });

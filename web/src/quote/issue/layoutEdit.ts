@@ -1,0 +1,83 @@
+// The free layout as the designer edits it: stored HTML is read through an allow-list that keeps the
+// field and block markers (as non-editable spans and elements), so nothing else from the stored text
+// reaches the editor. The document itself is sanitised again when printed.
+
+import { BLOCK_IDS } from "../document";
+import { esc } from "../escape";
+
+export const FIELD_KEYS = [
+  "doc.title", "doc.no", "doc.date", "doc.valid", "doc.currency",
+  "project.name", "project.city", "project.notes", "project.area",
+  "client.name", "client.contact", "client.phone", "client.email", "client.city",
+  "co.name", "co.nameEn", "co.address", "co.addressEn", "co.vat", "co.cr", "co.phone", "co.email",
+  "tot.sub", "tot.discount", "tot.net", "tot.vat", "tot.total", "tot.words", "tot.wordsEn", "tot.perM2",
+] as const;
+
+export const FIELD_CATEGORIES: Record<string, string> = { doc: "المستند", project: "المشروع", client: "العميل", co: "الشركة", tot: "الإجماليات" };
+
+const FIELDS = new Set<string>(FIELD_KEYS);
+const BLOCKS = new Set<string>(BLOCK_IDS);
+const TAGS = new Set(["p", "div", "span", "b", "strong", "i", "em", "u", "br", "h1", "h2", "h3", "table", "tbody", "tr", "td", "th", "ul", "ol", "li", "hr", "font", "small"]);
+const DROP = new Set(["script", "style", "iframe", "object", "embed", "template", "svg", "math", "textarea", "select", "title", "head", "link", "meta", "base", "form", "img", "video", "audio", "canvas"]);
+const VOID = new Set(["br", "hr"]);
+const ALIGN = /^(left|right|center|justify)$/;
+
+export function fieldMarker(key: string): string {
+  return FIELDS.has(key) ? `<span data-f="${esc(key)}" contenteditable="false" class="fld">{${esc(key)}}</span>` : "";
+}
+
+export function blockMarker(id: string): string {
+  return BLOCKS.has(id) ? `<div data-b="${esc(id)}" contenteditable="false" class="blk">[${esc(id)}]</div>` : "";
+}
+
+function attrs(el: Element): string {
+  let out = "";
+  const align = (el.getAttribute("align") ?? "").toLowerCase();
+  if (ALIGN.test(align)) out += ` align="${align}"`;
+  const style = el.getAttribute("style") ?? "";
+  const ta = /text-align\s*:\s*(left|right|center|justify)/i.exec(style);
+  if (ta) out += ` style="text-align: ${ta[1].toLowerCase()}"`;
+  const size = el.getAttribute("size") ?? "";
+  if (el.tagName.toLowerCase() === "font" && /^[1-7]$/.test(size)) out += ` size="${size}"`;
+  const color = el.getAttribute("color") ?? "";
+  if (/^#[0-9a-f]{3,8}$/i.test(color)) out += ` color="${color}"`;
+  for (const a of ["colspan", "rowspan"]) {
+    const v = el.getAttribute(a) ?? "";
+    if (/^\d{1,2}$/.test(v)) out += ` ${a}="${v}"`;
+  }
+  return out;
+}
+
+function write(node: Node): string {
+  if (node.nodeType === 3) return esc(node.nodeValue ?? "");
+  if (node.nodeType !== 1) return "";
+  const el = node as Element;
+  const tag = el.tagName.toLowerCase();
+  if (DROP.has(tag)) return "";
+  const b = el.getAttribute("data-b");
+  if (b !== null) return blockMarker(b);
+  const f = el.getAttribute("data-f");
+  if (f !== null) return fieldMarker(f);
+  const inner = Array.from(el.childNodes).map(write).join("");
+  if (!TAGS.has(tag)) return inner;
+  if (VOID.has(tag)) return `<${tag}>`;
+  return `<${tag}${attrs(el)}>${inner}</${tag}>`;
+}
+
+/** The stored layout (or the editor's content) through the allow-list, markers kept. */
+export function editableLayout(html: string, parser: DOMParser = new DOMParser()): string {
+  const doc = parser.parseFromString(`<!DOCTYPE html><html><body>${String(html ?? "").slice(0, 200_000)}</body></html>`, "text/html");
+  return Array.from(doc.body.childNodes).map(write).join("");
+}
+
+/** Fields matching a search, with the count of each category. */
+export function fieldList(search: string, category: string | null): { keys: string[]; counts: Record<string, number> } {
+  const q = search.trim().toLowerCase();
+  const found = FIELD_KEYS.filter((k) => !q || k.toLowerCase().includes(q));
+  const counts: Record<string, number> = {};
+  for (const k of found) {
+    const c = k.split(".")[0];
+    counts[c] = (counts[c] ?? 0) + 1;
+  }
+  return { keys: category ? found.filter((k) => k.startsWith(category + ".")) : found, counts };
+}
