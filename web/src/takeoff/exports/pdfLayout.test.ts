@@ -77,6 +77,9 @@ describe("take-off PDF measures", () => {
     const rows = [{ floor: "فيلا › الأرضي", page: 2, code: "D,1", item: 'باب "خشب"', x: 10, y: 20.456, rotation: 135, file: "02 مسقط.pdf" }];
     expect(positionsCsv(rows, false)).toBe('\uFEFFfloor,page,code,item,x,y,rotation\r\nفيلا › الأرضي,2,"D,1","باب ""خشب""",10.00,20.46,-45.00\r\n');
     expect(positionsCsv(rows, true).split("\r\n")[1]).toBe('فيلا › الأرضي,2,"D,1","باب ""خشب""",10.00,20.46,-45.00,02 مسقط.pdf');
+    // Names from drawings that a spreadsheet would run as formulas stay text; negative positions stay numbers.
+    const evil = [{ floor: "@floor", page: 1, code: "+D1", item: "=cmd|' /C calc'!A0", x: -5, y: 3, rotation: 0 }];
+    expect(positionsCsv(evil, false).split("\r\n")[1]).toBe("'@floor,1,'+D1,'=cmd|' /C calc'!A0,-5.00,3.00,0.00");
   });
 
   it("table rows grouped by division in the company order, unknown divisions last, totals per unit", () => {

@@ -8,6 +8,15 @@ describe("export names and fields", () => {
     ['say "hi"', '"say ""hi"""'],
     ["two\nlines", '"two\nlines"'],
     [12.5, "12.5"],
+    ["=HYPERLINK(\"http://x\")", "\"'=HYPERLINK(\"\"http://x\"\")\""],
+    ["+1+2", "'+1+2"],
+    ["-A1", "'-A1"],
+    ["@SUM(A1)", "'@SUM(A1)"],
+    ["\tcmd", "'\tcmd"],
+    ["-12.50", "-12.50"],
+    ["+3", "+3"],
+    [-4, "-4"],
+    ["باب =", "باب ="],
   ])("CSV field %s", (v, out) => {
     expect(csvField(v)).toBe(out);
   });

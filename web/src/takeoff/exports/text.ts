@@ -21,9 +21,15 @@ export function zipEntryName(page: number, title: string, ext: string): string {
   return `${head}.${ext}`;
 }
 
-/** One CSV field: quoted when it holds a quote, a comma or a line break, inner quotes doubled. */
+/**
+ * One CSV field: quoted when it holds a quote, a comma or a line break, inner quotes doubled. Text
+ * starting with = + - @ or a tab is read by spreadsheet programs as a formula, and names come from
+ * client drawings and readings: it gets a leading apostrophe so that it stays text. Plain numbers
+ * (a negative position) stay numbers.
+ */
 export function csvField(v: string | number): string {
-  const s = String(v);
+  let s = String(v);
+  if (typeof v === "string" && /^[=+\-@\t\r]/.test(s) && !/^[-+]?\d+(\.\d+)?$/.test(s)) s = `'${s}`;
   return /[",\r\n]/.test(s) ? `"${s.replace(/"/g, '""')}"` : s;
 }
 
