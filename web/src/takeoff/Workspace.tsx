@@ -91,6 +91,7 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
   const rot: Rotation = asRotation(state.rots.get(page));
   const box = useRef<HTMLDivElement>(null);
   const [size, setSize] = useState({ w: 800, h: 600 });
+  const [sized, setSized] = useState(false);
   const [view, setView] = useState<View>({ zoom: 1, cx: sheet.width / 2, cy: sheet.height / 2 });
   const [image, setImage] = useState<string | null>(null);
   const [rendering, setRendering] = useState(false);
@@ -112,19 +113,26 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
   useEffect(() => {
     const el = box.current;
     if (!el) return;
-    const measure = () => setSize({ w: el.clientWidth || 800, h: el.clientHeight || 600 });
+    const measure = () => {
+      setSize({ w: el.clientWidth || 800, h: el.clientHeight || 600 });
+      setSized(true);
+    };
     measure();
     const ro = typeof ResizeObserver !== "undefined" ? new ResizeObserver(measure) : null;
     ro?.observe(el);
     return () => ro?.disconnect();
   }, []);
 
-  // Fit when a sheet is shown and when its rotation changes, unless a shape on it is being shown.
+  // Fit when a sheet is shown (once the canvas has its size) and when its rotation changes, unless a
+  // shape on it is being shown. A resize of the canvas (the tool bar wrapping, a panel shown or hidden)
+  // keeps the user's zoom and centre.
   const showOnFit = useRef<View | null>(null);
   useEffect(() => {
+    if (!sized) return;
     setView(showOnFit.current ?? fit(sheet.width, sheet.height, size.w, size.h, rot));
     showOnFit.current = null;
-  }, [page, rot, size.w, size.h, sheet.width, sheet.height]);
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [page, rot, sized, sheet.width, sheet.height]);
 
   /** Shows a box of a sheet (a shape of an item), switching sheets when needed. */
   const showBox = (p: number, b: [number, number, number, number]) => {

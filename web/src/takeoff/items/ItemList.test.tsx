@@ -5,6 +5,8 @@ import { setPricingRules } from "../../data/pricingRules";
 import { current, load, resetForTests } from "../../data/store";
 import { emptyCompany, memoryBackend, project, simplePricing } from "../../data/testing";
 import { emptyState, type Meas, type Point } from "../document";
+import { renameHandler } from "../measure/hooks";
+import { selectionOf, setSelection } from "../measure/selection";
 import { ItemList } from "./ItemList";
 import { rowsOfState } from "./handoff";
 import { FakeSession as Session } from "./testing";
@@ -54,6 +56,33 @@ describe("the item list", () => {
     expect(session.state.places.mult).toEqual({ "A|1": 200 });
     expect(within(screen.getByTestId("tk-rows")).getByText("2400")).toBeTruthy();
     expect(screen.getByTestId("tk-by-place").textContent).toBe("A › 1: 2400 م²بلا مبنى ولا دور: 4 م²");
+  });
+
+  it("shares its selection with the canvas both ways, and F2 there puts the cursor in the item's name", async () => {
+    const session = show([
+      { id: "a", name: "بلاط", kind: "area", areas: [{ page: 1, poly: rect(4, 3) }] },
+      { id: "b", name: "حوائط", kind: "area", areas: [{ page: 1, poly: rect(2, 2) }] },
+    ]);
+    const rows = () => screen.getAllByTestId("tk-item");
+    // selected on the sheet: the list follows and shows the item's card
+    act(() => setSelection(session, ["b"]));
+    expect(rows().map((r) => r.getAttribute("aria-selected"))).toEqual(["false", "true"]);
+    expect((within(screen.getByTestId("tk-card")).getByDisplayValue("حوائط") as HTMLInputElement).dataset.field).toBe("name");
+    // selected in the list: the canvas sees it
+    fireEvent.click(within(rows()[0]!).getByText("بلاط"));
+    expect(selectionOf(session)).toEqual(["a"]);
+    fireEvent.click(within(rows()[1]!).getByText("حوائط"), { ctrlKey: true });
+    expect(selectionOf(session)).toEqual(["a", "b"]);
+    // F2 on the canvas
+    await act(async () => {
+      renameHandler()!("b");
+      await new Promise((r) => setTimeout(r, 5));
+    });
+    expect(selectionOf(session)).toEqual(["b"]);
+    expect((document.activeElement as HTMLInputElement).dataset.field).toBe("name");
+    expect((document.activeElement as HTMLInputElement).value).toBe("حوائط");
+    cleanup();
+    expect(renameHandler()).toBeNull();
   });
 
   it("selects with Ctrl and Shift, locks and merges the selection", () => {

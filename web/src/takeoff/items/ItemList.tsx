@@ -22,6 +22,8 @@ import { takeoffKey } from "../keys";
 import { drawingsOf, shownName } from "../drawingRules";
 import { projectVariants, unifyCodes, watchCodes, type CodeWatchOptions } from "./codes";
 import type { Variant } from "./codeDefs";
+import { setRenameHandler } from "../measure/hooks";
+import { useSelection } from "../measure/selection";
 import "./items.css";
 
 export interface ItemListSession {
@@ -67,7 +69,8 @@ export function ItemList({ session, rows, projectId, drawingKey, notify, show, s
   const db = useCompany();
   const project = db.projects.find((p) => p.id === projectId);
   const skipped = (project?.tkSkip ?? []).filter((k) => k.startsWith(`tk:${drawingKey}:`)).length;
-  const [selected, setSelected] = useState<string[]>([]);
+  // One selection with the canvas: a shape selected on the sheet selects its item here and the reverse.
+  const [selected, setSelected] = useSelection(session);
   const [sort, setSort] = useState<SortBy>(() => readSort(stored(SORT_KEY)));
   const [cardPos, setCardPos] = useState(() => readCardPos(stored(CARD_POS_KEY)));
   const [batch, setBatch] = useState<Partial<Record<BatchField, string>>>({});
@@ -101,6 +104,26 @@ export function ItemList({ session, rows, projectId, drawingKey, notify, show, s
     session.change({ meas: next }, "m");
     if (notice) notify(notice);
   };
+  const panel = useRef<HTMLElement>(null);
+  // F2 on the canvas puts the cursor into the item's name on its card.
+  useEffect(() => {
+    setRenameHandler((id) => {
+      setSelected([id]);
+      setTimeout(() => {
+        const input = panel.current?.querySelector<HTMLInputElement>('[data-testid="tk-card"] input[data-field="name"]');
+        input?.focus();
+        input?.select();
+      }, 0);
+    });
+    return () => setRenameHandler(null);
+  }, [session]); // eslint-disable-line react-hooks/exhaustive-deps
+  // An item selected on the sheet is brought into view in the list.
+  const lastSelected = selected[selected.length - 1];
+  useEffect(() => {
+    if (!lastSelected) return;
+    const row = [...(panel.current?.querySelectorAll<HTMLElement>('[data-testid="tk-item"]') ?? [])].find((el) => el.dataset.id === lastSelected);
+    row?.scrollIntoView?.({ block: "nearest" });
+  }, [lastSelected]);
   const order = sort === "place" ? groupByPlace(shown, state.places).flatMap((g) => g.items.map((m) => m.id)) : sorted(shown, sort).map((m) => m.id);
   const onClick = (e: MouseEvent, id: string) => {
     setSelected((s) => clickSelect(s, id, { toggle: e.ctrlKey || e.metaKey, range: e.shiftKey }, order));
@@ -154,7 +177,7 @@ export function ItemList({ session, rows, projectId, drawingKey, notify, show, s
     const isSel = selected.includes(m.id);
     return (
       <li
-        key={m.id} className={isSel ? "tk-item selected" : "tk-item"} data-testid="tk-item" aria-selected={isSel} draggable
+        key={m.id} className={isSel ? "tk-item selected" : "tk-item"} data-testid="tk-item" data-id={m.id} aria-selected={isSel} draggable
         onDragStart={() => { dragged.current = m.id; }}
         onDragOver={(e) => e.preventDefault()}
         onDrop={(e) => {
@@ -185,7 +208,7 @@ export function ItemList({ session, rows, projectId, drawingKey, notify, show, s
 
   return (
     <aside
-      className="tk-items" aria-label={translate("البنود")} data-testid="tk-items"
+      ref={panel} className="tk-items" aria-label={translate("البنود")} data-testid="tk-items"
       onKeyDown={(e) => {
         if (selected.length === 0 || (e.target as HTMLElement).closest?.("input, select, textarea")) return;
         if ((e.ctrlKey || e.metaKey) && e.key.toLowerCase() === "l") {
