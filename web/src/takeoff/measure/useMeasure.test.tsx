@@ -9,6 +9,7 @@ import type { View } from "../canvasRules";
 import { TakeoffSession } from "../session";
 import { memoryTakeoffs } from "../testing";
 import type { Meas } from "../document";
+import { selectionOf, setSelection } from "./selection";
 import { itemAt, useMeasure, type Measure } from "./useMeasure";
 
 afterEach(cleanup);
@@ -86,6 +87,58 @@ describe("the canvas tools", () => {
     key("z", { ctrlKey: true });
     expect(session.state.meas).toHaveLength(1);
     expect(session.state.meas[0]!.locked).toBe(false);
+  });
+});
+
+describe("selecting on the sheet", () => {
+  beforeEach(() => localStorage.clear());
+
+  it("a click selects for the whole workspace, Tab walks the shapes under it, a dragged box selects what it covers", async () => {
+    const session = await TakeoffSession.open({ key: null, store: memoryTakeoffs(), drawing: { pages: [1], layers: [], page: 1 } });
+    session.change({ meas: [
+      { id: "big", kind: "area", areas: [{ page: 1, poly: [[0, 0], [400, 0], [400, 400], [0, 400]] }] },
+      { id: "small", kind: "area", areas: [{ page: 1, poly: [[100, 100], [200, 100], [200, 200], [100, 200]] }] },
+      { id: "wall", kind: "length", lines: [{ page: 1, pts: [[0, 150], [400, 150]] }] },
+      { id: "far", kind: "count", hits: [{ page: 1, cx: 700, cy: 600, box: [690, 590, 710, 610] }] },
+    ] as Meas[] }, "m");
+    const notices: string[] = [];
+    const out: { m: Measure | null } = { m: null };
+    render(<Harness session={session} notices={notices} out={out} />);
+    const press = (p: [number, number], to: [number, number] = p, shiftKey = false) => act(() => {
+      out.m!.down(p, { button: 0, shiftKey });
+      out.m!.move(to);
+      out.m!.up(to);
+    });
+    const key = (k: string, opts: Record<string, unknown> = {}) => act(() => void fireEvent.keyDown(window, { key: k, ...opts }));
+
+    press([150, 151]);
+    expect(selectionOf(session)).toEqual(["wall"]);
+    key("Tab");
+    expect(selectionOf(session)).toEqual(["small"]);
+    key("Tab");
+    expect(selectionOf(session)).toEqual(["big"]);
+    key("Tab");
+    expect(selectionOf(session)).toEqual(["wall"]);
+    key("Tab", { shiftKey: true });
+    expect(selectionOf(session)).toEqual(["big"]);
+
+    // On nothing: the selection is cleared, and a drag draws a box.
+    press([900, 700]);
+    expect(selectionOf(session)).toEqual([]);
+    // Left to right: only what lies wholly inside (the count position), not the big area it crosses.
+    press([450, 450], [800, 700]);
+    expect(selectionOf(session)).toEqual(["far"]);
+    // With Shift a box adds to the selection.
+    act(() => setSelection(session, ["wall"]));
+    press([450, 450], [800, 700], true);
+    expect(selectionOf(session)).toEqual(["wall", "far"]);
+    // Right to left: what it touches.
+    press([900, 700], [350, 350]);
+    expect([...selectionOf(session)].sort()).toEqual(["big", "far"]);
+    expect(notices[notices.length - 1]).toContain("2");
+    // Selected elsewhere (the item list): the canvas draws it as selected.
+    act(() => setSelection(session, ["small"]));
+    expect(out.m!.tool).toBe("select");
   });
 });
 

@@ -19,6 +19,7 @@ import { commandHandler, renameHandler } from "./hooks";
 import { areasOf, linesOf, newItem, replaceItem, withArea, withLine, type ActiveElement, type AreaShape } from "./items";
 import { actionForKey, assignKey, bindings, BUILT_IN_KEYS, loadOverrides, saveOverrides } from "./keys";
 import { useSelection } from "./selection";
+import { boxSelect, candidatesAt, cycle, PICK_PX, selectionNotice, type ShapeRef } from "../items/selection";
 import { calibrate, readLength, readNumber, readScale, type LengthUnit } from "./scale";
 import {
   areaQuantity, checkArea, checkLine, circlePoly, circumcircle, dist, distanceReport, lengthQuantity, pointAt, rectPoly, subtractedShape, typedRect,
@@ -138,6 +139,14 @@ export function useMeasure(ctx: MeasureContext): Measure {
   const [selSep, setSelSep] = useState<number | null>(null);
   const [selDim, setSelDim] = useState<number | null>(null);
   const lasso = useRef<P[] | null>(null);
+  // The shapes under the last click, which Tab walks, and the one of them selected.
+  const under = useRef<{ cands: ShapeRef[]; at: ShapeRef | null }>({ cands: [], at: null });
+  const [selBox, setSelBoxState] = useState<[P, P] | null>(null);
+  const boxRef = useRef<[P, P] | null>(null);
+  const setSelBox = (b: [P, P] | null) => {
+    boxRef.current = b;
+    setSelBoxState(b);
+  };
   const [preview, setPreview] = useState<TracedRoom | null>(null);
   const previewJob = useRef<{ timer: ReturnType<typeof setTimeout>; abort: AbortController } | null>(null);
   const [deduct, setDeduct] = useState(false);
@@ -385,8 +394,12 @@ export function useMeasure(ctx: MeasureContext): Measure {
     }
     setSelSep(null);
     const found = itemAt(state.meas, page, p, 6 / zoom);
+    const cands = candidatesAt(state.meas, page, p, PICK_PX / zoom);
+    under.current = { cands, at: found ? cands.find((c) => c.id === found) ?? null : null };
     if (!found) {
       if (!shift) setSelected([]);
+      // A press on nothing starts a box selection.
+      setSelBox([p, p]);
       return null;
     }
     setSelected((s) => (shift ? (s.includes(found) ? s.filter((x) => x !== found) : [...s, found]) : [found]));
@@ -535,6 +548,7 @@ export function useMeasure(ctx: MeasureContext): Measure {
         setDraw({ points: [...path], clicks: [path.length] });
       }
     }
+    if (boxRef.current) setSelBox([boxRef.current[0], raw]);
     const d = drag.current;
     if (d?.sep) {
       session.change({ seps: moveSep(state.seps, d.sep.at, d.sep.part, [raw[0] - d.last[0], raw[1] - d.last[1]]) }, null);
@@ -543,6 +557,17 @@ export function useMeasure(ctx: MeasureContext): Measure {
   };
 
   const up = (raw: P) => {
+    const box = boxRef.current;
+    if (box) {
+      setSelBox(null);
+      if (dist(box[0], raw) * zoom > 6) {
+        const refs = boxSelect(state.meas, page, box[0], raw);
+        setSelected((now) => [...now, ...refs.map((r) => r.id)]);
+        const n = selectionNotice(refs);
+        if (n) notify(n.notice);
+      }
+      return;
+    }
     const path = lasso.current;
     lasso.current = null;
     if (path) {
@@ -813,6 +838,16 @@ export function useMeasure(ctx: MeasureContext): Measure {
       return setDraw(undoClick);
     }
     if (k === "Delete" || k === "Backspace") { e.preventDefault(); return deleteSelection(); }
+    // Tab walks the shapes under the last click: lines first, then the smallest shape.
+    if (k === "Tab" && tool === "select" && !onButton(e.target)) {
+      const next = cycle(under.current.cands, under.current.at, e.shiftKey ? -1 : 1);
+      if (next) {
+        e.preventDefault();
+        under.current = { ...under.current, at: next };
+        setSelected([next.id]);
+        return;
+      }
+    }
     if (k === "?") return run("help");
     const arrow = { ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1] }[k];
     if (arrow) {
@@ -970,7 +1005,7 @@ export function useMeasure(ctx: MeasureContext): Measure {
 
   const overlay = (
     <Overlay
-      meas={state.meas} seps={state.seps} dims={state.dims} selDim={selDim} page={page} zoom={zoom} selected={selected} selSep={selSep} draw={draw} cursor={cursor}
+      meas={state.meas} seps={state.seps} dims={state.dims} selDim={selDim} selBox={selBox} page={page} zoom={zoom} selected={selected} selSep={selSep} draw={draw} cursor={cursor}
       ghost={placing && clip && cursor ? ghostOf(clip, placing, cursor) : null}
       tool={tool} picked={picked} preview={tool === "room" ? preview : null} scale={scale} wallT={wallOpts.t} sheet={ctx.sheet}
     />
@@ -1101,6 +1136,7 @@ interface OverlayProps {
   meas: readonly Meas[];
   dims: readonly Record<string, unknown>[];
   selDim: number | null;
+  selBox: [P, P] | null;
   seps: readonly Record<string, unknown>[];
   page: number;
   zoom: number;
@@ -1173,6 +1209,11 @@ function Overlay(p: OverlayProps) {
       {p.draw.points.map((q, i) => <rect key={`h${i}`} x={q[0] - 3.5 * px} y={q[1] - 3.5 * px} width={7 * px} height={7 * px} fill="#ffffff" stroke="#2563eb" strokeWidth={px} />)}
       {p.cursor && p.tool !== "select" && p.tool !== "pan" && (
         <circle cx={p.cursor[0]} cy={p.cursor[1]} r={4 * px} fill="none" stroke="#16a34a" strokeWidth={1.5 * px} />
+      )}
+      {p.selBox && (
+        // Right to left takes what it touches (dashed), left to right what lies inside.
+        <polygon points={ptsAttr(rectPoly(p.selBox[0], p.selBox[1]))} data-testid="tk-select-box" fill="#2563eb" fillOpacity={0.08}
+          stroke="#2563eb" strokeWidth={px} strokeDasharray={p.selBox[1][0] < p.selBox[0][0] ? `${5 * px} ${3 * px}` : undefined} />
       )}
     </svg>
   );
