@@ -9,6 +9,8 @@ import {
   asRotation, autoRotation, cadUnitNote, compareImages, COMPARE_SIZE, deleteSheet, fit, pan, RENDER_SIZE, rotated, textDirection, toPage, visibleSheets, wheelFactor, zoomAt,
   type Rotation, type View,
 } from "./canvasRules";
+import { activeElementOf, canvasToolsOf, countElementOf, divisionsOf, useDiscipline } from "./catalogue/active";
+import { CatalogueBar, type CatalogueChoice } from "./catalogue/CatalogueBar";
 import { CountTools } from "./count/CountTools";
 import { metresPerPoint } from "./document";
 import { ExportMenu } from "./exports/ExportMenu";
@@ -104,6 +106,10 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
   const drag = useRef<{ x: number; y: number } | null>(null);
   const [browser, setBrowser] = useState(browserShown);
   const [layersShown, setLayersShown] = useState(true);
+  // The catalogue element active in the tool bar: the items measured meanwhile carry it.
+  const [choice, setChoice] = useState<CatalogueChoice | null>(null);
+  const element = choice ? activeElementOf(choice.element, choice.chosen) : null;
+  const discipline = useDiscipline();
   const thumbs = useThumbs(drawing.doc, shown, browser);
   const showBrowser = (on: boolean) => {
     setBrowser(on);
@@ -273,7 +279,7 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
   const measure = useMeasure({
     session, doc: drawing.doc, page, sheet, view, rot, viewSize: size, scale: scaleValue, setView,
     fitView: () => setView(fit(sheet.width, sheet.height, size.w, size.h, rot)), rotateLeft: () => rotate(-1), notify: setMessage,
-    compare: previous ? () => setComparing((c) => !c) : undefined, title: sheet.title, toggleBrowser: () => showBrowser(!browser), toggleLayers: () => setLayersShown((v) => !v),
+    compare: previous ? () => setComparing((c) => !c) : undefined, title: sheet.title, element, toggleBrowser: () => showBrowser(!browser), toggleLayers: () => setLayersShown((v) => !v),
   });
 
   return (
@@ -301,6 +307,14 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
         {session.saveError && <span role="alert">{session.saveError}</span>}
         <button type="button" onClick={onClose}>{translate("المخططات")}</button>
       </div>
+      <CatalogueBar
+        active={choice}
+        onChange={(next) => {
+          const first = next && next.element.id !== choice?.element.id ? canvasToolsOf(next.element)[0] : undefined;
+          setChoice(next);
+          if (first) measure.setTool(first);
+        }}
+      />
       {measure.toolbar}
       {unit && <div className="tk-notice" role="status">{translate("رأس ملف DWG يذكر أن وحدته {a}، لكن مقاسات الأبواب فيه تدل على {b}، فاعتُمد {b}. تحقق بـ«قِس بُعداً معروفاً» على بُعد مكتوب.", { a: translate(unit.a), b: translate(unit.b) })}</div>}
       {message && <div className="tk-notice" role="status">{message}</div>}
@@ -347,6 +361,7 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
             doc={drawing.doc} session={session} meas={state.meas} hidden={state.hidden} layers={drawing.layers} pages={shown} page={page}
             sheet={sheet} view={view} rot={rot} size={size} scaleOf={(p) => state.scales.get(p) ?? (p === page ? scale?.value ?? null : null)}
             open={counting} onClose={() => setCounting(false)}
+            element={choice && element ? countElementOf(choice.element, element) : null} discipline={divisionsOf(discipline)}
           />
           {rendering && <div className="tk-busy" role="status">{translate("يرسم اللوحة…")}</div>}
           {compare?.note && <div className="tk-busy" role="status">{compare.note}</div>}

@@ -1,5 +1,7 @@
 // English for the trade element catalogue: discipline and element labels and the hints.
 export const CATALOGUE_DICTIONARY: Readonly<Record<string, string>> = {
+  "عناصر القسم": "Discipline elements",
+  "البند الجاهز": "Ready item",
   "معماري": "Architectural",
   "إنشائي": "Structural",
   "حديد إنشائي": "Structural steel",

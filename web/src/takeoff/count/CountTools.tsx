@@ -40,6 +40,8 @@ export interface CountToolsProps {
   onClose: () => void;
   // the catalogue element being counted, when one is active: a block that does not fit it is asked about once
   element?: { id: string; kind: string; name: string } | null;
+  /** The divisions of the discipline chosen: library counting holds back other divisions' entries. */
+  discipline?: readonly string[] | null;
 }
 
 interface Split { parts: Seg[][]; whole: Seg[]; checked: boolean[]; box: Box4 }
@@ -241,7 +243,7 @@ export function CountTools(props: CountToolsProps) {
         if (s) scales.set(p, s);
       }
       const found = await searchLibrary((p) => src.segments(p), props.pages, (p) => scales.get(p) ?? null, (d, t) => live.current && setBusy({ text: translate("يبحث عن رموز المكتبة في اللوحات… ({d} من {t})", { d, t }), cancel }), undefined, cancel);
-      commit(libraryToItems(session.state.meas, found, null, Date.now()));
+      commit(libraryToItems(session.state.meas, found, props.discipline ?? null, Date.now()));
     } catch (e) {
       setNotice(e instanceof Error ? e.message : String(e));
     } finally {

@@ -302,7 +302,7 @@ export function countByNames(meas: readonly Meas[], data: BlockData, blocks: rea
 
 // Library entries found on the sheets as items; entries counted before are skipped, others' disciplines held back.
 export function libraryToItems(
-  meas: readonly Meas[], found: readonly { sym: SymbolEntry; hits: readonly Hit[] }[], discipline: string | null, now: number,
+  meas: readonly Meas[], found: readonly { sym: SymbolEntry; hits: readonly Hit[] }[], discipline: string | readonly string[] | null, now: number,
 ): CountResult {
   const have = new Set(meas.map((m) => m.libId).filter((v) => typeof v === "string"));
   const out = meas.slice();
@@ -310,7 +310,8 @@ export function libraryToItems(
   let held = 0;
   found.forEach(({ sym, hits }, i) => {
     if (have.has(sym.id)) return;
-    if (discipline && sym.division && sym.division !== discipline) { held++; return; }
+    const mine = typeof discipline === "string" ? [discipline] : discipline;
+    if (mine && mine.length && sym.division && !mine.includes(sym.division)) { held++; return; }
     const m = { ...base(meas, changed.length, newId(now, String(i)), sym.name), pending: true, named: "lib", libId: sym.id } as Meas;
     if (sym.division) m.division = sym.division;
     const { item } = appendHits(m, hits.filter((h) => !h.legend).map(clean), () => false);

@@ -13,7 +13,8 @@ import {
   type BatchField, type ListFilter, type SortBy,
 } from "./list";
 import { multOf, templateOf } from "./handoff";
-import { DISC_KEY, inDiscipline, LIST_DISC_KEY, readDiscipline, readListByDiscipline } from "../catalogue/catalogue";
+import { inDiscipline, LIST_DISC_KEY, readListByDiscipline } from "../catalogue/catalogue";
+import { useDiscipline } from "../catalogue/active";
 import { scaleLookup, shapeFacts, str, type ShapeFact } from "./quantity";
 import type { QtyRow } from "./rows";
 import { ItemCard } from "./ItemCard";
@@ -92,7 +93,7 @@ export function ItemList({ session, rows, projectId, drawingKey, notify, show, s
   const dragged = useRef<string | null>(null);
   const [unify, setUnify] = useState<{ code: string; variants: Variant[] }[] | null>(null);
   const [byDisc, setByDisc] = useState(() => readListByDiscipline(stored(LIST_DISC_KEY)));
-  const disc = readDiscipline(stored(DISC_KEY));
+  const disc = useDiscipline();
   const [filter, setFilter] = useState<ListFilter>({});
   const shown = filtered(meas, { ...filter, discipline: byDisc ? (m) => inDiscipline(m, disc) : undefined });
   const divisions = [...new Set(meas.map((m) => str(m.division)).filter(Boolean))].sort();

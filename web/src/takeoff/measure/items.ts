@@ -20,6 +20,8 @@ export interface ActiveElement {
   desc?: string;
   code?: string;
   qt?: string;
+  /** The division of the element's items (its own, else its discipline's). */
+  division?: string;
   /** Wall cladding or paint: a room made with it gets wall rows only. */
   wallsOnly?: boolean;
 }
@@ -53,6 +55,7 @@ export function newItem(kind: Kind, list: readonly Meas[], now: number, places: 
     if (element.desc) m.desc = element.desc;
     if (element.code) m.code = element.code;
     if (element.qt) m.qt = element.qt;
+    if (element.division) m.division = element.division;
   }
   const cur = places.cur;
   if (cur && typeof cur.b === "string") m.bldg = cur.b;

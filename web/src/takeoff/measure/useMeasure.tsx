@@ -118,6 +118,8 @@ export interface Measure {
   down: (p: P, e: { button: number; shiftKey: boolean }) => boolean;
   move: (p: P) => void;
   up: (p: P) => void;
+  /** Takes a tool, as the catalogue's element buttons do. */
+  setTool: (t: Tool) => void;
   toolbar: ReactNode;
   overlay: ReactNode;
   status: ReactNode;
@@ -1011,7 +1013,7 @@ export function useMeasure(ctx: MeasureContext): Measure {
     />
   );
 
-  return { tool, down, move, up, toolbar, overlay, status };
+  return { tool, setTool, down, move, up, toolbar, overlay, status };
 }
 
 // Outside the account provider (tests of the canvas alone) nobody is signed in.
