@@ -4,6 +4,8 @@ import { useEffect, useRef, useState, type DragEvent } from "react";
 import { addDrawing, current, removeDrawing, reviseDrawing, saveProject, setDrawingCopy, syncTakeoff, useCompany, type Drawing, type Project } from "../data";
 import { projectReverts } from "../settings/reverts";
 import { ItemList } from "./items/ItemList";
+import { drawingSchedule, sectionOf } from "./items/feeds";
+import type { RowContext } from "./items/rows";
 import { linkProject, type Linked } from "./items/sync";
 import { translate } from "../i18n";
 import { openPdf, type PdfDoc } from "../plans/pdf";
@@ -97,6 +99,8 @@ function ProjectTakeoff({ project }: { project: Project }) {
   const folder = useProjectFolder(project.id);
   const settings = useCompany().settings;
   const openedRef = useRef<Opened | null>(null);
+  // Bumped when the rows learn something from the sheets, so that the item list shows it.
+  const [, setRowsRead] = useState(0);
   openedRef.current = opened;
 
   useEffect(() => () => void closeOpened(openedRef.current), []);
@@ -215,6 +219,8 @@ function ProjectTakeoff({ project }: { project: Project }) {
       rememberLast(storage(), pid, read.key);
       const previous = await previousOf(projectNow(pid) ?? p, read.key);
       let copyAsked = keepCopy;
+      // Steel, beam, slab and duct sections from the items' words now; the sheets' opening schedules once read.
+      const rowContext: Partial<Omit<RowContext, "all">> = { section: sectionOf };
       const link = linkProject(session, {
         projectId: pid, drawingKey: read.key, drawingName: name, sync: syncTakeoff,
         reverting: () => projectReverts.reverting(pid),
@@ -231,8 +237,15 @@ function ProjectTakeoff({ project }: { project: Project }) {
           if (now) projectReverts.rebase(now);
         },
         lines: () => projectNow(pid)?.lines ?? [],
+        rowContext,
       });
       setOpened({ drawing, session, link, previous, compare: compare && Boolean(previous) });
+      drawingSchedule(drawing.doc, drawing.sheets.map((s) => s.index)).then((schedule) => {
+        if (!schedule.length) return;
+        rowContext.schedule = schedule;
+        link.refresh();
+        setRowsRead((n) => n + 1);
+      }, () => undefined);
     } catch (err) {
       setBusy(null);
       setGate(null);

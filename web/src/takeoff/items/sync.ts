@@ -42,6 +42,8 @@ export function sourceLabel(drawingName: string): string {
 
 export interface Linked {
   rows(): QtyRow[];
+  /** Computes the rows again (the row context learnt something, e.g. a schedule read from the sheets). */
+  refresh(): void;
   flush(): void;
   close(): void;
 }
@@ -76,11 +78,16 @@ export function linkProject(session: SessionLike, link: ProjectLink): Linked {
   const stop = session.subscribe(() => handOff.update(compute()));
   const target = link.events ?? (typeof window !== "undefined" ? window : null);
   const onFlush = () => handOff.flush();
+  let closed = false;
   target?.addEventListener(TAKEOFF_FLUSH_EVENT, onFlush);
   return {
     rows: () => rows,
+    refresh: () => {
+      if (!closed) handOff.update(compute());
+    },
     flush: () => handOff.flush(),
     close: () => {
+      closed = true;
       stop();
       target?.removeEventListener(TAKEOFF_FLUSH_EVENT, onFlush);
       handOff.close();
