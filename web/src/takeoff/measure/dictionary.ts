@@ -1,5 +1,6 @@
 // English for the texts of the measuring tools, the command line and the keyboard.
 export const MEASURE_DICTIONARY: Readonly<Record<string, string>> = {
+  "الشكل {i} من {n} تحت المؤشر: «{e}». Tab للتالي.": "Shape {i} of {n} under the pointer: “{e}”. Tab for the next.",
   "مساحة {n}": "Area {n}",
   "طول {n}": "Length {n}",
   "عدد {n}": "Count {n}",

@@ -136,9 +136,23 @@ describe("selecting on the sheet", () => {
     press([900, 700], [350, 350]);
     expect([...selectionOf(session)].sort()).toEqual(["big", "far"]);
     expect(notices[notices.length - 1]).toContain("2");
-    // Selected elsewhere (the item list): the canvas draws it as selected.
+    expect(notices.some((n) => n.includes("3"))).toBe(true);
+
+    // The selected area's corner dragged on the sheet, then its edge; one Ctrl+Z per drag.
     act(() => setSelection(session, ["small"]));
-    expect(out.m!.tool).toBe("select");
+    const poly = () => (session.state.meas.find((x) => x.id === "small")!.areas as { poly: unknown }[])[0]!.poly;
+    press([200, 200], [260, 230]);
+    expect(poly()).toEqual([[100, 100], [200, 100], [260, 230], [100, 200]]);
+    expect(selectionOf(session)).toEqual(["small"]);
+    press([100, 150], [60, 150]);
+    expect(poly()).toEqual([[100, 100], [200, 100], [260, 230], [60, 200]].map((q, i) => (i === 0 ? [60, 100] : q)));
+    key("z", { ctrlKey: true });
+    expect(poly()).toEqual([[100, 100], [200, 100], [260, 230], [100, 200]]);
+    key("z", { ctrlKey: true });
+    expect(poly()).toEqual([[100, 100], [200, 100], [200, 200], [100, 200]]);
+    // A press on the selection that does not move is a click: here it selects the wall line under it.
+    press([150, 150]);
+    expect(selectionOf(session)).toEqual(["wall"]);
   });
 });
 

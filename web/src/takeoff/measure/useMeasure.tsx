@@ -19,7 +19,8 @@ import { commandHandler, renameHandler } from "./hooks";
 import { areasOf, linesOf, newItem, replaceItem, withArea, withLine, type ActiveElement, type AreaShape } from "./items";
 import { actionForKey, assignKey, bindings, BUILT_IN_KEYS, loadOverrides, saveOverrides } from "./keys";
 import { useSelection } from "./selection";
-import { boxSelect, candidatesAt, cycle, PICK_PX, selectionNotice, type ShapeRef } from "../items/selection";
+import { boxSelect, candidatesAt, cycle, PICK_PX, selectionNotice, type Segment as ISegment, type ShapeRef } from "../items/selection";
+import { dragTo, edgeEnds, linesNear, pressAt, type Press } from "./direct";
 import { calibrate, readLength, readNumber, readScale, type LengthUnit } from "./scale";
 import {
   areaQuantity, checkArea, checkLine, circlePoly, circumcircle, dist, distanceReport, lengthQuantity, pointAt, rectPoly, subtractedShape, typedRect,
@@ -144,6 +145,7 @@ export function useMeasure(ctx: MeasureContext): Measure {
   // The shapes under the last click, which Tab walks, and the one of them selected.
   const under = useRef<{ cands: ShapeRef[]; at: ShapeRef | null }>({ cands: [], at: null });
   const [selBox, setSelBoxState] = useState<[P, P] | null>(null);
+  const edit = useRef<{ press: Press; from: P; before: readonly Meas[]; moved: boolean; segs: ISegment[] } | null>(null);
   const boxRef = useRef<[P, P] | null>(null);
   const setSelBox = (b: [P, P] | null) => {
     boxRef.current = b;
@@ -419,6 +421,13 @@ export function useMeasure(ctx: MeasureContext): Measure {
       return true;
     }
     if (tool === "select") {
+      // A press on the current item's vertex or edge, or on the selection, edits it by dragging.
+      const press = e.shiftKey ? null : pressAt(state.meas, selected, page, raw, zoom);
+      if (press) {
+        const ends = press.kind === "edge" ? edgeEnds(state.meas, press.ref, press.edge) : null;
+        edit.current = { press, from: raw, before: state.meas, moved: false, segs: ends ? linesNear(segments, ends[0], ends[1], 60 / zoom) : [] };
+        return true;
+      }
       const hit = selectAt(raw, e.shiftKey);
       if (hit) {
         session.change({ seps: state.seps }, "a");
@@ -551,6 +560,14 @@ export function useMeasure(ctx: MeasureContext): Measure {
       }
     }
     if (boxRef.current) setSelBox([boxRef.current[0], raw]);
+    const ed = edit.current;
+    if (ed && (ed.moved || dist(ed.from, raw) * zoom > 3)) {
+      // The first movement takes the undo point; the rest of the drag is one step.
+      if (!ed.moved) session.change({ meas: [...ed.before] }, "m");
+      ed.moved = true;
+      const at = ed.press.kind === "vertex" ? snapped(raw, "poly", []).pt : raw;
+      session.change({ meas: dragTo(ed.before, ed.press, page, ed.from, raw, at, zoom, ed.segs) }, null);
+    }
     const d = drag.current;
     if (d?.sep) {
       session.change({ seps: moveSep(state.seps, d.sep.at, d.sep.part, [raw[0] - d.last[0], raw[1] - d.last[1]]) }, null);
@@ -559,6 +576,11 @@ export function useMeasure(ctx: MeasureContext): Measure {
   };
 
   const up = (raw: P) => {
+    const ed = edit.current;
+    edit.current = null;
+    // A press on the selection that did not move is a click.
+    if (ed && !ed.moved) selectAt(raw, false);
+    if (ed) return;
     const box = boxRef.current;
     if (box) {
       setSelBox(null);
@@ -847,6 +869,8 @@ export function useMeasure(ctx: MeasureContext): Measure {
         e.preventDefault();
         under.current = { ...under.current, at: next };
         setSelected([next.id]);
+        const name = state.meas.find((x) => x.id === next.id)?.name;
+        notify(translate("الشكل {i} من {n} تحت المؤشر: «{e}». Tab للتالي.", { i: under.current.cands.indexOf(next) + 1, n: under.current.cands.length, e: typeof name === "string" ? name : "" }));
         return;
       }
     }
