@@ -279,7 +279,7 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
   const measure = useMeasure({
     session, doc: drawing.doc, page, sheet, view, rot, viewSize: size, scale: scaleValue, setView,
     fitView: () => setView(fit(sheet.width, sheet.height, size.w, size.h, rot)), rotateLeft: () => rotate(-1), notify: setMessage,
-    compare: previous ? () => setComparing((c) => !c) : undefined, title: sheet.title, element, toggleBrowser: () => showBrowser(!browser), toggleLayers: () => setLayersShown((v) => !v),
+    compare: previous ? () => setComparing((c) => !c) : undefined, title: sheet.title, element, catalogue: choice, toggleBrowser: () => showBrowser(!browser), toggleLayers: () => setLayersShown((v) => !v),
   });
 
   return (

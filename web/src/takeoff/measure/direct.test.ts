@@ -37,7 +37,7 @@ describe("what a press on the sheet takes", () => {
 describe("the shapes as a drag leaves them", () => {
   it("moves a vertex to where it lands, keeping the others", () => {
     const r = dragTo(all, { kind: "vertex", ref: { id: "sq", list: "areas", index: 0 }, vertex: 2 }, 1, [100, 100], [130, 120], [130, 120], 1);
-    expect(r.find((m) => m.id === "sq")!.areas).toEqual([{ page: 1, poly: [[0, 0], [100, 0], [130, 120], [0, 100]] }, sq.areas![1]]);
+    expect(r.find((m) => m.id === "sq")!.areas).toEqual([{ page: 1, poly: [[0, 0], [100, 0], [130, 120], [0, 100]] }, (sq.areas as unknown[])[1]]);
     expect(r.find((m) => m.id === "ln")).toBe(ln);
   });
 

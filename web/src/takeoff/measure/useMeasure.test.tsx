@@ -10,19 +10,22 @@ import { TakeoffSession } from "../session";
 import { memoryTakeoffs } from "../testing";
 import type { Meas } from "../document";
 import { selectionOf, setSelection } from "./selection";
-import { itemAt, useMeasure, type Measure } from "./useMeasure";
+import { itemAt, useMeasure, type Measure, type MeasureContext } from "./useMeasure";
+import { activeElementOf } from "../catalogue/active";
+import { elementById } from "../catalogue/catalogue";
 
 afterEach(cleanup);
 
 // No drawing lines: the page's vectors cannot be read from this stand-in, so nothing snaps.
 const doc = { getPage: () => Promise.reject(new Error("no page")) } as unknown as PdfDoc;
 
-function Harness({ session, notices, out }: { session: TakeoffSession; notices: string[]; out: { m: Measure | null } }) {
+function Harness({ session, notices, out, extra }: { session: TakeoffSession; notices: string[]; out: { m: Measure | null }; extra?: Partial<MeasureContext> }) {
   const [view, setView] = useState<View>({ zoom: 1, cx: 500, cy: 400 });
   const [, setTick] = useState(0);
   const m = useMeasure({
     session, doc, page: 1, sheet: { width: 1000, height: 800 }, view, rot: 0, viewSize: { w: 800, h: 600 }, scale: 100, setView,
     fitView: () => setView({ zoom: 1, cx: 500, cy: 400 }), rotateLeft: () => undefined, notify: (n) => { notices.push(n); setTick((t) => t + 1); },
+    ...extra,
   });
   out.m = m;
   return <div>{m.toolbar}<span data-testid="zoom">{view.zoom.toFixed(2)}</span><span data-testid="tool">{m.tool}</span></div>;
@@ -153,6 +156,31 @@ describe("selecting on the sheet", () => {
     // A press on the selection that does not move is a click: here it selects the wall line under it.
     press([150, 150]);
     expect(selectionOf(session)).toEqual(["wall"]);
+  });
+});
+
+describe("measuring with a catalogue element", () => {
+  it("counts into the element's item, not into a selected item of another element, and a new ready item starts its own", async () => {
+    const session = await TakeoffSession.open({ key: null, store: memoryTakeoffs(), drawing: { pages: [1], layers: [], page: 1 } });
+    session.change({ meas: [{ id: "lamp", kind: "count", name: "نقطة إنارة", hits: [] }] as Meas[] }, "m");
+    const door = elementById("door")!;
+    const out: { m: Measure | null } = { m: null };
+    const view = (chosen: number) => <Harness session={session} notices={[]} out={out} extra={{ element: activeElementOf(door, door.items[chosen]), catalogue: { element: door, chosen: door.items[chosen] } }} />;
+    const { rerender } = render(view(0));
+    act(() => out.m!.setTool("count"));
+    act(() => setSelection(session, ["lamp"]));
+    const click = (x: number, y: number) => act(() => void out.m!.down([x, y], { button: 0, shiftKey: false }));
+    click(100, 100);
+    act(() => setSelection(session, ["lamp"]));
+    click(300, 100);
+    rerender(view(1));
+    click(500, 100);
+    const m = session.state.meas;
+    expect(m.map((x) => [x.name, x.code, x.division, Array.isArray(x.hits) ? x.hits.length : 0])).toEqual([
+      ["نقطة إنارة", undefined, undefined, 0],
+      ["باب خشب داخلي 90×210 سم", "D1", "architectural", 2],
+      ["باب خشب رئيسي 120×240 سم", "D2", "architectural", 1],
+    ]);
   });
 });
 

@@ -20,6 +20,7 @@ import { areasOf, linesOf, newItem, replaceItem, withArea, withLine, type Active
 import { actionForKey, assignKey, bindings, BUILT_IN_KEYS, loadOverrides, saveOverrides } from "./keys";
 import { useSelection } from "./selection";
 import { boxSelect, candidatesAt, cycle, PICK_PX, selectionNotice, type Segment as ISegment, type ShapeRef } from "../items/selection";
+import { itemToAddTo, kindOfMode, type Element as CatalogueElement, type ReadyItem } from "../catalogue/catalogue";
 import { dragTo, edgeEnds, linesNear, pressAt, type Press } from "./direct";
 import { calibrate, readLength, readNumber, readScale, type LengthUnit } from "./scale";
 import {
@@ -61,6 +62,8 @@ export interface MeasureContext {
   toggleLayers?: () => void;
   /** The trade catalogue's active element, when the item panel has one. */
   element?: ActiveElement | null;
+  /** The catalogue element itself and its ready item chosen, for finding the item to add to. */
+  catalogue?: { element: CatalogueElement; chosen?: ReadyItem } | null;
   /** Signed in and online: the room tool may read rooms online. */
   online?: boolean;
   title?: string;
@@ -219,6 +222,15 @@ export function useMeasure(ctx: MeasureContext): Measure {
     return state.meas.find((x) => x.id === id && x.kind === kind);
   };
 
+  // What new shapes join: with a catalogue element active, the item of that element to add to (the
+  // selected one when it qualifies, else the latest on the current building and floor); else the
+  // selected item of the kind.
+  const hostFor = (kind: "area" | "length" | "count"): Meas | undefined => {
+    const cat = ctx.catalogue;
+    if (!cat || !ctx.element || kindOfMode(cat.element.mode) !== kind) return current(kind);
+    return itemToAddTo(state.meas, cat.element, ctx.element.name, { selected: selected[selected.length - 1], chosen: cat.chosen, cur: state.places.cur }) ?? undefined;
+  };
+
   const snapped = (raw: P, t: Tool, pts: readonly P[]): { pt: P; kind: SnapKind | null; wallCm?: number } => {
     const last = pts[pts.length - 1] ?? null;
     if (settings.snap) {
@@ -266,7 +278,7 @@ export function useMeasure(ctx: MeasureContext): Measure {
     const round = rounding && !extra0.ell ? rounded(raw) : null;
     const poly = round ? round.poly : raw;
     const extra = round ? { ...extra0, ...round.extra } : extra0;
-    const host = current("area");
+    const host = hostFor("area");
     if (deduct && !host) {
       notify(translate("حدّد مساحة أولاً."));
       return;
@@ -288,7 +300,7 @@ export function useMeasure(ctx: MeasureContext): Measure {
       notify(translate(TOO_SHORT));
       return;
     }
-    const host = current("length");
+    const host = hostFor("length");
     const wallMode = tool === "wall";
     const base = host && (!wallMode || host.wall) ? host : newItem("length", state.meas, Date.now(), state.places, ctx.element);
     const item = wallMode && !base.wall ? { ...base, wall: { ...wallOpts } } : base;
@@ -481,7 +493,7 @@ export function useMeasure(ctx: MeasureContext): Measure {
       return true;
     }
     if (tool === "count") {
-      const host = current("count") ?? newItem("count", state.meas, Date.now(), state.places, ctx.element);
+      const host = hostFor("count") ?? newItem("count", state.meas, Date.now(), state.places, ctx.element);
       const r = countClick(host, page, s.pt, zoom, Math.min(ctx.sheet.width, ctx.sheet.height) / 150);
       change(replaceItem(state.meas, r.item));
       setSelected([host.id]);
