@@ -5,7 +5,7 @@ import { setPricingRules } from "../../data/pricingRules";
 import { current, load, resetForTests } from "../../data/store";
 import { emptyCompany, memoryBackend, project, simplePricing } from "../../data/testing";
 import { emptyState, type Meas, type Point } from "../document";
-import { renameHandler } from "../measure/hooks";
+import { renameHandler, setToolHandler } from "../measure/hooks";
 import { selectionOf, setSelection } from "../measure/selection";
 import { ItemList } from "./ItemList";
 import { rowsOfState } from "./handoff";
@@ -81,6 +81,16 @@ describe("the item list", () => {
     expect(selectionOf(session)).toEqual(["b"]);
     expect((document.activeElement as HTMLInputElement).dataset.field).toBe("name");
     expect((document.activeElement as HTMLInputElement).value).toBe("حوائط");
+
+    // "Add to this item" selects it and takes the tool of its kind; pressed again it ends.
+    const tools: string[] = [];
+    setToolHandler((t) => tools.push(t));
+    const add = within(rows()[0]!).getByTestId("tk-add-to");
+    fireEvent.click(add);
+    expect([selectionOf(session), tools, add.getAttribute("aria-pressed")]).toEqual([["a"], ["arect"], "true"]);
+    fireEvent.click(add);
+    expect([tools, add.getAttribute("aria-pressed")]).toEqual([["arect", "select"], "false"]);
+    setToolHandler(null);
     cleanup();
     expect(renameHandler()).toBeNull();
   });

@@ -23,7 +23,7 @@ import { takeoffKey } from "../keys";
 import { drawingsOf, shownName } from "../drawingRules";
 import { projectVariants, unifyCodes, watchCodes, type CodeWatchOptions } from "./codes";
 import type { Variant } from "./codeDefs";
-import { setRenameHandler } from "../measure/hooks";
+import { setRenameHandler, toolHandler } from "../measure/hooks";
 import { useSelection } from "../measure/selection";
 import "./items.css";
 
@@ -106,6 +106,22 @@ export function ItemList({ session, rows, projectId, drawingKey, notify, show, s
     if (notice) notify(notice);
   };
   const panel = useRef<HTMLElement>(null);
+  // "Add to this item": the item selected and the tool of its kind taken, so what is drawn next joins it; again ends it.
+  const [adding, setAdding] = useState<string | null>(null);
+  const addTo = (m: Meas) => {
+    const take = toolHandler();
+    if (adding === m.id) {
+      setAdding(null);
+      take?.("select");
+      return;
+    }
+    setAdding(m.id);
+    setSelected([m.id]);
+    take?.(m.kind === "area" ? "arect" : m.kind === "length" ? "line" : "count");
+  };
+  useEffect(() => {
+    if (adding && !selected.includes(adding)) setAdding(null);
+  }, [adding, selected]);
   // F2 on the canvas puts the cursor into the item's name on its card.
   useEffect(() => {
     setRenameHandler((id) => {
@@ -199,6 +215,13 @@ export function ItemList({ session, rows, projectId, drawingKey, notify, show, s
         </button>
         {m.pending === true && (
           <button type="button" title={translate("اعتمده: يدخل الكميات")} onClick={() => change(approve(meas, [m.id]))}>✓</button>
+        )}
+        {hasShapes(m) && (
+          <button
+            type="button" aria-pressed={adding === m.id} data-testid="tk-add-to"
+            title={m.kind === "length" ? translate("أضف طولاً لهذا البند: ما ترسمه بعدها يُضم له (مسار آخر بالمقاس نفسه مثلاً).") : translate("أضف لهذا البند: ما ترسمه بعدها يُضم له.")}
+            onClick={() => addTo(m)}
+          >＋</button>
         )}
         <button type="button" title={translate("أعلى")} onClick={() => change(moveItem(meas, m.id, -1))}>▲</button>
         <button type="button" title={translate("أسفل")} onClick={() => change(moveItem(meas, m.id, 1))}>▼</button>
@@ -371,3 +394,5 @@ function withField(m: Meas, field: string, value: unknown): Meas {
   else next[field] = value;
   return next;
 }
+
+const hasShapes = (m: Meas) => ["areas", "lines", "hits"].some((k) => Array.isArray(m[k]) && (m[k] as unknown[]).length > 0);

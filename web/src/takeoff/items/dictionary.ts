@@ -1,5 +1,7 @@
 // English for the texts of item quantities, derived rows, the hand-off and the item list.
 export const ITEMS_DICTIONARY: Readonly<Record<string, string>> = {
+  "أضف طولاً لهذا البند: ما ترسمه بعدها يُضم له (مسار آخر بالمقاس نفسه مثلاً).": "Add a length to this item: what you draw next joins it (another run of the same size, for example).",
+  "أضف لهذا البند: ما ترسمه بعدها يُضم له.": "Add to this item: what you draw next joins it.",
   "(مقاس افتراضي لـ{n}: راجعه)": "(default size for {n}: check it)",
   "{n} × طول القطعة {l} م": "{n} × piece length {l} m",
   "{n} × محيط ({l} + {w}) × 2 × العمق {d}": "{n} × perimeter ({l} + {w}) × 2 × depth {d}",

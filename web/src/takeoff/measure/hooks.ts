@@ -31,3 +31,12 @@ export function setRenameHandler(handler: ((id: string) => void) | null): void {
 }
 
 export const renameHandler = () => rename;
+
+// "Add to this item" in the item list: the canvas takes the tool that draws into it.
+let tool: ((t: "arect" | "line" | "count" | "select") => void) | null = null;
+
+export function setToolHandler(handler: ((t: "arect" | "line" | "count" | "select") => void) | null): void {
+  tool = handler;
+}
+
+export const toolHandler = () => tool;

@@ -15,7 +15,7 @@ import { dimAtLabel, dimLine, dimsOf, dimText, labelAt, makeDim, tooClose, type 
 import { countClick } from "./count";
 import { filletPolygon } from "./fillet";
 import { copyShapes, pasteInto, placePoint, type Clip, type Placing } from "./paste";
-import { commandHandler, renameHandler } from "./hooks";
+import { commandHandler, renameHandler, setToolHandler } from "./hooks";
 import { areasOf, linesOf, newItem, replaceItem, withArea, withLine, type ActiveElement, type AreaShape } from "./items";
 import { actionForKey, assignKey, bindings, BUILT_IN_KEYS, loadOverrides, saveOverrides } from "./keys";
 import { useSelection } from "./selection";
@@ -209,6 +209,11 @@ export function useMeasure(ctx: MeasureContext): Measure {
       setToolState("calib");
     }
   }, [m, notify, reset]);
+
+  useEffect(() => {
+    setToolHandler(setTool);
+    return () => setToolHandler(null);
+  }, [setTool]);
 
   const updateSettings = (s: SnapSettings) => {
     setSettings(s);
