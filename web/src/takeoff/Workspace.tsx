@@ -349,6 +349,10 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
           onPointerDown={onDown}
           onPointerMove={onMove}
           onPointerUp={onUp}
+          onDoubleClick={(e) => {
+            const r = e.currentTarget.getBoundingClientRect();
+            measure.dbl(toPage(view, rot, size.w, size.h, e.clientX - r.left, e.clientY - r.top));
+          }}
           onPointerLeave={() => setCursor(null)}
         >
           <div className="tk-sheet" style={{ width: sheet.width, height: sheet.height, transform, transformOrigin: "0 0" }}>

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { Meas } from "../document";
-import { dragTo, linesNear, pressAt } from "./direct";
+import { dragTo, handlesOf, insertAt, linesNear, pressAt, removeVertex } from "./direct";
 
 const sq: Meas = { id: "sq", kind: "area", areas: [{ page: 1, poly: [[0, 0], [100, 0], [100, 100], [0, 100]] }, { page: 2, poly: [[0, 0], [10, 0], [10, 10]] }] };
 const ln: Meas = { id: "ln", kind: "length", lines: [{ page: 1, pts: [[200, 0], [300, 0]] }] };
@@ -61,5 +61,22 @@ describe("the shapes as a drag leaves them", () => {
     expect(sqr[1]!.poly).toEqual([[0, 0], [10, 0], [10, 10]]);
     expect(r.find((m) => m.id === "pos")!.hits).toEqual([{ page: 1, cx: 60, cy: 305, box: [55, 300, 65, 310] }]);
     expect(r.find((m) => m.id === "lock")).toBe(lock);
+  });
+});
+
+describe("points of the current item", () => {
+  it("shows its handles, puts a point on the nearest edge, removes one down to the minimum", () => {
+    expect(handlesOf(all, ["sq"], 1)).toEqual([[0, 0], [100, 0], [100, 100], [0, 100]]);
+    expect(handlesOf(all, ["ell"], 1)).toEqual([]);
+    expect(insertAt(all, ["sq"], 1, [50, 20], 1)).toBeNull();
+    const r = insertAt(all, ["sq"], 1, [50, 104], 1)!;
+    expect(r.vertex).toEqual({ ref: { id: "sq", list: "areas", index: 0 }, vertex: 3 });
+    expect((r.meas.find((m) => m.id === "sq")!.areas as { poly: unknown }[])[0]!.poly).toEqual([[0, 0], [100, 0], [100, 100], [50, 100], [0, 100]]);
+    expect(insertAt(all, ["lock"], 1, [50, 100], 1)).toBeNull();
+    const back = removeVertex(r.meas, r.vertex) as { meas: Meas[] };
+    expect(back.meas.find((m) => m.id === "sq")).toEqual(sq);
+    const tri: Meas = { id: "tri", kind: "area", areas: [{ page: 1, poly: [[0, 0], [10, 0], [10, 10]] }] };
+    expect(removeVertex([tri], { ref: { id: "tri", list: "areas", index: 0 }, vertex: 1 })).toEqual({ refused: "لا يقل الشكل عن 3 نقاط." });
+    expect(removeVertex([ln], { ref: { id: "ln", list: "lines", index: 0 }, vertex: 0 })).toEqual({ refused: "لا يقل الخط عن نقطتين." });
   });
 });

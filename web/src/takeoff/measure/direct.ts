@@ -4,7 +4,7 @@
 import type { Meas, Point } from "../document";
 import { distToSegment, pointInPoly } from "../items/geometry";
 import { isObj, num } from "../items/quantity";
-import { dragEdge, moveSelection, VERTEX_PX, type Segment, type ShapeRef } from "../items/selection";
+import { deleteVertex, dragEdge, insertVertex, moveSelection, VERTEX_PX, type Segment, type ShapeRef } from "../items/selection";
 
 export const EDGE_PX = 5;
 export const EDGE_END_PX = 9;
@@ -114,4 +114,36 @@ export function edgeEnds(meas: readonly Meas[], ref: ShapeRef, edge: number): [P
   if (!isObj(s)) return null;
   const pts = pointsOf(s[keyOf(ref.list as "areas" | "lines")]);
   return pts.length >= 2 ? [pts[edge]!, pts[(edge + 1) % pts.length]!] : null;
+}
+
+export const INSERT_PX = 6;
+
+/** The vertex handles of the current item on the sheet (ellipses have none). */
+export function handlesOf(meas: readonly Meas[], selected: readonly string[], page: number): Point[] {
+  const current = meas.find((m) => m.id === selected[selected.length - 1]);
+  if (!current || current.hidden === true) return [];
+  return shapesOf(current, page).filter((s) => !s.ell).flatMap((s) => s.pts);
+}
+
+/** A point put on the current item's nearest edge within 6 pixels; it becomes the selected vertex. */
+export function insertAt(meas: readonly Meas[], selected: readonly string[], page: number, p: Point, zoom: number): { meas: Meas[]; vertex: { ref: ShapeRef; vertex: number } } | null {
+  const current = meas.find((m) => m.id === selected[selected.length - 1]);
+  if (!current || current.locked === true) return null;
+  for (const s of shapesOf(current, page)) {
+    if (s.ell || !s.plain) continue;
+    const r = insertVertex(s.pts, p, INSERT_PX / zoom, s.closed);
+    if (r) return { meas: withPoints(meas, s.ref, r.pts), vertex: { ref: s.ref, vertex: r.index } };
+  }
+  return null;
+}
+
+/** Removes a selected vertex, or says why not. */
+export function removeVertex(meas: readonly Meas[], v: { ref: ShapeRef; vertex: number }): { meas: Meas[] } | { refused: string } | null {
+  const m = meas.find((x) => x.id === v.ref.id);
+  const s = m && m.locked !== true && v.ref.list !== "hits" && Array.isArray(m[v.ref.list]) ? (m[v.ref.list] as unknown[])[v.ref.index] : undefined;
+  if (!isObj(s)) return null;
+  const pts = pointsOf(s[keyOf(v.ref.list as "areas" | "lines")]);
+  if (v.vertex < 0 || v.vertex >= pts.length) return null;
+  const r = deleteVertex(pts, v.vertex, v.ref.list === "areas");
+  return "refused" in r ? r : { meas: withPoints(meas, v.ref, r.pts) };
 }

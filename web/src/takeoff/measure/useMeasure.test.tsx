@@ -153,6 +153,12 @@ describe("selecting on the sheet", () => {
     expect(poly()).toEqual([[100, 100], [200, 100], [260, 230], [100, 200]]);
     key("z", { ctrlKey: true });
     expect(poly()).toEqual([[100, 100], [200, 100], [200, 200], [100, 200]]);
+    // A double click on an edge puts a point there; Delete takes it away again.
+    act(() => out.m!.dbl([150, 100]));
+    expect(poly()).toEqual([[100, 100], [150, 100], [200, 100], [200, 200], [100, 200]]);
+    key("Delete");
+    expect(poly()).toEqual([[100, 100], [200, 100], [200, 200], [100, 200]]);
+    expect(session.state.meas.some((x) => x.id === "small")).toBe(true);
     // A press on the selection that does not move is a click: here it selects the wall line under it.
     press([150, 150]);
     expect(selectionOf(session)).toEqual(["wall"]);

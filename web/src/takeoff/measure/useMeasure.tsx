@@ -21,7 +21,7 @@ import { actionForKey, assignKey, bindings, BUILT_IN_KEYS, loadOverrides, saveOv
 import { useSelection } from "./selection";
 import { boxSelect, candidatesAt, cycle, PICK_PX, selectionNotice, type Segment as ISegment, type ShapeRef } from "../items/selection";
 import { itemToAddTo, kindOfMode, type Element as CatalogueElement, type ReadyItem } from "../catalogue/catalogue";
-import { dragTo, edgeEnds, linesNear, pressAt, type Press } from "./direct";
+import { dragTo, edgeEnds, handlesOf, insertAt, linesNear, pressAt, removeVertex, type Press } from "./direct";
 import { calibrate, readLength, readNumber, readScale, type LengthUnit } from "./scale";
 import {
   areaQuantity, checkArea, checkLine, circlePoly, circumcircle, dist, distanceReport, lengthQuantity, pointAt, rectPoly, subtractedShape, typedRect,
@@ -122,6 +122,7 @@ export interface Measure {
   down: (p: P, e: { button: number; shiftKey: boolean }) => boolean;
   move: (p: P) => void;
   up: (p: P) => void;
+  dbl: (p: P) => void;
   /** Takes a tool, as the catalogue's element buttons do. */
   setTool: (t: Tool) => void;
   toolbar: ReactNode;
@@ -148,6 +149,7 @@ export function useMeasure(ctx: MeasureContext): Measure {
   // The shapes under the last click, which Tab walks, and the one of them selected.
   const under = useRef<{ cands: ShapeRef[]; at: ShapeRef | null }>({ cands: [], at: null });
   const [selBox, setSelBoxState] = useState<[P, P] | null>(null);
+  const [selVertex, setSelVertex] = useState<{ ref: ShapeRef; vertex: number } | null>(null);
   const edit = useRef<{ press: Press; from: P; before: readonly Meas[]; moved: boolean; segs: ISegment[] } | null>(null);
   const boxRef = useRef<[P, P] | null>(null);
   const setSelBox = (b: [P, P] | null) => {
@@ -441,6 +443,7 @@ export function useMeasure(ctx: MeasureContext): Measure {
       // A press on the current item's vertex or edge, or on the selection, edits it by dragging.
       const press = e.shiftKey ? null : pressAt(state.meas, selected, page, raw, zoom);
       if (press) {
+        setSelVertex(press.kind === "vertex" ? { ref: press.ref, vertex: press.vertex } : null);
         const ends = press.kind === "edge" ? edgeEnds(state.meas, press.ref, press.edge) : null;
         edit.current = { press, from: raw, before: state.meas, moved: false, segs: ends ? linesNear(segments, ends[0], ends[1], 60 / zoom) : [] };
         return true;
@@ -628,6 +631,12 @@ export function useMeasure(ctx: MeasureContext): Measure {
   const zoomBy = (f: number) => ctx.setView((v) => ({ ...v, zoom: clampZoom(v.zoom * f) }));
 
   const deleteSelection = () => {
+    if (selVertex && selected.includes(selVertex.ref.id)) {
+      const r = removeVertex(state.meas, selVertex);
+      setSelVertex(null);
+      if (r && "refused" in r) return notify(r.refused);
+      if (r) return change(r.meas);
+    }
     if (selDim !== null) {
       session.change({ dims: state.dims.filter((_, i) => i !== selDim) }, "a");
       setSelDim(null);
@@ -1048,13 +1057,22 @@ export function useMeasure(ctx: MeasureContext): Measure {
 
   const overlay = (
     <Overlay
-      meas={state.meas} seps={state.seps} dims={state.dims} selDim={selDim} selBox={selBox} page={page} zoom={zoom} selected={selected} selSep={selSep} draw={draw} cursor={cursor}
+      meas={state.meas} seps={state.seps} dims={state.dims} selDim={selDim} selBox={selBox} handles={tool === "select" ? handlesOf(state.meas, selected, page) : []} page={page} zoom={zoom} selected={selected} selSep={selSep} draw={draw} cursor={cursor}
       ghost={placing && clip && cursor ? ghostOf(clip, placing, cursor) : null}
       tool={tool} picked={picked} preview={tool === "room" ? preview : null} scale={scale} wallT={wallOpts.t} sheet={ctx.sheet}
     />
   );
 
-  return { tool, setTool, down, move, up, toolbar, overlay, status };
+  // A double click on an edge of the current item puts a point there.
+  const dbl = (raw: P) => {
+    if (tool !== "select") return;
+    const r = insertAt(state.meas, selected, page, raw, zoom);
+    if (!r) return;
+    change(r.meas);
+    setSelVertex(r.vertex);
+  };
+
+  return { tool, setTool, down, move, up, dbl, toolbar, overlay, status };
 }
 
 // Outside the account provider (tests of the canvas alone) nobody is signed in.
@@ -1180,6 +1198,7 @@ interface OverlayProps {
   dims: readonly Record<string, unknown>[];
   selDim: number | null;
   selBox: [P, P] | null;
+  handles: readonly P[];
   seps: readonly Record<string, unknown>[];
   page: number;
   zoom: number;
@@ -1241,6 +1260,7 @@ function Overlay(p: OverlayProps) {
       {p.preview?.polys.map((poly, i) => (
         <polygon key={`p${i}`} points={poly.map((q) => `${q.x},${q.y}`).join(" ")} fill="#16a34a" fillOpacity={0.12} stroke="#16a34a" strokeWidth={1.5 * px} strokeDasharray={`${5 * px} ${3 * px}`} />
       ))}
+      {p.handles.map((q, i) => <rect key={`v${i}`} data-testid="tk-vertex" x={q[0] - 3.5 * px} y={q[1] - 3.5 * px} width={7 * px} height={7 * px} fill="#ffffff" stroke="#dc2626" strokeWidth={px} />)}
       {p.picked.map((s, i) => <line key={`k${i}`} x1={s.x0} y1={s.y0} x2={s.x1} y2={s.y1} stroke="#2563eb" strokeWidth={4 * px} />)}
       {preview.length > 0 && ((p.tool === "arect" || p.tool === "erase") && first && p.cursor ? (
         <polygon points={ptsAttr(rectPoly(first, p.cursor))} fill="#2563eb" fillOpacity={0.15} stroke="#2563eb" strokeWidth={1.5 * px} />
