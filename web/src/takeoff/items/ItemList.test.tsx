@@ -62,11 +62,12 @@ describe("the item list", () => {
     const session = show([
       { id: "a", name: "بلاط", kind: "area", areas: [{ page: 1, poly: rect(4, 3) }] },
       { id: "b", name: "حوائط", kind: "area", areas: [{ page: 1, poly: rect(2, 2) }] },
+      { id: "c", name: "وزرة", kind: "length", lines: [{ page: 1, pts: [[0, 0], [M, 0]] }, { page: 1, pts: [[0, M], [M, M]] }] },
     ]);
     const rows = () => screen.getAllByTestId("tk-item");
     // selected on the sheet: the list follows and shows the item's card
     act(() => setSelection(session, ["b"]));
-    expect(rows().map((r) => r.getAttribute("aria-selected"))).toEqual(["false", "true"]);
+    expect(rows().map((r) => r.getAttribute("aria-selected"))).toEqual(["false", "true", "false"]);
     expect((within(screen.getByTestId("tk-card")).getByDisplayValue("حوائط") as HTMLInputElement).dataset.field).toBe("name");
     // selected in the list: the canvas sees it
     fireEvent.click(within(rows()[0]!).getByText("بلاط"));
@@ -91,6 +92,13 @@ describe("the item list", () => {
     fireEvent.click(add);
     expect([tools, add.getAttribute("aria-pressed")]).toEqual([["arect", "select"], "false"]);
     setToolHandler(null);
+
+    // The selection filter: an area and a length item selected, keep only the lengths.
+    act(() => setSelection(session, ["a", "c"]));
+    expect(screen.getByTestId("tk-keep-areas").textContent).toBe("المساحات فقط (1)");
+    fireEvent.click(screen.getByTestId("tk-keep-lines"));
+    expect(selectionOf(session)).toEqual(["c"]);
+    expect(screen.queryByTestId("tk-keep-lines")).toBeNull();
     cleanup();
     expect(renameHandler()).toBeNull();
   });

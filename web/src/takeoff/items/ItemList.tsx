@@ -25,6 +25,7 @@ import { projectVariants, unifyCodes, watchCodes, type CodeWatchOptions } from "
 import type { Variant } from "./codeDefs";
 import { setRenameHandler, toolHandler } from "../measure/hooks";
 import { useSelection } from "../measure/selection";
+import { selectionKinds, type ShapeList, type ShapeRef } from "./selection";
 import "./items.css";
 
 export interface ItemListSession {
@@ -135,6 +136,8 @@ export function ItemList({ session, rows, projectId, drawingKey, notify, show, s
     return () => setRenameHandler(null);
   }, [session]); // eslint-disable-line react-hooks/exhaustive-deps
   // An item selected on the sheet is brought into view in the list.
+  // The selection filter: with shapes of two kinds or more selected, keep only one kind.
+  const kinds = selectionKinds(shapeRefsOf(meas, selected));
   const lastSelected = selected[selected.length - 1];
   useEffect(() => {
     if (!lastSelected) return;
@@ -322,6 +325,11 @@ export function ItemList({ session, rows, projectId, drawingKey, notify, show, s
       {selected.length > 0 && (
         <div className="tk-selection">
           <span>{translate("المحدد: {n}", { n: selected.length })}</span>
+          {kinds && (["areas", "lines", "hits"] as const).filter((k) => kinds[k]).map((k) => (
+            <button key={k} type="button" data-testid={`tk-keep-${k}`} onClick={() => setSelected(selected.filter((id) => shapeRefsOf(meas, [id]).some((r) => r.list === k)))}>
+              {translate(KEEP_LABEL[k], { n: kinds[k]! })}
+            </button>
+          ))}
           <button type="button" onClick={() => { const r = toggleLock(meas, selected); change(r.meas, r.notice); }}>{translate("اقفل أو افتح")}</button>
           <button type="button" onClick={removeSelected}>{translate("احذف المحدد")}</button>
           {selected.length > 1 && (
@@ -396,3 +404,17 @@ function withField(m: Meas, field: string, value: unknown): Meas {
 }
 
 const hasShapes = (m: Meas) => ["areas", "lines", "hits"].some((k) => Array.isArray(m[k]) && (m[k] as unknown[]).length > 0);
+
+const KEEP_LABEL: Record<ShapeList, string> = { areas: "المساحات فقط ({n})", lines: "الأطوال فقط ({n})", hits: "المواضع المعدودة فقط ({n})" };
+
+/** Every shape of the given items. */
+function shapeRefsOf(meas: readonly Meas[], ids: readonly string[]): ShapeRef[] {
+  const out: ShapeRef[] = [];
+  for (const m of meas) {
+    if (!ids.includes(m.id)) continue;
+    for (const list of ["areas", "lines", "hits"] as const) {
+      (Array.isArray(m[list]) ? (m[list] as unknown[]) : []).forEach((_, index) => out.push({ id: m.id, list, index }));
+    }
+  }
+  return out;
+}

@@ -1,5 +1,8 @@
 // English for the texts of item quantities, derived rows, the hand-off and the item list.
 export const ITEMS_DICTIONARY: Readonly<Record<string, string>> = {
+  "المساحات فقط ({n})": "Areas only ({n})",
+  "الأطوال فقط ({n})": "Lengths only ({n})",
+  "المواضع المعدودة فقط ({n})": "Counted positions only ({n})",
   "أضف طولاً لهذا البند: ما ترسمه بعدها يُضم له (مسار آخر بالمقاس نفسه مثلاً).": "Add a length to this item: what you draw next joins it (another run of the same size, for example).",
   "أضف لهذا البند: ما ترسمه بعدها يُضم له.": "Add to this item: what you draw next joins it.",
   "(مقاس افتراضي لـ{n}: راجعه)": "(default size for {n}: check it)",
