@@ -113,5 +113,19 @@ test("a shape selected on the sheet selects its item in the list and the reverse
   await expect(page.locator(".tk-layers")).toBeVisible();
   await expect.poll(async () => (await canvas.boundingBox())!.width).toBe(width);
   await expect(canvas).toHaveAttribute("data-zoom", zoomed!);
+
+  // A catalogue element of the tool bar takes its tool; the area drawn becomes its item, in its division.
+  const bar = page.getByTestId("tk-catalogue");
+  await bar.getByRole("button", { name: "أرضيات" }).click();
+  await expect(canvas).toHaveAttribute("data-tool", "poly");
+  await bar.getByRole("combobox").nth(1).selectOption({ label: "رخام" });
+  await expect(canvas).toHaveAttribute("data-tool", "poly");
+  for (const [x, y] of [[400, 600], [480, 600], [480, 660]]) await clickAt(page, x, y);
+  await page.keyboard.press("Enter");
+  await expect(list.getByTestId("tk-item")).toHaveCount(3);
+  const added = list.getByTestId("tk-item").filter({ hasText: "أرضيات" });
+  await expect(added).toHaveAttribute("aria-selected", "true");
+  await expect(list.getByTestId("tk-card").locator('input[data-field="division"]')).toHaveValue("finishes");
+  await expect(list.getByTestId("tk-card").locator('input[data-field="desc"]')).toHaveValue("رخام");
   expect(problems).toEqual([]);
 });
