@@ -1,10 +1,12 @@
 // The catalogue row of the tool bar: the discipline, its elements and the ready items of the active
 // one. Choosing an element takes its first measuring tool; the items measured then carry it.
 import { translate } from "../../i18n";
-import { DISCIPLINES, elementsOf, type Element, type ReadyItem } from "./catalogue";
+import { CABLE_HINT, DISCIPLINES, elementsOf, SECOND_BILL, type Element, type ReadyItem } from "./catalogue";
 import { setDiscipline, useDiscipline } from "./active";
 
-export interface CatalogueChoice { element: Element; chosen?: ReadyItem }
+export interface CatalogueChoice { element: Element; chosen?: ReadyItem; second?: number | null }
+
+const PARAM_LABEL = { h: "الارتفاع أو العمق (م)", w: "العرض (م)", l: "متوسط الطول (م)" } as const;
 
 export interface CatalogueBarProps {
   active: CatalogueChoice | null;
@@ -33,6 +35,18 @@ export function CatalogueBar({ active, onChange }: CatalogueBarProps) {
           {translate(el.label)}
         </button>
       ))}
+      {active && SECOND_BILL.has(active.element.id) && (
+        <label title={SECOND_BILL.get(active.element.id)!.param === "l" ? translate(CABLE_HINT) : undefined}>
+          {translate(PARAM_LABEL[SECOND_BILL.get(active.element.id)!.param])}{" "}
+          <input
+            type="number" min={0} step="any" data-testid="tk-second-bill" value={active.second ?? ""}
+            onChange={(e) => {
+              const v = e.target.value.trim() === "" ? null : Number(e.target.value);
+              onChange({ ...active, second: v !== null && Number.isFinite(v) && v > 0 ? v : null });
+            }}
+          />
+        </label>
+      )}
       {active && active.element.items.length > 0 && (
         <label>
           {translate("البند الجاهز")}{" "}

@@ -190,6 +190,25 @@ describe("measuring with a catalogue element", () => {
   });
 });
 
+describe("the second billed quantity of an element", () => {
+  it("goes to the items made once its parameter is typed, not before", async () => {
+    const session = await TakeoffSession.open({ key: null, store: memoryTakeoffs(), drawing: { pages: [1], layers: [], page: 1 } });
+    const light = elementById("light")!;
+    const out: { m: Measure | null } = { m: null };
+    const view = (second: number | null) => <Harness session={session} notices={[]} out={out} extra={{ element: activeElementOf(light), catalogue: { element: light, second } }} />;
+    const { rerender } = render(view(null));
+    act(() => out.m!.setTool("count"));
+    act(() => void out.m!.down([100, 100], { button: 0, shiftKey: false }));
+    act(() => setSelection(session, []));
+    rerender(view(12));
+    act(() => setSelection(session, []));
+    // the first item moved to another floor, so the next click starts a new one
+    act(() => session.change({ meas: session.state.meas.map((x) => ({ ...x, floor: "أول" })) }, "m"));
+    act(() => void out.m!.down([300, 100], { button: 0, shiftKey: false }));
+    expect(session.state.meas.map((x) => [x.bill2, x.pc])).toEqual([[undefined, undefined], ["length", { l: 12 }]]);
+  });
+});
+
 describe("picking an item on the sheet", () => {
   const list: Meas[] = [
     { id: "big", kind: "area", areas: [{ page: 1, poly: [[0, 0], [100, 0], [100, 100], [0, 100]] }] },

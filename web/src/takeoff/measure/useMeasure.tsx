@@ -20,7 +20,7 @@ import { areasOf, linesOf, newItem, replaceItem, withArea, withLine, type Active
 import { actionForKey, assignKey, bindings, BUILT_IN_KEYS, loadOverrides, saveOverrides } from "./keys";
 import { useSelection } from "./selection";
 import { boxSelect, candidatesAt, cycle, PICK_PX, selectionNotice, type Segment as ISegment, type ShapeRef } from "../items/selection";
-import { itemToAddTo, kindOfMode, type Element as CatalogueElement, type ReadyItem } from "../catalogue/catalogue";
+import { itemToAddTo, kindOfMode, withSecondBill, type Element as CatalogueElement, type ReadyItem } from "../catalogue/catalogue";
 import { dragTo, edgeEnds, handlesOf, insertAt, linesNear, pressAt, removeVertex, type Press } from "./direct";
 import { calibrate, readLength, readNumber, readScale, type LengthUnit } from "./scale";
 import {
@@ -63,7 +63,7 @@ export interface MeasureContext {
   /** The trade catalogue's active element, when the item panel has one. */
   element?: ActiveElement | null;
   /** The catalogue element itself and its ready item chosen, for finding the item to add to. */
-  catalogue?: { element: CatalogueElement; chosen?: ReadyItem } | null;
+  catalogue?: { element: CatalogueElement; chosen?: ReadyItem; second?: number | null } | null;
   /** Signed in and online: the room tool may read rooms online. */
   online?: boolean;
   title?: string;
@@ -238,6 +238,10 @@ export function useMeasure(ctx: MeasureContext): Measure {
     return itemToAddTo(state.meas, cat.element, ctx.element.name, { selected: selected[selected.length - 1], chosen: cat.chosen, cur: state.places.cur }) ?? undefined;
   };
 
+  // A new item of the active element, with the element's second billed quantity once its parameter is typed.
+  const freshItem = (kind: "area" | "length" | "count", list: readonly Meas[]) =>
+    withSecondBill(newItem(kind, list, Date.now(), session.state.places, ctx.element), ctx.catalogue?.second ?? null);
+
   const snapped = (raw: P, t: Tool, pts: readonly P[]): { pt: P; kind: SnapKind | null; wallCm?: number } => {
     const last = pts[pts.length - 1] ?? null;
     if (settings.snap) {
@@ -290,7 +294,7 @@ export function useMeasure(ctx: MeasureContext): Measure {
       notify(translate("حدّد مساحة أولاً."));
       return;
     }
-    const item = host ?? newItem("area", state.meas, Date.now(), state.places, ctx.element);
+    const item = host ?? freshItem("area", state.meas);
     const sub = host ? subtractedShape(poly, page, areasOf(host), deduct) : null;
     const shape: AreaShape = { page, poly, ...extra };
     if (sub && host) shape.sub = true;
@@ -309,7 +313,7 @@ export function useMeasure(ctx: MeasureContext): Measure {
     }
     const host = hostFor("length");
     const wallMode = tool === "wall";
-    const base = host && (!wallMode || host.wall) ? host : newItem("length", state.meas, Date.now(), state.places, ctx.element);
+    const base = host && (!wallMode || host.wall) ? host : freshItem("length", state.meas);
     const item = wallMode && !base.wall ? { ...base, wall: { ...wallOpts } } : base;
     // A line takes the name of the room it runs in.
     const room = lineRoomName(pts, page, state.meas);
@@ -501,7 +505,7 @@ export function useMeasure(ctx: MeasureContext): Measure {
       return true;
     }
     if (tool === "count") {
-      const host = hostFor("count") ?? newItem("count", state.meas, Date.now(), state.places, ctx.element);
+      const host = hostFor("count") ?? freshItem("count", state.meas);
       const r = countClick(host, page, s.pt, zoom, Math.min(ctx.sheet.width, ctx.sheet.height) / 150);
       change(replaceItem(state.meas, r.item));
       setSelected([host.id]);
@@ -685,7 +689,7 @@ export function useMeasure(ctx: MeasureContext): Measure {
     const same = styled.filter((g) => g.key === best!.key);
     const lines = same.map((g) => ({ page, pts: [[g.x0, g.y0], [g.x1, g.y1]] as P[] }));
     const list = session.state.meas;
-    const item = { ...newItem("length", list, Date.now(), session.state.places, ctx.element), lines };
+    const item = { ...freshItem("length", list), lines };
     change([...list, item]);
     setSelected([item.id]);
     const total = m ? round2(lengthQuantity(lines, () => scale)).toFixed(2) : null;
