@@ -118,7 +118,7 @@ test("a shape selected on the sheet selects its item in the list and the reverse
   const bar = page.getByTestId("tk-catalogue");
   await bar.getByRole("button", { name: "أرضيات" }).click();
   await expect(canvas).toHaveAttribute("data-tool", "poly");
-  await bar.getByRole("combobox").nth(1).selectOption({ label: "رخام" });
+  await bar.getByLabel("البند الجاهز").selectOption({ label: "رخام" });
   await expect(canvas).toHaveAttribute("data-tool", "poly");
   for (const [x, y] of [[400, 600], [480, 600], [480, 660]]) await clickAt(page, x, y);
   await page.keyboard.press("Enter");

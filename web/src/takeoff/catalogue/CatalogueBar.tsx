@@ -1,7 +1,7 @@
 // The catalogue row of the tool bar: the discipline, its elements and the ready items of the active
 // one. Choosing an element takes its first measuring tool; the items measured then carry it.
 import { translate } from "../../i18n";
-import { CABLE_HINT, DISCIPLINES, elementsOf, SECOND_BILL, type Element, type ReadyItem } from "./catalogue";
+import { CABLE_HINT, DISCIPLINES, elementById, elementsOf, OWN_RIBBON, SECOND_BILL, type Element, type ReadyItem } from "./catalogue";
 import { setDiscipline, useDiscipline } from "./active";
 
 export interface CatalogueChoice { element: Element; chosen?: ReadyItem; second?: number | null }
@@ -16,6 +16,8 @@ export interface CatalogueBarProps {
 export function CatalogueBar({ active, onChange }: CatalogueBarProps) {
   const disc = useDiscipline();
   const els = elementsOf(disc);
+  // The other disciplines' elements stay at hand, except those shown only under their own discipline.
+  const others = DISCIPLINES.filter((d) => d.id !== disc && !OWN_RIBBON.has(d.id));
   return (
     <div className="tk-catalogue" data-testid="tk-catalogue" role="toolbar" aria-label={translate("عناصر القسم")}>
       <label>
@@ -35,6 +37,21 @@ export function CatalogueBar({ active, onChange }: CatalogueBarProps) {
           {translate(el.label)}
         </button>
       ))}
+      <select
+        aria-label={translate("عناصر الأقسام الأخرى")} data-testid="tk-other-elements"
+        value={active && active.element.disc !== disc ? active.element.id : ""}
+        onChange={(e) => {
+          const el = elementById(e.target.value);
+          onChange(el ? { element: el } : null);
+        }}
+      >
+        <option value="">{translate("عناصر الأقسام الأخرى")}</option>
+        {others.map((d) => (
+          <optgroup key={d.id} label={translate(d.label)}>
+            {elementsOf(d.id).map((el) => <option key={el.id} value={el.id}>{translate(el.label)}</option>)}
+          </optgroup>
+        ))}
+      </select>
       {active && SECOND_BILL.has(active.element.id) && (
         <label title={SECOND_BILL.get(active.element.id)!.param === "l" ? translate(CABLE_HINT) : undefined}>
           {translate(PARAM_LABEL[SECOND_BILL.get(active.element.id)!.param])}{" "}

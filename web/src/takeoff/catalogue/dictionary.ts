@@ -1,5 +1,6 @@
 // English for the trade element catalogue: discipline and element labels and the hints.
 export const CATALOGUE_DICTIONARY: Readonly<Record<string, string>> = {
+  "عناصر الأقسام الأخرى": "Other disciplines' elements",
   "الارتفاع أو العمق (م)": "Height or depth (m)",
   "العرض (م)": "Width (m)",
   "متوسط الطول (م)": "Average length (m)",
