@@ -124,6 +124,11 @@ describe("selecting on the sheet", () => {
     expect(selectionOf(session)).toEqual(["wall"]);
     key("Tab", { shiftKey: true });
     expect(selectionOf(session)).toEqual(["big"]);
+    // a click again within 4 pixels keeps the shape reached by Tab
+    press([152, 152]);
+    expect(selectionOf(session)).toEqual(["big"]);
+    key("Tab");
+    expect(selectionOf(session)).toEqual(["wall"]);
 
     // On nothing: the selection is cleared, and a drag draws a box.
     press([900, 700]);

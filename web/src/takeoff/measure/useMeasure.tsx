@@ -19,7 +19,7 @@ import { commandHandler, renameHandler, setToolHandler } from "./hooks";
 import { areasOf, linesOf, newItem, replaceItem, withArea, withLine, type ActiveElement, type AreaShape } from "./items";
 import { actionForKey, assignKey, bindings, BUILT_IN_KEYS, loadOverrides, saveOverrides } from "./keys";
 import { useSelection } from "./selection";
-import { boxSelect, candidatesAt, cycle, PICK_PX, selectionNotice, type Segment as ISegment, type ShapeRef } from "../items/selection";
+import { boxSelect, candidatesAt, cycle, PICK_PX, SAME_POINT_PX, selectionNotice, type Segment as ISegment, type ShapeRef } from "../items/selection";
 import { itemToAddTo, kindOfMode, withSecondBill, type Element as CatalogueElement, type ReadyItem } from "../catalogue/catalogue";
 import { dragTo, edgeEnds, handlesOf, insertAt, linesNear, pressAt, removeVertex, type Press } from "./direct";
 import { calibrate, readLength, readNumber, readScale, type LengthUnit } from "./scale";
@@ -147,7 +147,7 @@ export function useMeasure(ctx: MeasureContext): Measure {
   const [selDim, setSelDim] = useState<number | null>(null);
   const lasso = useRef<P[] | null>(null);
   // The shapes under the last click, which Tab walks, and the one of them selected.
-  const under = useRef<{ cands: ShapeRef[]; at: ShapeRef | null }>({ cands: [], at: null });
+  const under = useRef<{ cands: ShapeRef[]; at: ShapeRef | null; p?: P }>({ cands: [], at: null });
   const [selBox, setSelBoxState] = useState<[P, P] | null>(null);
   const [selVertex, setSelVertex] = useState<{ ref: ShapeRef; vertex: number } | null>(null);
   const edit = useRef<{ press: Press; from: P; before: readonly Meas[]; moved: boolean; segs: ISegment[] } | null>(null);
@@ -420,9 +420,12 @@ export function useMeasure(ctx: MeasureContext): Measure {
       return hit;
     }
     setSelSep(null);
-    const found = itemAt(state.meas, page, p, 6 / zoom);
     const cands = candidatesAt(state.meas, page, p, PICK_PX / zoom);
-    under.current = { cands, at: found ? cands.find((c) => c.id === found) ?? null : null };
+    // A click within 4 pixels of the last one keeps the place in the Tab cycle.
+    const last = under.current;
+    const again = !shift && last.p && last.at && dist(last.p, p) * zoom <= SAME_POINT_PX && cands.some((c) => c.id === last.at!.id && c.list === last.at!.list && c.index === last.at!.index);
+    const found = again ? last.at!.id : itemAt(state.meas, page, p, 6 / zoom);
+    under.current = { cands, at: again ? last.at : found ? cands.find((c) => c.id === found) ?? null : null, p };
     if (!found) {
       if (!shift) setSelected([]);
       // A press on nothing starts a box selection.
