@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { Meas } from "../document";
-import { dragTo, handlesOf, insertAt, linesNear, pressAt, removeVertex } from "./direct";
+import { copiesForDrag, dragTo, handlesOf, insertAt, linesNear, pressAt, removeVertex } from "./direct";
 
 const sq: Meas = { id: "sq", kind: "area", areas: [{ page: 1, poly: [[0, 0], [100, 0], [100, 100], [0, 100]] }, { page: 2, poly: [[0, 0], [10, 0], [10, 10]] }] };
 const ln: Meas = { id: "ln", kind: "length", lines: [{ page: 1, pts: [[200, 0], [300, 0]] }] };
@@ -78,5 +78,17 @@ describe("points of the current item", () => {
     const tri: Meas = { id: "tri", kind: "area", areas: [{ page: 1, poly: [[0, 0], [10, 0], [10, 10]] }] };
     expect(removeVertex([tri], { ref: { id: "tri", list: "areas", index: 0 }, vertex: 1 })).toEqual({ refused: "لا يقل الشكل عن 3 نقاط." });
     expect(removeVertex([ln], { ref: { id: "ln", list: "lines", index: 0 }, vertex: 0 })).toEqual({ refused: "لا يقل الخط عن نقطتين." });
+  });
+});
+
+describe("dragging with Alt", () => {
+  it("copies the selected shapes of this sheet into their items and moves only the copies", () => {
+    const c = copiesForDrag(all, ["sq", "pos", "lock"], 1);
+    expect(c.refs).toEqual([{ id: "sq", list: "areas", index: 2 }, { id: "pos", list: "hits", index: 1 }]);
+    const r = dragTo(c.meas, { kind: "move", ids: ["sq", "pos"], refs: c.refs }, 1, [0, 0], [200, 0], [200, 0], 1);
+    const areas = r.find((m) => m.id === "sq")!.areas as { page: number; poly: unknown }[];
+    expect(areas.map((a) => a.poly)).toEqual([(sq.areas as { poly: unknown }[])[0]!.poly, (sq.areas as { poly: unknown }[])[1]!.poly, [[200, 0], [300, 0], [300, 100], [200, 100]]]);
+    expect((r.find((m) => m.id === "pos")!.hits as { cx: number }[]).map((h) => h.cx)).toEqual([50, 250]);
+    expect(r.find((m) => m.id === "lock")).toBe(lock);
   });
 });

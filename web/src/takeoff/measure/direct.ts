@@ -15,7 +15,7 @@ export const EDGE_SNAP_PX = 8;
 export type Press =
   | { kind: "vertex"; ref: ShapeRef; vertex: number }
   | { kind: "edge"; ref: ShapeRef; edge: number }
-  | { kind: "move"; ids: readonly string[] };
+  | { kind: "move"; ids: readonly string[]; refs?: readonly ShapeRef[] };
 
 const isPoint = (p: unknown): p is Point => Array.isArray(p) && num(p[0]) !== null && num(p[1]) !== null;
 const pointsOf = (v: unknown): Point[] => (Array.isArray(v) ? v.filter(isPoint) : []);
@@ -79,6 +79,7 @@ function withPoints(meas: readonly Meas[], ref: ShapeRef, pts: Point[]): Meas[] 
  * began. `at` is where a dragged vertex lands (snapped by the caller); `segments` the sheet's lines.
  */
 export function dragTo(before: readonly Meas[], press: Press, page: number, from: Point, to: Point, at: Point, zoom: number, segments: readonly Segment[] = []): Meas[] {
+  if (press.kind === "move" && press.refs) return moveSelection(before, press.refs, to[0] - from[0], to[1] - from[1]);
   if (press.kind === "move") {
     const sel: ShapeRef[] = [];
     for (const m of before) {
@@ -146,4 +147,22 @@ export function removeVertex(meas: readonly Meas[], v: { ref: ShapeRef; vertex: 
   if (v.vertex < 0 || v.vertex >= pts.length) return null;
   const r = deleteVertex(pts, v.vertex, v.ref.list === "areas");
   return "refused" in r ? r : { meas: withPoints(meas, v.ref, r.pts) };
+}
+
+/** With Alt held: the selected shapes on the sheet copied into their own items; the copies are what the drag moves. */
+export function copiesForDrag(meas: readonly Meas[], ids: readonly string[], page: number): { meas: Meas[]; refs: ShapeRef[] } {
+  const refs: ShapeRef[] = [];
+  const out = meas.map((m) => {
+    if (!ids.includes(m.id) || m.locked === true) return m;
+    const next: Meas = { ...m };
+    for (const list of ["areas", "lines", "hits"] as const) {
+      if (!Array.isArray(m[list])) continue;
+      const arr = m[list] as unknown[];
+      const copies = arr.filter((s) => isObj(s) && s.page === page).map((s) => structuredClone(s));
+      copies.forEach((_, i) => refs.push({ id: m.id, list, index: arr.length + i }));
+      if (copies.length) next[list] = [...arr, ...copies];
+    }
+    return next;
+  });
+  return { meas: out, refs };
 }

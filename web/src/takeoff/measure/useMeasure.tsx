@@ -21,7 +21,7 @@ import { actionForKey, assignKey, bindings, BUILT_IN_KEYS, loadOverrides, saveOv
 import { useSelection } from "./selection";
 import { boxSelect, candidatesAt, cycle, PICK_PX, SAME_POINT_PX, selectionNotice, type Segment as ISegment, type ShapeRef } from "../items/selection";
 import { itemToAddTo, kindOfMode, withSecondBill, type Element as CatalogueElement, type ReadyItem } from "../catalogue/catalogue";
-import { dragTo, edgeEnds, handlesOf, insertAt, linesNear, pressAt, removeVertex, type Press } from "./direct";
+import { copiesForDrag, dragTo, edgeEnds, handlesOf, insertAt, linesNear, pressAt, removeVertex, type Press } from "./direct";
 import { calibrate, readLength, readNumber, readScale, type LengthUnit } from "./scale";
 import {
   areaQuantity, checkArea, checkLine, circlePoly, circumcircle, dist, distanceReport, lengthQuantity, pointAt, rectPoly, subtractedShape, typedRect,
@@ -119,7 +119,7 @@ const drawsPoints = (t: Tool) => t === "poly" || t === "line" || t === "wall";
 export interface Measure {
   tool: Tool;
   /** True when the pointer press is the tool's (the canvas does not pan). */
-  down: (p: P, e: { button: number; shiftKey: boolean }) => boolean;
+  down: (p: P, e: { button: number; shiftKey: boolean; altKey?: boolean }) => boolean;
   move: (p: P) => void;
   up: (p: P) => void;
   dbl: (p: P) => void;
@@ -150,7 +150,7 @@ export function useMeasure(ctx: MeasureContext): Measure {
   const under = useRef<{ cands: ShapeRef[]; at: ShapeRef | null; p?: P }>({ cands: [], at: null });
   const [selBox, setSelBoxState] = useState<[P, P] | null>(null);
   const [selVertex, setSelVertex] = useState<{ ref: ShapeRef; vertex: number } | null>(null);
-  const edit = useRef<{ press: Press; from: P; before: readonly Meas[]; moved: boolean; segs: ISegment[] } | null>(null);
+  const edit = useRef<{ press: Press; from: P; before: readonly Meas[]; moved: boolean; segs: ISegment[]; copy?: boolean } | null>(null);
   const boxRef = useRef<[P, P] | null>(null);
   const setSelBox = (b: [P, P] | null) => {
     boxRef.current = b;
@@ -436,7 +436,7 @@ export function useMeasure(ctx: MeasureContext): Measure {
     return null;
   };
 
-  const down = (raw: P, e: { button: number; shiftKey: boolean }): boolean => {
+  const down = (raw: P, e: { button: number; shiftKey: boolean; altKey?: boolean }): boolean => {
     if (e.button !== 0 || tool === "pan" || space.current) return false;
     const s = snapped(raw, tool, draw.points);
     if (placing && clip) {
@@ -452,7 +452,7 @@ export function useMeasure(ctx: MeasureContext): Measure {
       if (press) {
         setSelVertex(press.kind === "vertex" ? { ref: press.ref, vertex: press.vertex } : null);
         const ends = press.kind === "edge" ? edgeEnds(state.meas, press.ref, press.edge) : null;
-        edit.current = { press, from: raw, before: state.meas, moved: false, segs: ends ? linesNear(segments, ends[0], ends[1], 60 / zoom) : [] };
+        edit.current = { press, from: raw, before: state.meas, moved: false, segs: ends ? linesNear(segments, ends[0], ends[1], 60 / zoom) : [], copy: press.kind === "move" && e.altKey === true };
         return true;
       }
       const hit = selectAt(raw, e.shiftKey);
@@ -590,7 +590,15 @@ export function useMeasure(ctx: MeasureContext): Measure {
     const ed = edit.current;
     if (ed && (ed.moved || dist(ed.from, raw) * zoom > 3)) {
       // The first movement takes the undo point; the rest of the drag is one step.
-      if (!ed.moved) session.change({ meas: [...ed.before] }, "m");
+      if (!ed.moved) {
+        session.change({ meas: [...ed.before] }, "m");
+        // With Alt the selected shapes are copied first and the copies move.
+        if (ed.copy && ed.press.kind === "move") {
+          const c = copiesForDrag(ed.before, ed.press.ids, page);
+          ed.before = c.meas;
+          ed.press = { ...ed.press, refs: c.refs };
+        }
+      }
       ed.moved = true;
       const at = ed.press.kind === "vertex" ? snapped(raw, "poly", []).pt : raw;
       session.change({ meas: dragTo(ed.before, ed.press, page, ed.from, raw, at, zoom, ed.segs) }, null);
