@@ -90,6 +90,9 @@ export function LinkedTender({ projectId, folderId, files, deps, go }: { project
     if (!tender) return;
     setBusy(translate("يجهّز التوزيع…"));
     try {
+      // The stored tender, not the one read when the screen opened: the split screen may have changed it since.
+      const tender = (await loadTender(deps.store, projectId)) ?? undefined;
+      if (!tender) return;
       const a = await fresh();
       const unread = a.summary.why === "unread-newer" ? a.summary.failed[0]?.name : undefined;
       if (unread) {
