@@ -61,19 +61,6 @@ export const ANALYSIS_SCREEN_DICTIONARY: Record<string, string> = {
   "م²": "m²",
   "م.ط": "lm",
   // warnings
-  "الملف فيه {n} لوحات، فتتكرر الرموز بين المساقط والجداول والتفاصيل وتتضاعف الأعداد. صدّر اللوحة المطلوبة وحدها، أو راجع الأعداد.":
-    "The file holds {n} sheets, so symbols repeat between plans, schedules and details and the counts multiply. Export the needed sheet alone, or check the counts.",
-  "في الملف {n} من الرموز الديناميكية لم يُعرف اسمها الأصلي فلم تُعدّ. افتحه في AutoCAD واحفظه بنسخة أحدث، أو راجع الأعداد.":
-    "The file has {n} dynamic blocks whose original name is unknown, so they were not counted. Open it in AutoCAD and save it in a newer version, or check the counts.",
-  "لم يجد القارئ أبواباً ولا نوافذ. إذا كانت مرسومة خطوطاً وأقواساً وليست كتلاً (Blocks)، فلن تُحسب.":
-    "The reader found no doors or windows. If they are drawn as lines and arcs rather than blocks, they are not counted.",
-  "عدد الأبواب {a} وعدد علامات الأبواب المكتوبة {b}: راجع أيهما الصحيح قبل الإرسال.":
-    "{a} doors but {b} written door tags: check which is right before sending.",
-  "{n} من أسماء الغرف تبدو مشوهة: راجع ترميز الخط في الرسم.": "{n} room names look garbled: check the font encoding of the drawing.",
-  "{n} من الأسماء بحروف خطوط AutoCAD العربية القديمة، فقد لا تُقرأ صحيحة.":
-    "{n} names use characters of old Arabic AutoCAD fonts and may not read correctly.",
-  "مجموع مساحة الغرف {a} م²، وهو كبير لمسقط واحد: تأكد من وحدة الرسم.":
-    "The rooms total {a} m², large for one plan: check the drawing unit.",
   "لم يجد القارئ في الملف أبواباً ولا نوافذ ولا غرفاً ولا مناسيب ولا كمرات.":
     "The reader found no doors, windows, rooms, levels or beams in the file.",
   // routing

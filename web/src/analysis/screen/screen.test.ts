@@ -53,10 +53,10 @@ describe("warnings before sending", () => {
     ["several sheets", reading({ doors: 2, rooms: [room("A")] }, { sheets: 3 }), "الملف فيه {n} لوحات", { n: 3 }],
     ["unnamed dynamic blocks", reading({ doors: 2, rooms: [room("A")] }, { unnamed: 5 }), "في الملف {n} من الرموز الديناميكية", { n: 5 }],
     ["rooms without openings", reading({ rooms: [room("A")] }), "لم يجد القارئ أبواباً ولا نوافذ", undefined],
-    ["doors far from their tags", reading({ doors: 4, rooms: [room("A")], doorTags: { D1: 10 }, doorsFrom: "blocks" }), "عدد الأبواب {a}", { a: 4, b: 10 }],
-    ["garbled names", reading({ doors: 1, rooms: [room("\ufffd\ufffd"), room("###"), room("A"), room("B")] }), "{n} من أسماء الغرف تبدو مشوهة", { n: 2 }],
-    ["old CAD font letters", reading({ doors: 1, rooms: [room("ÛÑÝÉ äæã"), room("ãØÈÎ")] }), "{n} من الأسماء بحروف خطوط", { n: 2 }],
-    ["a large total area", reading({ doors: 1, rooms: [room("A", 2500)], roomsTotal: 2500.4 }), "مجموع مساحة الغرف {a}", { a: 2500 }],
+    ["doors far from their tags", reading({ doors: 4, rooms: [room("A")], doorTags: { D1: 10 }, doorsFrom: "blocks" }), "عدد الأبواب المرسومة ({a})", { a: 4, b: 10 }],
+    ["garbled names", reading({ doors: 1, rooms: [room("\ufffd\ufffd"), room("###"), room("A"), room("B")] }), "أسماء {n} من الغرف تبدو غير مقروءة", { n: 2 }],
+    ["old CAD font letters", reading({ doors: 1, rooms: [room("ÛÑÝÉ äæã"), room("ãØÈÎ")] }), "تجنّب خطوط AutoCAD العربية القديمة", undefined],
+    ["a large total area", reading({ doors: 1, rooms: [room("A", 2500)], roomsTotal: 2500.4 }), "مجموع مساحات الغرف {a}", { a: 2500 }],
     ["an empty plan", reading({}), "لم يجد القارئ في الملف", undefined],
   ])("%s", (_, r, start, values) => {
     const found = planWarnings(r).filter((w) => w.text.startsWith(start));
