@@ -19,6 +19,7 @@ import { parseManifest } from "../model/manifest";
 import { recentAnalyses, restoredRows, savedResult, type SavedAnalysis } from "../review/accept";
 import { Review } from "../review/Review";
 import { SendPlan } from "./SendPlan";
+import { useAnalysisCity } from "./city";
 import { StartScreen, type AiChoice } from "../../takeoff/aiinputs";
 import type { TakeoffChoice } from "./PdfTakeoff";
 
@@ -33,6 +34,8 @@ type State =
   | { step: "failed"; text: string };
 
 const JOB_KEY = "analysis-plan-read";
+const DRAWING = /\.(pdf|png|jpe?g)$/i;
+export const NO_SHEETS = "لم يجد البرنامج في المجلد لوحات PDF ولا صوراً.";
 
 export function AnalyzePage({ route, go }: PageProps) {
   const projectId = typeof route.projectId === "string" ? route.projectId : null;
@@ -40,8 +43,7 @@ export function AnalyzePage({ route, go }: PageProps) {
   const [billMode, setBillMode] = useState(false);
   const db = useCompany();
   const recent = recentAnalyses(db.projects);
-  const project = projectId ? db.projects.find((p) => p.id === projectId) : undefined;
-  const defaultCity = (typeof project?.city === "string" && project.city) || db.settings.city || "";
+  const defaultCity = useAnalysisCity(projectId);
   const [choice, setChoice] = useState<TakeoffChoice | undefined>(undefined);
   const abort = useRef<AbortController | null>(null);
   useEffect(() => () => { abort.current?.abort(); setJob(JOB_KEY, null); }, []);
@@ -81,7 +83,10 @@ export function AnalyzePage({ route, go }: PageProps) {
   // The start screen's choice: its focus and city go with the take-off of the chosen files.
   function chosen(c: AiChoice) {
     setChoice({ focus: c.focus, city: c.city });
-    void open(c.files, c.kind === "boq");
+    // A project's folder is read for its drawing sheets: its PDFs and images.
+    const files = c.kind === "folder" ? c.files.filter((f) => DRAWING.test(f.name)) : c.files;
+    if (files.length === 0) return setState({ step: "failed", text: translate(NO_SHEETS) });
+    void open(files, c.kind === "boq");
   }
 
   async function open(files: FileEntry[], asBill: boolean) {
@@ -134,12 +139,12 @@ export function AnalyzePage({ route, go }: PageProps) {
       )}
       {state.step === "reopen" && <Reopened saved={state.analysis} projectId={state.projectId} onAccepted={(id) => go({ page: "project", id })} />}
       {state.step === "pdf" && <PdfTakeoff key={state.files.map((f) => f.path).join("|")} files={state.files} choice={choice} projectId={projectId} onAccepted={(id) => go({ page: "project", id })} />}
-      {state.step === "images" && <Images key={state.files.map((f) => f.path).join("|")} files={state.files} projectId={projectId} onAccepted={(id) => go({ page: "project", id })} />}
-      {state.step === "boq" && <BoqAnalysis key={state.file.path} file={state.file} projectId={projectId} onAccepted={(id) => go({ page: "project", id })} />}
+      {state.step === "images" && <Images key={state.files.map((f) => f.path).join("|")} files={state.files} city={choice?.city} projectId={projectId} onAccepted={(id) => go({ page: "project", id })} />}
+      {state.step === "boq" && <BoqAnalysis key={state.file.path} file={state.file} city={choice?.city} projectId={projectId} onAccepted={(id) => go({ page: "project", id })} />}
       {state.step === "read" && (
         <>
           <PlanPanel reading={state.reading} name={state.name} />
-          <SendPlan reading={state.reading} kind={state.kind} name={state.name} projectId={projectId} onAccepted={(id) => go({ page: "project", id })} />
+          <SendPlan reading={state.reading} kind={state.kind} name={state.name} city={choice?.city} projectId={projectId} onAccepted={(id) => go({ page: "project", id })} />
         </>
       )}
     </section>

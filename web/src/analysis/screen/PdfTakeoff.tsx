@@ -2,7 +2,7 @@
 // source), its sheets classified and chosen, the drawing census and its warnings shown, the set cut into
 // stages and sent as one server-side job with the focus, followed stage by stage, and the result reviewed.
 import { useEffect, useRef, useState } from "react";
-import { useCompany } from "../../data";
+import { useAnalysisCity } from "./city";
 import { translate } from "../../i18n";
 import { openPdf } from "../../plans/pdf/document";
 import { pageInfos } from "../../plans/pdf/pages";
@@ -62,9 +62,7 @@ export function sentName(names: readonly string[]): string {
 interface Prepared { focus: FocusPayload | null; census: Census | null; facts: string; warnings: Warning[]; sources: { file: string; page: number }[] }
 
 export function PdfTakeoff({ files, choice = NO_CHOICE, projectId, onAccepted }: { files: FileEntry[]; choice?: TakeoffChoice; projectId: string | null; onAccepted?: (id: string) => void }) {
-  const db = useCompany();
-  const project = projectId ? db.projects.find((p) => p.id === projectId) : undefined;
-  const city = choice.city.trim().slice(0, 80) || (typeof project?.city === "string" && project.city) || db.settings.city || "";
+  const city = useAnalysisCity(projectId, choice.city);
   const names = files.map((f) => f.name);
   const name = sentName(names);
   const [state, setState] = useState<State>({ step: "loading", line: translate("يقرأ صفحات الملف…") });

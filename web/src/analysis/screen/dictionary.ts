@@ -22,6 +22,7 @@ export const ANALYSIS_SCREEN_DICTIONARY: Record<string, string> = {
   "يقرأ صفحات الملف…": "Reading the file's pages…",
   "صفحة {n}": "Page {n}",
   "{v0} · صفحة {n}": "{v0} · page {n}",
+  "لم يجد البرنامج في المجلد لوحات PDF ولا صوراً.": "The program found no PDF sheets or images in the folder.",
   "{n} مراحل": "{n} stages",
   "ابدأ حصر AI": "Start the AI take-off",
   "أعد المراحل المتوقفة ({n})": "Re-run the stopped stages ({n})",

@@ -9,6 +9,8 @@ import { planBody } from "./SendPlan";
 import { routeFiles } from "./routing";
 import { billRows, joinBatches } from "./BoqAnalysis";
 import { parseManifest } from "../model/manifest";
+import { analysisCity } from "./city";
+import { sentName } from "./PdfTakeoff";
 
 const value = (r: PlanReading, label: string) => factRows(r.facts).find((x) => x.label === label)?.value;
 
@@ -67,6 +69,25 @@ describe("warnings before sending", () => {
   it("a plain plan, doors within the tag tolerance, and one odd name give no warning", () => {
     const r = reading({ doors: 20, windows: 3, rooms: [room("Bed"), room("Kitchen"), room("?"), room("Bath")], doorTags: { D1: 18 }, doorsFrom: "blocks" });
     expect(planWarnings(r)).toEqual([]);
+  });
+});
+
+describe("what goes with a drawing set", () => {
+  it.each([
+    [" جدة ", "الرياض", "مكة المكرمة", "جدة"],
+    ["  ", "الرياض", "مكة المكرمة", "الرياض"],
+    [undefined, undefined, "مكة المكرمة", "مكة المكرمة"],
+    [undefined, 7, null, ""],
+    ["أبها   الجديدة", "", "", "أبها الجديدة"],
+  ])("the typed city %j, the project's %j and the company's %j give %j", (typed, project, company, city) => {
+    expect(analysisCity(typed, project, company)).toBe(city);
+  });
+
+  it("names the PDF sent after its one file, or after every assembled file", () => {
+    expect(sentName(["لوحات الفيلا.pdf"])).toBe("لوحات الفيلا.pdf");
+    expect(sentName(["لوحات الفيلا.pdf", "صورة الواجهة.jpeg", "ملحق"])).toBe("لوحات الفيلا + صورة الواجهة + ملحق.pdf");
+    const long = sentName(["أ".repeat(100) + ".pdf", "ب".repeat(100) + ".pdf"]);
+    expect(long).toBe(`${"أ".repeat(100)} + ${"ب".repeat(17)}….pdf`);
   });
 });
 
