@@ -7,6 +7,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { python, sharedFixtures } from "../src/plans/cad/testFixtures";
 import { makePdf, text } from "../src/plans/testing/pdfFixtures";
+import { layeredPlan } from "../src/takeoff/aiinputs/testPlans";
 import { expect, test, testEndpoint } from "./fixtures";
 import { fake } from "./service";
 
@@ -250,7 +251,8 @@ test("the start screen's drawings tile assembles two PDFs and a photo into one t
   const villa = join(folder, "لوحات الفيلا.pdf");
   const annex = join(folder, "الملحق.pdf");
   writeFileSync(villa, await makePdf([sheet("GROUND FLOOR PLAN"), sheet("FIRST FLOOR PLAN")]));
-  writeFileSync(annex, await makePdf([sheet("ANNEX FLOOR PLAN")]));
+  // The annex is a layered drawing: its chairs and doors are counted on the page and go with the job.
+  writeFileSync(annex, await layeredPlan(text("ANNEX FLOOR PLAN", 350, 30, 16)));
   const photo = join(folder, "صورة الموقع.png");
   writeFileSync(photo, Buffer.from(PNG, "base64"));
   // No injection: the stand-in's own job and result.
@@ -272,6 +274,7 @@ test("the start screen's drawings tile assembles two PDFs and a photo into one t
   await expect(pages.getByTestId("an-page-source")).toHaveText(["لوحات الفيلا.pdf · صفحة 1", "لوحات الفيلا.pdf · صفحة 2", "الملحق.pdf · صفحة 1", "صورة الموقع.png · صفحة 1"]);
   // The set of several sheets is warned of before sending.
   await expect(page.getByTestId("an-warnings")).toContainText("الملف فيه 4 لوحات");
+  await expect(page.getByTestId("an-census")).toContainText("A-FURN");
   for (const n of [1, 2, 3, 4]) await pages.getByRole("checkbox", { name: `صفحة ${n}` }).check();
   await page.getByTestId("an-takeoff").click();
 
@@ -284,11 +287,15 @@ test("the start screen's drawings tile assembles two PDFs and a photo into one t
   const sent = log.requests.find((r) => r.method === "POST" && r.path === "/api/desktop/v1/analyze/takeoff")!;
   const body = JSON.parse(Buffer.from(sent.body!, "latin1").toString("utf8")) as {
     pdf_file: { name: string; data: string; pages: number }; source_name: string; city: string; focus: { categories: string[]; note: string }; image_sheets: { page: number; title: string }[];
+    deep: { layered: boolean; pages: { page: number; doors: number }[]; types: { id: string; layer: string; count: number; sample: { page: number } }[] };
   };
   expect(body.pdf_file).toMatchObject({ name: "لوحات الفيلا + الملحق + صورة الموقع.pdf", pages: 4 });
   expect(body.source_name).toBe("لوحات الفيلا.pdf، الملحق.pdf، صورة الموقع.png");
   expect(body.focus).toEqual({ categories: ["paint"], note: "الأرضيات بالمتر المربع" });
   expect(body.city).toBe("جدة");
+  expect(body.deep.layered).toBe(true);
+  expect(body.deep.types.map((t) => [t.id, t.layer, t.count, t.sample.page])).toEqual([["A", "A-FURN", 3, 3]]);
+  expect(body.deep.pages.map((p) => [p.page, p.doors])).toEqual([[1, 0], [2, 0], [3, 2]]);
   expect(body.image_sheets.map((s) => [s.page, s.title])).toEqual([[1, "GROUND FLOOR PLAN"], [2, "FIRST FLOOR PLAN"], [3, "ANNEX FLOOR PLAN"], [4, ""]]);
   // The PDF received holds the files' pages in order, the photo last, read back by independent tools.
   const one = join(folder, "sent.pdf");
