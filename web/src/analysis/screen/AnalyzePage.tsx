@@ -13,7 +13,7 @@ import { BoqAnalysis } from "./BoqAnalysis";
 import { Images } from "./Images";
 import { PdfTakeoff } from "./PdfTakeoff";
 import { PlanPanel } from "./PlanPanel";
-import { routeFiles } from "./routing";
+import { chosenFiles, NO_SHEETS, routeFiles } from "./routing";
 import { useCompany } from "../../data";
 import { parseManifest } from "../model/manifest";
 import { recentAnalyses, restoredRows, savedResult, type SavedAnalysis } from "../review/accept";
@@ -34,8 +34,7 @@ type State =
   | { step: "failed"; text: string };
 
 const JOB_KEY = "analysis-plan-read";
-const DRAWING = /\.(pdf|png|jpe?g)$/i;
-export const NO_SHEETS = "لم يجد البرنامج في المجلد لوحات PDF ولا صوراً.";
+
 
 export function AnalyzePage({ route, go }: PageProps) {
   const projectId = typeof route.projectId === "string" ? route.projectId : null;
@@ -83,8 +82,7 @@ export function AnalyzePage({ route, go }: PageProps) {
   // The start screen's choice: its focus and city go with the take-off of the chosen files.
   function chosen(c: AiChoice) {
     setChoice({ focus: c.focus, city: c.city });
-    // A project's folder is read for its drawing sheets: its PDFs and images.
-    const files = c.kind === "folder" ? c.files.filter((f) => DRAWING.test(f.name)) : c.files;
+    const files = chosenFiles(c.kind, c.files);
     if (files.length === 0) return setState({ step: "failed", text: translate(NO_SHEETS) });
     void open(files, c.kind === "boq");
   }

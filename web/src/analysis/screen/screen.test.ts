@@ -6,7 +6,7 @@ import { readOnMainThread } from "../../plans/reader/readPlan";
 import type { PlanReading } from "../../workers/planRead";
 import { engineOf, factRows, notesOf, planWarnings, quantityRows, roomRows } from "./planView";
 import { planBody } from "./SendPlan";
-import { routeFiles } from "./routing";
+import { chosenFiles, routeFiles } from "./routing";
 import { billRows, joinBatches } from "./BoqAnalysis";
 import { parseManifest } from "../model/manifest";
 import { analysisCity } from "./city";
@@ -92,6 +92,14 @@ describe("what goes with a drawing set", () => {
 });
 
 describe("file routing", () => {
+  it("a project folder's PDFs and images are its sheets, and go to the drawing pages together", () => {
+    const folder = [{ name: "A-101.PDF" }, { name: "notes.txt" }, { name: "site.jpeg" }, { name: "model.ifc" }, { name: "boq.xlsx" }];
+    expect(chosenFiles("folder", folder).map((f) => f.name)).toEqual(["A-101.PDF", "site.jpeg"]);
+    expect(routeFiles(chosenFiles("folder", folder))).toMatchObject({ way: "pages" });
+    expect(chosenFiles("folder", [{ name: "notes.txt" }])).toEqual([]);
+    expect(chosenFiles("dxf", [{ name: "plan.dxf" }])).toEqual([{ name: "plan.dxf" }]);
+  });
+
   const f = (...names: string[]) => names.map((name) => ({ name }));
   it.each([
     [f("plan.dwg"), "convert"],
