@@ -1,5 +1,6 @@
 // The records of the company database that pricing reads. Field names follow the data model;
 // every record may carry keys pricing does not know, which callers keep when they save.
+import type { Item as LibraryItem } from "../data/model";
 
 export const COMPONENTS = ["materials", "labor", "equipment", "subcontract"] as const;
 export type Component = (typeof COMPONENTS)[number];
@@ -183,19 +184,8 @@ export interface AnalysisRow {
   wastePct?: number;
 }
 
-export interface Item {
-  id: string;
-  code: string;
-  division: string;
-  category: string;
-  name: string;
-  spec: string;
-  unit: string;
-  aliases?: string[];
+export interface Item extends LibraryItem {
   analysis?: AnalysisRow[];
-  createdAt?: string;
-  isSample?: boolean;
-  [key: string]: unknown;
 }
 
 export interface PriceRecord extends PriceEntry {
