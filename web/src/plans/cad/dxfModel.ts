@@ -393,48 +393,60 @@ export function parseDxf(text: string): DxfModel {
     }
     const kind = e.kind;
     if (kind === K_SKIP || kind < 0) continue;
+    let num = -1; // which number the value gives, read at one place so that the reading is inlined
     switch (code) {
       case 8: {
         const id = p.nameId();
         e.layerId = id;
         e.layer = p.names[id];
-        break;
+        continue;
       }
-      case 62: if (kind === K_LINE || kind === K_LWPOLY) e.color = p.num() | 0; break;
-      case 2: if (kind === K_INSERT) e.name = p.name(); break;
-      case 7: if (kind === K_TEXT || kind === K_MTEXT || kind === K_ATTRIB || kind === K_ATTDEF) e.style = p.name(); break;
+      case 2: if (kind === K_INSERT) e.name = p.name(); continue;
+      case 7: if (kind === K_TEXT || kind === K_MTEXT || kind === K_ATTRIB || kind === K_ATTDEF) e.style = p.name(); continue;
+      case 101: if (kind === K_MTEXT) e.embedded = true; continue;
+      case 1:
+        if (e.embedded || kind === K_ATTDEF) continue;
+        if (kind === K_TEXT || kind === K_MTEXT || kind === K_ATTRIB) e.textRaw += p.value();
+        continue;
+      case 3:
+        if (e.embedded) continue;
+        if (kind === K_MTEXT || kind === K_ATTDEF) e.textRaw += p.value();
+        continue;
+      case 10: case 20: num = code; break;
+      case 11: case 21: if (kind === K_LINE) num = code; break;
+      case 40: if (kind === K_TEXT || kind === K_MTEXT || kind === K_CIRCLE || kind === K_ARC) num = code; break;
+      case 41: case 42: if (kind === K_INSERT) num = code; break;
+      case 50: if (kind === K_INSERT || kind === K_ARC) num = code; break;
+      case 51: if (kind === K_ARC) num = code; break;
+      case 62: if (kind === K_LINE || kind === K_LWPOLY) num = code; break;
+      case 70: if (kind === K_LWPOLY) num = code; break;
+    }
+    if (num < 0) continue;
+    // a 20 of a polyline without its 10 is not read
+    if (num === 20 && kind === K_LWPOLY && !(e.pendingX === e.pendingX)) continue;
+    const v = p.num();
+    switch (num) {
       case 10:
-        if (kind === K_LWPOLY) e.pendingX = p.num();
-        else e.x = p.num();
+        if (kind === K_LWPOLY) e.pendingX = v;
+        else e.x = v;
         break;
       case 20:
         if (kind === K_LWPOLY) {
           const px = e.pendingX;
-          if (px === px) {
-            const v = p.num();
-            if (v === v) e.addPoint(px, v);
-            if (!(e.x === e.x)) { e.x = px; e.y = v; }
-            e.pendingX = NaN;
-          }
-        } else e.y = p.num();
+          if (v === v) e.addPoint(px, v);
+          if (!(e.x === e.x)) { e.x = px; e.y = v; }
+          e.pendingX = NaN;
+        } else e.y = v;
         break;
-      case 11: if (kind === K_LINE) e.x2 = p.num(); break;
-      case 21: if (kind === K_LINE) e.y2 = p.num(); break;
-      case 40: if (kind === K_TEXT || kind === K_MTEXT || kind === K_CIRCLE || kind === K_ARC) e.h = p.num(); break;
-      case 41: if (kind === K_INSERT) { const v = p.num(); if (v === v) e.sx = v; } break;
-      case 42: if (kind === K_INSERT) { const v = p.num(); if (v === v) e.sy = v; } break;
-      case 50: if (kind === K_INSERT || kind === K_ARC) { const v = p.num(); if (v === v) { e.a0 = v; e.rot = v; } } break;
-      case 51: if (kind === K_ARC) { const v = p.num(); if (v === v) e.a1 = v; } break;
-      case 70: if (kind === K_LWPOLY) e.flags = p.num() | 0; break;
-      case 101: if (kind === K_MTEXT) e.embedded = true; break;
-      case 1:
-        if (e.embedded || kind === K_ATTDEF) break;
-        if (kind === K_TEXT || kind === K_MTEXT || kind === K_ATTRIB) e.textRaw += p.value();
-        break;
-      case 3:
-        if (e.embedded) break;
-        if (kind === K_MTEXT || kind === K_ATTDEF) e.textRaw += p.value();
-        break;
+      case 11: e.x2 = v; break;
+      case 21: e.y2 = v; break;
+      case 40: e.h = v; break;
+      case 41: if (v === v) e.sx = v; break;
+      case 42: if (v === v) e.sy = v; break;
+      case 50: if (v === v) { e.a0 = v; e.rot = v; } break;
+      case 51: if (v === v) e.a1 = v; break;
+      case 62: e.color = v | 0; break;
+      case 70: e.flags = v | 0; break;
     }
   }
   for (const id of layerOrder) m.layerCounts.set(p.names[id], layerCount[id]);
