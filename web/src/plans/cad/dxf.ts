@@ -96,16 +96,6 @@ export function isRoomName(text: string): boolean {
   return true;
 }
 
-export function polygonArea(pts: Float64Array): number {
-  let s = 0;
-  const n = pts.length;
-  for (let i = 0; i < n; i += 2) {
-    const j = (i + 2) % n;
-    s += pts[i] * pts[j + 1] - pts[j] * pts[i + 1];
-  }
-  return Math.abs(s) / 2;
-}
-
 export function drawingUnit(m: DxfModel): { metres: number; declared: boolean; note?: string } {
   const declared = m.insunits !== null ? UNIT_METRES[m.insunits] : undefined;
   if (declared) return { metres: declared, declared: true };
@@ -167,7 +157,7 @@ function findRooms(m: DxfModel, unit: number): Room[] {
     let structural = structLayer.get(poly.layer);
     if (structural === undefined) structLayer.set(poly.layer, (structural = STRUCT_LAYER.test(poly.layer)));
     if (structural) continue;
-    const area = polygonArea(poly.pts) * u2;
+    const area = poly.area * u2;
     if (area < 1 || area > 3000) continue;
     // a second polygon with the same area and box origin is the same room drawn twice
     const cents = Math.round(area * 100);

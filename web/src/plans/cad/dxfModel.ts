@@ -5,7 +5,8 @@ import { isArabicShx, readText } from "./text";
 export interface DxfText { x: number; y: number; h: number; layer: string; text: string; kind: "TEXT" | "MTEXT" }
 export interface DxfAttrib { x: number; y: number; layer: string; text: string }
 export interface DxfInsert { name: string; layer: string; x: number; y: number; sx: number; sy: number; rot: number }
-export interface DxfPoly { layer: string; pts: Float64Array; closed: boolean; minX: number; minY: number; maxX: number; maxY: number; color: number }
+// area: the shoelace area of a closed polygon of three points or more, else 0
+export interface DxfPoly { layer: string; pts: Float64Array; closed: boolean; minX: number; minY: number; maxX: number; maxY: number; color: number; area: number }
 export interface DxfCircle { layer: string; x: number; y: number; r: number }
 export interface DxfSegment { layer: string; color: number; x1: number; y1: number; x2: number; y2: number }
 export interface DxfBlock {
@@ -275,7 +276,17 @@ export function parseDxf(text: string): DxfModel {
           for (let i = 2; i < np; i += 2) m.wallSegs.push(pts[i - 2], pts[i - 1], pts[i], pts[i + 1]);
           if (closed) m.wallSegs.push(pts[np - 2], pts[np - 1], pts[0], pts[1]);
         }
-        if (closed || wall || isRun(e.layerId, layer)) m.polys.push({ layer, pts: pts.slice(0, np), closed, minX, minY, maxX, maxY, color: e.color });
+        if (closed || wall || isRun(e.layerId, layer)) {
+          let area = 0;
+          if (closed && np >= 6) {
+            for (let i = 0; i < np; i += 2) {
+              const j = (i + 2) % np;
+              area += pts[i] * pts[j + 1] - pts[j] * pts[i + 1];
+            }
+            area = Math.abs(area) / 2;
+          }
+          m.polys.push({ layer, pts: pts.slice(0, np), closed, minX, minY, maxX, maxY, color: e.color, area });
+        }
         break;
       }
       case K_TEXT:

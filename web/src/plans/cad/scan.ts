@@ -93,14 +93,6 @@ function percentile(v: number[], p: number): number {
   return s[Math.min(s.length - 1, Math.floor(s.length * p))];
 }
 
-export function polyArea(pts: Float64Array): number {
-  let s = 0;
-  for (let i = 0; i < pts.length; i += 2) {
-    const j = (i + 2) % pts.length;
-    s += pts[i] * pts[j + 1] - pts[j] * pts[i + 1];
-  }
-  return Math.abs(s) / 2;
-}
 export function polyPerimeter(pts: Float64Array, closed: boolean): number {
   let len = 0;
   for (let i = 2; i < pts.length; i += 2) len += Math.hypot(pts[i] - pts[i - 2], pts[i + 1] - pts[i - 1]);
@@ -111,7 +103,7 @@ export function polyPerimeter(pts: Float64Array, closed: boolean): number {
 // The drawing unit in metres per drawing unit, or undefined when nothing tells it.
 export function scanUnit(m: DxfModel, rooms: Room[]): number | undefined {
   if (m.insunits !== null && UNIT_CODE[m.insunits]) return UNIT_CODE[m.insunits];
-  const closed = m.polys.filter((p) => p.closed && p.pts.length >= 6).map((p) => polyArea(p.pts));
+  const closed = m.polys.filter((p) => p.closed && p.pts.length >= 6).map((p) => p.area);
   if (rooms.length && closed.length) {
     for (const f of [0.001, 0.01, 1, 0.0254])
       if (rooms.some((r) => closed.some((a) => Math.abs(a * f * f - r.area) <= r.area * 0.02))) return f;
@@ -325,7 +317,7 @@ function scan(m: DxfModel, ctx: ScanContext): DxfExtras {
 
   // Perimeters of the reader's rooms from the polygon whose area matches.
   if (ctx.rooms.length) {
-    const closed = m.polys.filter((p) => p.closed && p.pts.length >= 6).map((p) => ({ a: polyArea(p.pts) * u * u, p }));
+    const closed = m.polys.filter((p) => p.closed && p.pts.length >= 6).map((p) => ({ a: p.area * u * u, p }));
     closed.sort((a, b) => a.a - b.a);
     const per: { name: string; perimeter_m: number }[] = [];
     for (const r of ctx.rooms) {
