@@ -173,30 +173,52 @@ function scan(m: DxfModel, ctx: ScanContext): DxfExtras {
     const size = Math.max(b.maxX - b.minX, b.maxY - b.minY);
     return Number.isFinite(size) && size * (maxScale.get(raw) ?? 1) * u > 20;
   };
-  const excludedCache = new Map<string, boolean>();
+  // Inserts repeat their block names and layers: each name and layer is read once.
+  interface NameInfo { display: string | null; title: boolean; excluded: boolean; stair: boolean }
+  const nameInfo = new Map<string, NameInfo>();
+  const infoOf = (raw: string): NameInfo => {
+    let i = nameInfo.get(raw);
+    if (i) return i;
+    const display = names.get(raw) ?? null;
+    const ex = display !== null && excluded(raw);
+    i = { display, title: !!display && TITLE_NAME.test(display), excluded: ex, stair: !!display && STAIR.test(display) && !NOT_STAIR.test(display) };
+    nameInfo.set(raw, i);
+    return i;
+  };
+  const layerInfo = new Map<string, { layer: string; title: boolean }>();
   const blockCounts = new Map<string, { count: number; layers: Map<string, number> }>();
   let unnamed = 0;
   let stairs = 0;
   const titles = new Map<string, number>();
-  const counted: { name: string; x: number; y: number }[] = [];
   for (const ins of m.inserts) {
-    const display = names.get(ins.name) ?? null;
-    const layer = xrefLayer(ins.layer);
-    if (TITLE_LAYER.test(layer) || (display && TITLE_NAME.test(display))) bump(titles, display ?? ins.name);
+    const info = infoOf(ins.name);
+    const display = info.display;
+    let li = layerInfo.get(ins.layer);
+    if (!li) {
+      const layer = xrefLayer(ins.layer);
+      layerInfo.set(ins.layer, (li = { layer, title: TITLE_LAYER.test(layer) }));
+    }
+    if (li.title || info.title) bump(titles, display ?? ins.name);
     if (display === null) {
       if (ins.name.startsWith("*")) unnamed++;
       continue;
     }
-    let ex = excludedCache.get(ins.name);
-    if (ex === undefined) excludedCache.set(ins.name, (ex = excluded(ins.name)));
-    if (ex) continue;
-    if (STAIR.test(display) && !NOT_STAIR.test(display)) stairs++;
+    if (info.excluded) continue;
+    if (info.stair) stairs++;
     let rec = blockCounts.get(display);
     if (!rec) blockCounts.set(display, (rec = { count: 0, layers: new Map() }));
     rec.count++;
-    bump(rec.layers, layer);
-    counted.push({ name: display, x: ins.x, y: ins.y });
+    bump(rec.layers, li.layer);
   }
+  // the counted inserts with their places, asked for only when the file holds several sheets
+  const counted = () => {
+    const out: { name: string; x: number; y: number }[] = [];
+    for (const ins of m.inserts) {
+      const info = infoOf(ins.name);
+      if (info.display !== null && !info.excluded) out.push({ name: info.display, x: ins.x, y: ins.y });
+    }
+    return out;
+  };
   if (unnamed) out.unnamed = unnamed;
   const kept = new Map<string, { count: number; layer: string }>();
   for (const [name, rec] of blockCounts) {
@@ -215,7 +237,7 @@ function scan(m: DxfModel, ctx: ScanContext): DxfExtras {
   for (const c of titles.values()) titleCount = Math.max(titleCount, c);
   if (titleCount >= 2) {
     out.sheets = titleCount;
-    const sheetBlocks = splitSheets(m, counted.filter((c) => kept.has(c.name)));
+    const sheetBlocks = splitSheets(m, counted().filter((c) => kept.has(c.name)));
     if (sheetBlocks.length >= 2) out.sheetBlocks = sheetBlocks;
   }
 
