@@ -304,13 +304,20 @@ function countOpenings(m: DxfModel) {
   const doorNames = new Map<string, number>();
   const windowNames = new Map<string, number>();
   const display = blockDisplayNames(m, m.inserts.map((i) => i.name));
-  for (const raw of m.inserts) {
-    const ins = { ...raw, name: display.get(raw.name) ?? "" };
-    const key = ins.name || ins.layer;
-    const nameDoor = ins.name && DOOR_NAME.test(ins.name);
-    const nameWindow = ins.name && WINDOW_NAME.test(ins.name);
-    if (nameDoor || (!nameWindow && DOOR_NAME.test(ins.layer))) doorNames.set(key, (doorNames.get(key) ?? 0) + 1);
-    else if (nameWindow || WINDOW_NAME.test(ins.layer)) windowNames.set(key, (windowNames.get(key) ?? 0) + 1);
+  // names and layers repeat from insert to insert: each is tested once
+  const nameKind = new Map<string, { name: string; door: boolean; window: boolean }>();
+  const layerKind = new Map<string, { door: boolean; window: boolean }>();
+  for (const ins of m.inserts) {
+    let nk = nameKind.get(ins.name);
+    if (!nk) {
+      const name = display.get(ins.name) ?? "";
+      nameKind.set(ins.name, (nk = { name, door: !!name && DOOR_NAME.test(name), window: !!name && WINDOW_NAME.test(name) }));
+    }
+    let lk = layerKind.get(ins.layer);
+    if (!lk) layerKind.set(ins.layer, (lk = { door: DOOR_NAME.test(ins.layer), window: WINDOW_NAME.test(ins.layer) }));
+    const key = nk.name || ins.layer;
+    if (nk.door || (!nk.window && lk.door)) doorNames.set(key, (doorNames.get(key) ?? 0) + 1);
+    else if (nk.window || lk.window) windowNames.set(key, (windowNames.get(key) ?? 0) + 1);
   }
   return { doorNames, windowNames };
 }
