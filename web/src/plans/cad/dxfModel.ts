@@ -318,59 +318,53 @@ export function parseDxf(text: string): DxfModel {
     }
   };
 
-  for (;;) {
-    const more = p.next();
-    const code = more ? p.code : 0;
-    if (code === 0) {
-      const kind = e.kind;
-      if (kind !== K_SKIP && kind >= 0) {
-        if (block) finishBlockEntity(block);
-        else if (section === SEC_ENTITIES) finishEntity();
-      }
-      if (!more) break;
-      e.kind = K_SKIP;
-      if (p.is("SECTION")) {
-        expectSectionName = true;
-        continue;
-      }
-      if (p.is("ENDSEC")) {
-        if (section === SEC_TABLES) finishTableEntry();
-        section = SEC_NONE;
-        block = null;
-        continue;
-      }
-      if (p.is("EOF")) break;
-      if (section === SEC_TABLES) {
-        finishTableEntry();
-        if (p.is("STYLE")) tableEntry = "STYLE";
-        else if (p.is("BLOCK_RECORD")) tableEntry = "BLOCK_RECORD";
-        continue;
-      }
-      if (section === SEC_BLOCKS) {
-        if (p.is("BLOCK")) {
-          block = { name: "", flags: 0, types: new Map(), count: 0, minX: Infinity, minY: Infinity, maxX: -Infinity, maxY: -Infinity, texts: [] };
-          e.kind = -1; // reading the block header
-          continue;
-        }
-        if (p.is("ENDBLK")) {
-          if (block && block.name) m.blocks.set(block.name, block);
-          block = null;
-          continue;
-        }
-        if (!block) continue;
-      } else if (section !== SEC_ENTITIES) continue;
-      const k = kindOf(p);
-      e.kind = k;
-      // the type name counts only inside blocks
-      e.typeName = k === K_SKIP || !block ? "" : k === K_LINE ? "LINE" : k === K_LWPOLY ? "LWPOLYLINE" : k === K_INSERT ? "INSERT" : p.name();
-      e.reset(zeroLayer);
-      continue;
+  // A group 0 outside the entities of ENTITIES: sections, table entries, blocks. 0 goes on, 1 stops at EOF.
+  const marker = (): number => {
+    if (p.is("SECTION")) {
+      expectSectionName = true;
+      return 0;
     }
+    if (p.is("ENDSEC")) {
+      if (section === SEC_TABLES) finishTableEntry();
+      section = SEC_NONE;
+      block = null;
+      return 0;
+    }
+    if (p.is("EOF")) return 1;
+    if (section === SEC_TABLES) {
+      finishTableEntry();
+      if (p.is("STYLE")) tableEntry = "STYLE";
+      else if (p.is("BLOCK_RECORD")) tableEntry = "BLOCK_RECORD";
+      return 0;
+    }
+    if (section === SEC_BLOCKS) {
+      if (p.is("BLOCK")) {
+        block = { name: "", flags: 0, types: new Map(), count: 0, minX: Infinity, minY: Infinity, maxX: -Infinity, maxY: -Infinity, texts: [] };
+        e.kind = -1; // reading the block header
+        return 0;
+      }
+      if (p.is("ENDBLK")) {
+        if (block && block.name) m.blocks.set(block.name, block);
+        block = null;
+        return 0;
+      }
+      if (!block) return 0;
+    } else if (section !== SEC_ENTITIES) return 0;
+    const k = kindOf(p);
+    e.kind = k;
+    // the type name counts only inside blocks
+    e.typeName = k === K_SKIP || !block ? "" : k === K_LINE ? "LINE" : k === K_LWPOLY ? "LWPOLYLINE" : k === K_INSERT ? "INSERT" : p.name();
+    e.reset(zeroLayer);
+    return 0;
+  };
+
+  // A pair outside the entities of ENTITIES; false when it belongs to an entity of a block.
+  const otherPair = (code: number): boolean => {
     if (expectSectionName) {
       expectSectionName = false;
       if (code === 2) {
         section = p.is("HEADER") ? SEC_HEADER : p.is("TABLES") ? SEC_TABLES : p.is("BLOCKS") ? SEC_BLOCKS : p.is("ENTITIES") ? SEC_ENTITIES : SEC_OTHER;
-        continue;
+        return true;
       }
     }
     if (section !== SEC_ENTITIES) {
@@ -381,7 +375,7 @@ export function parseDxf(text: string): DxfModel {
           if (v === v) m.insunits = v;
           headerVar = "";
         }
-        continue;
+        return true;
       }
       if (section === SEC_TABLES) {
         if (tableEntry === "STYLE") {
@@ -393,15 +387,40 @@ export function parseDxf(text: string): DxfModel {
           else if (code === 1001) recXdata = p.is("AcDbBlockRepBTag");
           else if (code === 1005 && recXdata && recName) recordSourceHandle.set(recName, p.value());
         }
-        continue;
+        return true;
       }
-      if (section !== SEC_BLOCKS) continue;
+      if (section !== SEC_BLOCKS) return true;
       if (e.kind === -1 && block) {
         if (code === 2) block.name = p.value();
         else if (code === 70) block.flags = p.num() | 0;
-        continue;
+        return true;
       }
     }
+    return false;
+  };
+
+  for (;;) {
+    const more = p.next();
+    const code = more ? p.code : 0;
+    if (code === 0) {
+      const kind = e.kind;
+      if (kind !== K_SKIP && kind >= 0) {
+        if (block) finishBlockEntity(block);
+        else if (section === SEC_ENTITIES) finishEntity();
+      }
+      if (!more) break;
+      e.kind = K_SKIP;
+      // the next entity of ENTITIES, kept in this loop; everything else in marker()
+      if (section === SEC_ENTITIES && !block && !p.is("ENDSEC") && !p.is("SECTION") && !p.is("EOF")) {
+        e.kind = kindOf(p);
+        e.typeName = "";
+        e.reset(zeroLayer);
+        continue;
+      }
+      if (marker() === 1) break;
+      continue;
+    }
+    if ((expectSectionName || section !== SEC_ENTITIES) && otherPair(code)) continue;
     const kind = e.kind;
     if (kind === K_SKIP || kind < 0) continue;
     let num = -1; // which number the value gives, read at one place so that the reading is inlined
