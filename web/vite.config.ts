@@ -76,5 +76,8 @@ export default defineConfig({
     include: ["src/**/*.test.{ts,tsx}"],
     exclude: ["e2e/**", "node_modules/**", "dist/**"],
     environment: "node",
+    // Tests that read files back through python3 or LibreOffice share a loaded machine with the whole
+    // suite: a slow start is not a failure.
+    testTimeout: 30_000,
   },
 });

@@ -85,13 +85,13 @@ std::optional<std::string> uri_decode(std::string_view encoded) {
     return out;
 }
 
-std::string uri_encode_component(std::string_view text) {
+std::string percent_encode(std::string_view bytes, std::string_view keep) {
     static const char hex[] = "0123456789ABCDEF";
     std::string out;
-    for (unsigned char c : text) {
-        bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                    std::string_view("-_.!~*'()").find(static_cast<char>(c)) != std::string_view::npos;
-        if (keep) {
+    for (unsigned char c : bytes) {
+        bool kept = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                    keep.find(static_cast<char>(c)) != std::string_view::npos;
+        if (kept) {
             out += static_cast<char>(c);
         } else {
             out += '%';
@@ -101,5 +101,7 @@ std::string uri_encode_component(std::string_view text) {
     }
     return out;
 }
+
+std::string uri_encode_component(std::string_view text) { return percent_encode(text, "-_.!~*'()"); }
 
 }  // namespace brs

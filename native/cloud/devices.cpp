@@ -65,14 +65,7 @@ Result<json> auth_resume(CloudState& cloud) {
             {"grant_type", "device_manage"},
             {"manage_token", *s.manage_token},
         };
-        add_device_fields(body, key, load_install_id(cloud.data_dir));
-        // The token is spent by this attempt whatever the answer.
-        s.manage_token.reset();
-        ServiceRequest r{"POST", std::string(api_prefix) + "/token", plain_json(body), "application/json",
-                         std::nullopt, "new"};
-        auto answer = signed_request(cloud, r, key);
-        if (!answer) return fail(adjust_device_limit_code(s, answer.release_error()));
-        TRY(parse_token_response(cloud, s, *answer));
+        TRY_VOID(exchange_for_tokens(cloud, s, key, std::move(body), load_install_id(cloud.data_dir)));
     }
     return fetch_account(cloud);
 }

@@ -58,6 +58,18 @@ void add_device_fields(nlohmann::ordered_json& body, const SigningKey& key, cons
     body["app_version"] = std::string(context::version);
 }
 
+Result<void> exchange_for_tokens(CloudState& cloud, Session& s, const SigningKey& key, nlohmann::ordered_json body,
+                                 const std::string& install_id) {
+    add_device_fields(body, key, install_id);
+    s.manage_token.reset();
+    ServiceRequest r{"POST", std::string(api_prefix) + "/token", plain_json(body), "application/json",
+                     std::nullopt, "new"};
+    auto answer = signed_request(cloud, r, key);
+    if (!answer) return fail(adjust_device_limit_code(s, answer.release_error()));
+    TRY(parse_token_response(cloud, s, *answer));
+    return {};
+}
+
 void cancel_sign_in(CloudState& cloud) { cloud.sign_in_cancel->store(true); }
 
 Result<json> sign_in(CloudState& cloud, Host& host, SignInPage page) {
@@ -101,13 +113,7 @@ Result<json> sign_in(CloudState& cloud, Host& host, SignInPage page) {
             {"code_verifier", pkce.verifier},
             {"redirect_uri", redirect_uri},
         };
-        add_device_fields(body, key, install_id);
-        s.manage_token.reset();
-        ServiceRequest r{"POST", std::string(api_prefix) + "/token", plain_json(body), "application/json",
-                         std::nullopt, "new"};
-        auto answer = signed_request(cloud, r, key);
-        if (!answer) return fail(adjust_device_limit_code(s, answer.release_error()));
-        TRY(parse_token_response(cloud, s, *answer));
+        TRY_VOID(exchange_for_tokens(cloud, s, key, std::move(body), install_id));
         return json(nullptr);
     }();
     wipe(pkce.verifier);

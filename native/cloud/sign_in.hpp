@@ -27,6 +27,12 @@ std::string authorization_url(const CloudState& cloud, SignInPage page, const Pk
 // The members every token exchange ends with: the client, then what identifies this device.
 void add_device_fields(nlohmann::ordered_json& body, const SigningKey& key, const std::string& install_id);
 
+// Sends a token grant with this device's members, signed with its key, and takes the answer into the
+// session. The session's device-manage token is spent by the attempt whatever the answer. Caller holds
+// the session lock.
+Result<void> exchange_for_tokens(CloudState& cloud, Session& s, const SigningKey& key, nlohmann::ordered_json body,
+                                 const std::string& install_id);
+
 // The whole sign-in; answers the account object, or the failure.
 Result<json> sign_in(CloudState& cloud, Host& host, SignInPage page);
 void cancel_sign_in(CloudState& cloud);

@@ -1,5 +1,6 @@
 #include "platform/desktop.hpp"
 
+#include "app/text.hpp"
 #include "platform/process.hpp"
 
 namespace brs::platform {
@@ -14,20 +15,7 @@ Result<void, std::string> run_quietly(const std::string& program, const std::vec
     return {};
 }
 
-std::string file_uri(const std::filesystem::path& p) {
-    static const char hex[] = "0123456789ABCDEF";
-    std::string out = "file://";
-    for (unsigned char c : p.string()) {
-        if (isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
+std::string file_uri(const std::filesystem::path& p) { return "file://" + percent_encode(p.string(), "/-_.~"); }
 
 }  // namespace
 

@@ -14,6 +14,7 @@
 #include "app/command_table.hpp"
 #include "app/entry.hpp"
 #include "app/setup.hpp"
+#include "app/text.hpp"
 #include "app_fakes.hpp"
 #include "cloud/secrets.hpp"
 #include "platform/protect.hpp"
@@ -22,6 +23,13 @@ namespace brs {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The browser address (encodeURIComponent) and the file address of a path keep different marks.
+TEST(PercentEncode, KeepsLettersDigitsAndOnlyTheNamedMarks) {
+    EXPECT_EQ(uri_encode_component("a b/\u062C!~*'()-_."), "a%20b%2F%D8%AC!~*'()-_.");
+    EXPECT_EQ(percent_encode("/tmp/\u0645\u062E\u0637\u0637 1.pdf", "/-_.~"), "/tmp/%D9%85%D8%AE%D8%B7%D8%B7%201.pdf");
+    EXPECT_EQ(percent_encode("%+?#", ""), "%25%2B%3F%23");
+}
 
 TEST(Entry, ModeFollowsTheFirstArgumentExactly) {
     struct Case {

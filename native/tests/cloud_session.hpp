@@ -17,6 +17,7 @@
 #include "cloud/secrets.hpp"
 #include "cloud/sign_in.hpp"
 #include "platform/protect.hpp"
+#include "tests/app_fakes.hpp"
 #include "tests/cloud_fake.hpp"
 
 namespace brs::testing {
@@ -42,14 +43,7 @@ struct ManualClock {
     }
 };
 
-class NoDialogs : public DialogProvider {
-public:
-    std::vector<std::string> open_files(const std::vector<FileFilter>&, bool) override { return {}; }
-    std::optional<std::string> pick_folder() override { return std::nullopt; }
-    std::optional<std::string> save_file(const std::string&, const std::vector<FileFilter>&) override {
-        return std::nullopt;
-    }
-};
+using test::NoDialogs;
 
 // The system browser of the tests: it loads the authorization page without following its redirect,
 // then loads the redirect target (the program's listener) and keeps what the listener answered.

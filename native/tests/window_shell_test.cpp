@@ -51,9 +51,14 @@ const until = async (what, fn) => {
   }
 };
 const line = () => document.querySelector('main.page textarea');
-// The handed-over project is open in its tab with its bill.
+// The handed-over project is open in its tab; a priced project opens on pricing, so the script goes to
+// its quantities (the first step) to reach the bill's lines.
 const shell = ready.then(() => until('the handed-over project in its tab', () =>
-  window.__BRS_READY__ && document.querySelector('.tab.on') && line()));
+  window.__BRS_READY__ && document.querySelector('.tab.on') && (line() || document.querySelector('.price-screen .stage-steps button'))))
+  .then(() => {
+    if (!line()) document.querySelector('.price-screen .stage-steps button').click();
+    return until('the bill of the handed-over project', line);
+  });
 const tabName = () => document.querySelector('.tab.on .tab-name').firstChild.textContent;
 // Typing into the line's description and leaving it, as the user does.
 const editLine = (text) => {

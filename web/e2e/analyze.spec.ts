@@ -7,6 +7,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { python, sharedFixtures } from "../src/plans/cad/testFixtures";
 import { makePdf, text } from "../src/plans/testing/pdfFixtures";
+import { layeredPlan } from "../src/takeoff/aiinputs/testPlans";
 import { expect, test, testEndpoint } from "./fixtures";
 import { fake } from "./service";
 
@@ -175,7 +176,8 @@ test("a read plan is sent with its facts sentence and city, reviewed, rated and 
   // The analysis is kept on the project and reopens with its rows as they were.
   await page.getByRole("button", { name: "أضف بنوداً" }).click();
   await page.getByRole("menuitem", { name: "حصر بالذكاء الاصطناعي من المخططات" }).click();
-  await page.getByTestId("an-recent").getByRole("button", { name: /مسقط\.dxf/ }).first().click();
+  const saved = page.getByRole("region", { name: "ملفات التحليل الأخيرة" }).getByRole("listitem").filter({ hasText: "مسقط.dxf" });
+  await saved.getByRole("button", { name: /^تحليل الاختبار/ }).first().click();
   const reopened = page.getByTestId("an-review-table");
   await expect(reopened.locator("tbody tr")).toHaveCount(3);
   await expect(reopened.locator("tr[data-key=p2]").getByRole("checkbox", { name: "أدرج" })).not.toBeChecked();
@@ -241,6 +243,67 @@ test("a PDF drawing set is cut into stages, sent as one take-off job of the chos
   const search = JSON.parse(Buffer.from(again.requests.find((r) => r.path === "/api/desktop/v1/analyze/pdf")!.body!, "latin1").toString("utf8")) as
     { async: boolean; known_items: { key: string; description: string }[]; pdf_file: { pages: number } };
   expect(search).toMatchObject({ async: true, pdf_file: { pages: 2 }, known_items: [{ key: "k1", description: "بلاط أرضيات الدور الأرضي" }] });
+  expect(problems).toEqual([]);
+});
+
+test("the start screen's drawings tile assembles two PDFs and a photo into one take-off job with the chosen focus, and its rows are reviewed", async ({ page, baseURL }) => {
+  const sheet = (title: string) => ({ content: "2 w 100 100 m 900 100 l 900 700 l 100 700 l h S " + text(title, 650, 60, 16) + text("SCALE 1:100", 650, 40, 10) });
+  const villa = join(folder, "لوحات الفيلا.pdf");
+  const annex = join(folder, "الملحق.pdf");
+  writeFileSync(villa, await makePdf([sheet("GROUND FLOOR PLAN"), sheet("FIRST FLOOR PLAN")]));
+  // The annex is a layered drawing: its chairs and doors are counted on the page and go with the job.
+  writeFileSync(annex, await layeredPlan(text("ANNEX FLOOR PLAN", 350, 30, 16)));
+  const photo = join(folder, "صورة الموقع.png");
+  writeFileSync(photo, Buffer.from(PNG, "base64"));
+  // No injection: the stand-in's own job and result.
+  await fake("uninject");
+  await fake("clear-requests");
+  await openAnalyze(page);
+
+  const start = page.getByTestId("ai-start");
+  await expect(start).toBeVisible();
+  await start.getByRole("checkbox", { name: "الدهانات" }).check();
+  await start.getByLabel("ملاحظة للحصر").fill("الأرضيات   بالمتر\tالمربع");
+  await start.getByLabel("مدينة المشروع (لتقدير سعر السوق المحلي الاسترشادي)").fill("جدة");
+  await testEndpoint(baseURL, "dialogs", [[villa, annex, photo]]);
+  await start.getByTestId("ai-tile-pdf").click();
+
+  // One set of four pages, each with the file it came from.
+  const pages = page.getByTestId("an-pages");
+  await expect(pages.locator("tbody tr")).toHaveCount(4, { timeout: 30_000 });
+  await expect(pages.getByTestId("an-page-source")).toHaveText(["لوحات الفيلا.pdf · صفحة 1", "لوحات الفيلا.pdf · صفحة 2", "الملحق.pdf · صفحة 1", "صورة الموقع.png · صفحة 1"]);
+  // The set of several sheets is warned of before sending.
+  await expect(page.getByTestId("an-warnings")).toContainText("الملف فيه 4 لوحات");
+  await expect(page.getByTestId("an-census")).toContainText("A-FURN");
+  for (const n of [1, 2, 3, 4]) await pages.getByRole("checkbox", { name: `صفحة ${n}` }).check();
+  await page.getByTestId("an-takeoff").click();
+
+  const table = page.getByTestId("an-review-table");
+  await expect(page.getByTestId("an-review")).toBeVisible({ timeout: 30_000 });
+  await expect(table.locator("tr[data-key=fake-1]")).toContainText("دهان جدران داخلية");
+  await expect(table.locator("tr[data-key=fake-2]")).toContainText("6");
+
+  const log = (await fake("requests")) as { requests: { method: string; path: string; body: string | null }[] };
+  const sent = log.requests.find((r) => r.method === "POST" && r.path === "/api/desktop/v1/analyze/takeoff")!;
+  const body = JSON.parse(Buffer.from(sent.body!, "latin1").toString("utf8")) as {
+    pdf_file: { name: string; data: string; pages: number }; source_name: string; city: string; focus: { categories: string[]; note: string }; image_sheets: { page: number; title: string }[];
+    deep: { layered: boolean; pages: { page: number; doors: number }[]; types: { id: string; layer: string; count: number; sample: { page: number } }[] };
+  };
+  expect(body.pdf_file).toMatchObject({ name: "لوحات الفيلا + الملحق + صورة الموقع.pdf", pages: 4 });
+  expect(body.source_name).toBe("لوحات الفيلا.pdf، الملحق.pdf، صورة الموقع.png");
+  expect(body.focus).toEqual({ categories: ["paint"], note: "الأرضيات بالمتر المربع" });
+  expect(body.city).toBe("جدة");
+  expect(body.deep.layered).toBe(true);
+  expect(body.deep.types.map((t) => [t.id, t.layer, t.count, t.sample.page])).toEqual([["A", "A-FURN", 3, 3]]);
+  expect(body.deep.pages.map((p) => [p.page, p.doors])).toEqual([[1, 0], [2, 0], [3, 2]]);
+  expect(body.image_sheets.map((s) => [s.page, s.title])).toEqual([[1, "GROUND FLOOR PLAN"], [2, "FIRST FLOOR PLAN"], [3, "ANNEX FLOOR PLAN"], [4, ""]]);
+  // The PDF received holds the files' pages in order, the photo last, read back by independent tools.
+  const one = join(folder, "sent.pdf");
+  writeFileSync(one, Buffer.from(body.pdf_file.data, "base64"));
+  expect(execFileSync("qpdf", ["--show-npages", one], { encoding: "utf8" }).trim()).toBe("4");
+  const words = execFileSync("pdftotext", ["-layout", one, "-"], { encoding: "utf8" }).split("\f").map((p) => p.match(/[A-Z]+ FLOOR PLAN/)?.[0]);
+  expect(words.slice(0, 4)).toEqual(["GROUND FLOOR PLAN", "FIRST FLOOR PLAN", "ANNEX FLOOR PLAN", undefined]);
+  expect(execFileSync("pdfimages", ["-list", one], { encoding: "utf8" })).toMatch(/^\s*4\s+0\s+image\s+1\s+1\s/m);
   expect(problems).toEqual([]);
 });
 

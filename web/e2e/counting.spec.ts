@@ -8,6 +8,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { makePdf, text } from "../src/plans/testing/pdfFixtures";
 import { expect, test, testEndpoint } from "./fixtures";
+import { newProject as makeProject, openPage } from "./helpers";
 import { WC_DXF_SCRIPT } from "../src/takeoff/count/testDrawings";
 
 const SYMBOL = "0 0 m 20 0 l S 0 0 m 0 20 l S 0 20 m 6 19 l 12 16 l 17 11 l 20 0 l S 18 2 m 22 2 l S";
@@ -23,10 +24,7 @@ let problems: string[] = [];
 
 test.beforeEach(async ({ page }) => {
   folder = mkdtempSync(join(tmpdir(), "brs-e2e-count-"));
-  problems = [];
-  page.on("pageerror", (e) => problems.push(e.message));
-  await page.goto("./");
-  await page.waitForFunction(() => window.__BRS_READY__ === true);
+  problems = await openPage(page);
 });
 
 test.afterEach(() => rmSync(folder, { recursive: true, force: true }));
@@ -35,12 +33,9 @@ test.afterEach(() => rmSync(folder, { recursive: true, force: true }));
 // the marks of this small drawing clear of them.
 test.use({ viewport: { width: 1600, height: 1000 } });
 
+// A new project, on its take-off page.
 async function newProject(page: import("@playwright/test").Page, name: string) {
-  await page.getByRole("button", { name: "مشروع جديد", exact: true }).first().click();
-  const dialog = page.getByRole("dialog");
-  await dialog.getByLabel("اسم المشروع").fill(name);
-  await dialog.getByRole("button", { name: "أنشئ المشروع" }).click();
-  await expect(dialog).toHaveCount(0);
+  await makeProject(page, name);
   await page.keyboard.press("Control+4");
 }
 

@@ -1,23 +1,17 @@
 // The home screen through the real page and the test host: a project made there is stored, listed,
 // opened again from the list and from the palette, and a quick estimate makes a priced project.
 import { expect, test } from "./fixtures";
+import { newProject, openPage } from "./helpers";
 
 let problems: string[] = [];
 
 test.beforeEach(async ({ page }) => {
-  problems = [];
-  page.on("pageerror", (e) => problems.push(e.message));
-  await page.goto("./");
-  await page.waitForFunction(() => window.__BRS_READY__ === true);
+  problems = await openPage(page);
 });
 
 test("a project made on the home screen is stored, listed and opens on its pricing page", async ({ page }) => {
   const name = `فيلا الاختبار ${Date.now()}`;
-  await page.getByRole("button", { name: "مشروع جديد", exact: true }).first().click();
-  const dialog = page.getByRole("dialog");
-  await dialog.getByLabel("اسم المشروع").fill(name);
-  await dialog.getByRole("button", { name: "أنشئ المشروع" }).click();
-  await expect(dialog).toHaveCount(0);
+  await newProject(page, name);
   const tab = page.getByRole("tab", { name: new RegExp(name) });
   await expect(tab).toHaveAttribute("aria-selected", "true");
   await expect(page.getByRole("button", { name: /^التسعير/ }).first()).toBeVisible();

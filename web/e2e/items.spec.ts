@@ -8,16 +8,14 @@ import type { Page } from "@playwright/test";
 import { makePdf, text } from "../src/plans/testing/pdfFixtures";
 import { fileKey, takeoffKey } from "../src/takeoff/keys";
 import { expect, test, testEndpoint } from "./fixtures";
+import { newProjectId, openPage, storedDb } from "./helpers";
 
 let folder = "";
 let problems: string[] = [];
 
 test.beforeEach(async ({ page }) => {
   folder = mkdtempSync(join(tmpdir(), "brs-e2e-items-"));
-  problems = [];
-  page.on("pageerror", (e) => problems.push(e.message));
-  await page.goto("./");
-  await page.waitForFunction(() => window.__BRS_READY__ === true);
+  problems = await openPage(page);
 });
 
 test.afterEach(() => rmSync(folder, { recursive: true, force: true }));
@@ -25,10 +23,7 @@ test.afterEach(() => rmSync(folder, { recursive: true, force: true }));
 interface StoredLine { description: string; qty: number; unit: string; srcKey?: string; division?: string }
 
 async function projectLines(page: Page, id: string): Promise<StoredLine[]> {
-  return page.evaluate(async (id) => {
-    const db = JSON.parse((await window.__BRS_IPC__!.invoke("db_load", {})) as string) as { projects: { id: string; lines: StoredLine[] }[] };
-    return db.projects.find((p) => p.id === id)?.lines ?? [];
-  }, id);
+  return (await storedDb<{ projects: { id: string; lines: StoredLine[] }[] }>(page)).projects.find((p) => p.id === id)?.lines ?? [];
 }
 
 // At 1:100 a metre is 72 / 25.4 × 10 points.
@@ -38,16 +33,7 @@ test("items measured on a drawing are handed to the project and appear in its bi
   const pdf = join(folder, "مسقط الأرضي.pdf");
   writeFileSync(pdf, await makePdf([{ content: "2 w 100 100 m 900 100 l 900 700 l 100 700 l h S " + text("GROUND FLOOR PLAN SCALE 1:100", 600, 40, 10) }]));
   const name = `بنود الحصر ${Date.now()}`;
-  await page.getByRole("button", { name: "مشروع جديد", exact: true }).first().click();
-  const dialog = page.getByRole("dialog");
-  await dialog.getByLabel("اسم المشروع").fill(name);
-  await dialog.getByRole("button", { name: "أنشئ المشروع" }).click();
-  await expect(dialog).toHaveCount(0);
-  let id = "";
-  await expect.poll(async () => (id = await page.evaluate(async (name) => {
-    const db = JSON.parse((await window.__BRS_IPC__!.invoke("db_load", {})) as string) as { projects: { id: string; name: string }[] };
-    return db.projects.find((p) => p.name === name)?.id ?? "";
-  }, name))).not.toBe("");
+  const id = await newProjectId(page, name);
 
   // The measured items, as the measuring tools store them: a 10 × 5 m floor on the ground floor and
   // three lighting points of which one is excluded.

@@ -5,25 +5,17 @@ import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { expect, test, testEndpoint } from "./fixtures";
+import { openFromPalette, openPage } from "./helpers";
 
 let folder = "";
 let problems: string[] = [];
 
 test.beforeEach(async ({ page }) => {
   folder = mkdtempSync(join(tmpdir(), "brs-e2e-library-"));
-  problems = [];
-  page.on("pageerror", (e) => problems.push(e.message));
-  await page.goto("./");
-  await page.waitForFunction(() => window.__BRS_READY__ === true);
+  problems = await openPage(page);
 });
 
 test.afterEach(() => rmSync(folder, { recursive: true, force: true }));
-
-async function openFromPalette(page: import("@playwright/test").Page, what: string) {
-  await page.getByRole("button", { name: "بحث…" }).click();
-  await page.getByRole("textbox", { name: "ابحث عن صفحة أو مشروع أو جهة أو بند" }).fill(what);
-  await page.getByRole("option").getByRole("button", { name: what, exact: true }).click();
-}
 
 // The cells of the first sheet, read with Python's own zip and XML modules.
 function firstSheetCells(path: string): string[][] {

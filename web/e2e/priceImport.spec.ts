@@ -7,6 +7,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import type { Page } from "@playwright/test";
 import { expect, test, testEndpoint } from "./fixtures";
+import { newProject, openPage, storedDb } from "./helpers";
 
 const LIST = String.raw`
 import sys, openpyxl
@@ -25,11 +26,8 @@ let problems: string[] = [];
 let folder = "";
 
 test.beforeEach(async ({ page }) => {
-  problems = [];
   folder = mkdtempSync(join(tmpdir(), "brs-e2e-prices-"));
-  page.on("pageerror", (e) => problems.push(e.message));
-  await page.goto("./");
-  await page.waitForFunction(() => window.__BRS_READY__ === true);
+  problems = await openPage(page);
 });
 test.afterEach(() => rmSync(folder, { recursive: true, force: true }));
 
@@ -39,15 +37,11 @@ interface Db {
   items: { id: string; name: string; unit: string }[];
   prices: { itemId: string; price: number; partyId?: string; source: string; covers: string; note?: string }[];
 }
-const loadDb = async (page: Page): Promise<Db> => JSON.parse((await page.evaluate(() => window.__BRS_IPC__!.invoke("db_load", {}))) as string) as Db;
+const loadDb = (page: Page) => storedDb<Db>(page);
 
 test("a supplier's price list that is no reply goes to the price import, and is saved as library prices of a supplier added on the way", async ({ page, baseURL }) => {
   const name = `أسعار الاختبار ${Date.now()}`;
-  await page.getByRole("button", { name: "مشروع جديد", exact: true }).first().click();
-  const dialog = page.getByRole("dialog");
-  await dialog.getByLabel("اسم المشروع").fill(name);
-  await dialog.getByRole("button", { name: "أنشئ المشروع" }).click();
-  await expect(dialog).toHaveCount(0);
+  await newProject(page, name);
   await expect.poll(async () => (await loadDb(page)).projects.some((p) => p.name === name)).toBe(true);
 
   const file = join(folder, `قائمة أسعار ${Date.now()}.xlsx`);

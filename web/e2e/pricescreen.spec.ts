@@ -7,17 +7,15 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import type { Page } from "@playwright/test";
 import { expect, test, testEndpoint } from "./fixtures";
+import { newProject, openFromPalette, openPage, storedDb as loadStore, typeLine } from "./helpers";
 import type { Line, Project } from "../src/pricing/model";
 
 let problems: string[] = [];
 let folder = "";
 
 test.beforeEach(async ({ page }) => {
-  problems = [];
   folder = mkdtempSync(join(tmpdir(), "brs-e2e-pricescreen-"));
-  page.on("pageerror", (e) => problems.push(e.message));
-  await page.goto("./");
-  await page.waitForFunction(() => window.__BRS_READY__ === true);
+  problems = await openPage(page);
 });
 test.afterEach(() => rmSync(folder, { recursive: true, force: true }));
 
@@ -27,44 +25,8 @@ interface StoredDb {
   settings: Record<string, unknown>;
 }
 
-async function storedDb(page: Page): Promise<StoredDb> {
-  return JSON.parse((await page.evaluate(() => window.__BRS_IPC__!.invoke("db_load", {}))) as string) as StoredDb;
-}
+const storedDb = (page: Page) => loadStore<StoredDb>(page);
 const storedProject = async (page: Page, name: string) => (await storedDb(page)).projects.find((p) => p.name === name);
-
-async function openFromPalette(page: Page, what: string) {
-  await page.getByRole("button", { name: "بحث…" }).click();
-  await page.getByRole("textbox", { name: "ابحث عن صفحة أو مشروع أو جهة أو بند" }).fill(what);
-  await page.getByRole("option").getByRole("button", { name: what, exact: true }).click();
-}
-
-async function newProject(page: Page, name: string) {
-  await page.getByRole("button", { name: "مشروع جديد", exact: true }).first().click();
-  const dialog = page.getByRole("dialog");
-  await dialog.getByLabel("اسم المشروع").fill(name);
-  await dialog.getByRole("button", { name: "أنشئ المشروع" }).click();
-  await expect(dialog).toHaveCount(0);
-}
-
-const qtyRows = (page: Page) => page.locator(".boq-editor tr[data-line]");
-
-async function typeLine(page: Page, description: string, unit: string, qty: string) {
-  const before = await qtyRows(page).count();
-  if (before === 0) await page.locator(".start-panel").getByRole("button", { name: "بند يدوي أو من المكتبة" }).click();
-  else {
-    await page.getByRole("button", { name: "أضف بنوداً" }).click();
-    await page.getByRole("menuitem", { name: "بند يدوي أو من المكتبة" }).click();
-  }
-  await expect(qtyRows(page)).toHaveCount(before + 1);
-  const row = qtyRows(page).nth(before);
-  const desc = row.getByRole("textbox", { name: "الوصف" });
-  await desc.fill(description);
-  await desc.press("Enter");
-  await row.getByRole("combobox", { name: "الوحدة" }).selectOption(unit);
-  const q = row.getByRole("textbox", { name: "الكمية" });
-  await q.fill(qty);
-  await q.press("Enter");
-}
 
 const priceRow = (page: Page, i: number) => page.locator(".price-table tr[data-line]").nth(i);
 const costOf = (page: Page, i: number) => priceRow(page, i).getByRole("textbox", { name: "التكلفة المباشرة للوحدة" });

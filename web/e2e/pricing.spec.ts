@@ -7,6 +7,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import type { Page } from "@playwright/test";
 import { expect, test, testEndpoint } from "./fixtures";
+import { boqRows as rows, newProject as makeProject, openPage, storedDb as loadStore, typeLine } from "./helpers";
 import type { Line, Project, Settings } from "../src/pricing/model";
 import { readBack } from "../src/quote/xlsx/readback";
 
@@ -20,52 +21,20 @@ let problems: string[] = [];
 let folder = "";
 
 test.beforeEach(async ({ page }) => {
-  problems = [];
   folder = mkdtempSync(join(tmpdir(), "brs-e2e-pricing-"));
-  page.on("pageerror", (e) => problems.push(e.message));
-  await page.goto("./");
-  await page.waitForFunction(() => window.__BRS_READY__ === true);
+  problems = await openPage(page);
 });
 test.afterEach(() => rmSync(folder, { recursive: true, force: true }));
 
-async function storedDb(page: Page): Promise<StoredDb> {
-  return JSON.parse((await page.evaluate(() => window.__BRS_IPC__!.invoke("db_load", {}))) as string) as StoredDb;
-}
+const storedDb = (page: Page) => loadStore<StoredDb>(page);
 
 async function storedProject(page: Page, name: string): Promise<Project | undefined> {
   return (await storedDb(page)).projects.find((p) => p.name === name);
 }
 
 async function newProject(page: Page, name: string) {
-  await page.getByRole("button", { name: "مشروع جديد", exact: true }).first().click();
-  const dialog = page.getByRole("dialog");
-  await dialog.getByLabel("اسم المشروع").fill(name);
-  await dialog.getByRole("button", { name: "أنشئ المشروع" }).click();
-  await expect(dialog).toHaveCount(0);
+  await makeProject(page, name);
   await expect(page.getByRole("tab", { name: new RegExp(name) })).toHaveAttribute("aria-selected", "true");
-}
-
-const rows = (page: Page) => page.locator(".boq-editor tr[data-line]");
-
-/** Adds a manual line at the end and types its description, unit and quantity (blank for none). */
-async function typeLine(page: Page, description: string, unit: string, qty: string) {
-  const before = await rows(page).count();
-  if (before === 0) await page.locator(".start-panel").getByRole("button", { name: "بند يدوي أو من المكتبة" }).click();
-  else {
-    await page.getByRole("button", { name: "أضف بنوداً" }).click();
-    await page.getByRole("menuitem", { name: "بند يدوي أو من المكتبة" }).click();
-  }
-  await expect(rows(page)).toHaveCount(before + 1);
-  const row = rows(page).nth(before);
-  const desc = row.getByRole("textbox", { name: "الوصف" });
-  await desc.fill(description);
-  await desc.press("Enter");
-  await row.getByRole("combobox", { name: "الوحدة" }).selectOption(unit);
-  if (qty) {
-    const q = row.getByRole("textbox", { name: "الكمية" });
-    await q.fill(qty);
-    await q.press("Enter");
-  }
 }
 
 const CONCRETE = "خرسانة مسلحة للقواعد - C30 مقاومة للكبريتات";

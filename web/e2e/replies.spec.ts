@@ -8,6 +8,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import type { Page } from "@playwright/test";
 import { expect, test, testEndpoint } from "./fixtures";
+import { newProjectId, openPage, storedDb } from "./helpers";
 import { fixturesDir } from "../src/boq/fixtures/generated";
 import { takeoffKey } from "../src/takeoff/keys";
 
@@ -34,28 +35,19 @@ let problems: string[] = [];
 let folder = "";
 
 test.beforeEach(async ({ page }) => {
-  problems = [];
   folder = mkdtempSync(join(tmpdir(), "brs-e2e-replies-"));
-  page.on("pageerror", (e) => problems.push(e.message));
-  await page.goto("./");
-  await page.waitForFunction(() => window.__BRS_READY__ === true);
+  problems = await openPage(page);
 });
 test.afterEach(() => rmSync(folder, { recursive: true, force: true }));
 
 interface StoredRow { id: string; ref: string; code: string; text: string; unit: string; qty: unknown; kind: string }
 interface Db { projects: { id: string; name: string; lines: { description: string; qty: number; srcKey?: string; rates: Record<string, number>; fileRate?: { file: string; party: string; row: string } }[] }[]; parties?: { name: string; kind: string }[] }
 
-const loadDb = async (page: Page): Promise<Db> => JSON.parse((await page.evaluate(() => window.__BRS_IPC__!.invoke("db_load", {}))) as string) as Db;
+const loadDb = (page: Page) => storedDb<Db>(page);
 
 test("a contractor's filled reply picked from the distribution menu is read onto the bill's rows, compared and applied as priced lines", async ({ page, baseURL }) => {
   const name = `ردود الاختبار ${Date.now()}`;
-  await page.getByRole("button", { name: "مشروع جديد", exact: true }).first().click();
-  const dialog = page.getByRole("dialog");
-  await dialog.getByLabel("اسم المشروع").fill(name);
-  await dialog.getByRole("button", { name: "أنشئ المشروع" }).click();
-  await expect(dialog).toHaveCount(0);
-  let id = "";
-  await expect.poll(async () => (id = (await loadDb(page)).projects.find((p) => p.name === name)?.id ?? "")).not.toBe("");
+  const id = await newProjectId(page, name);
 
   // The client's bill becomes the project's tender.
   const bill = join(folder, "جدول العميل.xlsx");

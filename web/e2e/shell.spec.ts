@@ -1,12 +1,10 @@
 import { expect, test } from "./fixtures";
+import { openPage } from "./helpers";
 
 let problems: string[] = [];
 
 test.beforeEach(async ({ page }) => {
-  problems = [];
-  page.on("pageerror", (e) => problems.push(e.message));
-  await page.goto("./");
-  await page.waitForFunction(() => window.__BRS_READY__ === true);
+  problems = await openPage(page);
 });
 
 test("a language switch tells the native side once, and it answers", async ({ page }) => {

@@ -8,6 +8,7 @@ import { join } from "node:path";
 import { makePdf, text } from "../src/plans/testing/pdfFixtures";
 import { fileKey, takeoffKey } from "../src/takeoff/keys";
 import { expect, test, testEndpoint } from "./fixtures";
+import { newProject, openPage } from "./helpers";
 
 const python = existsSync("/usr/bin/python3") ? "/usr/bin/python3" : "python3"; // the Debian python carries ezdxf
 
@@ -34,21 +35,10 @@ let problems: string[] = [];
 
 test.beforeEach(async ({ page }) => {
   folder = mkdtempSync(join(tmpdir(), "brs-e2e-takeoff-"));
-  problems = [];
-  page.on("pageerror", (e) => problems.push(e.message));
-  await page.goto("./");
-  await page.waitForFunction(() => window.__BRS_READY__ === true);
+  problems = await openPage(page);
 });
 
 test.afterEach(() => rmSync(folder, { recursive: true, force: true }));
-
-async function newProject(page: import("@playwright/test").Page, name: string) {
-  await page.getByRole("button", { name: "مشروع جديد", exact: true }).first().click();
-  const dialog = page.getByRole("dialog");
-  await dialog.getByLabel("اسم المشروع").fill(name);
-  await dialog.getByRole("button", { name: "أنشئ المشروع" }).click();
-  await expect(dialog).toHaveCount(0);
-}
 
 test("a picked PDF and a picked DXF open with their sheets, layers and scale; a hidden layer is saved", async ({ page, baseURL }) => {
   const pdf = join(folder, "مخطط الدور الأرضي.pdf");

@@ -239,6 +239,23 @@ function authorize(ctx: Ctx, kind: "service" | "google"): Reply {
   return new Reply(302, null, { location: back.toString() });
 }
 
+// The answer of an analysis nobody injected: a small manifest of the shape the page reads, so a plain
+// flow reaches its review. Only the source name is taken from the request, as text.
+function defaultManifest(kind: string, json: unknown): Record<string, unknown> {
+  const body = json && typeof json === "object" ? (json as Record<string, unknown>) : {};
+  const name = typeof body.source_name === "string" ? body.source_name.slice(0, 200) : "";
+  return {
+    id: `fake-${kind}`,
+    provider: "fake",
+    source: { kind, files: name ? [name] : [] },
+    trades: [{ id: "finishes", label: "التشطيبات" }],
+    items: [
+      { key: "fake-1", trade: "finishes", proposed: { description: "دهان جدران داخلية", unit: "م²", qty: 120 }, basis: { kind, confidence: 0.7 } },
+      { key: "fake-2", trade: "finishes", proposed: { description: "أبواب خشب داخلية", unit: "عدد", qty: 6 }, basis: { kind, confidence: 0.6 } },
+    ],
+  };
+}
+
 function jobRoutes(ctx: Ctx, base: "/analyze/takeoff" | "/boq/read", kind: "takeoff" | "boq"): Reply | null {
   const r = ctx.route.slice(API.length);
   if (r === base && ctx.method === "POST") {
@@ -250,7 +267,11 @@ function jobRoutes(ctx: Ctx, base: "/analyze/takeoff" | "/boq/read", kind: "take
   if (!m || (m[1] === "analyze/takeoff") !== (kind === "takeoff")) return null;
   const job = store.jobs.get(m[2]);
   if (!job || job.kind !== kind) return fail(404, "not_found", "المهمة غير موجودة.");
-  if (!m[3] && ctx.method === "GET") return new Reply(200, { job_id: job.id, ...store.poll(job) });
+  if (!m[3] && ctx.method === "GET") {
+    const polled = store.poll(job);
+    const done = kind === "takeoff" && polled.status === "done" ? { manifest: defaultManifest("pdf", undefined) } : {};
+    return new Reply(200, { job_id: job.id, ...polled, ...done });
+  }
   if (m[3] && ctx.method === "POST") {
     if (m[3] === "cancel") job.status = "cancelled";
     else if (kind === "takeoff") Object.assign(job, { status: "queued", polls: 0 });
@@ -312,7 +333,7 @@ function api(ctx: Ctx): Reply {
   }
   const analyze = r.match(/^\/analyze\/([a-z]+)$/);
   if (analyze && ANALYSIS_KINDS.has(analyze[1]) && ctx.method === "POST") {
-    return new Reply(200, { ok: true, kind: analyze[1], bytes: ctx.body.length, result: { items: [] } });
+    return new Reply(200, { ok: true, kind: analyze[1], bytes: ctx.body.length, result: { items: [] }, manifest: defaultManifest(analyze[1], ctx.json) });
   }
   const job = jobRoutes(ctx, "/analyze/takeoff", "takeoff") ?? jobRoutes(ctx, "/boq/read", "boq");
   if (job) return job;

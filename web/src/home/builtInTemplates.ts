@@ -1,8 +1,8 @@
 // The five ready BOQ templates offered after the company's own: lines per division, quantities to enter.
 import { textKey } from "../i18n";
-import type { Template } from "./templates";
+import type { Template, TemplateItem } from "./templates";
 
-const T = (d: string, u: string, div: string) => ({ d, u, div });
+const T = (d: string, u: string, div: string): TemplateItem => ({ d, u, div });
 
 export const BUILT_IN_TEMPLATES: readonly Template[] = [
   {

@@ -72,14 +72,26 @@ function isArabicLetter(ch: string | undefined): boolean {
   return c >= 0x0621 && c <= 0x064a;
 }
 
-// Arabic: placeholders, and the counted forms that follow them.
-export function compileArabic(text: string): Compiled {
+// Cuts a text at its placeholders. `read` makes the segment of one placeholder and says where it starts and
+// ends: a counted form next to it belongs to the segment.
+type ReadPlaceholder = (name: string, at: number, end: number, last: number) => { seg: Segment; start: number; end: number };
+
+function compileWith(text: string, read: ReadPlaceholder): Compiled {
   const out: Segment[] = [];
   let last = 0;
   for (const m of text.matchAll(PLACEHOLDER)) {
-    const at = m.index;
-    const name = m[1];
-    let end = at + m[0].length;
+    const r = read(m[1], m.index, m.index + m[0].length, last);
+    if (r.start > last) out.push(text.slice(last, r.start));
+    out.push(r.seg);
+    last = r.end;
+  }
+  if (last < text.length) out.push(text.slice(last));
+  return out;
+}
+
+// Arabic: placeholders, and the counted forms that follow them.
+export function compileArabic(text: string): Compiled {
+  return compileWith(text, (name, at, end, last) => {
     let start = at;
     let seg: Segment = { ph: name };
     if (text.startsWith(" ", end)) {
@@ -97,22 +109,13 @@ export function compileArabic(text: string): Compiled {
       }
       if ("written" in seg && seg.after) start = at - MIN.length;
     }
-    if (start > last) out.push(text.slice(last, start));
-    out.push(seg);
-    last = end;
-  }
-  if (last < text.length) out.push(text.slice(last));
-  return out;
+    return { seg, start, end };
+  });
 }
 
 // English: placeholders, and "{n} items" that becomes "{n} item" for exactly 1.
 export function compileEnglish(text: string): Compiled {
-  const out: Segment[] = [];
-  let last = 0;
-  for (const m of text.matchAll(PLACEHOLDER)) {
-    const at = m.index;
-    const name = m[1];
-    let end = at + m[0].length;
+  return compileWith(text, (name, at, end) => {
     let seg: Segment = { ph: name };
     const word = /^ ([a-z]+)(?![A-Za-z])/.exec(text.slice(end, end + 24));
     const singular = word && ENGLISH_PLURALS.get(word[1]);
@@ -120,12 +123,8 @@ export function compileEnglish(text: string): Compiled {
       seg = { ph: name, singular, written: text.slice(at, end + word[0].length) };
       end += word[0].length;
     }
-    if (at > last) out.push(text.slice(last, at));
-    out.push(seg);
-    last = end;
-  }
-  if (last < text.length) out.push(text.slice(last));
-  return out;
+    return { seg, start: at, end };
+  });
 }
 
 function wholeNumber(value: string): number | null {

@@ -6,8 +6,7 @@ import type { Project } from "./model";
 import { safeName } from "../tender/names";
 import { todayText } from "./money";
 import { tr, type Translate } from "./external";
-import { Dialog } from "./Dialog";
-import { errorMessage } from "../shell/api";
+import { Dialog, DialogError, useDialogWork } from "./Dialog";
 
 export interface BoqExportChoice {
   lang: "ar" | "en";
@@ -34,20 +33,11 @@ export function BoqExportDialog({ project, exportBoq, onClose, t = tr }: {
 }) {
   const [lang, setLang] = useState<"ar" | "en">("ar");
   const [emptyRates, setEmptyRates] = useState(true);
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState<string | null>(null);
-  const run = async () => {
-    setBusy(true);
-    setError(null);
-    try {
-      const saved = await exportBoq({ lang, emptyRates, name: boqExportName(project, lang), filterName: "Excel", ext: "xlsx" });
-      if (saved) onClose();
-    } catch (failure) {
-      setError(errorMessage(failure));
-    } finally {
-      setBusy(false);
-    }
-  };
+  const { busy, error, start } = useDialogWork();
+  const run = () => start(async () => {
+    const saved = await exportBoq({ lang, emptyRates, name: boqExportName(project, lang), filterName: "Excel", ext: "xlsx" });
+    if (saved) onClose();
+  });
   return (
     <Dialog title={t("تصدير جدول الكميات")} onClose={onClose} t={t}>
       <p>{t(BOQ_EXPORT_NOTE)}</p>
@@ -63,11 +53,7 @@ export function BoqExportDialog({ project, exportBoq, onClose, t = tr }: {
         <input type="checkbox" checked={emptyRates} onChange={(e) => setEmptyRates(e.currentTarget.checked)} />
         {t("أعمدة فارغة لسعر الوحدة والإجمالي")}
       </label>
-      {error && (
-        <p className="error" role="alert">
-          {error}
-        </p>
-      )}
+      <DialogError error={error} />
       <button type="button" className="primary" disabled={busy} aria-busy={busy} onClick={run}>
         {busy ? t("جارٍ التصدير…") : t("صدّر")}
       </button>

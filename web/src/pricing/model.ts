@@ -1,5 +1,6 @@
 // The records of the company database that pricing reads. Field names follow the data model;
 // every record may carry keys pricing does not know, which callers keep when they save.
+import type { Item as LibraryItem, MarketRef as StoredMarketRef } from "../data/model";
 
 export const COMPONENTS = ["materials", "labor", "equipment", "subcontract"] as const;
 export type Component = (typeof COMPONENTS)[number];
@@ -28,22 +29,9 @@ export interface MarketModels {
   agree: boolean;
 }
 
-export interface MarketRef {
-  covers: Component;
-  low: number;
-  mid: number;
-  high: number;
-  date?: string;
-  city?: string;
-  sources?: number;
-  estimated?: boolean;
+export interface MarketRef extends StoredMarketRef {
   category?: string;
-  note?: string;
-  models?: MarketModels;
-  currency?: string;
-  pending?: boolean;
   ref?: boolean;
-  forDesc?: string;
 }
 
 /** The online service's match of a line into the company library, made for the description key `key`. */
@@ -183,19 +171,8 @@ export interface AnalysisRow {
   wastePct?: number;
 }
 
-export interface Item {
-  id: string;
-  code: string;
-  division: string;
-  category: string;
-  name: string;
-  spec: string;
-  unit: string;
-  aliases?: string[];
+export interface Item extends LibraryItem {
   analysis?: AnalysisRow[];
-  createdAt?: string;
-  isSample?: boolean;
-  [key: string]: unknown;
 }
 
 export interface PriceRecord extends PriceEntry {

@@ -1,11 +1,10 @@
 // The project's materials list on screen, with its workbook export. A failed export stays in the dialog.
 
-import { useMemo, useState } from "react";
+import { useMemo } from "react";
 import type { Project } from "../pricing/model";
 import { formatMoney, formatQty } from "../pricing/money";
 import { tr, type Translate } from "../pricing/external";
-import { Dialog } from "../pricing/Dialog";
-import { errorMessage } from "../shell/api";
+import { Dialog, DialogError, useDialogWork } from "../pricing/Dialog";
 import { materialsList } from "./materials";
 import { unitText } from "./model";
 
@@ -19,19 +18,8 @@ export function MaterialsDialog({ project, exportMaterials, onClose, t = tr }: {
   t?: Translate;
 }) {
   const list = useMemo(() => materialsList(project), [project]);
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState<string | null>(null);
-  const run = async () => {
-    setBusy(true);
-    setError(null);
-    try {
-      await exportMaterials();
-    } catch (failure) {
-      setError(errorMessage(failure));
-    } finally {
-      setBusy(false);
-    }
-  };
+  const { busy, error, start } = useDialogWork();
+  const run = () => start(exportMaterials);
   return (
     <Dialog title={t("قائمة المواد")} onClose={onClose} t={t}>
       {list.rows.length === 0 ? (
@@ -71,11 +59,7 @@ export function MaterialsDialog({ project, exportMaterials, onClose, t = tr }: {
       )}
       <p className="note">{t("محسوبة من {n} بنداً.", { n: list.covered })}</p>
       {list.uncovered > 0 && <p className="note">{t("{n} بند له سعر مواد دون حساب مواد، فلا تظهر مواده هنا.", { n: list.uncovered })}</p>}
-      {error && (
-        <p className="error" role="alert">
-          {error}
-        </p>
-      )}
+      <DialogError error={error} />
       <button type="button" className="primary" disabled={busy || list.rows.length === 0} aria-busy={busy} onClick={run}>
         {t("تصدير Excel")}
       </button>

@@ -10,12 +10,15 @@ import { missingQuestion, readNotice } from "./bill";
 import { FOLDER_SHOWN, tenderFolderFiles } from "./folderFiles";
 import { commitImport, prepareImport, type ImportDeps, type Prepared } from "./importBills";
 import { LinkedTender } from "./linked/LinkedTender";
-import { useProjectFolder } from "./projectFolders";
+import { ProjectFilesPanel } from "./ProjectFilesPanel";
+import { folderLinkOf, useProjectFolder, type ProjectFolder } from "./projectFolders";
 
 type ScreenDeps = ImportDeps & {
   pickFiles(): Promise<FileEntry[]>;
   /** A hook: the files of the project's linked folder, or null without a folder. */
   useFolder(projectId: string): FileEntry[] | null;
+  /** A hook: the project's folder link, for the panel that links and rescans it; none hides the panel. */
+  useLink?(projectId: string): ProjectFolder;
 };
 
 function useLinkedFiles(projectId: string): FileEntry[] | null {
@@ -24,7 +27,7 @@ function useLinkedFiles(projectId: string): FileEntry[] | null {
 }
 
 const realDeps = (): ScreenDeps => ({
-  readBytes: (f) => api.readBytes(f), store: api.takeoffs, pickFiles: () => api.pickFiles(), useFolder: useLinkedFiles,
+  readBytes: (f) => api.readBytes(f), store: api.takeoffs, pickFiles: () => api.pickFiles(), useFolder: useLinkedFiles, useLink: useProjectFolder,
 });
 
 const NUMBERINGS: { value: Numbering; label: string }[] = [
@@ -41,6 +44,7 @@ export function TenderImport({ route, go, deps = realDeps() }: PageProps & { dep
   const [notice, setNotice] = useState<string | null>(null);
 
   const linked = deps.useFolder(projectId);
+  const link = deps.useLink?.(projectId);
   const folderFiles = linked ? tenderFolderFiles(linked).filter((f) => f.cls === "bill" || f.cls === "sheet" || f.entry.name.toLowerCase().endsWith(".pdf")) : [];
   const [chosen, setChosen] = useState<ReadonlySet<string>>(new Set());
   const toggle = (path: string) => setChosen((c) => {
@@ -85,6 +89,7 @@ export function TenderImport({ route, go, deps = realDeps() }: PageProps & { dep
       <p>{translate("اختر جدول كميات المناقصة كما وصلك من العميل. يُقرأ كما هو بنداً بنداً، مع رقم الصف أو الصفحة، دون ذكاء اصطناعي ولا نقاط.")}</p>
       <p className="hint">{translate("Excel (xlsx أو xls) أو csv أو PDF نصي. ملف PDF الممسوح ضوئياً لا يُقرأ هنا.")}</p>
       <button type="button" onClick={() => void deps.pickFiles().then(read)} disabled={busy !== null || projectId === ""}>{translate("اختر ملفات")}</button>
+      {link && projectId !== "" && <ProjectFilesPanel folder={link} />}
       {folderFiles.length > 0 && (
         <div className="tender-folder">
           {folderFiles.length > FOLDER_SHOWN && <p>{translate("يظهر أول ٣٠٠ ملف من {n}. اختر الباقي بزر الاختيار.", { n: folderFiles.length })}</p>}
@@ -104,7 +109,7 @@ export function TenderImport({ route, go, deps = realDeps() }: PageProps & { dep
           </button>
         </div>
       )}
-      {linked && projectId !== "" && <LinkedTender projectId={projectId} folderId={projectId} files={linked} deps={deps} go={go} />}
+      {linked && projectId !== "" && <LinkedTender projectId={projectId} folderId={folderLinkOf(link?.project)?.id ?? projectId} files={linked} deps={deps} go={go} />}
       {busy && <p role="status">{busy}</p>}
       {notice && <p role="status" data-testid="tender-notice">{notice}</p>}
       {prepared && (

@@ -1,6 +1,11 @@
-import { describe, expect, it, vi } from "vitest";
-import { commitImport, prepareImport } from "./importBills";
-import { loadTender } from "./store";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { learnedKey } from "../boq/assign";
+import { learnTenderTrades } from "../data/actions/library";
+import { load, resetForTests } from "../data/store";
+import { emptyCompany, memoryBackend } from "../data/testing";
+import { commitImport, learnedTrades, prepareImport, withTrades } from "./importBills";
+import { learnedPairs } from "./split/learn";
+import { loadTender, saveTender } from "./store";
 
 const CSV = [
   "م,الوصف,الوحدة,الكمية,السعر",
@@ -59,5 +64,82 @@ describe("trades on import", () => {
     const again = await commitImport(d, "proj-2", marked);
     expect(again.assign[first]).toMatchObject({ trade: "paint", src: "user" });
     expect((await loadTender(d.store, "proj-2"))?.assign[first]).toMatchObject({ trade: "paint", src: "user" });
+  });
+});
+
+describe("the learned trade map on import", () => {
+  afterEach(() => resetForTests());
+  const ODD = ["م,الوصف,الوحدة,الكمية", "1,قطع ويدجت مخصصة للواجهة,عدد,4", "2,خرسانة مسلحة للأعمدة,م3,12"].join("\n");
+  const UNDER_HEADING = ["م,الوصف,الوحدة,الكمية", "1,أعمال الخرسانة,,", "1.1,قطع ويدجت مخصصة للواجهة,عدد,4"].join("\n");
+
+  it("gives a row the trade the user taught on the split screen, and only where nothing nearer decides", async () => {
+    await load(memoryBackend(emptyCompany()));
+    const d = deps({ "a.csv": ODD, "b.csv": ODD, "c.csv": UNDER_HEADING });
+    const first = await commitImport(d, "pa", (await prepareImport(d, "pa", [{ name: "a.csv" }])).doc);
+    const odd = String(first.rows[0].id);
+    expect(first.assign[odd]).toMatchObject({ trade: null });
+
+    // The user marks the row on the split screen; the difference teaches the learned map.
+    const marked = { ...first, assign: { ...first.assign, [odd]: { trade: "facade", src: "user", conf: "manual" } } };
+    const pairs = learnedPairs(first, marked, {});
+    expect(pairs).toEqual([[learnedKey("قطع ويدجت مخصصة للواجهة"), "facade"]]);
+    learnTenderTrades(pairs);
+
+    const cases: [string, string, Record<string, unknown>][] = [
+      ["b.csv", "a new bill with the same row", { trade: "facade", src: "rule", rule: "learn" }],
+      // A heading whose words give one trade still decides; the learned trade is told as a conflict.
+      ["c.csv", "the row under a concrete heading", { trade: "conc", conf: "confirmed", conflict: expect.arrayContaining(["facade"]) }],
+    ];
+    for (const [file, what, want] of cases) {
+      const saved = await commitImport(d, `p-${file}`, (await prepareImport(d, `p-${file}`, [{ name: file }])).doc);
+      const row = saved.rows.find((r) => r.text === "قطع ويدجت مخصصة للواجهة")!;
+      expect(saved.assign[String(row.id)], what).toMatchObject(want);
+    }
+    // Forgetting the key gives the row back to its own words.
+    learnTenderTrades([[pairs[0][0], null]]);
+    const again = await commitImport(d, "p-b.csv", (await prepareImport(d, "p-b.csv", [{ name: "b.csv" }])).doc);
+    expect(again.assign[String(again.rows[0].id)]).toMatchObject({ trade: null });
+  });
+
+  it("applies a map given to it over the company's, and ignores one that is not a map of trade ids", async () => {
+    const d = deps({ "a.csv": ODD });
+    const doc = (await prepareImport(d, "pz", [{ name: "a.csv" }])).doc;
+    const key = learnedKey("قطع ويدجت مخصصة للواجهة");
+    expect(withTrades(doc, new Map([[key, "paint"]])).assign[String(doc.rows[0].id)]).toMatchObject({ trade: "paint", rule: "learn" });
+    expect(learnedTrades({ tenderTrades: { [key]: "paint", bad: 3 } })).toEqual(new Map([[key, "paint"]]));
+    for (const junk of [null, [], "x", { tenderTrades: [[key, "paint"]] }]) expect(learnedTrades(junk as never).size).toBe(0);
+    // A trade that is no longer in the list is not given.
+    expect(withTrades(doc, new Map([[key, "nosuch"]])).assign[String(doc.rows[0].id)]).toMatchObject({ trade: null });
+  });
+});
+
+describe("reading a bill file again", () => {
+  const V1 = ["م,الوصف,الوحدة,الكمية", "1,خرسانة مسلحة للقواعد,م3,40", "2,بند غامض للموقع,عدد,4", "3,دهان داخلي,م2,300"].join("\n");
+  const V2 = ["م,الوصف,الوحدة,الكمية", "1,خرسانة مسلحة للقواعد,م3,40", "3,دهان داخلي,م2,300"].join("\n");
+
+  it("keeps the user's trade marks on rows that went missing, and gives them back when the rows return", async () => {
+    const files: Record<string, string> = { "boq.csv": V1 };
+    const d = deps(files);
+    const first = await commitImport(d, "pm", (await prepareImport(d, "pm", [{ name: "boq.csv" }])).doc);
+    const [footing, odd, paint] = first.rows.map((r) => String(r.id));
+    const marked = { ...first, assign: { ...first.assign, [odd]: { trade: "elv", src: "user", conf: "manual" }, [paint]: { trade: "plast", src: "user", conf: "manual" } } };
+    await saveTender(d.store, "pm", marked);
+
+    files["boq.csv"] = V2;
+    const second = await prepareImport(d, "pm", [{ name: "boq.csv" }]);
+    expect(second.result.missing.map((r) => r.id)).toEqual([odd]);
+    const saved = await commitImport(d, "pm", second.doc);
+    expect(saved.rows.map((r) => String(r.id))).toEqual([footing, paint]);
+    const stored = (await loadTender(d.store, "pm"))!;
+    expect(stored.assign[odd]).toMatchObject({ trade: "elv", src: "user" });
+    expect(stored.assign[paint]).toMatchObject({ trade: "plast", src: "user" });
+
+    files["boq.csv"] = V1;
+    const back = await commitImport(d, "pm", (await prepareImport(d, "pm", [{ name: "boq.csv" }])).doc);
+    expect(back.rows.map((r) => String(r.id))).toEqual([footing, odd, paint]);
+    expect(back.assign[odd]).toMatchObject({ trade: "elv", src: "user" });
+    // Only the user's marks are kept for rows that left; the recognition's own answers go with them.
+    const gone = await commitImport(d, "pm", { ...back, rows: back.rows.filter((r) => String(r.id) !== footing) });
+    expect(gone.assign[footing]).toBeUndefined();
   });
 });

@@ -1,9 +1,11 @@
 // Reading the client's bill files into the project's tender: each file is read, the tender is
 // merged in memory, and it is saved only after the user accepted rows that went missing.
-import { assignTrades, detectNumbering, type Numbering } from "../boq/assign";
+import { assignTrades, detectNumbering, type LearnedMap, type Numbering } from "../boq/assign";
 import { tenderOf, type BoqRow, type TradeAssignment } from "../boq/model";
 import { tradeIndex } from "../boq/tradeIndex";
 import { effectiveTrades, type Trade } from "../boq/trades";
+import { TENDER_TRADES_KEY } from "../data/actions/library";
+import { current, isLoaded } from "../data/store";
 import type { FileRef } from "../shell/api/types";
 import { mergeIntoTender, readBillFile, type BillStore, type MergeResult, type ReadWorkbook } from "./bill";
 import { loadTender, newTender, saveTender, type TenderDoc } from "./store";
@@ -84,17 +86,36 @@ const asTrades = (custom: unknown[]): Trade[] =>
   custom.filter((t): t is Trade => typeof t === "object" && t !== null && typeof (t as Trade).id === "string" && Array.isArray((t as Trade).csi));
 const NUMBERINGS: ReadonlySet<string> = new Set(["csi", "pomi", "other"]);
 
-/** The tender with every row's trade and scope recognised again; the user's marks on rows and headings stay. */
-export function withTrades(doc: TenderDoc): TenderDoc {
+/** The learned trade map the user taught, from the settings: key → trade id, oldest first. */
+export function learnedTrades(settings: Readonly<Record<string, unknown>> | null | undefined): Map<string, string> {
+  const raw = settings?.[TENDER_TRADES_KEY];
+  if (!raw || typeof raw !== "object" || Array.isArray(raw)) return new Map();
+  return new Map(Object.entries(raw as Record<string, unknown>).filter((e): e is [string, string] => typeof e[1] === "string" && e[1] !== ""));
+}
+
+/** The company's learned trade map as it is now; empty before the company store has loaded. */
+export function taughtTrades(): Map<string, string> {
+  return isLoaded() ? learnedTrades(current().settings as Record<string, unknown>) : new Map();
+}
+
+const isMark = (a: unknown): boolean =>
+  typeof a === "object" && a !== null && typeof (a as { src?: unknown }).src === "string" && (a as { src: string }).src !== "rule";
+
+/**
+ * The tender with every row's trade and scope recognised again, the learned map applied; the user's
+ * marks on rows and headings stay, also on rows that are not in the bill now, in case they return.
+ */
+export function withTrades(doc: TenderDoc, learned: LearnedMap = taughtTrades()): TenderDoc {
   const own = (o: object, k: string) => Object.prototype.hasOwnProperty.call(o, k);
   const rows = recognitionRows(doc as unknown as BillStore).map((r): BoqRow => {
     if (r.isHeading) return own(doc.headTrade, r.id) ? { ...r, userTrade: doc.headTrade[r.id] } : r;
     const mark = own(doc.assign, r.id) ? doc.assign[r.id] : undefined;
-    return mark && typeof mark.src === "string" && mark.src !== "rule" ? { ...r, assign: mark as unknown as TradeAssignment } : r;
+    return isMark(mark) ? { ...r, assign: mark as unknown as TradeAssignment } : r;
   });
   const trades = effectiveTrades({ custom: asTrades(doc.trades.custom), off: doc.trades.off });
-  const { assign } = assignTrades(tenderOf(rows, NUMBERINGS.has(doc.numbering) ? doc.numbering : undefined), { trades });
+  const { assign } = assignTrades(tenderOf(rows, NUMBERINGS.has(doc.numbering) ? doc.numbering : undefined), { trades, learned });
   const out = Object.create(null) as Record<string, Record<string, unknown>>;
+  for (const [id, a] of Object.entries(doc.assign)) if (!assign.has(id) && isMark(a)) out[id] = a;
   for (const [id, a] of assign) out[id] = { ...a };
   return { ...doc, assign: out };
 }

@@ -98,7 +98,7 @@ export function pdfFileBody(input: { file: PdfFile; description: string; names: 
 // The job body: pages are numbered by their position in the subset sent.
 export function takeoffBody(input: {
   file: PdfFile; sheets: readonly (Sheet & { crop?: unknown })[]; stages: readonly Stage[]; names: readonly string[]; city: string;
-  focus?: Focus | null; knownItems?: unknown[]; hints?: unknown;
+  focus?: Focus | null; knownItems?: unknown[]; hints?: unknown; deep?: unknown;
 }) {
   const position = new Map(input.sheets.map((s, i) => [s.page, i + 1]));
   const at = (p: number) => position.get(p) ?? p;
@@ -114,6 +114,7 @@ export function takeoffBody(input: {
   };
   if (input.focus) body.focus = input.focus;
   if (input.hints) body.company_hints = input.hints;
+  if (input.deep) body.deep = input.deep;
   return body;
 }
 

@@ -6,6 +6,8 @@ import { checkPdfLimits, imageBody, knownItems, newFromSearch, pagesAsImagesBody
 import { boqSheet, readBoqWithAi, runBatches, runStages, unreadablePages } from "./runners";
 import { clipDescription, planStages, stageDescription, stageLead } from "./stages";
 import { followTakeoff, mapBack, stageStats, statusLine, type Clock, type TakeoffApi } from "./takeoffJob";
+import type { Census } from "../../takeoff/aiinputs";
+import { censusInSubset } from "./deep";
 
 function fakeClock(): Clock & { t: number; waits: number[] } {
   const c = { t: 0, waits: [] as number[], now: () => c.t, sleep: async (ms: number) => { c.t += ms; c.waits.push(ms); } };
@@ -255,5 +257,28 @@ describe("two readings", () => {
     let n = 0;
     await expect(sendTwoReadings(async () => { n++; throw { code: "busy" }; }, {})).rejects.toEqual({ code: "busy" });
     expect(n).toBe(1);
+  });
+});
+
+describe("the drawing census with a subset PDF", () => {
+  it("renumbers every page reference to its subset position and leaves other pages out", () => {
+    const box: [number, number, number, number] = [0, 0, 10, 10];
+    const c: Census = {
+      layered: true, scale: 100,
+      pages: [{ page: 3, layers: [], doors: 2 }, { page: 7, layers: [], doors: 1 }, { page: 9, layers: [], doors: 4 }],
+      types: [
+        { id: "A", layer: "FURN", category: "fixtures", count: 3, perPage: { 3: 1, 7: 2 }, w: 1, h: 2, unit: "m", sample: { page: 7, box }, all: [{ page: 3, box }, { page: 7, box }, { page: 7, box }] },
+        { id: "B", layer: "FURN", category: "fixtures", count: 1, perPage: { 9: 1 }, w: 1, h: 1, unit: "m", sample: { page: 9, box }, all: [{ page: 9, box }] },
+      ],
+      rooms: [{ page: 7, id: "7-R2", area: 12, perim: 14, labels: ["Bed"], symbols: { A: 2 }, poly: [], bbox: box }, { page: 9, id: "9-R1", area: 5, perim: 9, labels: [], symbols: {}, poly: [], bbox: box }],
+      tags: [{ page: 3, doors: { D1: 2 }, windows: {} }, { page: 9, doors: {}, windows: { W1: 1 } }],
+    };
+    const s = censusInSubset(c, [3, 7]);
+    expect(s.pages.map((p) => [p.page, p.doors])).toEqual([[1, 2], [2, 1]]);
+    expect(s.types.map((t) => [t.id, t.sample.page, t.perPage, t.all.map((a) => a.page)])).toEqual([["A", 2, { 1: 1, 2: 2 }, [1, 2, 2]]]);
+    expect(s.rooms!.map((r) => [r.page, r.id])).toEqual([[2, "2-R2"]]);
+    expect(s.tags).toEqual([{ page: 1, doors: { D1: 2 }, windows: {} }]);
+    // the census read on the page is left as it was
+    expect(c.types[0]!.sample.page).toBe(7);
   });
 });

@@ -1,5 +1,7 @@
-// The analyze screen's files step: the picked files are routed by kind; a DXF or IFC drawing is read on
-// the page (a worker per reading) and its facts are shown with progress, then can be sent for analysis.
+// The analyze screen's files step: the AI take-off start screen (input tiles, recent files, focus and
+// city) or the plain file button; the chosen files are routed by kind; PDFs (with images among them) go to
+// the drawing pages, assembled into one PDF; a DXF or IFC drawing is read on the page (a worker per
+// reading) and its facts are shown with progress, then can be sent for analysis.
 import { useEffect, useRef, useState } from "react";
 import { translate } from "../../i18n";
 import { readPlanFile } from "../../plans/reader/readPlanFile";
@@ -11,18 +13,21 @@ import { BoqAnalysis } from "./BoqAnalysis";
 import { Images } from "./Images";
 import { PdfTakeoff } from "./PdfTakeoff";
 import { PlanPanel } from "./PlanPanel";
-import { routeFiles } from "./routing";
+import { chosenFiles, NO_SHEETS, routeFiles } from "./routing";
 import { useCompany } from "../../data";
 import { parseManifest } from "../model/manifest";
 import { recentAnalyses, restoredRows, savedResult, type SavedAnalysis } from "../review/accept";
 import { Review } from "../review/Review";
 import { SendPlan } from "./SendPlan";
+import { useAnalysisCity } from "./city";
+import { StartScreen, type AiChoice } from "../../takeoff/aiinputs";
+import type { TakeoffChoice } from "./PdfTakeoff";
 
 type State =
   | { step: "idle" }
   | { step: "reading"; name: string; stage: string }
   | { step: "read"; name: string; kind: "dxf" | "ifc"; reading: PlanReading }
-  | { step: "pdf"; file: FileEntry }
+  | { step: "pdf"; files: FileEntry[] }
   | { step: "images"; files: FileEntry[] }
   | { step: "boq"; file: FileEntry }
   | { step: "reopen"; analysis: SavedAnalysis; projectId: string }
@@ -30,12 +35,15 @@ type State =
 
 const JOB_KEY = "analysis-plan-read";
 
+
 export function AnalyzePage({ route, go }: PageProps) {
   const projectId = typeof route.projectId === "string" ? route.projectId : null;
   const [state, setState] = useState<State>({ step: "idle" });
   const [billMode, setBillMode] = useState(false);
   const db = useCompany();
   const recent = recentAnalyses(db.projects);
+  const defaultCity = useAnalysisCity(projectId);
+  const [choice, setChoice] = useState<TakeoffChoice | undefined>(undefined);
   const abort = useRef<AbortController | null>(null);
   useEffect(() => () => { abort.current?.abort(); setJob(JOB_KEY, null); }, []);
 
@@ -68,10 +76,22 @@ export function AnalyzePage({ route, go }: PageProps) {
       return;
     }
     if (files.length === 0) return;
-    const way = routeFiles(files, billMode);
+    return open(files, billMode);
+  }
+
+  // The start screen's choice: its focus and city go with the take-off of the chosen files.
+  function chosen(c: AiChoice) {
+    setChoice({ focus: c.focus, city: c.city });
+    const files = chosenFiles(c.kind, c.files);
+    if (files.length === 0) return setState({ step: "failed", text: translate(NO_SHEETS) });
+    void open(files, c.kind === "boq");
+  }
+
+  async function open(files: FileEntry[], asBill: boolean) {
+    const way = routeFiles(files, asBill);
     if (way.way === "refused") return setState({ step: "failed", text: translate(way.text, way.values) });
     if (way.way === "plan") return readPlan(way.file, way.kind);
-    if (way.way === "pages" && way.files.length === 1) return setState({ step: "pdf", file: way.files[0]! });
+    if (way.way === "pages") return setState({ step: "pdf", files: way.files });
     if (way.way === "images") return setState({ step: "images", files: way.files });
     if (way.way === "boq" || way.way === "table") return setState({ step: "boq", file: way.file });
     if (way.way === "convert") {
@@ -83,7 +103,6 @@ export function AnalyzePage({ route, go }: PageProps) {
         return setState({ step: "failed", text: errorMessage(e) });
       }
     }
-    setState({ step: "failed", text: translate("تُحلَّل من هذه الشاشة في هذا الإصدار لوحات ملف PDF واحد؛ اختر ملفاً واحداً.") });
   }
 
   return (
@@ -108,28 +127,22 @@ export function AnalyzePage({ route, go }: PageProps) {
         </div>
       )}
       {state.step === "failed" && <p className="error" role="alert" data-testid="an-error">{state.text}</p>}
-      {state.step === "idle" && recent.length > 0 && (
-        <section className="an-recent" data-testid="an-recent">
-          <h2>{translate("آخر التحليلات")}</h2>
-          <ul>
-            {recent.map(({ project, analysis }) => (
-              <li key={project.id}>
-                <button type="button" className="btn link" onClick={() => setState({ step: "reopen", analysis, projectId: project.id })}>
-                  {project.name} · {analysis.files.join("، ")}
-                </button>
-              </li>
-            ))}
-          </ul>
-        </section>
+      {state.step === "idle" && (
+        <StartScreen onChoose={chosen} defaultCity={defaultCity}
+          saved={recent.map(({ project: p, analysis: a }) => ({ id: p.id, name: p.name, files: Array.isArray(a.files) ? a.files : [] }))}
+          onOpenSaved={(id) => {
+            const found = recent.find((r) => r.project.id === id);
+            if (found) setState({ step: "reopen", analysis: found.analysis, projectId: id });
+          }} />
       )}
       {state.step === "reopen" && <Reopened saved={state.analysis} projectId={state.projectId} onAccepted={(id) => go({ page: "project", id })} />}
-      {state.step === "pdf" && <PdfTakeoff key={state.file.path} file={state.file} projectId={projectId} onAccepted={(id) => go({ page: "project", id })} />}
-      {state.step === "images" && <Images key={state.files.map((f) => f.path).join("|")} files={state.files} projectId={projectId} onAccepted={(id) => go({ page: "project", id })} />}
-      {state.step === "boq" && <BoqAnalysis key={state.file.path} file={state.file} projectId={projectId} onAccepted={(id) => go({ page: "project", id })} />}
+      {state.step === "pdf" && <PdfTakeoff key={state.files.map((f) => f.path).join("|")} files={state.files} choice={choice} projectId={projectId} onAccepted={(id) => go({ page: "project", id })} />}
+      {state.step === "images" && <Images key={state.files.map((f) => f.path).join("|")} files={state.files} city={choice?.city} projectId={projectId} onAccepted={(id) => go({ page: "project", id })} />}
+      {state.step === "boq" && <BoqAnalysis key={state.file.path} file={state.file} city={choice?.city} projectId={projectId} onAccepted={(id) => go({ page: "project", id })} />}
       {state.step === "read" && (
         <>
           <PlanPanel reading={state.reading} name={state.name} />
-          <SendPlan reading={state.reading} kind={state.kind} name={state.name} projectId={projectId} onAccepted={(id) => go({ page: "project", id })} />
+          <SendPlan reading={state.reading} kind={state.kind} name={state.name} city={choice?.city} projectId={projectId} onAccepted={(id) => go({ page: "project", id })} />
         </>
       )}
     </section>

@@ -2,7 +2,7 @@
 // 100 rows; a later failed batch keeps the batches already answered.
 import { useEffect, useRef, useState } from "react";
 import { autoRead, readSpreadsheetInWorker } from "../../boq";
-import { useCompany } from "../../data";
+import { useAnalysisCity } from "./city";
 import { translate } from "../../i18n";
 import { api, errorMessage, type FileEntry } from "../../shell/api";
 import type { AnalysisResult } from "../model/manifest";
@@ -65,10 +65,8 @@ type State =
   | { step: "done"; result: AnalysisResult; note: string | null }
   | { step: "failed"; text: string };
 
-export function BoqAnalysis({ file, projectId, onAccepted }: { file: FileEntry; projectId: string | null; onAccepted?: (id: string) => void }) {
-  const db = useCompany();
-  const project = projectId ? db.projects.find((p) => p.id === projectId) : undefined;
-  const city = (typeof project?.city === "string" && project.city) || db.settings.city || "";
+export function BoqAnalysis({ file, projectId, onAccepted, city: chosenCity }: { file: FileEntry; projectId: string | null; onAccepted?: (id: string) => void; city?: string }) {
+  const city = useAnalysisCity(projectId, chosenCity);
   const [state, setState] = useState<State>({ step: "reading" });
   const live = useRef(true);
 

@@ -1,7 +1,8 @@
-// The AI take-off of a PDF drawing set: its sheets classified and chosen, cut into stages, sent as one
-// server-side job, followed stage by stage, and the result reviewed.
+// The AI take-off of a PDF drawing set: the chosen files assembled into one PDF (each page keeps its
+// source), its sheets classified and chosen, the drawing census and its warnings shown, the set cut into
+// stages and sent as one server-side job with the focus, followed stage by stage, and the result reviewed.
 import { useEffect, useRef, useState } from "react";
-import { useCompany } from "../../data";
+import { useAnalysisCity } from "./city";
 import { translate } from "../../i18n";
 import { openPdf } from "../../plans/pdf/document";
 import { pageInfos } from "../../plans/pdf/pages";
@@ -18,11 +19,13 @@ import { followTakeoff, mapBack, RETRY_STOPPED, stageStats, stoppedStages, type 
 import { runReport, type LiveProgress } from "../review/progress";
 import { LivePanel, RunSummary } from "../review/RunPanels";
 import { Review } from "../review/Review";
-import { aiTakeoffInputs } from "./aiInputs";
+import { drawingCensus, prepareAiInputs, type Census, type Focus, type FocusPayload, type Warning } from "../../takeoff/aiinputs";
+import { isFloorPlan } from "../model/sheets";
+import { censusInSubset } from "../requests/deep";
 import { subsetPdf } from "./subset";
 
 type State =
-  | { step: "loading" }
+  | { step: "loading"; line: string }
   | { step: "choose" }
   | { step: "running"; line: string; status: TakeoffStatus | null; started: number }
   | { step: "done"; result: AnalysisResult; report: string; stopped: number; id: string; stats: StageStat[]; ms: number; ok: boolean }
@@ -44,11 +47,26 @@ function liveProgress(status: TakeoffStatus | null, started: number): LiveProgre
 
 const STAGE_WORD: Record<string, string> = { queued: "في الانتظار", running: "جارٍ", done: "انتهت", failed: "توقفت", cancelled: "أُلغيت" };
 
-export function PdfTakeoff({ file, projectId, onAccepted }: { file: FileEntry; projectId: string | null; onAccepted?: (id: string) => void }) {
-  const db = useCompany();
-  const project = projectId ? db.projects.find((p) => p.id === projectId) : undefined;
-  const city = (typeof project?.city === "string" && project.city) || db.settings.city || "";
-  const [state, setState] = useState<State>({ step: "loading" });
+// What the start screen chose to go with the drawing.
+export interface TakeoffChoice { focus: Focus; city: string }
+const NO_CHOICE: TakeoffChoice = { focus: { categories: [], note: "", others: {} }, city: "" };
+
+const MAX_NAME = 120;
+// The name of the PDF sent: the file's own, or the assembled files' names without their extensions.
+export function sentName(names: readonly string[]): string {
+  if (names.length === 1) return names[0]!;
+  const joined = names.map((n) => n.replace(/\.[^.]{1,5}$/, "")).join(" + ");
+  return `${joined.length > MAX_NAME ? `${joined.slice(0, MAX_NAME)}…` : joined}.pdf`;
+}
+
+interface Prepared { focus: FocusPayload | null; census: Census | null; facts: string; warnings: Warning[]; sources: { file: string; page: number }[] }
+
+export function PdfTakeoff({ files, choice = NO_CHOICE, projectId, onAccepted }: { files: FileEntry[]; choice?: TakeoffChoice; projectId: string | null; onAccepted?: (id: string) => void }) {
+  const city = useAnalysisCity(projectId, choice.city);
+  const names = files.map((f) => f.name);
+  const name = sentName(names);
+  const [state, setState] = useState<State>({ step: "loading", line: translate("يقرأ صفحات الملف…") });
+  const [prepared, setPrepared] = useState<Prepared>({ focus: null, census: null, facts: "", warnings: [], sources: [] });
   const [sheets, setSheets] = useState<Sheet[]>([]);
   const [chosen, setChosen] = useState<number[]>([]);
   const sizes = useRef(new Map<number, { w: number; h: number }>());
@@ -59,10 +77,14 @@ export function PdfTakeoff({ file, projectId, onAccepted }: { file: FileEntry; p
     let live = true;
     (async () => {
       try {
-        const b = await api.readBytes(file);
+        const inputs = [];
+        for (const f of files) inputs.push({ name: f.name, bytes: await api.readBytes(f) });
+        const ready = await prepareAiInputs("pdf", inputs, choice.focus, city, { progress: (line) => live && setState({ step: "loading", line }) });
+        const b = ready.pdf!.bytes;
         bytes.current = b;
-        const infos = await pageInfos(await openPdf(b));
+        const infos = await pageInfos(await openPdf(b.slice()));
         if (!live) return;
+        setPrepared({ focus: ready.focus, census: ready.census, facts: ready.facts, warnings: ready.warnings, sources: ready.pdf!.sources });
         sizes.current = new Map(infos.map((i) => [i.index, { w: i.widthMm, h: i.heightMm }]));
         const list = infos.map((i) => ({ page: i.index, title: i.title, ...classifySheet(i.title), label: "" }));
         setSheets(list);
@@ -73,11 +95,25 @@ export function PdfTakeoff({ file, projectId, onAccepted }: { file: FileEntry; p
       }
     })();
     return () => { live = false; };
-  }, [file]);
+    // the files and the choice are fixed for this screen (the host keys it by the files)
+  }, []);
 
   const picked = sheets.filter((s) => chosen.includes(s.page));
   const schedules = sheets.filter((s) => s.type === "schedule" && !chosen.includes(s.page));
   const stages = planStages(picked, schedules);
+
+  // The census of the chosen floor plans of a layered drawing, numbered as in the subset sent.
+  async function deepOf(subset: readonly number[]): Promise<Census | null> {
+    if (!prepared.census?.layered) return null;
+    const plans = picked.filter(isFloorPlan).map((s) => s.page);
+    if (plans.length === 0) return null;
+    const doc = await openPdf(bytes.current!.slice());
+    try {
+      return censusInSubset(await drawingCensus(doc, plans), subset);
+    } finally {
+      void doc.destroy();
+    }
+  }
 
   async function follow(id: string, pages: number[], started: number) {
 
@@ -91,9 +127,9 @@ export function PdfTakeoff({ file, projectId, onAccepted }: { file: FileEntry; p
     });
     const manifest = run.status.manifest;
     const items = manifest ? mapBack(manifest.items, pages, stages) : [];
-    const result = { ...(manifest ?? { id: "", mock: false, source: { kind: "pdf", files: [file.name] }, trades: [], provider: "", zone_name: "", sheets: [] }), items } as AnalysisResult;
+    const result = { ...(manifest ?? { id: "", mock: false, source: { kind: "pdf", files: names }, trades: [], provider: "", zone_name: "", sheets: [] }), items } as AnalysisResult;
     const ms = Date.now() - started;
-    analysis.set({ running: false, stage: 0, stages: 0, label: "", done: { ok: translate("انتهى تحليل {v0}.", { v0: file.name }) } });
+    analysis.set({ running: false, stage: 0, stages: 0, label: "", done: { ok: translate("انتهى تحليل {v0}.", { v0: names.join("، ") }) } });
     const stats = stageStats(run, manifest);
     const stopped = stoppedStages(run.status);
     setState({ step: "done", result, report: runReport(stats, [], ms, result.provider), stopped, id, stats, ms, ok: stopped === 0 && !run.cancelled });
@@ -110,7 +146,7 @@ export function PdfTakeoff({ file, projectId, onAccepted }: { file: FileEntry; p
       checkPdfLimits(pages.length, pdf.length);
       const sent = sheets.filter((s) => pages.includes(s.page));
       const body = takeoffBody({
-        file: { name: file.name, data: toBase64(pdf), pages: pages.length }, sheets: sent, stages, names: [file.name], city, focus: aiTakeoffInputs().focus(),
+        file: { name, data: toBase64(pdf), pages: pages.length }, sheets: sent, stages, names, city, focus: prepared.focus, deep: await deepOf(pages),
       });
       const id = await takeoffApi.takeoffStart(body);
       await follow(id, pages, started);
@@ -126,8 +162,8 @@ export function PdfTakeoff({ file, projectId, onAccepted }: { file: FileEntry; p
     const pdf = await subsetPdf(bytes.current!, pages);
     checkPdfLimits(pages.length, pdf.length);
     const body = pdfFileBody({
-      file: { name: file.name, data: toBase64(pdf), pages: pages.length }, description: wholeSetDescription(picked), names: [file.name], city,
-      focus: aiTakeoffInputs().focus(), knownItems: knownItems(rows),
+      file: { name, data: toBase64(pdf), pages: pages.length }, description: wholeSetDescription(picked), names, city,
+      focus: prepared.focus, deep: await deepOf(pages), knownItems: knownItems(rows),
     });
     const result = (await api.analyze("pdf", body)) as AnalysisResult;
     return mapBack(result.items, pages, []);
@@ -146,12 +182,19 @@ export function PdfTakeoff({ file, projectId, onAccepted }: { file: FileEntry; p
     }
   }
 
-  if (state.step === "loading") return <p role="status">{translate("يقرأ صفحات الملف…")}</p>;
+  if (state.step === "loading") return <p role="status" data-testid="an-loading">{state.line}</p>;
+  const several = files.length > 1;
   if (state.step === "failed") return <p className="error" role="alert" data-testid="an-error">{state.text}</p>;
   return (
     <section className="an-pdf" data-testid="an-pdf">
       {state.step === "choose" && (
         <>
+          {prepared.warnings.length > 0 && (
+            <ul className="an-warnings" data-testid="an-warnings" role="alert">
+              {prepared.warnings.map((w, i) => <li key={i}>{translate(w.text, w.values as Record<string, string | number> | undefined)}</li>)}
+            </ul>
+          )}
+          {prepared.facts && <pre className="an-census" data-testid="an-census" dir="auto">{prepared.facts}</pre>}
           <table className="an-pages" data-testid="an-pages">
             <tbody>
               {sheets.map((s) => (
@@ -163,6 +206,7 @@ export function PdfTakeoff({ file, projectId, onAccepted }: { file: FileEntry; p
                   <td className="num">{s.page}</td>
                   <td dir="auto">{s.title}</td>
                   <td>{translate(sheetLabel(s))}</td>
+                  {several && <td dir="auto" data-testid="an-page-source">{sourceText(prepared.sources[s.page - 1])}</td>}
                 </tr>
               ))}
             </tbody>
@@ -193,11 +237,15 @@ export function PdfTakeoff({ file, projectId, onAccepted }: { file: FileEntry; p
           {state.stopped > 0 && (
             <button type="button" className="btn" onClick={() => void retry(state.id)}>{translate(RETRY_STOPPED, { n: state.stopped })}</button>
           )}
-          <Review result={state.result} files={[file.name]} kind="pdf" projectId={projectId} report={state.report} onAccepted={onAccepted}
+          <Review result={state.result} files={names} kind="pdf" projectId={projectId} report={state.report} onAccepted={onAccepted}
             searchMissing={searchMissing}
-            drawing={{ pdf: async () => bytes.current!, pageMm: (p) => sizes.current.get(p) ?? null, title: file.name }} />
+            drawing={{ pdf: async () => bytes.current!, pageMm: (p) => sizes.current.get(p) ?? null, title: name }} />
         </>
       )}
     </section>
   );
+}
+
+function sourceText(src: { file: string; page: number } | undefined): string {
+  return src ? translate("{v0} · صفحة {n}", { v0: src.file, n: src.page }) : "";
 }

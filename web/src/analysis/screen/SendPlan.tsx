@@ -1,7 +1,7 @@
 // Sending a request for analysis (a read DXF or IFC drawing, a few images): the body with the project
 // city, the status lines while it runs, and the review of the result.
 import { useEffect, useRef, useState } from "react";
-import { useCompany } from "../../data";
+import { useAnalysisCity } from "./city";
 import { translate } from "../../i18n";
 import { takeoffRequest } from "../../plans/reader/request";
 import { api, errorMessage } from "../../shell/api";
@@ -28,18 +28,18 @@ export interface SendProps {
   label: string;
   projectId: string | null;
   onAccepted?: (projectId: string) => void;
+  // The city typed on the start screen, when one was.
+  city?: string;
 }
 
-export function SendPlan({ reading, kind, name, projectId, onAccepted }: { reading: PlanReading; kind: "dxf" | "ifc"; name: string; projectId: string | null; onAccepted?: (projectId: string) => void }) {
-  return <SendAnalysis kind={kind} names={[name]} build={(city) => planBody(reading, kind, name, city)} label={translate("حلّل المخطط")} projectId={projectId} onAccepted={onAccepted} />;
+export function SendPlan({ reading, kind, name, projectId, onAccepted, city }: { reading: PlanReading; kind: "dxf" | "ifc"; name: string; projectId: string | null; onAccepted?: (projectId: string) => void; city?: string }) {
+  return <SendAnalysis kind={kind} names={[name]} build={(c) => planBody(reading, kind, name, c)} label={translate("حلّل المخطط")} projectId={projectId} onAccepted={onAccepted} city={city} />;
 }
 
 // Sends one analysis request and reviews its result.
-export function SendAnalysis({ kind, names, build, label, projectId, onAccepted }: SendProps) {
+export function SendAnalysis({ kind, names, build, label, projectId, onAccepted, city: chosenCity }: SendProps) {
   const name = names.join("، ");
-  const db = useCompany();
-  const project = projectId ? db.projects.find((p) => p.id === projectId) : undefined;
-  const city = (typeof project?.city === "string" && project.city) || db.settings.city || "";
+  const city = useAnalysisCity(projectId, chosenCity);
   const [sent, setSent] = useState<Sent>({ step: "ready" });
   const [twoReadings, setTwoReadings] = useState(false);
   const cancel = useRef({ cancelled: false });

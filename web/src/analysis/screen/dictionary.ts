@@ -3,7 +3,6 @@ export const ANALYSIS_SCREEN_DICTIONARY: Record<string, string> = {
   "قراءة الملف…": "Reading the file…",
   "يقرأ {v0}": "Reading {v0}",
   "تحويل DWG إلى DXF…": "Converting DWG to DXF…",
-  "تُحلَّل من هذه الشاشة في هذا الإصدار لوحات ملف PDF واحد؛ اختر ملفاً واحداً.": "In this version this screen analyses the sheets of one PDF file; choose one file.",
   "لم يجد البرنامج بنوداً في هذا الجدول.": "The program found no items in this table.",
   "يقرأ الجدول…": "Reading the table…",
   "في الجدول {n} بنداً.": "The table has {n} items.",
@@ -16,13 +15,14 @@ export const ANALYSIS_SCREEN_DICTIONARY: Record<string, string> = {
   "صفحات لم تُقرأ: {v}": "Pages not read: {v}",
   "لم يجد الذكاء الاصطناعي بنوداً في هذا الجدول.": "The AI found no items in this table.",
   "الجدول {n} صفحة، والحد 60 صفحة في القراءة الواحدة. قسّم الملف.": "The table has {n} pages; one reading takes at most 60 pages. Split the file.",
-  "آخر التحليلات": "Recent analyses",
   "حصر ذاتي التحقق بقراءتين": "Self-checking take-off with two readings",
   "الكميات من الصور تقديرية دائماً. استعمل PDF إن توفر.": "Quantities from images are always estimates. Use a PDF when you have one.",
   "يجهّز اللوحات…": "Preparing the sheets…",
   "يعيد المراحل المتوقفة…": "Re-running the stopped stages…",
   "يقرأ صفحات الملف…": "Reading the file's pages…",
   "صفحة {n}": "Page {n}",
+  "{v0} · صفحة {n}": "{v0} · page {n}",
+  "لم يجد البرنامج في المجلد لوحات PDF ولا صوراً.": "The program found no PDF sheets or images in the folder.",
   "{n} مراحل": "{n} stages",
   "ابدأ حصر AI": "Start the AI take-off",
   "أعد المراحل المتوقفة ({n})": "Re-run the stopped stages ({n})",
@@ -61,19 +61,6 @@ export const ANALYSIS_SCREEN_DICTIONARY: Record<string, string> = {
   "م²": "m²",
   "م.ط": "lm",
   // warnings
-  "الملف فيه {n} لوحات، فتتكرر الرموز بين المساقط والجداول والتفاصيل وتتضاعف الأعداد. صدّر اللوحة المطلوبة وحدها، أو راجع الأعداد.":
-    "The file holds {n} sheets, so symbols repeat between plans, schedules and details and the counts multiply. Export the needed sheet alone, or check the counts.",
-  "في الملف {n} من الرموز الديناميكية لم يُعرف اسمها الأصلي فلم تُعدّ. افتحه في AutoCAD واحفظه بنسخة أحدث، أو راجع الأعداد.":
-    "The file has {n} dynamic blocks whose original name is unknown, so they were not counted. Open it in AutoCAD and save it in a newer version, or check the counts.",
-  "لم يجد القارئ أبواباً ولا نوافذ. إذا كانت مرسومة خطوطاً وأقواساً وليست كتلاً (Blocks)، فلن تُحسب.":
-    "The reader found no doors or windows. If they are drawn as lines and arcs rather than blocks, they are not counted.",
-  "عدد الأبواب {a} وعدد علامات الأبواب المكتوبة {b}: راجع أيهما الصحيح قبل الإرسال.":
-    "{a} doors but {b} written door tags: check which is right before sending.",
-  "{n} من أسماء الغرف تبدو مشوهة: راجع ترميز الخط في الرسم.": "{n} room names look garbled: check the font encoding of the drawing.",
-  "{n} من الأسماء بحروف خطوط AutoCAD العربية القديمة، فقد لا تُقرأ صحيحة.":
-    "{n} names use characters of old Arabic AutoCAD fonts and may not read correctly.",
-  "مجموع مساحة الغرف {a} م²، وهو كبير لمسقط واحد: تأكد من وحدة الرسم.":
-    "The rooms total {a} m², large for one plan: check the drawing unit.",
   "لم يجد القارئ في الملف أبواباً ولا نوافذ ولا غرفاً ولا مناسيب ولا كمرات.":
     "The reader found no doors, windows, rooms, levels or beams in the file.",
   // routing

@@ -1,13 +1,14 @@
 // What the files step shows of a DXF or IFC reading: the counted facts, the measured quantities of the
-// model, the review notes and the warnings a user should see before anything is sent.
+// model, the review notes and the warnings a user should see before anything is sent (the take-off
+// inputs' warning rules, with the empty-plan report as a warning).
 import type { PlanFacts } from "../../plans/cad/facts";
 import { CLASS_LABEL, type QuantityResult } from "../../plans/cad/ifcQuantities";
 import { reviewNotes } from "../../plans/cad/ifcNotes";
 import type { PlanReading } from "../../workers/planRead";
+import { planWarnings as warningsOf, type PlanFacts as WarningFacts, type Warning } from "../../takeoff/aiinputs/warnings";
 
 export interface FactRow { label: string; value: number; unit?: string }
 export interface QuantityRow { key: string; label: string; count: number; length: number; area: number; volume: number }
-export interface Warning { text: string; values?: Record<string, number> }
 
 const num = (v: unknown): number => (typeof v === "number" && Number.isFinite(v) ? v : 0);
 const r2 = (v: number) => Math.round(v * 100) / 100;
@@ -66,39 +67,9 @@ export function notesOf(reading: PlanReading): string[] {
   return out;
 }
 
-export const SHEETS_WARNING = "الملف فيه {n} لوحات، فتتكرر الرموز بين المساقط والجداول والتفاصيل وتتضاعف الأعداد. صدّر اللوحة المطلوبة وحدها، أو راجع الأعداد.";
-export const UNNAMED_WARNING = "في الملف {n} من الرموز الديناميكية لم يُعرف اسمها الأصلي فلم تُعدّ. افتحه في AutoCAD واحفظه بنسخة أحدث، أو راجع الأعداد.";
-export const NO_OPENINGS_WARNING = "لم يجد القارئ أبواباً ولا نوافذ. إذا كانت مرسومة خطوطاً وأقواساً وليست كتلاً (Blocks)، فلن تُحسب.";
-export const TAGS_WARNING = "عدد الأبواب {a} وعدد علامات الأبواب المكتوبة {b}: راجع أيهما الصحيح قبل الإرسال.";
-export const GARBLED_WARNING = "{n} من أسماء الغرف تبدو مشوهة: راجع ترميز الخط في الرسم.";
-export const OLD_FONT_WARNING = "{n} من الأسماء بحروف خطوط AutoCAD العربية القديمة، فقد لا تُقرأ صحيحة.";
-export const LARGE_AREA_WARNING = "مجموع مساحة الغرف {a} م²، وهو كبير لمسقط واحد: تأكد من وحدة الرسم.";
 export const EMPTY_WARNING = "لم يجد القارئ في الملف أبواباً ولا نوافذ ولا غرفاً ولا مناسيب ولا كمرات.";
 
-// Letters of Latin-1 that a Arabic text shows when an old CAD font's bytes were read as Western text.
-const OLD_FONT = /[\u00c0-\u00ff]/;
-// A name is garbled when it holds the replacement character, or when it has no letter at all while
-// holding punctuation marks, or question marks where letters were lost.
-function garbled(name: string): boolean {
-  if (name.includes("\ufffd") || /\?{2,}/.test(name)) return true;
-  return !/\p{L}/u.test(name) && /[^\s\d.,\-_()]/.test(name);
-}
-
-// The facts the warnings look at, in the shape the AI take-off inputs' own warning rules take, so the
-// screen can use those once they are in place.
-export interface WarningFacts {
-  sheets: number;
-  unnamedDynamic: number;
-  doors: number;
-  windows: number;
-  doorTags: number;
-  rooms: { name: string; area: number }[];
-  labels: string[];
-  levels: number;
-  beams: number;
-  extras: number;
-}
-
+// The facts of a reading in the shape the take-off inputs' warning rules take.
 export function warningFacts(reading: PlanReading): WarningFacts {
   const f = reading.facts;
   const x = reading.extras;
@@ -117,22 +88,7 @@ export function warningFacts(reading: PlanReading): WarningFacts {
   };
 }
 
-export function warningsOf(w: WarningFacts): Warning[] {
-  const out: Warning[] = [];
-  if (w.sheets > 1) out.push({ text: SHEETS_WARNING, values: { n: w.sheets } });
-  if (w.unnamedDynamic > 0) out.push({ text: UNNAMED_WARNING, values: { n: w.unnamedDynamic } });
-  if (w.doors === 0 && w.windows === 0 && w.rooms.length > 0) out.push({ text: NO_OPENINGS_WARNING });
-  if (w.doorTags > 0 && Math.abs(w.doors - w.doorTags) >= Math.max(3, 0.15 * Math.max(w.doors, w.doorTags)))
-    out.push({ text: TAGS_WARNING, values: { a: w.doors, b: w.doorTags } });
-  const names = w.rooms.map((r) => r.name);
-  const bad = names.filter(garbled).length;
-  if (bad >= 3 || (names.length > 0 && bad / names.length > 0.3)) out.push({ text: GARBLED_WARNING, values: { n: bad } });
-  const oldFont = [...names, ...w.labels].filter((n) => OLD_FONT.test(n)).length;
-  if (oldFont >= 2) out.push({ text: OLD_FONT_WARNING, values: { n: oldFont } });
-  const total = w.rooms.reduce((a, r) => a + r.area, 0);
-  if (total > 2000) out.push({ text: LARGE_AREA_WARNING, values: { a: Math.round(total) } });
-  if (w.doors === 0 && w.windows === 0 && w.rooms.length === 0 && w.levels === 0 && w.beams === 0 && w.extras === 0) out.push({ text: EMPTY_WARNING });
-  return out;
+export function planWarnings(reading: PlanReading): Warning[] {
+  const { warnings, empty } = warningsOf(warningFacts(reading));
+  return empty ? [...warnings, { text: EMPTY_WARNING }] : warnings;
 }
-
-export const planWarnings = (reading: PlanReading): Warning[] => warningsOf(warningFacts(reading));

@@ -18,6 +18,15 @@ export type Route<F> =
   | { way: "boq"; file: F }
   | { way: "refused"; text: string; values?: Record<string, string | number> };
 
+const DRAWING = /\.(pdf|png|jpe?g)$/i;
+export const NO_SHEETS = "لم يجد البرنامج في المجلد لوحات PDF ولا صوراً.";
+
+// The files of a start-screen choice that are routed: a project's folder is read for its drawing
+// sheets (its PDFs and images), any other choice as it is.
+export function chosenFiles<F extends { name: string }>(kind: string, files: readonly F[]): F[] {
+  return kind === "folder" ? files.filter((f) => DRAWING.test(f.name)) : [...files];
+}
+
 const REVIT = /\.(rvt|rfa|rte)$/i;
 const OTHER_CAD = /\.(dgn|skp|3dm|pln|nwd|nwc|dwf|dwfx)$/i;
 

@@ -6,9 +6,11 @@ import { readOnMainThread } from "../../plans/reader/readPlan";
 import type { PlanReading } from "../../workers/planRead";
 import { engineOf, factRows, notesOf, planWarnings, quantityRows, roomRows } from "./planView";
 import { planBody } from "./SendPlan";
-import { routeFiles } from "./routing";
+import { chosenFiles, routeFiles } from "./routing";
 import { billRows, joinBatches } from "./BoqAnalysis";
 import { parseManifest } from "../model/manifest";
+import { analysisCity } from "./city";
+import { sentName } from "./PdfTakeoff";
 
 const value = (r: PlanReading, label: string) => factRows(r.facts).find((x) => x.label === label)?.value;
 
@@ -53,10 +55,10 @@ describe("warnings before sending", () => {
     ["several sheets", reading({ doors: 2, rooms: [room("A")] }, { sheets: 3 }), "الملف فيه {n} لوحات", { n: 3 }],
     ["unnamed dynamic blocks", reading({ doors: 2, rooms: [room("A")] }, { unnamed: 5 }), "في الملف {n} من الرموز الديناميكية", { n: 5 }],
     ["rooms without openings", reading({ rooms: [room("A")] }), "لم يجد القارئ أبواباً ولا نوافذ", undefined],
-    ["doors far from their tags", reading({ doors: 4, rooms: [room("A")], doorTags: { D1: 10 }, doorsFrom: "blocks" }), "عدد الأبواب {a}", { a: 4, b: 10 }],
-    ["garbled names", reading({ doors: 1, rooms: [room("\ufffd\ufffd"), room("###"), room("A"), room("B")] }), "{n} من أسماء الغرف تبدو مشوهة", { n: 2 }],
-    ["old CAD font letters", reading({ doors: 1, rooms: [room("ÛÑÝÉ äæã"), room("ãØÈÎ")] }), "{n} من الأسماء بحروف خطوط", { n: 2 }],
-    ["a large total area", reading({ doors: 1, rooms: [room("A", 2500)], roomsTotal: 2500.4 }), "مجموع مساحة الغرف {a}", { a: 2500 }],
+    ["doors far from their tags", reading({ doors: 4, rooms: [room("A")], doorTags: { D1: 10 }, doorsFrom: "blocks" }), "عدد الأبواب المرسومة ({a})", { a: 4, b: 10 }],
+    ["garbled names", reading({ doors: 1, rooms: [room("\ufffd\ufffd"), room("###"), room("A"), room("B")] }), "أسماء {n} من الغرف تبدو غير مقروءة", { n: 2 }],
+    ["old CAD font letters", reading({ doors: 1, rooms: [room("ÛÑÝÉ äæã"), room("ãØÈÎ")] }), "تجنّب خطوط AutoCAD العربية القديمة", undefined],
+    ["a large total area", reading({ doors: 1, rooms: [room("A", 2500)], roomsTotal: 2500.4 }), "مجموع مساحات الغرف {a}", { a: 2500 }],
     ["an empty plan", reading({}), "لم يجد القارئ في الملف", undefined],
   ])("%s", (_, r, start, values) => {
     const found = planWarnings(r).filter((w) => w.text.startsWith(start));
@@ -70,7 +72,34 @@ describe("warnings before sending", () => {
   });
 });
 
+describe("what goes with a drawing set", () => {
+  it.each([
+    [" جدة ", "الرياض", "مكة المكرمة", "جدة"],
+    ["  ", "الرياض", "مكة المكرمة", "الرياض"],
+    [undefined, undefined, "مكة المكرمة", "مكة المكرمة"],
+    [undefined, 7, null, ""],
+    ["أبها   الجديدة", "", "", "أبها الجديدة"],
+  ])("the typed city %j, the project's %j and the company's %j give %j", (typed, project, company, city) => {
+    expect(analysisCity(typed, project, company)).toBe(city);
+  });
+
+  it("names the PDF sent after its one file, or after every assembled file", () => {
+    expect(sentName(["لوحات الفيلا.pdf"])).toBe("لوحات الفيلا.pdf");
+    expect(sentName(["لوحات الفيلا.pdf", "صورة الواجهة.jpeg", "ملحق"])).toBe("لوحات الفيلا + صورة الواجهة + ملحق.pdf");
+    const long = sentName(["أ".repeat(100) + ".pdf", "ب".repeat(100) + ".pdf"]);
+    expect(long).toBe(`${"أ".repeat(100)} + ${"ب".repeat(17)}….pdf`);
+  });
+});
+
 describe("file routing", () => {
+  it("a project folder's PDFs and images are its sheets, and go to the drawing pages together", () => {
+    const folder = [{ name: "A-101.PDF" }, { name: "notes.txt" }, { name: "site.jpeg" }, { name: "model.ifc" }, { name: "boq.xlsx" }];
+    expect(chosenFiles("folder", folder).map((f) => f.name)).toEqual(["A-101.PDF", "site.jpeg"]);
+    expect(routeFiles(chosenFiles("folder", folder))).toMatchObject({ way: "pages" });
+    expect(chosenFiles("folder", [{ name: "notes.txt" }])).toEqual([]);
+    expect(chosenFiles("dxf", [{ name: "plan.dxf" }])).toEqual([{ name: "plan.dxf" }]);
+  });
+
   const f = (...names: string[]) => names.map((name) => ({ name }));
   it.each([
     [f("plan.dwg"), "convert"],

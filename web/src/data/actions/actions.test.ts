@@ -1,9 +1,9 @@
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import { matchItems } from "../match";
 import { type CompanyDb, projectPct } from "../model";
-import { setPricingRules } from "../pricingRules";
-import { current, load, resetForTests } from "../store";
-import { emptyCompany, line, memoryBackend, project, simplePricing } from "../testing";
+import { current, load } from "../store";
+import { freshStoreEachTest } from "./freshStore";
+import { emptyCompany, line, memoryBackend, project } from "../testing";
 import {
   addDrawing,
   adoptCompanyCurrency,
@@ -43,14 +43,7 @@ async function start(db: CompanyDb): Promise<void> {
 
 const P = () => current().projects[0]!;
 
-beforeEach(() => {
-  resetForTests();
-  setPricingRules(simplePricing);
-});
-afterEach(() => {
-  resetForTests();
-  setPricingRules(null);
-});
+freshStoreEachTest();
 
 describe("quantity stage rule", () => {
   const ready = () => project("p", [line("a", { division: "structural" }), line("b", { division: "structural" }), line("c", { division: "finishes" })], { qtyStage: { status: "ready", version: 2 } });

@@ -1,20 +1,13 @@
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { setPricingRules } from "../pricingRules";
-import { current, load, resetForTests } from "../store";
-import { emptyCompany, line, memoryBackend, project, simplePricing } from "../testing";
+import { describe, expect, it } from "vitest";
+import { current, load } from "../store";
+import { freshStoreEachTest } from "./freshStore";
+import { emptyCompany, line, memoryBackend, project } from "../testing";
 import { saveLine, syncTakeoff, type TakeoffItem } from "./index";
 
 const P = () => current().projects[0]!;
 const item = (id: string, fields: Partial<TakeoffItem> = {}): TakeoffItem => ({ id, name: "بلاط أرضيات", unit: "م²", qty: 100, division: "finishes", ...fields });
 
-beforeEach(() => {
-  resetForTests();
-  setPricingRules(simplePricing);
-});
-afterEach(() => {
-  resetForTests();
-  setPricingRules(null);
-});
+freshStoreEachTest();
 
 describe("take-off synchronisation", () => {
   it("lets only the first of two matching items adopt an unlinked line", async () => {

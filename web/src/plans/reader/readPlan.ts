@@ -1,16 +1,13 @@
 // The plan reader client: a worker per reading, the main-thread fallback, abort and the worker's failures.
 import { BrsPlanFiles, type PlanFilesModule } from "../cad/planFiles";
 import { language } from "../../data/language";
+import type { WorkerLike } from "../../workers/workerLike";
 import { extrasStep, readStep, reconcileStep, stageText, type Lang, type PlanReading, type Reading } from "../../workers/planRead";
 
 export interface PlanError { code: string; message: string }
 export interface ReadOptions { signal?: AbortSignal; onStage?: (stage: string) => void; lang?: Lang }
 
-export interface WorkerLike {
-  postMessage(m: unknown): void;
-  terminate(): void;
-  addEventListener(type: "message" | "error", cb: (ev: MessageEvent | ErrorEvent) => void): void;
-}
+export type { WorkerLike };
 export type WorkerFactory = () => WorkerLike;
 
 const say = (lang: Lang, ar: string, en: string) => (lang === "en" ? en : ar);

@@ -3,12 +3,9 @@
 // or fails sends every later request to the main thread, which runs the same handler.
 import { PageStore, type PageGeometry, type Pt, type TraceResult } from "./trace";
 import { handleRoomMessage, type RoomTraceMessage, type TraceReply } from "../../workers/roomTrace";
+import { startWorker, type WorkerLike } from "../../workers/workerLike";
 
-export interface WorkerLike {
-  postMessage(m: unknown): void;
-  terminate(): void;
-  addEventListener(type: "message" | "error", cb: (ev: MessageEvent | ErrorEvent) => void): void;
-}
+export type { WorkerLike };
 
 export interface TraceJob {
   page: string;
@@ -85,11 +82,7 @@ export class RoomTracer {
 
   private ensureWorker(): WorkerLike | null {
     if (this.worker || !this.usable) return this.worker;
-    try {
-      this.worker = this.factory();
-    } catch {
-      this.worker = null;
-    }
+    this.worker = startWorker(this.factory);
     if (!this.worker) {
       this.usable = false;
       return null;

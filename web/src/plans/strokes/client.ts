@@ -1,15 +1,12 @@
 // The page side of stroke text: small pages (or no worker support) on this thread, large ones in the worker with
 // transferable arrays; a worker error ends the worker and the same search runs here. One answer per segment list.
 import type { StrokeTextAnswer } from "../../workers/strokeText";
+import { startWorker, type WorkerLike } from "../../workers/workerLike";
 import { findStrokeText, packSegments, type StrokeSeg, type StrokeTextReply } from "./strokeText";
 
 export const WORKER_FROM = 3000;
 
-export interface WorkerLike {
-  postMessage(m: unknown, transfer?: Transferable[]): void;
-  terminate(): void;
-  addEventListener(type: "message" | "error", cb: (ev: MessageEvent | ErrorEvent) => void): void;
-}
+export type { WorkerLike };
 
 export interface StrokeTextLine<T> { x0: number; y0: number; x1: number; y1: number; h: number; vertical: boolean; word?: boolean; segs: T[] }
 export interface StrokeTextResult<T> { set: Set<T>; words: Set<T>; lines: StrokeTextLine<T>[] }
@@ -61,11 +58,7 @@ export class StrokeTextFinder {
 
   private inWorker(packed: ReturnType<typeof packSegments>): Promise<StrokeTextReply> {
     if (!this.worker) {
-      try {
-        this.worker = this.factory();
-      } catch {
-        this.worker = null;
-      }
+      this.worker = startWorker(this.factory);
       if (!this.worker) {
         this.usable = false;
         return Promise.reject(new Error("no worker"));

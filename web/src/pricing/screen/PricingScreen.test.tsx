@@ -78,3 +78,20 @@ describe("the summary", () => {
     expect(within(summary).queryByText(/\(12\.21\)/)).toBeNull();
   });
 });
+
+describe("entering the pricing view", () => {
+  it("hands a draft quantity stage over once, and leaves a project without a stage unchanged", async () => {
+    await open({ qtyStage: { status: "draft", version: 0 }, lines: [l("a")] } as Partial<Project>);
+    expect(stored().qtyStage?.status).not.toBe("draft");
+    cleanup();
+    resetForTests();
+
+    const company = storedCompany([{ lines: [l("a")] }]);
+    delete (company.projects[0] as { qtyStage?: unknown }).qtyStage;
+    await load(memoryBackend(company));
+    const before = JSON.stringify(current().projects[0]);
+    render(<PricingScreen projectId="p1" onStep={() => undefined} />);
+    expect(row("a")).toBeTruthy();
+    expect(JSON.stringify(current().projects[0])).toBe(before);
+  });
+});

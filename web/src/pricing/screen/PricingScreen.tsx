@@ -114,10 +114,11 @@ export function PricingScreen(props: PricingScreenProps) {
   const needsReview = (l: Line) => (v: Proposal & { kind: "market" }) => reviewReason(l, v.view, city, db.settings.staleDays) !== null;
   const newer = useMemo(() => (project ? newerLibraryPrices(project, libDb) : { lines: new Map<string, Line>(), delta: 0 }), [project, libDb]);
 
-  // Entering pricing hands a draft stage over.
+  // Entering pricing hands a draft stage over. A project without a quantity stage has nothing to hand
+  // over: opening it must not count as an edit.
   const handedOnce = useRef(false);
   useEffect(() => {
-    if (handedOnce.current || !project || !needsHandOver(project)) return;
+    if (handedOnce.current || !project || !project.qtyStage || !needsHandOver(project)) return;
     handedOnce.current = true;
     store.handOff(id);
     setHanded(project.lines.length);

@@ -157,6 +157,7 @@ describe("AI take-off inputs: plan warnings", () => {
     [{ doors: 10, doorTags: 12 }, []],
     [{ rooms: [{ name: "ÛÑÝÉ", area: 10 }, { name: "ãØÈÎ", area: 10 }, { name: "مجلس", area: 10 }] }, ["غير مقروءة", "خطوط AutoCAD"]],
     [{ rooms: [{ name: "مستودع", area: 2500 }] }, ["أكبر من المعتاد"]],
+    [{ labels: ["ÛÑÝÉ", "ãØÈÎ"] }, ["خطوط AutoCAD"]],
   ] as const)("facts %j warn of %j", (over, words) => {
     const { warnings } = planWarnings(facts(over as Partial<PlanFacts>));
     expect(warnings).toHaveLength(words.length);

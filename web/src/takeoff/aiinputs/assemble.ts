@@ -60,7 +60,6 @@ export async function assembleInputs(files: readonly InputFile[], lang: Language
   }
   const out = await PDFDocument.create();
   const sources: Assembled["sources"] = [];
-  const groups: PDFRef[] = [];
   for (const f of files) {
     if (isPdf(f.bytes)) {
       let copied: PDFPage[];
@@ -72,7 +71,6 @@ export async function assembleInputs(files: readonly InputFile[], lang: Language
       }
       copied.forEach((p, i) => {
         out.addPage(p);
-        for (const g of groupsOf(out, p)) if (!groups.some((x) => x === g)) groups.push(g);
         sources.push({ file: f.name, page: i + 1 });
       });
     } else {
@@ -88,6 +86,15 @@ export async function assembleInputs(files: readonly InputFile[], lang: Language
     }
     if (sources.length > MAX_PAGES) throw new Error(t("الملفات فيها أكثر من {n} صفحة.", { n: MAX_PAGES }));
   }
+  declareLayers(out);
+  return { bytes: await out.save({ useObjectStreams: false }), sources };
+}
+
+/** Declares again, in the catalogue, the layers the document's pages use (all on, in page order), so that
+ * pages copied from other files keep their layers switchable. */
+export function declareLayers(out: PDFDocument): void {
+  const groups: PDFRef[] = [];
+  for (const p of out.getPages()) for (const g of groupsOf(out, p)) if (!groups.some((x) => x === g)) groups.push(g);
   if (groups.length > 0) {
     const all = PDFArray.withContext(out.context);
     for (const g of groups) all.push(g);
@@ -100,5 +107,4 @@ export async function assembleInputs(files: readonly InputFile[], lang: Language
       D: out.context.obj({ ON: on, OFF: [], Order: order, BaseState: "ON" }),
     }));
   }
-  return { bytes: await out.save({ useObjectStreams: false }), sources };
 }

@@ -10,6 +10,8 @@ export interface PlanFacts {
   /** Door tags written on the plan. */
   doorTags: number;
   rooms: { name: string; area: number }[];
+  /** Other texts of the plan (room labels), looked at for old CAD fonts. */
+  labels?: string[];
   levels: number;
   beams: number;
   extras: number;
@@ -40,7 +42,7 @@ export function planWarnings(f: PlanFacts): { warnings: Warning[]; empty: boolea
   }
   const garbled = f.rooms.filter((r) => looksGarbled(r.name)).length;
   if (garbled >= 3 || (f.rooms.length > 0 && garbled / f.rooms.length > 0.3)) out.push({ text: textKey("أسماء {n} من الغرف تبدو غير مقروءة. راجع خط النص في الملف."), values: { n: garbled } });
-  if (f.rooms.filter((r) => OLD_FONT.test(r.name)).length >= 2) out.push({ text: textKey("تجنّب خطوط AutoCAD العربية القديمة التي تُظهر النص حروفاً لاتينية غير مفهومة.") });
+  if ([...f.rooms.map((r) => r.name), ...(f.labels ?? [])].filter((n) => OLD_FONT.test(n)).length >= 2) out.push({ text: textKey("تجنّب خطوط AutoCAD العربية القديمة التي تُظهر النص حروفاً لاتينية غير مفهومة.") });
   const area = f.rooms.reduce((s, r) => s + (Number.isFinite(r.area) ? r.area : 0), 0);
   if (area > 2000) out.push({ text: textKey("مجموع مساحات الغرف {a} م²، وهو أكبر من المعتاد لمسقط واحد. تحقق من المقياس."), values: { a: Math.round(area) } });
   const empty = f.doors === 0 && f.windows === 0 && f.rooms.length === 0 && f.levels === 0 && f.beams === 0 && f.extras === 0;

@@ -43,6 +43,10 @@ describe("the tender of the linked folder", () => {
     render(<LinkedTender projectId="p1" folderId="p1" files={[file("BOQ rev2.csv", 1), file("BOQ rev3.csv", 2)]} deps={deps} go={go} />);
     expect(await screen.findByText("أُخذ أحدث نسخة من الجدول: «BOQ rev3.csv».")).toBeTruthy();
     expect(screen.getByText(/التوزيع جارٍ: بندان/)).toBeTruthy();
+    // A decision saved elsewhere (the split screen) after this screen opened is part of the update.
+    const stored = (await loadTender(deps.store, "p1"))!;
+    const column = String(stored.rows.find((r) => r.code === "1.2")!.id);
+    await saveTender(deps.store, "p1", { ...stored, assign: { ...stored.assign, [column]: { trade: "steel", src: "user", conf: "manual" } } });
     fireEvent.click(screen.getByRole("button", { name: "حدّث من المجلد" }));
     await screen.findByText(/حُدّث التوزيع/);
     const after = (await loadTender(deps.store, "p1"))!;
@@ -53,5 +57,6 @@ describe("the tender of the linked folder", () => {
     expect(after.assign[String(newFooting.id)]).toMatchObject({ trade: "pile", src: "user" });
     expect(after.parties).toEqual({ "t:pile": ["c9"] });
     expect(after.rows.map((r) => r.code)).toEqual(["1.2", "1.1", "1.3"]);
+    expect(after.assign[String(after.rows[0].id)]).toMatchObject({ trade: "steel", src: "user" });
   });
 });

@@ -5,6 +5,7 @@ import { translate } from "../../i18n";
 import { errorMessage } from "../../shell/api";
 import type { FileEntry } from "../../shell/api/types";
 import { inform } from "../../shell/dialogs";
+import { taughtTrades } from "../importBills";
 import { loadTender, saveTender, type TenderDoc } from "../store";
 import { analyseFolder, billFiles, Cancelled, freshness, learnSignature, questionText, recall, summaryLine, type Analysis, type Summary } from "./analysis";
 import { MSG_BLOCKED, updateFromFolder, type LinkedState } from "./carryOver";
@@ -40,14 +41,14 @@ export function LinkedTender({ projectId, folderId, files, deps, go }: { project
     // A cached analysis the folder still matches is shown without reading a file again.
     const known = recall(folderId);
     const now = (deps.now?.() ?? new Date()).getTime();
-    const state = known && !choice ? freshness(known.cached, folderId, bills, learnSignature(new Map()), known.cached.summary.at, now) : "none";
+    const state = known && !choice ? freshness(known.cached, folderId, bills, learnSignature(taughtTrades()), known.cached.summary.at, now) : "none";
     if (state === "fresh" || state === "recent") {
       setResult({ summary: known!.cached.summary, cachedOnly: true });
       return;
     }
     let cancelled = false;
     setBusy(translate("يقرأ جداول المجلد…"));
-    analyseFolder(folderId, files, new Map(), {
+    analyseFolder(folderId, files, taughtTrades(), {
       readBytes: deps.readBytes, cancelled: () => cancelled, now: () => (deps.now?.() ?? new Date()).getTime(),
       progress: (i, n, page) => !cancelled && setBusy(page
         ? translate("يُقرأ الملف {i} من {n}: صفحة {p} من {t}", { i: i + 1, n, p: page[0], t: page[1] })
@@ -64,7 +65,7 @@ export function LinkedTender({ projectId, folderId, files, deps, go }: { project
   // A cached answer holds no tender: it is built when the user acts on it.
   const fresh = async (): Promise<Analysis> => {
     if (result && "tender" in result) return result;
-    const r = await analyseFolder(folderId, files, new Map(), { readBytes: deps.readBytes, cancelled: () => false, now: () => Date.now() }, choice, true);
+    const r = await analyseFolder(folderId, files, taughtTrades(), { readBytes: deps.readBytes, cancelled: () => false, now: () => Date.now() }, choice, true);
     if (!("tender" in r)) throw new Error(translate("تعذّر تجهيز التوزيع."));
     return r;
   };
@@ -89,6 +90,9 @@ export function LinkedTender({ projectId, folderId, files, deps, go }: { project
     if (!tender) return;
     setBusy(translate("يجهّز التوزيع…"));
     try {
+      // The stored tender, not the one read when the screen opened: the split screen may have changed it since.
+      const tender = (await loadTender(deps.store, projectId)) ?? undefined;
+      if (!tender) return;
       const a = await fresh();
       const unread = a.summary.why === "unread-newer" ? a.summary.failed[0]?.name : undefined;
       if (unread) {

@@ -211,7 +211,7 @@ export async function analyseFolder(folderId: string, files: readonly FileEntry[
     const m = mergeIntoTender(newTender() as unknown as BillStore, rel.used.map((k) => books.get(k)!));
     warnings.push(...m.warnings);
     qtyFormula = m.qtyFormula.reduce((n, r) => n + r.rows.length, 0);
-    tender = withTrades({ ...newTender(), ...m.store } as unknown as TenderDoc);
+    tender = withTrades({ ...newTender(), ...m.store } as unknown as TenderDoc, learned);
   } catch (e) {
     prepError = messageOf(e);
     tender = newTender();

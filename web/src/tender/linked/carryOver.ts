@@ -146,6 +146,8 @@ export interface UpdateInput {
   sig: string;
   /** A newer version in the folder that could not be read. */
   unreadNewer?: string;
+  /** The learned trade map; the company's own when not given. */
+  learned?: ReadonlyMap<string, string>;
 }
 
 /** The tender updated from the folder, every earlier decision carried where its row still is. */
@@ -160,12 +162,8 @@ export function updateFromFolder(before: TenderDoc, input: UpdateInput): CarryRe
   const merged = { ...before, ...m.store, sources: m.store.sources.filter((s) => !gone.has(s.name)) } as unknown as TenderDoc;
   const carried = carryOver(before, merged);
   const linked: LinkedState = { sig: input.sig, files: (merged.sources as unknown as { name: string; size: number }[]).map((s) => ({ name: s.name, size: s.size })) };
-  const assigned = withTrades({ ...carried.doc, linked } as TenderDoc);
-  // Recognition answers only the rows there now; the user's marks on rows that left stay, in case they return.
-  const present = new Set(assigned.rows.map((r) => String(r.id)));
-  const assign = Object.assign(Object.create(null), assigned.assign) as TenderDoc["assign"];
-  for (const [id, a] of Object.entries(carried.doc.assign)) if (!present.has(id) && a && a.src !== "rule") assign[id] = a;
-  const doc = { ...assigned, assign };
+  // The user's marks on rows that left stay with the recognition, in case the rows return.
+  const doc = withTrades({ ...carried.doc, linked } as TenderDoc, input.learned);
   return { ...carried, doc, linked };
 }
 

@@ -112,6 +112,24 @@ describe("tender split screen", () => {
     await waitFor(async () => expect((await loadTender(d.store, "p1"))?.parties["t:conc"]).toEqual(["c1"]));
   });
 
+  it("places the other rows of the same words as soon as the user's decision teaches the learned map", async () => {
+    const csv = ["م,الوصف,الوحدة,الكمية", "1,قطع ويدجت مخصصة للواجهة,عدد,4", "2,قطع ويدجت مخصصة للواجهة 20 مم,عدد,6"].join("\n");
+    const merged = mergeIntoTender(newTender() as unknown as BillStore, [await readBillFile(new TextEncoder().encode(csv), "boq.csv")]);
+    const saved = new Map([[tenderKey("p1"), tenderJson(withTrades({ ...newTender(), ...merged.store } as unknown as TenderDoc))]]);
+    const d = deps(saved);
+    render(<TenderSplit route={{ page: "tender-split", projectId: "p1" }} go={() => {}} deps={d} />);
+    await screen.findAllByTestId("split-trade");
+    expect(screen.getAllByRole("status")[0].textContent).toBe("بندان يحتاجان رأيك");
+    const walk = () => screen.getByTestId("split-walk").textContent ?? "";
+    reviewUnplaced("كهربائ", /الكهرباء|الأعمال الكهربائية/);
+    // The walk moves on to the second row, which the decision just taught already places.
+    expect(d.learn).toHaveBeenCalledWith([["قطع ويدجت مخصصه واجهه", "elec"]]);
+    await waitFor(() => expect(walk()).toContain("2 من 2"));
+    expect(walk()).toContain("قطع ويدجت مخصصة للواجهة 20 مم");
+    expect(walk()).toContain("من كلمات البند نفسه.");
+    expect(walk()).not.toContain("لم نعرف حرفته.");
+  });
+
   it("undoes a review decision with Ctrl+Z and finishes a locked export with the retry", async () => {
     const saved = new Map([[tenderKey("p1"), tenderJson(await tender())]]);
     const d = deps(saved, 1);

@@ -14,7 +14,7 @@ import { tenderDrawings } from "../drawings/folder";
 import { learnPrefix, readPrefixes, writePrefixes } from "../drawings/learn";
 import { choicesOf } from "../drawings/plan";
 import { readTitles } from "../drawings/readTitles";
-import { withTrades } from "../importBills";
+import { learnedTrades, withTrades } from "../importBills";
 import { loadTender, newTender, saveQueue, type SaveQueue, type TenderDoc } from "../store";
 import { usesAdvanced } from "./advanced";
 import { Contractors } from "./Contractors";
@@ -144,10 +144,21 @@ export function TenderSplit({ route, deps: given }: PageProps & { deps?: SplitDe
     const map = db.settings[TENDER_TRADES_KEY];
     const pairs = learnedPairs(before, after, typeof map === "object" && map !== null && !Array.isArray(map) ? (map as Record<string, unknown>) : {});
     if (pairs.length) deps.learn(pairs);
+    return pairs;
   };
-  const change = (next: TenderDoc) => {
+  const change = (made: TenderDoc) => {
     if (!doc) return;
-    learn(doc, next);
+    const taught = learn(doc, made);
+    // What was just taught already places the other rows of the same words.
+    let next = made;
+    if (taught.length) {
+      const map = learnedTrades(db.settings as Record<string, unknown>);
+      for (const [key, trade] of taught) {
+        map.delete(key);
+        if (trade !== null) map.set(key, trade);
+      }
+      next = withTrades(made, map);
+    }
     setHistory((h) => record(h, doc));
     setSaveError(null);
     setDoc(next);

@@ -1,0 +1,65 @@
+// Steps many browser tests take the same way: opening the page, making a project, reading the store back,
+// typing lines in the BOQ table and going to a page through the palette.
+import type { Page } from "@playwright/test";
+import { expect } from "./fixtures";
+
+/** Opens the page and waits until it is ready; the list it returns gathers the page's uncaught errors. */
+export async function openPage(page: Page): Promise<string[]> {
+  const problems: string[] = [];
+  page.on("pageerror", (e) => problems.push(e.message));
+  await page.goto("./");
+  await page.waitForFunction(() => window.__BRS_READY__ === true);
+  return problems;
+}
+
+/** The native store as the page loads it. */
+export async function storedDb<T>(page: Page): Promise<T> {
+  return JSON.parse((await page.evaluate(() => window.__BRS_IPC__!.invoke("db_load", {}))) as string) as T;
+}
+
+/** Makes a project from the home screen's button; it opens on its own tab. */
+export async function newProject(page: Page, name: string) {
+  await page.getByRole("button", { name: "مشروع جديد", exact: true }).first().click();
+  const dialog = page.getByRole("dialog");
+  await dialog.getByLabel("اسم المشروع").fill(name);
+  await dialog.getByRole("button", { name: "أنشئ المشروع" }).click();
+  await expect(dialog).toHaveCount(0);
+}
+
+/** Makes a project and waits until the store holds it; its id. */
+export async function newProjectId(page: Page, name: string): Promise<string> {
+  await newProject(page, name);
+  let id = "";
+  await expect.poll(async () => (id = (await storedDb<{ projects: { id: string; name: string }[] }>(page)).projects.find((p) => p.name === name)?.id ?? "")).not.toBe("");
+  return id;
+}
+
+export const boqRows = (page: Page) => page.locator(".boq-editor tr[data-line]");
+
+/** Adds a manual line at the end of the BOQ table and types its description, unit and quantity (blank for none). */
+export async function typeLine(page: Page, description: string, unit: string, qty: string) {
+  const before = await boqRows(page).count();
+  if (before === 0) await page.locator(".start-panel").getByRole("button", { name: "بند يدوي أو من المكتبة" }).click();
+  else {
+    await page.getByRole("button", { name: "أضف بنوداً" }).click();
+    await page.getByRole("menuitem", { name: "بند يدوي أو من المكتبة" }).click();
+  }
+  await expect(boqRows(page)).toHaveCount(before + 1);
+  const row = boqRows(page).nth(before);
+  const desc = row.getByRole("textbox", { name: "الوصف" });
+  await desc.fill(description);
+  await desc.press("Enter");
+  await row.getByRole("combobox", { name: "الوحدة" }).selectOption(unit);
+  if (qty) {
+    const q = row.getByRole("textbox", { name: "الكمية" });
+    await q.fill(qty);
+    await q.press("Enter");
+  }
+}
+
+/** Goes to a page (or project, party, item) through the search palette. */
+export async function openFromPalette(page: Page, what: string) {
+  await page.getByRole("button", { name: "بحث…" }).click();
+  await page.getByRole("textbox", { name: "ابحث عن صفحة أو مشروع أو جهة أو بند" }).fill(what);
+  await page.getByRole("option").getByRole("button", { name: what, exact: true }).click();
+}

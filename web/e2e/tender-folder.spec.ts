@@ -1,0 +1,75 @@
+// The tender of a project's linked folder through the real page and the test host: a folder holding the
+// client's bill is linked on the import screen, the tender is distributed and a row reviewed, then a newer
+// version of the bill lands in the folder and the tender is updated from it, the decision carried over.
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { expect, test, testEndpoint } from "./fixtures";
+
+const head = ["م,الوصف,الوحدة,الكمية", "1,أعمال الخرسانة,,", "1.1,خرسانة مسلحة للقواعد,m3,40", "1.2,خرسانة مسلحة للأعمدة,م3,12.5"];
+const tail = ["2,أعمال الكهرباء,,", "2.1,توريد وتمديد كابلات كهربائية,م.ط,300", "3,أعمال متنوعة,,"];
+const FIRST = [...head, ...tail, "3.1,بند غامض,عدد,4"].join("\n");
+// The client's second version: a row added, a quantity changed.
+const SECOND = [...head, "1.3,خرسانة مسلحة للسقف,م3,30", ...tail, "3.1,بند غامض,عدد,6"].join("\n");
+
+let problems: string[] = [];
+let folder = "";
+
+test.beforeEach(async ({ page }) => {
+  problems = [];
+  folder = mkdtempSync(join(tmpdir(), "brs-e2e-folder-"));
+  page.on("pageerror", (e) => problems.push(e.message));
+  await page.goto("./");
+  await page.waitForFunction(() => window.__BRS_READY__ === true);
+});
+test.afterEach(() => rmSync(folder, { recursive: true, force: true }));
+
+test("a linked folder's bill is distributed, and its newer version updates the tender keeping the user's trade", async ({ page, baseURL }) => {
+  await page.getByRole("button", { name: "مشروع جديد", exact: true }).first().click();
+  const dialog = page.getByRole("dialog");
+  await dialog.getByLabel("اسم المشروع").fill(`مناقصة المجلد ${Date.now()}`);
+  await dialog.getByRole("button", { name: "أنشئ المشروع" }).click();
+  await expect(dialog).toHaveCount(0);
+  await page.locator(".start-panel").getByRole("button", { name: "استورد جدول كميات العميل" }).click();
+
+  writeFileSync(join(folder, "جدول الكميات.csv"), FIRST);
+  writeFileSync(join(folder, "موقع.jpg"), "not a picture");
+  const importer = page.getByTestId("tender-import");
+  const panel = importer.getByTestId("project-files");
+  await expect(panel).toContainText("لم يُربط مجلد بهذا المشروع");
+  await testEndpoint(baseURL, "dialogs", [folder]);
+  await panel.getByRole("button", { name: "اربط مجلد المشروع" }).click();
+  await expect(panel.getByTestId("folder-counts")).toHaveText(/جدول كميات: 1\s*صور: 1/);
+
+  const linked = importer.getByTestId("linked-tender");
+  await linked.getByRole("button", { name: "وزّعه على المقاولين" }).click();
+
+  // The row nobody could place is given a trade by the user.
+  const split = page.getByTestId("tender-split");
+  await expect(split.getByRole("status").first()).toHaveText("بند واحد يحتاج رأيك");
+  await split.getByTestId("split-trade").filter({ hasText: "بلا حرفة" }).getByRole("button", { name: /راجع/ }).click();
+  await split.getByRole("searchbox", { name: "ابحث عن حرفة" }).fill("كهربائ");
+  await split.getByTestId("split-walk").getByRole("button", { name: "الأعمال الكهربائية" }).click();
+  await expect(split.getByText("انتهت المراجعة", { exact: false })).toBeVisible();
+  await page.getByRole("button", { name: "رجوع" }).click();
+
+  // The client's newer version arrives in the folder; the folder is looked at again and the tender updated.
+  writeFileSync(join(folder, "جدول الكميات rev2.csv"), SECOND);
+  await expect(linked).toContainText(/التوزيع جارٍ: 4 /);
+  await panel.getByRole("button", { name: "أعد الفحص" }).click();
+  await expect(panel.getByTestId("folder-counts")).toHaveText(/جدول كميات: 2/);
+  await expect(linked).toContainText("أُخذ أحدث نسخة من الجدول: «جدول الكميات rev2.csv».");
+  await linked.getByRole("button", { name: "حدّث من المجلد" }).click();
+  await expect(linked.getByRole("status")).toHaveText(/^حُدّث التوزيع: 4 \S+ بقراراته، و1 \S+، و0 خرج\.$/);
+  await expect(linked).toContainText(/التوزيع جارٍ: 5 /);
+
+  // On the split screen the reviewed row still carries the user's trade; nothing needs the user.
+  await linked.getByRole("button", { name: "تابع التوزيع" }).click();
+  await expect(split.getByRole("status").first()).toHaveText("كل البنود لها حرفة");
+  const elec = split.getByTestId("split-trade").filter({ hasText: "الأعمال الكهربائية" });
+  await elec.getByRole("button", { name: /اعرض البنود/ }).click();
+  await expect(elec.locator(".split-rows li").filter({ hasText: "بند غامض" })).toContainText("يدوي");
+  await expect(split.getByTestId("split-trade").filter({ hasText: "بلا حرفة" })).toHaveCount(0);
+
+  expect(problems).toEqual([]);
+});
