@@ -369,10 +369,16 @@ function attachCapacities(m: DxfModel): { label: Map<number, string>; used: Set<
   const label = new Map<number, string>();
   const used = new Set<number>();
   const caps: number[] = [], tags: number[] = [];
+  // texts repeat: each distinct one is tested once (1 capacity, 2 tag-like, 0 neither)
+  const kindOf = new Map<string, number>();
   m.texts.forEach((t, i) => {
-    const s = t.text.trim();
-    if (CAPACITY_WHOLE.test(s)) caps.push(i);
-    else if (TAG_LIKE.test(s)) tags.push(i);
+    let k = kindOf.get(t.text);
+    if (k === undefined) {
+      const s = t.text.trim();
+      kindOf.set(t.text, (k = CAPACITY_WHOLE.test(s) ? 1 : TAG_LIKE.test(s) ? 2 : 0));
+    }
+    if (k === 1) caps.push(i);
+    else if (k === 2) tags.push(i);
   });
   if (!caps.length || !tags.length || caps.length * tags.length > 4_000_000) return { label, used };
   const pairs: { c: number; t: number; d: number }[] = [];
