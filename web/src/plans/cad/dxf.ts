@@ -20,8 +20,8 @@ interface Candidate {
   layer: string;
   minX: number; minY: number; maxX: number; maxY: number;
   cx: number; cy: number;
-  names: number[]; // indexes of name texts inside
-  hadNames: boolean;
+  from: number; to: number; // its name texts: indexes into one shared list
+  areaLayer: boolean;
   name: string;
   best: number;
   drop: boolean;
@@ -96,16 +96,6 @@ export function isRoomName(text: string): boolean {
   return true;
 }
 
-export function polygonArea(pts: Float64Array): number {
-  let s = 0;
-  const n = pts.length;
-  for (let i = 0; i < n; i += 2) {
-    const j = (i + 2) % n;
-    s += pts[i] * pts[j + 1] - pts[j] * pts[i + 1];
-  }
-  return Math.abs(s) / 2;
-}
-
 export function drawingUnit(m: DxfModel): { metres: number; declared: boolean; note?: string } {
   const declared = m.insunits !== null ? UNIT_METRES[m.insunits] : undefined;
   if (declared) return { metres: declared, declared: true };
@@ -146,8 +136,10 @@ function findRooms(m: DxfModel, unit: number): Room[] {
   const placed: PlacedText[] = m.attribs.length ? [...m.texts, ...m.attribs.filter((a) => a.x === a.x && a.y === a.y)] : m.texts;
   const ext = { minX: Infinity, minY: Infinity, maxX: -Infinity, maxY: -Infinity };
   for (const t of placed) {
-    ext.minX = Math.min(ext.minX, t.x); ext.maxX = Math.max(ext.maxX, t.x);
-    ext.minY = Math.min(ext.minY, t.y); ext.maxY = Math.max(ext.maxY, t.y);
+    if (t.x < ext.minX) ext.minX = t.x;
+    if (t.x > ext.maxX) ext.maxX = t.x;
+    if (t.y < ext.minY) ext.minY = t.y;
+    if (t.y > ext.maxY) ext.maxY = t.y;
   }
   const grid = placed.length ? new TextGrid(placed, ext) : null;
   const nameOk = new Uint8Array(placed.length); // 0 unknown, 1 name, 2 not a name
@@ -157,19 +149,15 @@ function findRooms(m: DxfModel, unit: number): Room[] {
   const u2 = unit * unit;
   const seenArea = new Map<number, number[]>(); // area in cents -> box origins seen with it
   const areaLayerOf = new Map<string, boolean>();
-  const isAreaLayer = (l: string) => {
-    let v = areaLayerOf.get(l);
-    if (v === undefined) areaLayerOf.set(l, (v = AREA_LAYER.test(l)));
-    return v;
-  };
   const structLayer = new Map<string, boolean>();
   const cands: Candidate[] = [];
+  const candNames: number[] = [];
   for (const poly of m.polys) {
     if (!poly.closed || poly.pts.length < 6) continue;
     let structural = structLayer.get(poly.layer);
     if (structural === undefined) structLayer.set(poly.layer, (structural = STRUCT_LAYER.test(poly.layer)));
     if (structural) continue;
-    const area = polygonArea(poly.pts) * u2;
+    const area = poly.area * u2;
     if (area < 1 || area > 3000) continue;
     // a second polygon with the same area and box origin is the same room drawn twice
     const cents = Math.round(area * 100);
@@ -183,50 +171,80 @@ function findRooms(m: DxfModel, unit: number): Room[] {
     } else seenArea.set(cents, [ox, oy]);
     const inside = grid ? grid.inside(poly.minX, poly.minY, poly.maxX, poly.maxY, 8) : [];
     if (inside.length > 8) continue;
-    if (inside.some((i) => {
+    let talks = false;
+    for (let q = 0; q < inside.length && !talks; q++) {
+      const i = inside[q];
       if (!talk[i]) {
         const t = placed[i].text;
         let yes = talkCache.get(t);
         if (yes === undefined) talkCache.set(t, (yes = TITLE_TALK.test(t) || CODED_LABEL.test(t)));
         talk[i] = yes ? 1 : 2;
       }
-      return talk[i] === 1;
-    })) continue;
-    const names: number[] = [];
-    for (const i of inside) {
+      talks = talk[i] === 1;
+    }
+    if (talks) continue;
+    const from = candNames.length;
+    for (let q = 0; q < inside.length; q++) {
+      const i = inside[q];
       if (!nameOk[i]) {
         const t = placed[i].text;
         let ok = nameCache.get(t);
         if (ok === undefined) nameCache.set(t, (ok = isRoomName(t)));
         nameOk[i] = ok ? 1 : 2;
       }
-      if (nameOk[i] === 1) names.push(i);
+      if (nameOk[i] === 1) candNames.push(i);
     }
-    const areaLayer = isAreaLayer(poly.layer);
-    if (!names.length && !areaLayer) continue;
+    let areaLayer = areaLayerOf.get(poly.layer);
+    if (areaLayer === undefined) areaLayerOf.set(poly.layer, (areaLayer = AREA_LAYER.test(poly.layer)));
+    if (candNames.length === from && !areaLayer) continue;
     cands.push({
       area, layer: poly.layer, minX: poly.minX, minY: poly.minY, maxX: poly.maxX, maxY: poly.maxY,
-      cx: (poly.minX + poly.maxX) / 2, cy: (poly.minY + poly.maxY) / 2, names, hadNames: names.length > 0, name: "", best: Infinity, drop: false,
+      cx: (poly.minX + poly.maxX) / 2, cy: (poly.minY + poly.maxY) / 2, from, to: candNames.length, areaLayer, name: "", best: Infinity, drop: false,
     });
   }
   // Each name text goes to the candidate whose centre is nearest; a candidate is named by the nearest text it kept.
-  const owner = new Map<number, { c: Candidate; d: number }>();
-  for (const c of cands)
-    for (const i of c.names) {
+  // Owners are visited in the order the texts were first claimed, so that equal distances resolve as they always have.
+  const ownerOf = new Int32Array(placed.length).fill(-1);
+  const ownerD = new Float64Array(placed.length);
+  const claimed = new Int32Array(candNames.length);
+  let nClaimed = 0;
+  for (let k = 0; k < cands.length; k++) {
+    const c = cands[k];
+    for (let q = c.from; q < c.to; q++) {
+      const i = candNames[q];
       const d = Math.hypot(placed[i].x - c.cx, placed[i].y - c.cy);
-      const o = owner.get(i);
-      if (!o || d < o.d) owner.set(i, { c, d });
+      if (ownerOf[i] < 0) {
+        claimed[nClaimed++] = i;
+        ownerOf[i] = k;
+        ownerD[i] = d;
+      } else if (d < ownerD[i]) {
+        ownerOf[i] = k;
+        ownerD[i] = d;
+      }
     }
-  for (const [i, o] of owner)
-    if (o.d < o.c.best) {
-      o.c.best = o.d;
-      o.c.name = placed[i].text;
+  }
+  for (let q = 0; q < nClaimed; q++) {
+    const i = claimed[q];
+    const c = cands[ownerOf[i]];
+    if (ownerD[i] < c.best) {
+      c.best = ownerD[i];
+      c.name = placed[i].text;
     }
-  let kept = cands.filter((c) => c.name || !c.hadNames || isAreaLayer(c.layer));
-  const repeats = new Map<string, number>();
-  const keys = kept.map((c) => `${c.name}|${Math.round(c.area)}`);
-  for (const k of keys) repeats.set(k, (repeats.get(k) ?? 0) + 1);
-  kept = kept.filter((_, i) => (repeats.get(keys[i]) ?? 0) < 3);
+  }
+  let kept = cands.filter((c) => c.name || c.to === c.from || c.areaLayer);
+  // repeated furniture or symbols: the same name and rounded area (1 to 3,000) three times or more
+  const nameIds = new Map<string, number>();
+  const keys = new Float64Array(kept.length);
+  const repeats = new Map<number, number>();
+  for (let k = 0; k < kept.length; k++) {
+    const c = kept[k];
+    let id = nameIds.get(c.name);
+    if (id === undefined) nameIds.set(c.name, (id = nameIds.size));
+    const key = id * 4096 + Math.round(c.area);
+    keys[k] = key;
+    repeats.set(key, (repeats.get(key) ?? 0) + 1);
+  }
+  kept = kept.filter((_, k) => (repeats.get(keys[k]) ?? 0) < 3);
   // Outlines of whole floors hold three or more other candidates.
   markFloorOutlines(kept);
   return kept
@@ -237,7 +255,7 @@ function findRooms(m: DxfModel, unit: number): Room[] {
 
 // A candidate holding three or more others (box inside its box, equal boxes included) is a floor outline. The
 // lower-left corners go into a grid, so rooms lined up on one axis (a row of equal rooms) cost no more than any.
-export function markFloorOutlines(cands: Candidate[]): void {
+export function markFloorOutlines(cands: { minX: number; minY: number; maxX: number; maxY: number; drop: boolean }[]): void {
   const n = cands.length;
   if (n < 4) return;
   let minX = Infinity, minY = Infinity, maxX = -Infinity, maxY = -Infinity, w = 0, h = 0;
@@ -286,13 +304,20 @@ function countOpenings(m: DxfModel) {
   const doorNames = new Map<string, number>();
   const windowNames = new Map<string, number>();
   const display = blockDisplayNames(m, m.inserts.map((i) => i.name));
-  for (const raw of m.inserts) {
-    const ins = { ...raw, name: display.get(raw.name) ?? "" };
-    const key = ins.name || ins.layer;
-    const nameDoor = ins.name && DOOR_NAME.test(ins.name);
-    const nameWindow = ins.name && WINDOW_NAME.test(ins.name);
-    if (nameDoor || (!nameWindow && DOOR_NAME.test(ins.layer))) doorNames.set(key, (doorNames.get(key) ?? 0) + 1);
-    else if (nameWindow || WINDOW_NAME.test(ins.layer)) windowNames.set(key, (windowNames.get(key) ?? 0) + 1);
+  // names and layers repeat from insert to insert: each is tested once
+  const nameKind = new Map<string, { name: string; door: boolean; window: boolean }>();
+  const layerKind = new Map<string, { door: boolean; window: boolean }>();
+  for (const ins of m.inserts) {
+    let nk = nameKind.get(ins.name);
+    if (!nk) {
+      const name = display.get(ins.name) ?? "";
+      nameKind.set(ins.name, (nk = { name, door: !!name && DOOR_NAME.test(name), window: !!name && WINDOW_NAME.test(name) }));
+    }
+    let lk = layerKind.get(ins.layer);
+    if (!lk) layerKind.set(ins.layer, (lk = { door: DOOR_NAME.test(ins.layer), window: WINDOW_NAME.test(ins.layer) }));
+    const key = nk.name || ins.layer;
+    if (nk.door || (!nk.window && lk.door)) doorNames.set(key, (doorNames.get(key) ?? 0) + 1);
+    else if (nk.window || lk.window) windowNames.set(key, (windowNames.get(key) ?? 0) + 1);
   }
   return { doorNames, windowNames };
 }

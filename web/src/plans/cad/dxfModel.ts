@@ -1,11 +1,12 @@
 // One pass over a DXF text into the compact drawing model that both the reader and the scanner use.
 import { Pairs } from "./pairs";
-import { readText } from "./text";
+import { isArabicShx, readText } from "./text";
 
 export interface DxfText { x: number; y: number; h: number; layer: string; text: string; kind: "TEXT" | "MTEXT" }
 export interface DxfAttrib { x: number; y: number; layer: string; text: string }
 export interface DxfInsert { name: string; layer: string; x: number; y: number; sx: number; sy: number; rot: number }
-export interface DxfPoly { layer: string; pts: Float64Array; closed: boolean; minX: number; minY: number; maxX: number; maxY: number; color: number }
+// area: the shoelace area of a closed polygon of three points or more, else 0
+export interface DxfPoly { layer: string; pts: Float64Array; closed: boolean; minX: number; minY: number; maxX: number; maxY: number; color: number; area: number }
 export interface DxfCircle { layer: string; x: number; y: number; r: number }
 export interface DxfSegment { layer: string; color: number; x1: number; y1: number; x2: number; y2: number }
 export interface DxfBlock {
@@ -84,6 +85,49 @@ export function forgetDxfModel(): void {
   cache = null;
 }
 
+// The entity being read: its numbers live in fields of one object, so that storing a coordinate boxes nothing.
+class Entity {
+  kind = K_SKIP;
+  typeName = "";
+  layer = "0";
+  layerId = 0;
+  color = 256;
+  name = "";
+  x = NaN; y = NaN; x2 = NaN; y2 = NaN; h = NaN; sx = NaN; sy = NaN; rot = NaN; a0 = NaN; a1 = NaN;
+  pendingX = NaN;
+  flags = 0;
+  textRaw = "";
+  style = "";
+  embedded = false;
+  pts = new Float64Array(256);
+  np = 0; // numbers in pts
+
+  reset(layerId: number) {
+    this.layer = "0"; this.layerId = layerId; this.color = 256; this.name = "";
+    this.x = this.y = this.x2 = this.y2 = NaN; this.h = 0; this.sx = this.sy = 1; this.rot = 0; this.a0 = this.a1 = 0; this.flags = 0;
+    this.textRaw = ""; this.style = ""; this.embedded = false; this.pendingX = NaN;
+    this.np = 0;
+  }
+
+  addPoint(px: number, py: number) {
+    if (this.np + 2 > this.pts.length) {
+      const grown = new Float64Array(this.pts.length * 2);
+      grown.set(this.pts);
+      this.pts = grown;
+    }
+    this.pts[this.np++] = px;
+    this.pts[this.np++] = py;
+  }
+}
+
+function growBlock(block: DxfBlock, px: number, py: number) {
+  if (!(px === px) || !(py === py)) return;
+  if (px < block.minX) block.minX = px;
+  if (px > block.maxX) block.maxX = px;
+  if (py < block.minY) block.minY = py;
+  if (py > block.maxY) block.maxY = py;
+}
+
 export function parseDxf(text: string): DxfModel {
   const p = new Pairs(text);
   const m: DxfModel = {
@@ -92,26 +136,48 @@ export function parseDxf(text: string): DxfModel {
     blockRecordSource: new Map(), extent: { minX: Infinity, minY: Infinity, maxX: -Infinity, maxY: -Infinity },
   };
   const styles = new Map<string, string>();
-  const fontCache = new Map<string, string | undefined>();
-  const fontOf = (st: string) => {
-    if (fontCache.has(st)) return fontCache.get(st);
+  const styleShx = new Map<string, string | undefined>(); // style -> its font when keyboard-mapped Arabic, else undefined
+  const shxFontOf = (st: string) => {
+    if (styleShx.has(st)) return styleShx.get(st);
     const f = styles.get(st.toUpperCase());
-    fontCache.set(st, f);
-    return f;
+    const shx = isArabicShx(f) ? f : undefined;
+    styleShx.set(st, shx);
+    return shx;
+  };
+  // Texts repeat (room names, notes): each raw text is cleaned once per kind of font.
+  const plainTexts = new Map<string, string>();
+  const readRaw = (raw: string, style: string) => {
+    const shx = shxFontOf(style);
+    if (shx !== undefined) return readText(raw, shx);
+    let t = plainTexts.get(raw);
+    if (t === undefined) plainTexts.set(raw, (t = readText(raw, undefined)));
+    return t;
   };
   const recordName = new Map<string, string>(); // block record handle -> name
   const recordSourceHandle = new Map<string, string>(); // name -> source handle
-  const layerWall = new Map<string, boolean>();
-  const layerRun = new Map<string, boolean>();
-  const isWall = (l: string) => {
-    let v = layerWall.get(l);
-    if (v === undefined) layerWall.set(l, (v = WALL_LAYER.test(l)));
-    return v;
+  // per interned name, as a layer: entities counted on it, and whether it is a wall or a run layer (0 not yet known)
+  let layerCount = new Int32Array(256);
+  let layerWall = new Uint8Array(256);
+  let layerRun = new Uint8Array(256);
+  const layerOrder: number[] = [];
+  const fit = (id: number) => {
+    if (id < layerCount.length) return;
+    const n = Math.max(id + 1, layerCount.length * 2);
+    const c = new Int32Array(n), w = new Uint8Array(n), r = new Uint8Array(n);
+    c.set(layerCount); w.set(layerWall); r.set(layerRun);
+    layerCount = c; layerWall = w; layerRun = r;
   };
-  const isRun = (l: string) => {
-    let v = layerRun.get(l);
-    if (v === undefined) layerRun.set(l, (v = (DUCT_LAYER.test(l) || PIPE_LAYER.test(l)) && !RUN_EXCLUDED.test(l)));
-    return v;
+  const isWall = (id: number, l: string) => {
+    fit(id);
+    let v = layerWall[id];
+    if (v === 0) layerWall[id] = v = WALL_LAYER.test(l) ? 1 : 2;
+    return v === 1;
+  };
+  const isRun = (id: number, l: string) => {
+    fit(id);
+    let v = layerRun[id];
+    if (v === 0) layerRun[id] = v = (DUCT_LAYER.test(l) || PIPE_LAYER.test(l)) && !RUN_EXCLUDED.test(l) ? 1 : 2;
+    return v === 1;
   };
   const addBox = (a: number, b: number, c: number, d: number) => {
     if (m.boxCount >= BOX_CAP) return;
@@ -132,20 +198,9 @@ export function parseDxf(text: string): DxfModel {
   let styleName = "", styleFont = "";
   let recHandle = "", recName = "", recXdata = false;
   let block: DxfBlock | null = null;
-
-  // current entity
-  let kind = K_SKIP;
-  let typeName = "";
-  let layer = "0";
-  let color = 256;
-  let name = "";
-  let x = NaN, y = NaN, x2 = NaN, y2 = NaN, h = 0, sx = 1, sy = 1, rot = 0, a0 = 0, a1 = 0, flags = 0;
-  let textRaw = "";
-  let style = "";
-  let embedded = false;
-  let pts = new Float64Array(256);
-  let np = 0; // numbers in pts
-  let pendingX = NaN;
+  const zeroLayer = p.internId("0");
+  const e = new Entity();
+  e.reset(zeroLayer);
 
   const finishTableEntry = () => {
     if (tableEntry === "STYLE" && styleName) styles.set(styleName.toUpperCase(), styleFont);
@@ -157,54 +212,51 @@ export function parseDxf(text: string): DxfModel {
     recXdata = false;
   };
 
-  const finishEntity = () => {
-    if (kind === K_SKIP || kind < 0) return;
-    if (block) {
-      block.count++;
-      block.types.set(typeName, (block.types.get(typeName) ?? 0) + 1);
-      const grow = (px: number, py: number) => {
-        if (!(px === px) || !(py === py)) return;
-        if (px < block!.minX) block!.minX = px;
-        if (px > block!.maxX) block!.maxX = px;
-        if (py < block!.minY) block!.minY = py;
-        if (py > block!.maxY) block!.maxY = py;
-      };
-      if (kind === K_LINE) { grow(x, y); grow(x2, y2); }
-      else if (kind === K_LWPOLY) for (let i = 0; i + 1 < np; i += 2) grow(pts[i], pts[i + 1]);
-      else if (kind === K_CIRCLE || kind === K_ARC) { grow(x - h, y - h); grow(x + h, y + h); }
-      else if ((kind === K_TEXT || kind === K_MTEXT || kind === K_ATTDEF) && textRaw) {
-        const t = readText(textRaw, fontOf(style));
-        if (t) { block.texts.push(t); m.blockTexts.push(t); }
-      }
-      return;
+  const finishBlockEntity = (block: DxfBlock) => {
+    const kind = e.kind;
+    block.count++;
+    block.types.set(e.typeName, (block.types.get(e.typeName) ?? 0) + 1);
+    if (kind === K_LINE) { growBlock(block, e.x, e.y); growBlock(block, e.x2, e.y2); }
+    else if (kind === K_LWPOLY) for (let i = 0; i + 1 < e.np; i += 2) growBlock(block, e.pts[i], e.pts[i + 1]);
+    else if (kind === K_CIRCLE || kind === K_ARC) { growBlock(block, e.x - e.h, e.y - e.h); growBlock(block, e.x + e.h, e.y + e.h); }
+    else if ((kind === K_TEXT || kind === K_MTEXT || kind === K_ATTDEF) && e.textRaw) {
+      const t = readRaw(e.textRaw, e.style);
+      if (t) { block.texts.push(t); m.blockTexts.push(t); }
     }
-    if (section !== SEC_ENTITIES) return;
+  };
+
+  const finishEntity = () => {
+    const kind = e.kind;
+    const layer = e.layer, x = e.x, y = e.y;
     if (kind !== K_ATTRIB) {
       m.entities++;
-      m.layerCounts.set(layer, (m.layerCounts.get(layer) ?? 0) + 1);
+      const id = e.layerId;
+      fit(id);
+      if (layerCount[id]++ === 0) layerOrder.push(id);
       if (x === x && y === y) {
-        const e = m.extent;
-        if (x < e.minX) e.minX = x;
-        if (x > e.maxX) e.maxX = x;
-        if (y < e.minY) e.minY = y;
-        if (y > e.maxY) e.maxY = y;
+        const ext = m.extent;
+        if (x < ext.minX) ext.minX = x;
+        if (x > ext.maxX) ext.maxX = x;
+        if (y < ext.minY) ext.minY = y;
+        if (y > ext.maxY) ext.maxY = y;
       }
     }
     switch (kind) {
-      case K_LINE:
+      case K_LINE: {
+        const x2 = e.x2, y2 = e.y2;
         if (x === x && x2 === x2) {
           addBox(x, y, x2, y2);
-          if (isWall(layer)) {
+          if (isWall(e.layerId, layer)) {
             m.wallLength += Math.hypot(x2 - x, y2 - y);
             m.wallSegs.push(x, y, x2, y2);
           }
-          if (isRun(layer)) m.lineSegs.push({ layer, color, x1: x, y1: y, x2, y2 });
+          if (isRun(e.layerId, layer)) m.lineSegs.push({ layer, color: e.color, x1: x, y1: y, x2, y2 });
         }
         break;
+      }
       case K_LWPOLY: {
-        if (pendingX === pendingX) pendingX = NaN;
-        const n = np >> 1;
-        if (n < 2) break;
+        const np = e.np, pts = e.pts;
+        if (np < 4) break;
         let minX = Infinity, minY = Infinity, maxX = -Infinity, maxY = -Infinity;
         for (let i = 0; i < np; i += 2) {
           const px = pts[i], py = pts[i + 1];
@@ -214,8 +266,8 @@ export function parseDxf(text: string): DxfModel {
           if (py > maxY) maxY = py;
         }
         addBox(minX, minY, maxX, maxY);
-        const closed = (flags & 1) === 1;
-        const wall = isWall(layer);
+        const closed = (e.flags & 1) === 1;
+        const wall = isWall(e.layerId, layer);
         if (wall) {
           let len = 0;
           for (let i = 2; i < np; i += 2) len += Math.hypot(pts[i] - pts[i - 2], pts[i + 1] - pts[i - 1]);
@@ -224,97 +276,108 @@ export function parseDxf(text: string): DxfModel {
           for (let i = 2; i < np; i += 2) m.wallSegs.push(pts[i - 2], pts[i - 1], pts[i], pts[i + 1]);
           if (closed) m.wallSegs.push(pts[np - 2], pts[np - 1], pts[0], pts[1]);
         }
-        if (closed || wall || isRun(layer)) m.polys.push({ layer, pts: pts.slice(0, np), closed, minX, minY, maxX, maxY, color });
+        if (closed || wall || isRun(e.layerId, layer)) {
+          let area = 0;
+          if (closed && np >= 6) {
+            for (let i = 0; i < np; i += 2) {
+              const j = (i + 2) % np;
+              area += pts[i] * pts[j + 1] - pts[j] * pts[i + 1];
+            }
+            area = Math.abs(area) / 2;
+          }
+          m.polys.push({ layer, pts: pts.slice(0, np), closed, minX, minY, maxX, maxY, color: e.color, area });
+        }
         break;
       }
       case K_TEXT:
       case K_MTEXT:
-        if (x === x && y === y && textRaw) {
-          const t = readText(textRaw, fontOf(style));
-          if (t) m.texts.push({ x, y, h, layer, text: t, kind: kind === K_TEXT ? "TEXT" : "MTEXT" });
+        if (x === x && y === y && e.textRaw) {
+          const t = readRaw(e.textRaw, e.style);
+          if (t) m.texts.push({ x, y, h: e.h, layer, text: t, kind: kind === K_TEXT ? "TEXT" : "MTEXT" });
         }
         break;
       case K_ATTRIB:
-        if (textRaw) {
-          const t = readText(textRaw, fontOf(style));
+        if (e.textRaw) {
+          const t = readRaw(e.textRaw, e.style);
           if (t) m.attribs.push({ x, y, layer, text: t });
         }
         break;
       case K_INSERT:
-        m.inserts.push({ name, layer, x, y, sx, sy, rot });
+        m.inserts.push({ name: e.name, layer, x, y, sx: e.sx, sy: e.sy, rot: e.rot });
         break;
       case K_CIRCLE:
-        if (h > 0) m.circles.push({ layer, x, y, r: h });
+        if (e.h > 0) m.circles.push({ layer, x, y, r: e.h });
         break;
       case K_ARC: {
-        let sweep = a1 - a0;
+        let sweep = e.a1 - e.a0;
         while (sweep < 0) sweep += 360;
         while (sweep > 360) sweep -= 360;
-        if (h > 0 && sweep >= 80 && sweep <= 100) m.swings.push(h);
+        if (e.h > 0 && sweep >= 80 && sweep <= 100) m.swings.push(e.h);
         break;
       }
     }
   };
 
-  while (p.next()) {
-    const code = p.code;
-    if (code === 0) {
-      if (section === SEC_BLOCKS || section === SEC_ENTITIES) finishEntity();
-      kind = K_SKIP;
-      if (p.is("SECTION")) {
-        expectSectionName = true;
-        continue;
-      }
-      if (p.is("ENDSEC")) {
-        if (section === SEC_TABLES) finishTableEntry();
-        section = SEC_NONE;
-        block = null;
-        continue;
-      }
-      if (p.is("EOF")) break;
-      if (section === SEC_TABLES) {
-        finishTableEntry();
-        if (p.is("STYLE")) tableEntry = "STYLE";
-        else if (p.is("BLOCK_RECORD")) tableEntry = "BLOCK_RECORD";
-        continue;
-      }
-      if (section === SEC_BLOCKS) {
-        if (p.is("BLOCK")) {
-          block = { name: "", flags: 0, types: new Map(), count: 0, minX: Infinity, minY: Infinity, maxX: -Infinity, maxY: -Infinity, texts: [] };
-          kind = -1; // reading the block header
-          continue;
-        }
-        if (p.is("ENDBLK")) {
-          if (block && block.name) m.blocks.set(block.name, block);
-          block = null;
-          continue;
-        }
-        if (!block) continue;
-      } else if (section !== SEC_ENTITIES) continue;
-      kind = kindOf(p);
-      typeName = kind === K_SKIP ? "" : kind === K_LINE ? "LINE" : kind === K_LWPOLY ? "LWPOLYLINE" : kind === K_INSERT ? "INSERT" : p.name();
-      layer = "0"; color = 256; name = ""; x = y = x2 = y2 = NaN; h = 0; sx = sy = 1; rot = 0; a0 = a1 = 0; flags = 0;
-      textRaw = ""; style = ""; embedded = false; pendingX = NaN;
-      np = 0;
-      continue;
+  // A group 0 outside the entities of ENTITIES: sections, table entries, blocks. 0 goes on, 1 stops at EOF.
+  const marker = (): number => {
+    if (p.is("SECTION")) {
+      expectSectionName = true;
+      return 0;
     }
+    if (p.is("ENDSEC")) {
+      if (section === SEC_TABLES) finishTableEntry();
+      section = SEC_NONE;
+      block = null;
+      return 0;
+    }
+    if (p.is("EOF")) return 1;
+    if (section === SEC_TABLES) {
+      finishTableEntry();
+      if (p.is("STYLE")) tableEntry = "STYLE";
+      else if (p.is("BLOCK_RECORD")) tableEntry = "BLOCK_RECORD";
+      return 0;
+    }
+    if (section === SEC_BLOCKS) {
+      if (p.is("BLOCK")) {
+        block = { name: "", flags: 0, types: new Map(), count: 0, minX: Infinity, minY: Infinity, maxX: -Infinity, maxY: -Infinity, texts: [] };
+        e.kind = -1; // reading the block header
+        return 0;
+      }
+      if (p.is("ENDBLK")) {
+        if (block && block.name) m.blocks.set(block.name, block);
+        block = null;
+        return 0;
+      }
+      if (!block) return 0;
+    } else if (section !== SEC_ENTITIES) return 0;
+    const k = kindOf(p);
+    e.kind = k;
+    // the type name counts only inside blocks
+    e.typeName = k === K_SKIP || !block ? "" : k === K_LINE ? "LINE" : k === K_LWPOLY ? "LWPOLYLINE" : k === K_INSERT ? "INSERT" : p.name();
+    e.reset(zeroLayer);
+    return 0;
+  };
+
+  // A pair outside the entities of ENTITIES; false when it belongs to an entity of a block.
+  const otherPair = (code: number): boolean => {
     if (expectSectionName) {
       expectSectionName = false;
       if (code === 2) {
         section = p.is("HEADER") ? SEC_HEADER : p.is("TABLES") ? SEC_TABLES : p.is("BLOCKS") ? SEC_BLOCKS : p.is("ENTITIES") ? SEC_ENTITIES : SEC_OTHER;
-        continue;
+        return true;
       }
     }
-    switch (section) {
-      case SEC_HEADER:
+    if (section !== SEC_ENTITIES) {
+      if (section === SEC_HEADER) {
         if (code === 9) headerVar = p.is("$INSUNITS") ? "$INSUNITS" : "";
         else if (code === 70 && headerVar === "$INSUNITS") {
           const v = p.num();
           if (v === v) m.insunits = v;
           headerVar = "";
         }
-        continue;
-      case SEC_TABLES:
+        return true;
+      }
+      if (section === SEC_TABLES) {
         if (tableEntry === "STYLE") {
           if (code === 2) styleName = p.value();
           else if (code === 3) styleFont = p.value();
@@ -324,70 +387,99 @@ export function parseDxf(text: string): DxfModel {
           else if (code === 1001) recXdata = p.is("AcDbBlockRepBTag");
           else if (code === 1005 && recXdata && recName) recordSourceHandle.set(recName, p.value());
         }
-        continue;
-      case SEC_BLOCKS:
-        if (kind === -1 && block) {
-          if (code === 2) block.name = p.value();
-          else if (code === 70) block.flags = p.num() | 0;
-          continue;
-        }
-        break;
-      case SEC_ENTITIES:
-        break;
-      default:
-        continue;
+        return true;
+      }
+      if (section !== SEC_BLOCKS) return true;
+      if (e.kind === -1 && block) {
+        if (code === 2) block.name = p.value();
+        else if (code === 70) block.flags = p.num() | 0;
+        return true;
+      }
     }
+    return false;
+  };
+
+  for (;;) {
+    const more = p.next();
+    const code = more ? p.code : 0;
+    if (code === 0) {
+      const kind = e.kind;
+      if (kind !== K_SKIP && kind >= 0) {
+        if (block) finishBlockEntity(block);
+        else if (section === SEC_ENTITIES) finishEntity();
+      }
+      if (!more) break;
+      e.kind = K_SKIP;
+      // the next entity of ENTITIES, kept in this loop; everything else in marker()
+      if (section === SEC_ENTITIES && !block && !p.is("ENDSEC") && !p.is("SECTION") && !p.is("EOF")) {
+        e.kind = kindOf(p);
+        e.typeName = "";
+        e.reset(zeroLayer);
+        continue;
+      }
+      if (marker() === 1) break;
+      continue;
+    }
+    if ((expectSectionName || section !== SEC_ENTITIES) && otherPair(code)) continue;
+    const kind = e.kind;
     if (kind === K_SKIP || kind < 0) continue;
+    let num = -1; // which number the value gives, read at one place so that the reading is inlined
     switch (code) {
-      case 8:
-        layer = p.name();
-        break;
-      case 62: color = p.num() | 0; break;
-      case 2: if (kind === K_INSERT) name = p.name(); break;
-      case 7: if (kind >= K_TEXT) style = p.name(); break;
+      case 8: {
+        const id = p.nameId();
+        e.layerId = id;
+        e.layer = p.names[id];
+        continue;
+      }
+      case 2: if (kind === K_INSERT) e.name = p.name(); continue;
+      case 7: if (kind === K_TEXT || kind === K_MTEXT || kind === K_ATTRIB || kind === K_ATTDEF) e.style = p.name(); continue;
+      case 101: if (kind === K_MTEXT) e.embedded = true; continue;
+      case 1:
+        if (e.embedded || kind === K_ATTDEF) continue;
+        if (kind === K_TEXT || kind === K_MTEXT || kind === K_ATTRIB) e.textRaw += p.value();
+        continue;
+      case 3:
+        if (e.embedded) continue;
+        if (kind === K_MTEXT || kind === K_ATTDEF) e.textRaw += p.value();
+        continue;
+      case 10: case 20: num = code; break;
+      case 11: case 21: if (kind === K_LINE) num = code; break;
+      case 40: if (kind === K_TEXT || kind === K_MTEXT || kind === K_CIRCLE || kind === K_ARC) num = code; break;
+      case 41: case 42: if (kind === K_INSERT) num = code; break;
+      case 50: if (kind === K_INSERT || kind === K_ARC) num = code; break;
+      case 51: if (kind === K_ARC) num = code; break;
+      case 62: if (kind === K_LINE || kind === K_LWPOLY) num = code; break;
+      case 70: if (kind === K_LWPOLY) num = code; break;
+    }
+    if (num < 0) continue;
+    // a 20 of a polyline without its 10 is not read
+    if (num === 20 && kind === K_LWPOLY && !(e.pendingX === e.pendingX)) continue;
+    const v = p.num();
+    switch (num) {
       case 10:
-        if (kind === K_LWPOLY) pendingX = p.num();
-        else x = p.num();
+        if (kind === K_LWPOLY) e.pendingX = v;
+        else e.x = v;
         break;
       case 20:
         if (kind === K_LWPOLY) {
-          if (pendingX === pendingX) {
-            const v = p.num();
-            if (v === v) {
-              if (np + 2 > pts.length) {
-                const grown = new Float64Array(pts.length * 2);
-                grown.set(pts);
-                pts = grown;
-              }
-              pts[np++] = pendingX;
-              pts[np++] = v;
-            }
-            if (!(x === x)) { x = pendingX; y = v; }
-            pendingX = NaN;
-          }
-        } else y = p.num();
+          const px = e.pendingX;
+          if (v === v) e.addPoint(px, v);
+          if (!(e.x === e.x)) { e.x = px; e.y = v; }
+          e.pendingX = NaN;
+        } else e.y = v;
         break;
-      case 11: x2 = p.num(); break;
-      case 21: y2 = p.num(); break;
-      case 40: h = p.num(); break;
-      case 41: { const v = p.num(); if (v === v) sx = v; break; }
-      case 42: { const v = p.num(); if (v === v) sy = v; break; }
-      case 50: { const v = p.num(); if (v === v) { a0 = v; rot = v; } break; }
-      case 51: { const v = p.num(); if (v === v) a1 = v; break; }
-      case 70: flags = p.num() | 0; break;
-      case 101: if (kind === K_MTEXT) embedded = true; break;
-      case 1:
-        if (embedded) break;
-        if (kind === K_ATTDEF) break;
-        textRaw += p.value();
-        break;
-      case 3:
-        if (embedded) break;
-        if (kind === K_MTEXT || kind === K_ATTDEF) textRaw += p.value();
-        break;
+      case 11: e.x2 = v; break;
+      case 21: e.y2 = v; break;
+      case 40: e.h = v; break;
+      case 41: if (v === v) e.sx = v; break;
+      case 42: if (v === v) e.sy = v; break;
+      case 50: if (v === v) { e.a0 = v; e.rot = v; } break;
+      case 51: if (v === v) e.a1 = v; break;
+      case 62: e.color = v | 0; break;
+      case 70: e.flags = v | 0; break;
     }
   }
-  if (section === SEC_BLOCKS || section === SEC_ENTITIES) finishEntity();
+  for (const id of layerOrder) m.layerCounts.set(p.names[id], layerCount[id]);
   for (const [blockName, handle] of recordSourceHandle) {
     const src = recordName.get(handle);
     if (src) m.blockRecordSource.set(blockName, src);

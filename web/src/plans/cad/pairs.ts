@@ -59,19 +59,70 @@ export class Pairs {
     return this.text.substring(this.vs, this.ve);
   }
 
-  private interned = new Map<number, string[]>();
-  // The value as a string shared with every earlier equal value: layer, type and style names repeat on every entity.
-  name(): string {
-    const t = this.text, a = this.vs, b = this.ve;
+  // Interned values: an open-addressed table of ids (id + 1, 0 empty) over `names`, keyed by a hash of the characters.
+  readonly names: string[] = [];
+  private slots = new Int32Array(1024);
+  private hashes: number[] = [];
+
+  private static hashOf(t: string, a: number, b: number): number {
     let h = b - a;
     for (let i = a; i < b; i++) h = (h * 31 + t.charCodeAt(i)) | 0;
-    let list = this.interned.get(h);
-    if (list) {
-      for (const s of list) if (s.length === b - a && t.startsWith(s, a)) return s;
-    } else this.interned.set(h, (list = []));
-    const s = t.substring(a, b);
-    list.push(s);
-    return s;
+    return h;
+  }
+
+  // The id of the value, shared with every earlier equal value: layer, type and style names repeat on every entity.
+  nameId(): number {
+    const t = this.text, a = this.vs, b = this.ve, len = b - a;
+    const h = Pairs.hashOf(t, a, b);
+    const slots = this.slots, mask = slots.length - 1;
+    for (let s = h & mask; ; s = (s + 1) & mask) {
+      const v = slots[s];
+      if (v === 0) break;
+      const id = v - 1;
+      if (this.hashes[id] === h) {
+        const n = this.names[id];
+        if (n.length === len && t.startsWith(n, a)) return id;
+      }
+    }
+    return this.add(t.substring(a, b), h);
+  }
+
+  // The id of a string given by the caller, in the same table.
+  internId(s: string): number {
+    const h = Pairs.hashOf(s, 0, s.length);
+    const slots = this.slots, mask = slots.length - 1;
+    for (let k = h & mask; ; k = (k + 1) & mask) {
+      const v = slots[k];
+      if (v === 0) break;
+      if (this.hashes[v - 1] === h && this.names[v - 1] === s) return v - 1;
+    }
+    return this.add(s, h);
+  }
+
+  private add(s: string, h: number): number {
+    const id = this.names.length;
+    this.names.push(s);
+    this.hashes.push(h);
+    if (this.names.length * 2 > this.slots.length) {
+      const grown = new Int32Array(this.slots.length * 2), mask = grown.length - 1;
+      for (let k = 0; k < this.names.length; k++) {
+        let q = this.hashes[k] & mask;
+        while (grown[q] !== 0) q = (q + 1) & mask;
+        grown[q] = k + 1;
+      }
+      this.slots = grown;
+    } else {
+      const mask = this.slots.length - 1;
+      let q = h & mask;
+      while (this.slots[q] !== 0) q = (q + 1) & mask;
+      this.slots[q] = id + 1;
+    }
+    return id;
+  }
+
+  // The value as a string shared with every earlier equal value.
+  name(): string {
+    return this.names[this.nameId()];
   }
 
   is(s: string): boolean {

@@ -32,12 +32,16 @@ export function drawingTrade(extras: DxfExtras): Trade {
   return total >= 10 && services > total / 2 ? "services" : null;
 }
 
-function dropRoom(r: Room, areaCount: Map<number, number>): boolean {
-  const name = r.name.trim();
-  return (
-    /^[A-Z]{1,2}\d{1,2}$/.test(name) || CAPACITY_TEXT.test(name) || TITLE_TALK.test(name) || CODED_LABEL.test(name) ||
-    r.area < 0.5 || r.area > 600 || (areaCount.get(r.area) ?? 0) >= 3
-  );
+const nameDrops = (raw: string) => {
+  const name = raw.trim();
+  return /^[A-Z]{1,2}\d{1,2}$/.test(name) || CAPACITY_TEXT.test(name) || TITLE_TALK.test(name) || CODED_LABEL.test(name);
+};
+
+// Room names repeat across a large drawing: `names` keeps each name's verdict.
+function dropRoom(r: Room, areaCount: Map<number, number>, names: Map<string, boolean>): boolean {
+  let byName = names.get(r.name);
+  if (byName === undefined) names.set(r.name, (byName = nameDrops(r.name)));
+  return byName || r.area < 0.5 || r.area > 600 || (areaCount.get(r.area) ?? 0) >= 3;
 }
 
 export function reconcilePlan<F extends PlanFacts>(facts: F, extras: DxfExtras): { facts: F; dropped: string[]; trade: Trade } {
@@ -48,8 +52,9 @@ export function reconcilePlan<F extends PlanFacts>(facts: F, extras: DxfExtras):
   for (const r of facts.rooms ?? []) areaCount.set(r.area, (areaCount.get(r.area) ?? 0) + 1);
   // IFC rooms are the model's spaces with stored areas, not polygons guessed from a drawing: the drawing rules keep off them.
   const drawing = facts.kind === "dxf";
+  const names = new Map<string, boolean>();
   f.rooms = (facts.rooms ?? []).filter((r) => {
-    const drop = drawing && (trade === "structural" || dropRoom(r, areaCount));
+    const drop = drawing && (trade === "structural" || dropRoom(r, areaCount, names));
     if (drop) dropped.push(r.name);
     return !drop;
   });

@@ -93,14 +93,6 @@ function percentile(v: number[], p: number): number {
   return s[Math.min(s.length - 1, Math.floor(s.length * p))];
 }
 
-export function polyArea(pts: Float64Array): number {
-  let s = 0;
-  for (let i = 0; i < pts.length; i += 2) {
-    const j = (i + 2) % pts.length;
-    s += pts[i] * pts[j + 1] - pts[j] * pts[i + 1];
-  }
-  return Math.abs(s) / 2;
-}
 export function polyPerimeter(pts: Float64Array, closed: boolean): number {
   let len = 0;
   for (let i = 2; i < pts.length; i += 2) len += Math.hypot(pts[i] - pts[i - 2], pts[i + 1] - pts[i - 1]);
@@ -111,7 +103,7 @@ export function polyPerimeter(pts: Float64Array, closed: boolean): number {
 // The drawing unit in metres per drawing unit, or undefined when nothing tells it.
 export function scanUnit(m: DxfModel, rooms: Room[]): number | undefined {
   if (m.insunits !== null && UNIT_CODE[m.insunits]) return UNIT_CODE[m.insunits];
-  const closed = m.polys.filter((p) => p.closed && p.pts.length >= 6).map((p) => polyArea(p.pts));
+  const closed = m.polys.filter((p) => p.closed && p.pts.length >= 6).map((p) => p.area);
   if (rooms.length && closed.length) {
     for (const f of [0.001, 0.01, 1, 0.0254])
       if (rooms.some((r) => closed.some((a) => Math.abs(a * f * f - r.area) <= r.area * 0.02))) return f;
@@ -181,30 +173,52 @@ function scan(m: DxfModel, ctx: ScanContext): DxfExtras {
     const size = Math.max(b.maxX - b.minX, b.maxY - b.minY);
     return Number.isFinite(size) && size * (maxScale.get(raw) ?? 1) * u > 20;
   };
-  const excludedCache = new Map<string, boolean>();
+  // Inserts repeat their block names and layers: each name and layer is read once.
+  interface NameInfo { display: string | null; title: boolean; excluded: boolean; stair: boolean }
+  const nameInfo = new Map<string, NameInfo>();
+  const infoOf = (raw: string): NameInfo => {
+    let i = nameInfo.get(raw);
+    if (i) return i;
+    const display = names.get(raw) ?? null;
+    const ex = display !== null && excluded(raw);
+    i = { display, title: !!display && TITLE_NAME.test(display), excluded: ex, stair: !!display && STAIR.test(display) && !NOT_STAIR.test(display) };
+    nameInfo.set(raw, i);
+    return i;
+  };
+  const layerInfo = new Map<string, { layer: string; title: boolean }>();
   const blockCounts = new Map<string, { count: number; layers: Map<string, number> }>();
   let unnamed = 0;
   let stairs = 0;
   const titles = new Map<string, number>();
-  const counted: { name: string; x: number; y: number }[] = [];
   for (const ins of m.inserts) {
-    const display = names.get(ins.name) ?? null;
-    const layer = xrefLayer(ins.layer);
-    if (TITLE_LAYER.test(layer) || (display && TITLE_NAME.test(display))) bump(titles, display ?? ins.name);
+    const info = infoOf(ins.name);
+    const display = info.display;
+    let li = layerInfo.get(ins.layer);
+    if (!li) {
+      const layer = xrefLayer(ins.layer);
+      layerInfo.set(ins.layer, (li = { layer, title: TITLE_LAYER.test(layer) }));
+    }
+    if (li.title || info.title) bump(titles, display ?? ins.name);
     if (display === null) {
       if (ins.name.startsWith("*")) unnamed++;
       continue;
     }
-    let ex = excludedCache.get(ins.name);
-    if (ex === undefined) excludedCache.set(ins.name, (ex = excluded(ins.name)));
-    if (ex) continue;
-    if (STAIR.test(display) && !NOT_STAIR.test(display)) stairs++;
+    if (info.excluded) continue;
+    if (info.stair) stairs++;
     let rec = blockCounts.get(display);
     if (!rec) blockCounts.set(display, (rec = { count: 0, layers: new Map() }));
     rec.count++;
-    bump(rec.layers, layer);
-    counted.push({ name: display, x: ins.x, y: ins.y });
+    bump(rec.layers, li.layer);
   }
+  // the counted inserts with their places, asked for only when the file holds several sheets
+  const counted = () => {
+    const out: { name: string; x: number; y: number }[] = [];
+    for (const ins of m.inserts) {
+      const info = infoOf(ins.name);
+      if (info.display !== null && !info.excluded) out.push({ name: info.display, x: ins.x, y: ins.y });
+    }
+    return out;
+  };
   if (unnamed) out.unnamed = unnamed;
   const kept = new Map<string, { count: number; layer: string }>();
   for (const [name, rec] of blockCounts) {
@@ -223,7 +237,7 @@ function scan(m: DxfModel, ctx: ScanContext): DxfExtras {
   for (const c of titles.values()) titleCount = Math.max(titleCount, c);
   if (titleCount >= 2) {
     out.sheets = titleCount;
-    const sheetBlocks = splitSheets(m, counted.filter((c) => kept.has(c.name)));
+    const sheetBlocks = splitSheets(m, counted().filter((c) => kept.has(c.name)));
     if (sheetBlocks.length >= 2) out.sheetBlocks = sheetBlocks;
   }
 
@@ -325,7 +339,7 @@ function scan(m: DxfModel, ctx: ScanContext): DxfExtras {
 
   // Perimeters of the reader's rooms from the polygon whose area matches.
   if (ctx.rooms.length) {
-    const closed = m.polys.filter((p) => p.closed && p.pts.length >= 6).map((p) => ({ a: polyArea(p.pts) * u * u, p }));
+    const closed = m.polys.filter((p) => p.closed && p.pts.length >= 6).map((p) => ({ a: p.area * u * u, p }));
     closed.sort((a, b) => a.a - b.a);
     const per: { name: string; perimeter_m: number }[] = [];
     for (const r of ctx.rooms) {
@@ -355,10 +369,16 @@ function attachCapacities(m: DxfModel): { label: Map<number, string>; used: Set<
   const label = new Map<number, string>();
   const used = new Set<number>();
   const caps: number[] = [], tags: number[] = [];
+  // texts repeat: each distinct one is tested once (1 capacity, 2 tag-like, 0 neither)
+  const kindOf = new Map<string, number>();
   m.texts.forEach((t, i) => {
-    const s = t.text.trim();
-    if (CAPACITY_WHOLE.test(s)) caps.push(i);
-    else if (TAG_LIKE.test(s)) tags.push(i);
+    let k = kindOf.get(t.text);
+    if (k === undefined) {
+      const s = t.text.trim();
+      kindOf.set(t.text, (k = CAPACITY_WHOLE.test(s) ? 1 : TAG_LIKE.test(s) ? 2 : 0));
+    }
+    if (k === 1) caps.push(i);
+    else if (k === 2) tags.push(i);
   });
   if (!caps.length || !tags.length || caps.length * tags.length > 4_000_000) return { label, used };
   const pairs: { c: number; t: number; d: number }[] = [];
