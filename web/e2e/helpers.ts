@@ -63,3 +63,14 @@ export async function openFromPalette(page: Page, what: string) {
   await page.getByRole("textbox", { name: "ابحث عن صفحة أو مشروع أو جهة أو بند" }).fill(what);
   await page.getByRole("option").getByRole("button", { name: what, exact: true }).click();
 }
+
+/** Screen position of a page point (page points, y down) on the unrotated take-off canvas. */
+export async function screenOf(page: Page, x: number, y: number): Promise<[number, number]> {
+  const canvas = page.getByTestId("tk-canvas");
+  const box = (await canvas.boundingBox())!;
+  const zoom = Number(await canvas.getAttribute("data-zoom"));
+  const sheet = page.locator(".tk-sheet");
+  const w = await sheet.evaluate((el) => parseFloat((el as HTMLElement).style.width));
+  const h = await sheet.evaluate((el) => parseFloat((el as HTMLElement).style.height));
+  return [box.x + box.width / 2 + (x - w / 2) * zoom, box.y + box.height / 2 + (y - h / 2) * zoom];
+}

@@ -6,6 +6,7 @@ import { join } from "node:path";
 import type { Page } from "@playwright/test";
 import { makePdf, text } from "../src/plans/testing/pdfFixtures";
 import { expect, test, testEndpoint } from "./fixtures";
+import { screenOf } from "./helpers";
 import { fake } from "./service";
 
 let folder = "";
@@ -21,16 +22,6 @@ test.beforeEach(async ({ page }) => {
 
 test.afterEach(() => rmSync(folder, { recursive: true, force: true }));
 
-// Screen position of a page point (page points, y down) on the unrotated canvas.
-async function screenOf(page: Page, x: number, y: number): Promise<[number, number]> {
-  const canvas = page.getByTestId("tk-canvas");
-  const box = (await canvas.boundingBox())!;
-  const zoom = Number(await canvas.getAttribute("data-zoom"));
-  const sheet = page.locator(".tk-sheet");
-  const w = await sheet.evaluate((el) => parseFloat((el as HTMLElement).style.width));
-  const h = await sheet.evaluate((el) => parseFloat((el as HTMLElement).style.height));
-  return [box.x + box.width / 2 + (x - w / 2) * zoom, box.y + box.height / 2 + (y - h / 2) * zoom];
-}
 
 // A new project with the drawing opened in its workspace.
 async function openDrawing(page: Page, baseURL: string | undefined, pdf: string, project: string) {

@@ -7,6 +7,7 @@ import type { Page } from "@playwright/test";
 import { makePdf, text } from "../src/plans/testing/pdfFixtures";
 import { fileKey, takeoffKey } from "../src/takeoff/keys";
 import { expect, test, testEndpoint } from "./fixtures";
+import { screenOf } from "./helpers";
 
 let folder = "";
 let problems: string[] = [];
@@ -23,16 +24,6 @@ test.beforeEach(async ({ page }) => {
 
 test.afterEach(() => rmSync(folder, { recursive: true, force: true }));
 
-// Screen position of a page point on the unrotated canvas.
-async function screenOf(page: Page, x: number, y: number): Promise<[number, number]> {
-  const canvas = page.getByTestId("tk-canvas");
-  const box = (await canvas.boundingBox())!;
-  const zoom = Number(await canvas.getAttribute("data-zoom"));
-  const sheet = page.locator(".tk-sheet");
-  const w = await sheet.evaluate((el) => parseFloat((el as HTMLElement).style.width));
-  const h = await sheet.evaluate((el) => parseFloat((el as HTMLElement).style.height));
-  return [box.x + box.width / 2 + (x - w / 2) * zoom, box.y + box.height / 2 + (y - h / 2) * zoom];
-}
 
 async function clickAt(page: Page, x: number, y: number) {
   const [sx, sy] = await screenOf(page, x, y);

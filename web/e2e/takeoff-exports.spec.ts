@@ -8,6 +8,7 @@ import { join } from "node:path";
 import { makePdf, text } from "../src/plans/testing/pdfFixtures";
 import { fileKey, takeoffKey } from "../src/takeoff/keys";
 import { expect, test, testEndpoint } from "./fixtures";
+import { newProjectId } from "./helpers";
 
 const python = existsSync("/usr/bin/python3") ? "/usr/bin/python3" : "python3"; // the Debian python carries openpyxl
 const READ = `
@@ -32,16 +33,7 @@ async function openWithTakeoff(page: import("@playwright/test").Page, baseURL: s
   const pdf = join(folder, "مسقط أرضي.pdf");
   writeFileSync(pdf, await makePdf([{ content: "2 w 100 100 m 900 100 l 900 700 l 100 700 l h S " + text("GROUND FLOOR PLAN SCALE 1:100", 600, 40, 12) }]));
   const name = `تصدير ${Date.now()}`;
-  await page.getByRole("button", { name: "مشروع جديد", exact: true }).first().click();
-  const dialog = page.getByRole("dialog");
-  await dialog.getByLabel("اسم المشروع").fill(name);
-  await dialog.getByRole("button", { name: "أنشئ المشروع" }).click();
-  await expect(dialog).toHaveCount(0);
-  let id = "";
-  await expect.poll(async () => (id = await page.evaluate(async (name) => {
-    const db = JSON.parse((await window.__BRS_IPC__!.invoke("db_load", {})) as string) as { projects: { id: string; name: string }[] };
-    return db.projects.find((p) => p.name === name)?.id ?? "";
-  }, name))).not.toBe("");
+  const id = await newProjectId(page, name);
   // Earlier work on the drawing: two doors on the ground floor and a 10 m wall (283.46 points at 1:100).
   const doc = JSON.stringify({
     v: 1, saved_at: 1, scales: { 1: 100 },

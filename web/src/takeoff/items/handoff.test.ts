@@ -1,8 +1,8 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { syncTakeoff } from "../../data/actions";
-import { setPricingRules } from "../../data/pricingRules";
-import { current, load, resetForTests } from "../../data/store";
-import { emptyCompany, line, memoryBackend, project, simplePricing } from "../../data/testing";
+import { freshStoreEachTest } from "../../data/actions/freshStore";
+import { current, load } from "../../data/store";
+import { emptyCompany, line, memoryBackend, project } from "../../data/testing";
 import { emptyState, type Meas, type Point, type TakeoffState } from "../document";
 import { TAKEOFF_FLUSH_EVENT } from "../events";
 import { applyHandBack, handBackOf, HandOff, handOffItems, multOf, rowsOfState, templateOf } from "./handoff";
@@ -74,14 +74,7 @@ describe("hand-off list", () => {
 });
 
 describe("linked to the project", () => {
-  beforeEach(() => {
-    resetForTests();
-    setPricingRules(simplePricing);
-  });
-  afterEach(() => {
-    resetForTests();
-    setPricingRules(null);
-  });
+  freshStoreEachTest();
 
   it("items become the project's take-off lines; a flush sends at once; nothing goes while reverting", async () => {
     await load(memoryBackend(emptyCompany({ projects: [project("p", [])] })));
