@@ -35,7 +35,7 @@ export const TENDER_DICTIONARY: Readonly<Record<string, string>> = {
   "اقرأ المحدد ({n})": "Read the selected ({n})",
   "مجلد المشروع": "Project folder",
   "جداول بيانات": "Spreadsheets",
-  "مواصفات": "Specifications",
+  "مواصفات": "Specs",
   "صور": "Images",
   "ملفات أخرى": "Other files",
   "لم يُربط مجلد بهذا المشروع. اربطه لتُقرأ جداول الكميات منه وتُتابع نسخها.": "No folder is linked to this project. Link one to read its BOQs and follow their versions.",

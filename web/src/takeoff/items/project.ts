@@ -87,7 +87,7 @@ const withTag = (desc: string, row: QtyRow): string => {
   return d;
 };
 
-/** Descriptions and specifications of one item's rows, and its reference row. */
+/** Descriptions and specs of one item's rows, and its reference row. */
 function describe(m: Meas, rows: QtyRow[]): void {
   const isRoom = kindOf(m) === "area" && isObj(m.derive);
   const desc = str(m.desc).trim();
