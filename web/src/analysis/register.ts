@@ -1,10 +1,12 @@
 // The analyze screen's place in the program: the shell's "analyze" route. Imported once at start.
-import { registerPage } from "../shell/pages";
+import { createElement, lazy, Suspense } from "react";
+import { registerPage, type PageProps } from "../shell/pages";
 import { ANALYSIS_PAGE } from "../shell/routes";
 import { saveAnnotatedPdf } from "../takeoff/exports";
 import { provideDrawingReview } from "./review/accept";
-import { AnalyzePage } from "./screen/AnalyzePage";
 
-registerPage(ANALYSIS_PAGE, AnalyzePage);
+// Loaded on first use, as a chunk of its own, so that the program's start does not wait for it.
+const AnalyzePage = lazy(() => import("./screen/AnalyzePage").then((m) => ({ default: m.AnalyzePage })));
+registerPage(ANALYSIS_PAGE, (props: PageProps) => createElement(Suspense, { fallback: null }, createElement(AnalyzePage, props)));
 // "راجعها على المخطط": the take-off exports build the marked drawing of an AI take-off.
 provideDrawingReview(saveAnnotatedPdf);

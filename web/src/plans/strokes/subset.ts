@@ -1,5 +1,4 @@
 // The chosen pages of a PDF as a new, smaller PDF for upload to the analysis service.
-import { PDFDocument } from "pdf-lib";
 
 export const PDF_MAX_PAGES = 40;
 export const PDF_MAX_BYTES = 26_214_400;
@@ -17,6 +16,8 @@ export function toBase64(bytes: Uint8Array): string {
 
 // Pages are 1-based and copied in the order given.
 export async function subsetPdf(bytes: Uint8Array | ArrayBuffer, pages: readonly number[], name: string): Promise<PdfSubset> {
+  // the PDF writer is large: loaded when a subset is first made, not with the page
+  const { PDFDocument } = await import("pdf-lib");
   const src = await PDFDocument.load(bytes, { ignoreEncryption: true, updateMetadata: false });
   const count = src.getPageCount();
   const wanted = pages.map((p) => {
