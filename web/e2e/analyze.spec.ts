@@ -9,6 +9,7 @@ import { python, sharedFixtures } from "../src/plans/cad/testFixtures";
 import { makePdf, text } from "../src/plans/testing/pdfFixtures";
 import { layeredPlan } from "../src/takeoff/aiinputs/testPlans";
 import { expect, test, testEndpoint } from "./fixtures";
+import { openPage } from "./helpers";
 import { fake } from "./service";
 
 
@@ -43,10 +44,7 @@ let problems: string[] = [];
 
 test.beforeEach(async ({ page }) => {
   folder = mkdtempSync(join(tmpdir(), "brs-e2e-analyze-"));
-  problems = [];
-  page.on("pageerror", (e) => problems.push(e.message));
-  await page.goto("./");
-  await page.waitForFunction(() => window.__BRS_READY__ === true);
+  problems = await openPage(page);
 });
 
 test.afterEach(() => rmSync(folder, { recursive: true, force: true }));

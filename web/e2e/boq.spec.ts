@@ -7,6 +7,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import type { Page } from "@playwright/test";
 import { expect, test, testEndpoint } from "./fixtures";
+import { openPage } from "./helpers";
 // Node-only: runs the committed generator (python3-openpyxl) once per version, paths from its own location.
 import { fixturesDir } from "../src/boq/fixtures/generated";
 import { takeoffKey } from "../src/takeoff/keys";
@@ -18,11 +19,8 @@ let problems: string[] = [];
 let folder = "";
 
 test.beforeEach(async ({ page }) => {
-  problems = [];
   folder = mkdtempSync(join(tmpdir(), "brs-e2e-boq-"));
-  page.on("pageerror", (e) => problems.push(e.message));
-  await page.goto("./");
-  await page.waitForFunction(() => window.__BRS_READY__ === true);
+  problems = await openPage(page);
 });
 test.afterEach(() => rmSync(folder, { recursive: true, force: true }));
 

@@ -6,7 +6,7 @@ import { join } from "node:path";
 import type { Page } from "@playwright/test";
 import { makePdf, text } from "../src/plans/testing/pdfFixtures";
 import { expect, test, testEndpoint } from "./fixtures";
-import { screenOf } from "./helpers";
+import { screenOf, openPage } from "./helpers";
 import { fake } from "./service";
 
 let folder = "";
@@ -14,10 +14,7 @@ let problems: string[] = [];
 
 test.beforeEach(async ({ page }) => {
   folder = mkdtempSync(join(tmpdir(), "brs-e2e-measure-"));
-  problems = [];
-  page.on("pageerror", (e) => problems.push(e.message));
-  await page.goto("./");
-  await page.waitForFunction(() => window.__BRS_READY__ === true);
+  problems = await openPage(page);
 });
 
 test.afterEach(() => rmSync(folder, { recursive: true, force: true }));

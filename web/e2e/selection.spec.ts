@@ -7,7 +7,7 @@ import type { Page } from "@playwright/test";
 import { makePdf, text } from "../src/plans/testing/pdfFixtures";
 import { fileKey, takeoffKey } from "../src/takeoff/keys";
 import { expect, test, testEndpoint } from "./fixtures";
-import { screenOf } from "./helpers";
+import { screenOf, openPage } from "./helpers";
 
 let folder = "";
 let problems: string[] = [];
@@ -16,10 +16,7 @@ test.use({ viewport: { width: 1600, height: 1000 } });
 
 test.beforeEach(async ({ page }) => {
   folder = mkdtempSync(join(tmpdir(), "brs-e2e-selection-"));
-  problems = [];
-  page.on("pageerror", (e) => problems.push(e.message));
-  await page.goto("./");
-  await page.waitForFunction(() => window.__BRS_READY__ === true);
+  problems = await openPage(page);
 });
 
 test.afterEach(() => rmSync(folder, { recursive: true, force: true }));

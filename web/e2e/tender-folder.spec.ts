@@ -5,6 +5,7 @@ import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { expect, test, testEndpoint } from "./fixtures";
+import { openPage } from "./helpers";
 
 const head = ["م,الوصف,الوحدة,الكمية", "1,أعمال الخرسانة,,", "1.1,خرسانة مسلحة للقواعد,m3,40", "1.2,خرسانة مسلحة للأعمدة,م3,12.5"];
 const tail = ["2,أعمال الكهرباء,,", "2.1,توريد وتمديد كابلات كهربائية,م.ط,300", "3,أعمال متنوعة,,"];
@@ -16,11 +17,8 @@ let problems: string[] = [];
 let folder = "";
 
 test.beforeEach(async ({ page }) => {
-  problems = [];
   folder = mkdtempSync(join(tmpdir(), "brs-e2e-folder-"));
-  page.on("pageerror", (e) => problems.push(e.message));
-  await page.goto("./");
-  await page.waitForFunction(() => window.__BRS_READY__ === true);
+  problems = await openPage(page);
 });
 test.afterEach(() => rmSync(folder, { recursive: true, force: true }));
 

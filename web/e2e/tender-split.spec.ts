@@ -7,6 +7,7 @@ import { existsSync, mkdtempSync, readdirSync, rmSync, statSync, writeFileSync }
 import { tmpdir } from "node:os";
 import { join, relative } from "node:path";
 import { expect, test, testEndpoint } from "./fixtures";
+import { openPage } from "./helpers";
 import { python } from "../src/boq/fixtures/generated";
 
 const CSV = [
@@ -24,11 +25,8 @@ let problems: string[] = [];
 let folder = "";
 
 test.beforeEach(async ({ page }) => {
-  problems = [];
   folder = mkdtempSync(join(tmpdir(), "brs-e2e-split-"));
-  page.on("pageerror", (e) => problems.push(e.message));
-  await page.goto("./");
-  await page.waitForFunction(() => window.__BRS_READY__ === true);
+  problems = await openPage(page);
 });
 test.afterEach(() => rmSync(folder, { recursive: true, force: true }));
 
