@@ -50,12 +50,14 @@ public:
     // Guards for the file commands: bad_path unless the user picked the path.
     Result<void> require_opened(const std::string& path) const;
     Result<void> require_save(const std::string& path) const;
+    // Where the save target pointed when it was picked, when it was a symbolic link then; empty if not.
+    std::string save_link(const std::string& path) const;
 
 private:
     mutable std::mutex m_opened_mutex;
     std::set<std::string> m_opened;
     mutable std::mutex m_save_mutex;
-    std::set<std::string> m_save;
+    std::map<std::string, std::string> m_save;
 };
 
 CommandError bad_path_error();
