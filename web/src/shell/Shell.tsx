@@ -242,10 +242,13 @@ export function Shell({ projects, version, preview }: { projects: ShellProjects;
     };
   }, [go, goBack, saveCurrent, closeProject, print]);
 
-  // A file dropped outside a drop zone must not be opened by the web view.
+  // A file dropped outside a drop zone must not be opened by the web view. Drags of the page's own
+  // elements (reordering rows) are left to the element that took them.
   useEffect(() => {
     const refuse = (e: DragEvent) => {
       if (e.target instanceof Element && e.target.closest("[data-dropzone]")) return;
+      const files = Array.from(e.dataTransfer?.types ?? []).includes("Files");
+      if (!files && e.defaultPrevented) return;
       e.preventDefault();
       if (e.dataTransfer) e.dataTransfer.dropEffect = "none";
     };
