@@ -7,7 +7,7 @@ import type { Line, Project } from "./model";
 import { effectiveLayout, moveTo, QTY_COLUMNS, rename, setHidden, setWidth, toStored, type Column } from "./columns";
 import { cellText, cycleSort, passesFilters, readSortState, sortKey, sortLines, withFilter, type Filters, type SortState } from "./tableView";
 import { tr, divisionLabel, DIVISION_IDS, type Translate } from "./external";
-import { groupLines, groupsBySheet } from "./boqGroups";
+import { groupLines, groupsBySheet, shownDivisionOrder } from "./boqGroups";
 import { matchesSearch, passesQuick, quickCounts, showFilterBar, type Quick } from "./boqFilter";
 import { handOverDiff, needsHandOver, stageBanner, stageSteps, type StepId } from "./boqStage";
 import { UNDO_MS, type RemovedLine } from "./boqUndo";
@@ -159,7 +159,7 @@ export function BoqEditor(props: BoqEditorProps) {
       canStep: (lineId, s) => !!latest.current.project && act.canStep(latest.current.project, lineId, s),
       onDrop: (dragged, target) =>
         "lineId" in target ? store.moveLine(id, dragged, target.lineId, "") : store.moveLine(id, dragged, null, target.division),
-      onStepDivision: (div, s) => store.stepDivision(id, div, s, latest.current.groups.map((g) => g.division!).filter(Boolean)),
+      onStepDivision: (div, s) => store.stepDivision(id, div, s, shownDivisionOrder(latest.current.groups)),
       onAcceptFresh: (lineId) => store.acceptFresh(id, [lineId]),
       onAcceptSuggested: (lineId) => store.acceptSuggested(id, [lineId]),
       onResolveQuery: (lineId) => store.clearQtyQuery(id, lineId),
@@ -416,7 +416,7 @@ export function BoqEditor(props: BoqEditorProps) {
           stage={project.qtyStage}
           lang={lang}
           movable={!sort && !bySheet}
-          divisionSteps={!bySheet && groups.length > 1}
+          divisionSteps={!bySheet && shownDivisionOrder(groups).length > 1}
           t={t}
         />
       )}

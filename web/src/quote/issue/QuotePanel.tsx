@@ -197,7 +197,8 @@ export function QuotePanel({ projectId, onStep, t = tr }: QuotePanelProps) {
     setBusy(true);
     try {
       const outcome = await issueFromStore(projectId, kind, (s) => onStep(s), t);
-      if (outcome !== "cancelled" && (await ask(t("هل أرسلت العرض إلى العميل؟"), { ok: t("نعم، أُرسل"), cancel: t("ليس بعد") })))
+      // Only a new number or revision that reached its file can have been sent.
+      if (outcome === "issued" && (await ask(t("هل أرسلت العرض إلى العميل؟"), { ok: t("نعم، أُرسل"), cancel: t("ليس بعد") })))
         changeProject(projectId, (p) => ({ ...p, quoteSentAt: todayText() }));
     } finally {
       setBusy(false);
