@@ -8,6 +8,7 @@ import { effectiveLayout, moveTo, QTY_COLUMNS, rename, setHidden, setWidth, toSt
 import { cellText, cycleSort, passesFilters, readSortState, sortKey, sortLines, withFilter, type Filters, type SortState } from "./tableView";
 import { tr, divisionLabel, DIVISION_IDS, type Translate } from "./external";
 import { groupLines, groupsBySheet, shownDivisionOrder } from "./boqGroups";
+import { placeByDescription } from "./classify";
 import { matchesSearch, passesQuick, quickCounts, showFilterBar, type Quick } from "./boqFilter";
 import { handOverDiff, needsHandOver, stageBanner, stageSteps, type StepId } from "./boqStage";
 import { UNDO_MS, type RemovedLine } from "./boqUndo";
@@ -136,7 +137,7 @@ export function BoqEditor(props: BoqEditorProps) {
       if (p) store.setQtyCols(id, toStored(fn(effectiveLayout(p.qtyCols, QTY_COLUMNS))));
     };
     return {
-      onLine: (line) => store.saveLine(id, stored(line)),
+      onLine: (line) => store.saveLine(id, stored(placeByDescription(latest.current.project?.lines.find((l) => l.id === line.id), line))),
       onQty: (line, qty) => store.saveLine(id, stored(act.typedQty(line, qty))),
       onAccept: (lineId) => acceptLines([lineId]),
       onDelete: (ids) => {
