@@ -125,3 +125,43 @@ test("the material calculator opens on the built-in template each description na
     await expect(page.getByRole("dialog")).toHaveCount(0);
   }
 });
+
+test("the pricing view's save button saves the project as the menu does: the tab is no longer marked", async ({ page, baseURL }) => {
+  const id = crypto.randomUUID();
+  await openProjectFile(page, baseURL, { id, lines: lines().slice(0, 3) });
+  await expect.poll(async () => (await storedLines(page, id)).length).toBe(3);
+  const pricing = page.locator(".stage-steps").getByRole("button", { name: /^التسعير/ }).first();
+  if (await pricing.isVisible()) await pricing.click();
+  await cost(page, 0).fill("77");
+  await page.keyboard.press("Enter");
+  await expect(page.locator(".tab.on .dirty")).toBeVisible();
+  await page.getByRole("button", { name: "احفظ المشروع", exact: true }).click();
+  await expect(page.locator(".tab.on .dirty")).toHaveCount(0);
+});
+
+test("ticking lines and the notices that follow leave the rows where they were", async ({ page, baseURL }) => {
+  const id = crypto.randomUUID();
+  await openProjectFile(page, baseURL, { id, lines: lines().slice(0, 4) });
+  await expect.poll(async () => (await storedLines(page, id)).length).toBe(4);
+  const box = async (sel: string, i: number) => (await page.locator(sel).nth(i).boundingBox())!;
+  // The bill editor: ticking a line brings the selection bar, deleting brings the undo bar.
+  const qty = page.locator(".stage-steps").getByRole("button", { name: /^الكميات/ });
+  await qty.click();
+  const boqRow = ".boq-editor tr[data-line]";
+  const before = await box(boqRow, 2);
+  const head = await box(".boq-editor thead tr", 0);
+  await page.locator(boqRow).nth(0).getByRole("checkbox").check();
+  await expect(page.locator(".selection-bar")).toBeVisible();
+  expect(await box(boqRow, 2)).toEqual(before);
+  await page.locator(".selection-bar").getByRole("button", { name: "احذف" }).click();
+  await expect(page.locator(".undo-bar")).toBeVisible();
+  expect(await box(".boq-editor thead tr", 0)).toEqual(head);
+  await page.locator(".undo-bar").getByRole("button", { name: "تراجع" }).click();
+  // The pricing view: the selection bar of a typed bulk cost.
+  await page.locator(".stage-steps").getByRole("button", { name: /^التسعير/ }).first().click();
+  const priceRow = ".price-table tr[data-line]";
+  const p0 = await box(priceRow, 2);
+  await page.locator(priceRow).nth(0).getByRole("checkbox").check();
+  await expect(page.locator(".price-screen .selection-bar")).toBeVisible();
+  expect(await box(priceRow, 2)).toEqual(p0);
+});
