@@ -1,12 +1,12 @@
 // Fast cost entry on the pricing view of a project opened from its file: Enter through twenty lines with
 // waste, labour, analyses and calculators changes nothing; typed costs change only their own lines, by the
 // whole-cost rule. The material calculator of a line opens on the built-in template its description names.
-import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import type { Page } from "@playwright/test";
-import { expect, test, testEndpoint } from "./fixtures";
-import { openPage, storedDb } from "./helpers";
+import { expect, test } from "./fixtures";
+import { openPage, openProjectFile as openFile, storedDb } from "./helpers";
 import type { Line, Project } from "../src/pricing/model";
 
 let folder = "";
@@ -53,17 +53,8 @@ function lines(): Line[] {
   return out;
 }
 
-async function openProjectFile(page: Page, baseURL: string | undefined, project: Partial<Project>) {
-  const brs = join(folder, "تسعير سريع.brs");
-  writeFileSync(brs, JSON.stringify({
-    format: "brisotane-project", version: 1, savedAt: new Date().toISOString(),
-    project: { name: "تسعير سريع", overheadPct: null, contingencyPct: null, profitPct: null, ...project },
-    items: [], resources: [], takeoffs: {}, pdfs: {},
-  }));
-  await testEndpoint(baseURL, "dialogs", [brs]);
-  await page.locator("summary", { hasText: "ملف" }).click();
-  await page.getByRole("menuitem", { name: /افتح ملف مشروع/ }).click();
-}
+const openProjectFile = (page: Page, baseURL: string | undefined, project: Partial<Project>) =>
+  openFile(page, baseURL, folder, { name: "تسعير سريع", ...project });
 
 const storedLines = async (page: Page, id: string) => (await storedDb<{ projects: Project[] }>(page)).projects.find((p) => p.id === id)?.lines ?? [];
 const cost = (page: Page, i: number) => page.locator(`.price-table input[data-cost-row="${i}"]`);
