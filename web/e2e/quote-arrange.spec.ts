@@ -32,7 +32,7 @@ test("a line hidden and a division renamed and moved reach the printed quotation
   await openProjectFile(page, baseURL, folder, { id, name: "فيلا الترتيب", quoteLang: "ar", lines: LINES });
   await expect.poll(async () => (await storedDb<{ projects: Project[] }>(page)).projects.find((p) => p.id === id)?.lines.length).toBe(3);
   await page.locator(".stage-steps").getByRole("button", { name: /^عرض السعر/ }).click();
-  await page.getByText("رتّب ما يظهر للعميل").click();
+  await page.locator("summary", { hasText: "رتّب ما يظهر للعميل" }).click();
   const arrange = page.locator(".arrange");
   await arrange.getByRole("checkbox", { name: "عزل مائي للقواعد" }).uncheck();
   await expect(arrange).toContainText("سعره يُضاف إلى البند الظاهر قبله.");
@@ -40,7 +40,7 @@ test("a line hidden and a division renamed and moved reach the printed quotation
   const name = arrange.locator(".arrange-division").first().getByLabel("اسم القسم في العرض");
   await name.fill("أعمال الهيكل");
   await name.blur();
-  await arrange.locator(".arrange-division").first().getByRole("button", { name: "أسفل" }).click();
+  await arrange.locator(".arrange-division").first().getByRole("button", { name: "أخّر القسم" }).click();
   await expect.poll(async () => (await storedDb<{ projects: Project[] }>(page)).projects.find((p) => p.id === id)).toMatchObject({
     divisionLabels: { structural: "أعمال الهيكل" }, divisionOrder: ["finishes", "structural"],
   });

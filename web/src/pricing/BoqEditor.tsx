@@ -19,6 +19,8 @@ import { removeLines } from "./boqUndo";
 import { BoqTable, type TableEvents } from "./BoqTable";
 import { ColumnsDialog, CopyDialog } from "./BoqDialogs";
 import { DrawingsDialog } from "./DrawingsDialog";
+import { TemplateItemsDialog } from "./TemplateItemsDialog";
+import type { Settings as StoredSettings } from "../data/model";
 import { PrintSetupDialog, requiredIds, storedPrintSetup } from "./PrintSetupDialog";
 import { printQuantityTable } from "./print";
 import { BoqExportDialog, type BoqExportChoice } from "./BoqExportDialog";
@@ -80,7 +82,7 @@ export function BoqEditor(props: BoqEditorProps) {
   const [filters, setFilters] = useState<Filters>({});
   const [selected, setSelected] = useState<ReadonlySet<string>>(new Set());
   const [undo, setUndo] = useState<Undo | null>(null);
-  const [dialog, setDialog] = useState<"columns" | "copy" | "drawings" | "export" | "print" | null>(null);
+  const [dialog, setDialog] = useState<"columns" | "copy" | "drawings" | "export" | "print" | "template" | null>(null);
   const [addOpen, setAddOpen] = useState(false);
   const [handed, setHanded] = useState<number | null>(null);
 
@@ -273,7 +275,7 @@ export function BoqEditor(props: BoqEditorProps) {
           {addOpen && (
             <div role="menu">
               {(["ai", "takeoff", "import", "template"] as const).map((w) => (
-                <button key={w} role="menuitem" type="button" onClick={() => (setAddOpen(false), props.onAdd?.(w))}>
+                <button key={w} role="menuitem" type="button" onClick={() => (setAddOpen(false), w === "template" ? setDialog("template") : props.onAdd?.(w))}>
                   {t(ADD_LABELS[w])}
                 </button>
               ))}
@@ -422,6 +424,7 @@ export function BoqEditor(props: BoqEditorProps) {
         />
       )}
 
+      {dialog === "template" && <TemplateItemsDialog projectId={id} settings={db.settings as unknown as StoredSettings} onClose={() => setDialog(null)} t={t} />}
       {dialog === "columns" && <ColumnsDialog project={project} onClose={() => setDialog(null)} t={t} />}
       {dialog === "export" && props.exportBoq && (
         <BoqExportDialog project={project} exportBoq={(c) => props.exportBoq!(project, c)} onClose={() => setDialog(null)} t={t} />
