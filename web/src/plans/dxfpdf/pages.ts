@@ -40,6 +40,28 @@ function realOrigin(box: Float64Array, tops: number): [number, number] {
   return [quantile(fx, 0.003), quantile(fy, 0.003)];
 }
 
+// The value at quantile q, as a sorted copy would hold it, found by partitioning in place (the order is lost).
+function select(a: Float64Array, q: number): number {
+  const k = Math.min(a.length - 1, Math.max(0, Math.floor(q * (a.length - 1))));
+  let lo = 0, hi = a.length - 1;
+  while (lo < hi) {
+    const pivot = a[(lo + hi) >> 1];
+    let i = lo, j = hi;
+    while (i <= j) {
+      while (a[i] < pivot) i++;
+      while (a[j] > pivot) j--;
+      if (i <= j) {
+        const t = a[i]; a[i] = a[j]; a[j] = t;
+        i++; j--;
+      }
+    }
+    if (k <= j) hi = j;
+    else if (k >= i) lo = i;
+    else break;
+  }
+  return a[k];
+}
+
 function quantile(s: Float64Array, q: number) {
   return s[Math.min(s.length - 1, Math.max(0, Math.floor(q * (s.length - 1))))];
 }
@@ -151,11 +173,10 @@ async function clusterPage(g: Geometry, c: Cluster, unitM: number, pause?: () =>
     if (c.segs.length > 200) {
       const xs = new Float64Array(c.segs.length * 2), ys = new Float64Array(c.segs.length * 2);
       c.segs.forEach((s, k) => { xs[2 * k] = g.segs[4 * s]; xs[2 * k + 1] = g.segs[4 * s + 2]; ys[2 * k] = g.segs[4 * s + 1]; ys[2 * k + 1] = g.segs[4 * s + 3]; });
-      xs.sort();
+      const qx0 = select(xs, 0.003), qx1 = select(xs, 0.997);
       await pause?.();
-      ys.sort();
+      const qy0 = select(ys, 0.003), qy1 = select(ys, 0.997);
       await pause?.();
-      const qx0 = quantile(xs, 0.003), qx1 = quantile(xs, 0.997), qy0 = quantile(ys, 0.003), qy1 = quantile(ys, 0.997);
       const mx = (qx1 - qx0) * 0.02, my = (qy1 - qy0) * 0.02;
       const t = [qx0 - mx, qy0 - my, qx1 + mx, qy1 + my];
       if (t[0] > x0 || t[1] > y0 || t[2] < x1 || t[3] < y1) {
