@@ -60,16 +60,23 @@ export const hostileDxf = {
   onlyFar: () => dxfOf("", room(1e20, 1e20)),
 };
 
-// An IFC model of two ordinary rooms and one whose name is a very long \X2\ escape.
+// An IFC model of named spaces, each with its net floor area.
+export function ifcRooms(rooms: [string, number][]): string {
+  const lines: string[] = [];
+  rooms.forEach(([name, area], i) => {
+    const id = 10 + i * 10;
+    const g = (k: number) => String(id + k).padStart(22, "0");
+    lines.push(
+      `#${id}=IFCSPACE('${g(0)}',$,'${name}',$,$,$,$,$,.ELEMENT.,$,$);`,
+      `#${id + 1}=IFCQUANTITYAREA('NetFloorArea',$,$,${area},$);`,
+      `#${id + 2}=IFCELEMENTQUANTITY('${g(2)}',$,'Qto_SpaceBaseQuantities',$,$,(#${id + 1}));`,
+      `#${id + 3}=IFCRELDEFINESBYPROPERTIES('${g(3)}',$,$,$,(#${id}),#${id + 2});`,
+    );
+  });
+  return ["ISO-10303-21;", "HEADER;", "FILE_SCHEMA(('IFC4'));", "ENDSEC;", "DATA;", ...lines, "ENDSEC;", "END-ISO-10303-21;"].join("\n");
+}
+
+// Two ordinary rooms and one whose name is a very long \X2\ escape.
 export function ifcWithLongName(units = 200_000): string {
-  const space = (id: number, name: string) => `#${id}=IFCSPACE('0000000000000000000${id}',$,'${name}',$,$,$,$,$,.ELEMENT.,$,$);`;
-  const qset = (id: number, area: number, of: number) =>
-    `#${id}=IFCQUANTITYAREA('NetFloorArea',$,$,${area},$);\n#${id + 1}=IFCELEMENTQUANTITY('0000000000000000000${id + 1}',$,'Qto_SpaceBaseQuantities',$,$,(#${id}));\n` +
-    `#${id + 2}=IFCRELDEFINESBYPROPERTIES('0000000000000000000${id + 2}',$,$,$,(#${of}),#${id + 1});`;
-  const long = "\\X2\\" + "0628".repeat(units) + "\\X0\\";
-  return [
-    "ISO-10303-21;", "HEADER;", "FILE_SCHEMA(('IFC4'));", "ENDSEC;", "DATA;",
-    space(10, "Kitchen"), qset(20, 12.5, 10), space(11, "Bath"), qset(30, 4, 11), space(12, long), qset(40, 9, 12),
-    "ENDSEC;", "END-ISO-10303-21;",
-  ].join("\n");
+  return ifcRooms([["Kitchen", 12.5], ["Bath", 4], ["\\X2\\" + "0628".repeat(units) + "\\X0\\", 9]]);
 }

@@ -1,0 +1,61 @@
+// An IFC model sent for analysis: the service sees neutral room names, the review shows the model's own names,
+// and per-room items of one room type come back as one line with its breakdown.
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { ifcRooms } from "../src/plans/testing/hostileDrawings";
+import { expect, test, testEndpoint } from "./fixtures";
+import { openPage } from "./helpers";
+import { fake } from "./service";
+
+let folder = "";
+
+test.beforeEach(async ({ page }) => {
+  folder = mkdtempSync(join(tmpdir(), "brs-e2e-reader-answer-"));
+  await openPage(page);
+});
+
+test.afterEach(async () => {
+  rmSync(folder, { recursive: true, force: true });
+  await fake("uninject");
+});
+
+test("IFC rooms go out neutral and come back by their own names, bedrooms merged by type", async ({ page, baseURL }) => {
+  const ifc = join(folder, "villa.ifc");
+  writeFileSync(ifc, ifcRooms([["Master Bath", 6], ["Bedroom 1", 14], ["Bedroom 2", 12]]));
+  await fake("uninject");
+  await fake("clear-requests");
+  // the service names rooms as it received them: the reader lists them largest first
+  await fake("inject", {
+    path: "/api/desktop/v1/analyze/ifc", method: "POST", status: 200,
+    body: { manifest: { id: "an-ifc", provider: "openai", items: [
+      { key: "room1-floor", trade: "finishes", proposed: { description: "أرضية بورسلين bedroom 1", unit: "م²", qty: 14 }, basis: { kind: "ifc", confidence: 0.9 } },
+      { key: "room2-floor", trade: "finishes", proposed: { description: "أرضية بورسلين bedroom 2", unit: "م²", qty: 12 }, basis: { kind: "ifc", confidence: 0.7 } },
+      { key: "room3-tiles", trade: "finishes", proposed: { description: "بلاط جدران bath 3", unit: "م²", qty: 18 }, basis: { kind: "ifc", text: "bath 3: 6 م²", confidence: 0.8 } },
+    ] } },
+  });
+  await page.getByRole("button", { name: "مشروع جديد", exact: true }).first().click();
+  const dialog = page.getByRole("dialog");
+  await dialog.getByLabel("اسم المشروع").fill(`أسماء الغرف ${Date.now()}`);
+  await dialog.getByRole("button", { name: "أنشئ المشروع" }).click();
+  await page.getByRole("button", { name: "أضف بنوداً" }).click();
+  await page.getByRole("menuitem", { name: "حصر بالذكاء الاصطناعي من المخططات" }).click();
+  await testEndpoint(baseURL, "dialogs", [[ifc]]);
+  await page.getByTestId("an-pick").click();
+  await expect(page.getByTestId("an-plan")).toBeVisible({ timeout: 30_000 });
+  await page.getByTestId("an-send").click();
+
+  const table = page.getByTestId("an-review-table");
+  await expect(table.locator("tbody tr")).toHaveCount(2, { timeout: 30_000 });
+  await expect(table.locator("tr[data-key=room3-tiles]")).toContainText("بلاط جدران Master Bath");
+  const merged = table.locator("tr[data-key=room1-floor-g]");
+  await expect(merged).toContainText("أرضية بورسلين Bedroom (2)");
+  await expect(merged).toContainText("26");
+
+  // What the service received: the neutral names only.
+  const log = (await fake("requests")) as { requests: { method: string; path: string; body: string | null }[] };
+  const sent = log.requests.find((r) => r.method === "POST" && r.path === "/api/desktop/v1/analyze/ifc")!;
+  const body = Buffer.from(sent.body!, "latin1").toString("utf8");
+  expect(JSON.parse(body).facts.rooms.map((r: { name: string }) => r.name)).toEqual(["bedroom 1", "bedroom 2", "bath 3"]);
+  expect(body).not.toContain("Master");
+});
