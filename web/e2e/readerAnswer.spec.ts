@@ -1,6 +1,7 @@
+// A Revit model picked on the analyze screen offers the IFC export settings file that makes it readable.
 // An IFC model sent for analysis: the service sees neutral room names, the review shows the model's own names,
 // and per-room items of one room type come back as one line with its breakdown.
-import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { ifcRooms } from "../src/plans/testing/hostileDrawings";
@@ -20,6 +21,35 @@ test.afterEach(async () => {
   await fake("uninject");
 });
 
+async function openAnalyze(page: import("@playwright/test").Page, name: string) {
+  await page.getByRole("button", { name: "مشروع جديد", exact: true }).first().click();
+  const dialog = page.getByRole("dialog");
+  await dialog.getByLabel("اسم المشروع").fill(`${name} ${Date.now()}`);
+  await dialog.getByRole("button", { name: "أنشئ المشروع" }).click();
+  await page.getByRole("button", { name: "أضف بنوداً" }).click();
+  await page.getByRole("menuitem", { name: "حصر بالذكاء الاصطناعي من المخططات" }).click();
+}
+
+test("a Revit model is refused with the IFC export settings file to save", async ({ page, baseURL }) => {
+  const rvt = join(folder, "house.rvt");
+  writeFileSync(rvt, "not a drawing");
+  await openAnalyze(page, "إعدادات IFC");
+  await testEndpoint(baseURL, "dialogs", [[rvt]]);
+  await page.getByTestId("an-pick").click();
+  await expect(page.getByTestId("an-error")).toHaveText("ملف Revit يُحوَّل أولاً إلى IFC");
+  const settings = page.getByRole("region", { name: "إعدادات تصدير IFC من Revit" });
+  await expect(settings.getByLabel("صيغة IFC")).toHaveValue("0");
+  await expect(settings.getByLabel("صيغة IFC").locator("option").first()).toHaveText("Brisotane - IFC4 Reference View (موصى به)");
+  await settings.getByLabel("صيغة IFC").selectOption({ label: "IFC2x3 Coordination View 2.0" });
+  const target = join(folder, "revit-ifc");
+  await testEndpoint(baseURL, "dialogs", [target]);
+  await settings.getByRole("button", { name: "حفظ ملف الإعدادات" }).click();
+  await expect(settings.getByRole("status")).toHaveText("حُفظ «revit-ifc.json». تابع من الخطوة 2.");
+  const saved = JSON.parse(readFileSync(`${target}.json`, "utf8"));
+  expect(saved).toMatchObject({ Name: "IFC2x3 Coordination View 2.0", IFCVersion: 21, ExportBaseQuantities: true, ExportRoomsInView: true, TessellationLevelOfDetail: 0.5 });
+  await expect(settings).toContainText("في Revit افتح النموذج، ثم اضغط File، ثم Export، ثم IFC.");
+});
+
 test("IFC rooms go out neutral and come back by their own names, bedrooms merged by type", async ({ page, baseURL }) => {
   const ifc = join(folder, "villa.ifc");
   writeFileSync(ifc, ifcRooms([["Master Bath", 6], ["Bedroom 1", 14], ["Bedroom 2", 12]]));
@@ -34,12 +64,7 @@ test("IFC rooms go out neutral and come back by their own names, bedrooms merged
       { key: "room3-tiles", trade: "finishes", proposed: { description: "بلاط جدران bath 3", unit: "م²", qty: 18 }, basis: { kind: "ifc", text: "bath 3: 6 م²", confidence: 0.8 } },
     ] } },
   });
-  await page.getByRole("button", { name: "مشروع جديد", exact: true }).first().click();
-  const dialog = page.getByRole("dialog");
-  await dialog.getByLabel("اسم المشروع").fill(`أسماء الغرف ${Date.now()}`);
-  await dialog.getByRole("button", { name: "أنشئ المشروع" }).click();
-  await page.getByRole("button", { name: "أضف بنوداً" }).click();
-  await page.getByRole("menuitem", { name: "حصر بالذكاء الاصطناعي من المخططات" }).click();
+  await openAnalyze(page, "أسماء الغرف");
   await testEndpoint(baseURL, "dialogs", [[ifc]]);
   await page.getByTestId("an-pick").click();
   await expect(page.getByTestId("an-plan")).toBeVisible({ timeout: 30_000 });
