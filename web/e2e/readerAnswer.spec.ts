@@ -84,3 +84,37 @@ test("IFC rooms go out neutral and come back by their own names, bedrooms merged
   expect(JSON.parse(body).facts.rooms.map((r: { name: string }) => r.name)).toEqual(["bedroom 1", "bedroom 2", "bath 3"]);
   expect(body).not.toContain("Master");
 });
+
+test("an analysis running in the background shows the floating panel, which drags and keeps its place", async ({ page, baseURL }) => {
+  const ifc = join(folder, "annex.ifc");
+  writeFileSync(ifc, ifcRooms([["Office", 20]]));
+  await fake("uninject");
+  await fake("inject", {
+    path: "/api/desktop/v1/analyze/ifc", method: "POST", status: 200, delayMs: 4000,
+    body: { manifest: { id: "an-slow", provider: "openai", items: [{ key: "room1-floor", proposed: { description: "أرضية office 1", unit: "م²", qty: 20 }, basis: { kind: "ifc" } }] } },
+  });
+  await openAnalyze(page, "تحليل في الخلفية");
+  await testEndpoint(baseURL, "dialogs", [[ifc]]);
+  await page.getByTestId("an-pick").click();
+  await expect(page.getByTestId("an-plan")).toBeVisible({ timeout: 30_000 });
+  await page.getByTestId("an-send").click();
+  // on the analysis page itself the panel stays away; elsewhere it floats
+  await expect(page.locator(".brs-run-float")).toHaveCount(0);
+  await page.keyboard.press("Control+1");
+  const panel = page.locator(".brs-run-float");
+  await expect(panel).toBeVisible();
+  await expect(panel).toContainText("annex.ifc");
+  await expect(panel).toContainText("يمكنك التنقل في البرنامج أثناء العمل، وتبقى النتيجة في حصر AI.");
+  await expect(panel.getByRole("button", { name: "إلغاء" })).toBeVisible();
+  const box = (await panel.boundingBox())!;
+  await page.mouse.move(box.x + 40, box.y + 10);
+  await page.mouse.down();
+  await page.mouse.move(box.x + 240, box.y + 210, { steps: 5 });
+  await page.mouse.up();
+  const saved = JSON.parse((await page.evaluate(() => localStorage.getItem("brs-run-float-pos")))!);
+  expect(saved.x).toBeCloseTo(box.x + 200, -1);
+  expect(saved.y).toBeCloseTo(box.y + 200, -1);
+  // when the answer comes the panel goes and the notice offers the result
+  await expect(panel).toHaveCount(0, { timeout: 15_000 });
+  await expect(page.getByRole("button", { name: "افتح النتيجة" })).toBeVisible();
+});

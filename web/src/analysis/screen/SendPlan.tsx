@@ -58,9 +58,13 @@ export function SendAnalysis({ kind, names, build, label, projectId, onAccepted,
     cancel.current = { cancelled: false };
     const started = Date.now();
     setSent({ step: "sending", line: translate("جارٍ التحليل"), started });
-    analysis.set({ running: true, stage: 0, stages: 1, label: name });
+    const stop = () => { cancel.current.cancelled = true; };
+    analysis.set({ running: true, stage: 0, stages: 1, label: name, started, status: translate("جارٍ التحليل"), cancel: stop });
     try {
-      const progress = (line: string) => setSent({ step: "sending", line, started });
+      const progress = (line: string) => {
+        setSent({ step: "sending", line, started });
+        analysis.set({ ...analysis.get(), status: line });
+      };
       const run = (b: Record<string, unknown>) => api.analyze(kind, b, progress, cancel.current) as Promise<AnalysisResult>;
       const answer = twoReadings ? await sendTwoReadings(run, body) : await run(body);
       const result = shape ? shape(answer) : answer;
