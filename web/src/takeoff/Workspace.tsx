@@ -3,10 +3,11 @@
 // canvasRules.ts and the session; this only draws them.
 import { useCallback, useEffect, useRef, useState, useSyncExternalStore, type PointerEvent, type ReactNode, type WheelEvent } from "react";
 import { translate } from "../i18n";
+import { ask } from "../shell/dialogs";
 import { pageTextData, renderPage, type PdfDoc } from "../plans/pdf";
 import { resolveScale } from "../plans/scale";
 import {
-  asRotation, autoRotation, cadUnitNote, compareImages, COMPARE_SIZE, deleteSheet, fit, pan, RENDER_SIZE, rotated, textDirection, toPage, visibleSheets, wheelFactor, zoomAt,
+  asRotation, autoRotation, cadUnitNote, compareImages, COMPARE_SIZE, deleteSheet, fit, pan, RENDER_SIZE, rotated, shapesOnSheet, textDirection, toPage, visibleSheets, withoutSheet, wheelFactor, zoomAt,
   type Rotation, type View,
 } from "./canvasRules";
 import { activeElementOf, canvasToolsOf, countElementOf, divisionsOf, useDiscipline } from "./catalogue/active";
@@ -256,13 +257,16 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
     session.change({ rots }, null);
   };
 
-  const removeSheet = () => {
+  const removeSheet = async () => {
     const drop = deleteSheet(pages, state.drop, page);
     if (!drop) {
       setMessage(translate("لا تُحذف آخر لوحة باقية."));
       return;
     }
-    session.change({ drop }, "m");
+    // The sheet's take-off goes with it, so that nothing on a sheet no one sees is counted.
+    const n = shapesOnSheet(state.meas, page);
+    if (n > 0 && !(await ask(translate("على هذه اللوحة {n} شكلاً من الحصر تُحذف معها. أتحذف اللوحة؟", { n }), { danger: true }))) return;
+    session.change({ drop, ...(n > 0 ? { meas: withoutSheet(session.state.meas, page) } : {}) }, "m");
     setPage(visibleSheets(pages, drop)[0]!);
   };
 

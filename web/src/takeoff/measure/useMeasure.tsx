@@ -6,7 +6,7 @@ import { textKey, translate } from "../../i18n";
 import type { PdfDoc } from "../../plans/pdf";
 import { pageSegments, styledSegments } from "../../plans/vectors";
 import type { Segment } from "../../plans/vectors";
-import { clampZoom, type Rotation, type View } from "../canvasRules";
+import { clampZoom, drawnItems, type Rotation, type View } from "../canvasRules";
 import { metresPerPoint, round2, type Meas } from "../document";
 import type { TakeoffSession } from "../session";
 import { COMMANDS, resolve, startsTwoLetter, suggestions, twoLetterAction, TWO_LETTER_WAIT_MS, type Action } from "./commands";
@@ -194,6 +194,8 @@ export function useMeasure(ctx: MeasureContext): Measure {
   useEffect(() => { setHiddenLayers(ctx.doc, state.hidden); }, [ctx.doc, hiddenKey]); // eslint-disable-line react-hooks/exhaustive-deps
 
   const hidden = useMemo(() => new Set(state.hidden), [hiddenKey]); // eslint-disable-line react-hooks/exhaustive-deps
+  // What the sheet shows and picks: hidden items and, while isolating, the others are left out.
+  const drawn = useMemo(() => drawnItems(state.meas, state.tkeep), [state.meas, state.tkeep]);
   const index = useMemo(() => new SegmentIndex(segments), [segments]);
 
   const reset = useCallback(() => {
@@ -420,11 +422,11 @@ export function useMeasure(ctx: MeasureContext): Measure {
       return hit;
     }
     setSelSep(null);
-    const cands = candidatesAt(state.meas, page, p, PICK_PX / zoom);
+    const cands = candidatesAt(drawn, page, p, PICK_PX / zoom);
     // A click within 4 pixels of the last one keeps the place in the Tab cycle.
     const last = under.current;
     const again = !shift && last.p && last.at && dist(last.p, p) * zoom <= SAME_POINT_PX && cands.some((c) => c.id === last.at!.id && c.list === last.at!.list && c.index === last.at!.index);
-    const found = again ? last.at!.id : itemAt(state.meas, page, p, 6 / zoom);
+    const found = again ? last.at!.id : itemAt(drawn, page, p, 6 / zoom);
     under.current = { cands, at: again ? last.at : found ? cands.find((c) => c.id === found) ?? null : null, p };
     if (!found) {
       if (!shift) setSelected([]);
@@ -620,7 +622,7 @@ export function useMeasure(ctx: MeasureContext): Measure {
     if (box) {
       setSelBox(null);
       if (dist(box[0], raw) * zoom > 6) {
-        const refs = boxSelect(state.meas, page, box[0], raw);
+        const refs = boxSelect(drawn, page, box[0], raw);
         setSelected((now) => [...now, ...refs.map((r) => r.id)]);
         const n = selectionNotice(refs);
         if (n) notify(n.notice);
@@ -1072,7 +1074,7 @@ export function useMeasure(ctx: MeasureContext): Measure {
 
   const overlay = (
     <Overlay
-      meas={state.meas} seps={state.seps} dims={state.dims} selDim={selDim} selBox={selBox} handles={tool === "select" ? handlesOf(state.meas, selected, page) : []} page={page} zoom={zoom} selected={selected} selSep={selSep} draw={draw} cursor={cursor}
+      meas={drawn} seps={state.seps} dims={state.dims} selDim={selDim} selBox={selBox} handles={tool === "select" ? handlesOf(state.meas, selected, page) : []} page={page} zoom={zoom} selected={selected} selSep={selSep} draw={draw} cursor={cursor}
       ghost={placing && clip && cursor ? ghostOf(clip, placing, cursor) : null}
       tool={tool} picked={picked} preview={tool === "room" ? preview : null} scale={scale} wallT={wallOpts.t} sheet={ctx.sheet}
     />
@@ -1237,7 +1239,7 @@ function Overlay(p: OverlayProps) {
   const first = p.draw.points[0];
   return (
     <svg className="tk-overlay" width={p.sheet.width} height={p.sheet.height} viewBox={`0 0 ${p.sheet.width} ${p.sheet.height}`} data-testid="tk-overlay">
-      {p.meas.filter((x) => x.hidden !== true).map((x) => {
+      {p.meas.map((x) => {
         const color = typeof x.color === "string" ? x.color : "#d97706";
         const sel = p.selected.includes(x.id);
         const wall = x.wall && typeof (x.wall as { t?: unknown }).t === "number" && m ? ((x.wall as { t: number }).t / 100) / m : null;
