@@ -36,7 +36,8 @@ function KeyBindings() {
 
 export function HelpList({ onClose }: { onClose: () => void }) {
   return (
-    <div className="tk-help" role="dialog" aria-label={translate("قائمة الأوامر والاختصارات")}>
+    // Inside the canvas: a press here is the dialog's, not the sheet's.
+    <div className="tk-help" role="dialog" aria-label={translate("قائمة الأوامر والاختصارات")} onPointerDown={(e) => e.stopPropagation()}>
       <h3>{translate("قائمة الأوامر والاختصارات")}</h3>
       <table>
         <tbody>

@@ -8,6 +8,7 @@ import { areasOf, linesOf } from "./items";
 import { placePoint, type Clip, type Placing } from "./paste";
 import type { P } from "./snap";
 import { ptsAttr } from "./tools/points";
+import type { Label } from "./labels";
 
 export function ghostOf(clip: Clip, how: Placing, at: P): P[][] {
   const f = placePoint(clip, how, at);
@@ -24,6 +25,9 @@ export interface OverlayProps {
   zoom: number;
   selected: readonly string[];
   selSep: number | null;
+  labels: readonly Label[];
+  /** Counted positions selected by an outline. */
+  marks: readonly P[];
   /** The points the current tool has placed, with their handles. */
   points: readonly P[];
   cursor: P | null;
@@ -74,8 +78,17 @@ export function Overlay(p: OverlayProps) {
           </g>
         );
       })}
+      {p.labels.map((l, i) => (
+        <text key={`t${i}`} data-testid="tk-area-label" x={l.at[0]} y={l.at[1]} fontSize={l.size} textAnchor="middle" dominantBaseline="middle"
+          fill="#111827" stroke="#ffffff" strokeWidth={l.size * 0.25} paintOrder="stroke" style={{ pointerEvents: "none" }}>
+          {l.lines.map((t, k) => (
+            <tspan key={k} x={l.at[0]} dy={k ? 1.25 * l.size : (-(l.lines.length - 1) * 1.25 * l.size) / 2} fontWeight={k === 0 ? "bold" : undefined}>{t}</tspan>
+          ))}
+        </text>
+      ))}
       {p.ghost?.map((g, i) => <polyline key={`g${i}`} points={ptsAttr(g)} fill="none" stroke="#0891b2" strokeWidth={2 * px} strokeDasharray={`${4 * px} ${3 * px}`} />)}
       {p.live}
+      {p.marks.map((q, i) => <circle key={`c${i}`} data-testid="tk-picked-spot" cx={q[0]} cy={q[1]} r={6 * px} fill="none" stroke="#dc2626" strokeWidth={2 * px} />)}
       {p.points.map((q, i) => <rect key={`h${i}`} x={q[0] - 3.5 * px} y={q[1] - 3.5 * px} width={7 * px} height={7 * px} fill="#ffffff" stroke="#2563eb" strokeWidth={px} />)}
       {p.cursor && p.drawing && (
         <circle cx={p.cursor[0]} cy={p.cursor[1]} r={4 * px} fill="none" stroke="#16a34a" strokeWidth={1.5 * px} />

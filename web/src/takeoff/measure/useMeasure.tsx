@@ -25,6 +25,8 @@ import { makeTools, type Tools } from "./tools";
 import type { MeasureContext, Press, Tool, ToolEnv } from "./tools/tool";
 import { ghostOf, Overlay } from "./Overlay";
 import { HelpList } from "./Help";
+import { BackupsDialog } from "./BackupsDialog";
+import { LABELS_KEY, layoutLabels, readLabelOptions, type LabelOptions } from "./labels";
 
 export type { Tool, MeasureContext } from "./tools/tool";
 export { itemAt } from "./tools/select";
@@ -42,6 +44,9 @@ const TOOL_LABELS: ReadonlyArray<[Tool, string]> = [
   ["line", textKey("طول")],
   ["count", textKey("عدّ")],
   ["erase", textKey("مربع استبعاد")],
+  ["cLasso", textKey("حدّد المعدود بالرسم الحر")],
+  ["cpoly", textKey("حدّد المعدود بمضلع")],
+  ["table", textKey("اقرأ جدول العناصر")],
   ["wall", textKey("جدار (الطول بوضع الجدار)")],
   ["sep", textKey("خط فاصل بين الغرف")],
   ["sameStyle", textKey("خطوط النمط نفسه")],
@@ -55,7 +60,22 @@ const TOOL_LABELS: ReadonlyArray<[Tool, string]> = [
 const TOOL_OF: Partial<Record<Action, Tool>> = {
   select: "select", pan: "pan", arect: "arect", poly: "poly", acircle: "acircle", circle3: "circle3", line: "line", wall: "wall",
   dist: "dist", scale: "calib", separator: "sep", room: "room", pick: "pick", dimlin: "dim", dimarc: "dimarc", dimang: "dimang", sameStyle: "sameStyle", alasso: "alasso", count: "count",
+  erase: "erase", table: "table", cLasso: "cLasso", cpoly: "cpoly",
 };
+
+// The trade catalogue's elements that typed commands take.
+const ELEMENT_OF: Partial<Record<Action, string>> = {
+  "el-door": "door", "el-window": "window", "el-column": "footcol", "el-beam": "frame", "el-slab": "slab",
+  "el-duct": "duct", "el-pipe": "pipe", "el-tray": "tray", "el-light": "light",
+};
+
+// Why a command of the table cannot run here and now.
+const WHY: Partial<Record<Action, string>> = {
+  compare: textKey("لا نسخة سابقة لهذا المخطط تُقارن بها."),
+  copysheet: textKey("لا لوحة أخرى في هذا المخطط تُنسخ إليها."),
+  save: textKey("الحفظ في المشروع متاح حين يُفتح الحصر من مشروع."),
+};
+const NOT_HERE = textKey("هذا الأمر لا يعمل في هذه الشاشة.");
 
 const SNAP_NAMES: Record<SnapKind, string> = {
   end: textKey("طرف"), int: textKey("تقاطع"), mid: textKey("منتصف"), perp: textKey("عمودي"), near: textKey("أقرب نقطة"),
@@ -96,11 +116,15 @@ export function useMeasure(ctx: MeasureContext): Measure {
   const [cmd, setCmd] = useState("");
   const [lastCmd, setLastCmd] = useState<Action | null>(null);
   const [help, setHelp] = useState(false);
+  const [backups, setBackups] = useState(false);
+  const [labelOpts, setLabelOpts] = useState<LabelOptions>(() => readLabelOptions(store()?.getItem(LABELS_KEY) ?? null));
+  const [labelBar, setLabelBar] = useState(false);
   const [rounding, setRounding] = useState(false);
   const [clip, setClip] = useState<Clip | null>(null);
   const [placing, setPlacing] = useState<(Placing & { same: boolean }) | null>(null);
   const [radius, setRadius] = useState("");
   const [segments, setSegments] = useState<Segment[]>([]);
+  const [positions, setPositions] = useState<readonly { id: string; index: number }[]>([]);
   const cmdInput = useRef<HTMLInputElement>(null);
   const pending = useRef<{ key: string; timer: ReturnType<typeof setTimeout> } | null>(null);
   const space = useRef(false);
@@ -190,7 +214,7 @@ export function useMeasure(ctx: MeasureContext): Measure {
 
   const env: ToolEnv = {
     ctx, session, state, page, zoom, scale, m, cursor, settings, segments, index, hidden, drawn, signedIn, selected, setSelected,
-    current, hostFor, freshItem, change, notify, setTool, takeTool: setToolState, snapped, redraw,
+    current, hostFor, freshItem, change, notify, setTool, takeTool: setToolState, snapped, redraw, positions, setPositions,
     addArea: (poly, extra) => addArea(envRef.current!, areaOptions, poly, extra),
     openCommand: (text) => {
       setCmd(text);
@@ -263,6 +287,8 @@ export function useMeasure(ctx: MeasureContext): Measure {
     osnap: () => updateSettings({ ...settings, snap: !settings.snap }),
     ortho: () => updateSettings({ ...settings, ortho: !settings.ortho }),
     help: () => setHelp((h) => !h),
+    backup: () => setBackups((b) => !b),
+    label: () => setLabelBar((b) => !b),
     zoomsel: () => zoomToSelection(),
     copy: () => {
       const item = state.meas.find((x) => x.id === selected[selected.length - 1]);
@@ -280,6 +306,20 @@ export function useMeasure(ctx: MeasureContext): Measure {
     },
   };
   for (const [a, t] of Object.entries(TOOL_OF)) handlers[a as Action] = () => setTool(t!);
+  if (ctx.chooseElement) {
+    const choose = ctx.chooseElement;
+    for (const [a, id] of Object.entries(ELEMENT_OF)) handlers[a as Action] = () => choose(id!);
+  }
+  if (ctx.copyToSheet) handlers.copysheet = ctx.copyToSheet;
+  // Every shape of the selected item on this sheet.
+  handlers.similar = () => {
+    const item = state.meas.find((x) => x.id === selected[selected.length - 1]);
+    if (!item) return notify(translate("حدّد شكلاً أولاً."));
+    const n = areasOf(item).filter((s) => s.page === page).length + linesOf(item).filter((s) => s.page === page).length
+      + (Array.isArray(item.hits) ? (item.hits as { page?: unknown }[]).filter((h) => h.page === page).length : 0);
+    setSelected([item.id]);
+    notify(translate("حُدد كل أشكال «{e}» على هذه اللوحة: {n}.", { e: String(item.name ?? ""), n }));
+  };
 
   const available = (a: Action) => a in handlers || commandHandler(a) !== undefined;
 
@@ -298,6 +338,10 @@ export function useMeasure(ctx: MeasureContext): Measure {
     const r = resolve(text, available);
     if (r.kind === "repeat") {
       if (lastCmd) run(lastCmd);
+      return;
+    }
+    if (r.kind === "unavailable") {
+      notify(translate("لا يُنفَّذ «{c}» الآن: {why}", { c: r.text, why: translate(WHY[r.action] ?? NOT_HERE) }));
       return;
     }
     if (r.kind === "unknown") {
@@ -405,9 +449,7 @@ export function useMeasure(ctx: MeasureContext): Measure {
 
   const singleKey = (k: string) => {
     const a = actionForKey(k, bindings(loadOverrides(store())));
-    if (a === "erase") {
-      if (commandHandler("erase")) setTool("erase");
-    } else if (a && a in TOOL_OF) setTool(TOOL_OF[a as Action]!);
+    if (a && a in TOOL_OF) setTool(TOOL_OF[a as Action]!);
   };
 
   const zoomToSelection = () => {
@@ -443,7 +485,7 @@ export function useMeasure(ctx: MeasureContext): Measure {
 
   const toolbar = (
     <div className="tk-tools" role="toolbar" aria-label={translate("أدوات القياس")}>
-      {TOOL_LABELS.filter(([t]) => t !== "erase" || commandHandler("erase")).map(([t, label]) => (
+      {TOOL_LABELS.map(([t, label]) => (
         <button key={t} type="button" aria-pressed={tool === t} data-tool={t} onMouseDown={(e) => e.preventDefault()} onClick={() => setTool(t)}>{translate(label)}</button>
       ))}
       <label><input type="checkbox" checked={settings.snap} onChange={() => run("osnap")} /> {translate("الالتقاط بخطوط الرسم")}</label>
@@ -485,6 +527,7 @@ export function useMeasure(ctx: MeasureContext): Measure {
         )}
       </span>
       {cur.bar()}
+      {labelBar && <LabelBar value={labelOpts} onChange={(v) => { setLabelOpts(v); try { store()?.setItem(LABELS_KEY, JSON.stringify(v)); } catch { /* only the choice is lost */ } }} />}
     </div>
   );
 
@@ -494,13 +537,15 @@ export function useMeasure(ctx: MeasureContext): Measure {
       {wallAt !== null && <span className="tk-snap">{translate("محور جدار {t} سم", { t: wallAt })}</span>}
       {qty && <span data-testid="tk-quantity">{qty}</span>}
       {help && <HelpList onClose={() => setHelp(false)} />}
+      {backups && <BackupsDialog session={session} notify={notify} onClose={() => setBackups(false)} />}
     </>
   );
 
+  const labels = useMemo(() => layoutLabels(drawn, page, { opts: labelOpts, sheet: ctx.sheet, mpp: m }), [drawn, page, labelOpts, ctx.sheet, m]);
   const overlay = (
     <Overlay
       meas={drawn} seps={state.seps} dims={state.dims} selDim={tools.select.selDim} page={page} zoom={zoom} selected={selected} selSep={tools.select.selSep}
-      points={cur.draw.points} cursor={cursor} drawing={tool !== "select" && tool !== "pan"} live={cur.overlay()}
+      labels={labels} marks={positionMarks(state.meas, positions, page)} points={cur.draw.points} cursor={cursor} drawing={tool !== "select" && tool !== "pan"} live={cur.overlay()}
       ghost={placing && clip && cursor ? ghostOf(clip, placing, cursor) : null} scale={scale} sheet={ctx.sheet}
     />
   );
@@ -516,6 +561,36 @@ function useSignedIn(): boolean {
   } catch {
     return false;
   }
+}
+
+const LABEL_PARTS: ReadonlyArray<[keyof LabelOptions, string]> = [
+  ["name", textKey("اسم البند")], ["room", textKey("اسم الغرفة")], ["place", textKey("المبنى والدور")], ["area", textKey("المساحة")], ["perim", textKey("المحيط")],
+];
+
+// What the labels of area shapes show, and their size.
+function LabelBar({ value, onChange }: { value: LabelOptions; onChange: (v: LabelOptions) => void }) {
+  return (
+    <span className="tk-labels" role="group" aria-label={translate("الكتابة على اللوحة…")}>
+      {LABEL_PARTS.map(([k, label]) => (
+        <label key={k}><input type="checkbox" checked={value[k] === true} onChange={() => onChange({ ...value, [k]: !value[k] })} /> {translate(label)}</label>
+      ))}
+      <select aria-label={translate("حجم الكتابة")} value={value.size} onChange={(e) => onChange({ ...value, size: e.target.value as LabelOptions["size"] })}>
+        <option value="s">{translate("صغير")}</option>
+        <option value="m">{translate("متوسط")}</option>
+        <option value="l">{translate("كبير")}</option>
+      </select>
+      <label>{translate("النسبة %")} <input className="tk-radius" type="number" min={25} max={400} value={value.pct} onChange={(e) => onChange({ ...value, pct: Number(e.target.value) || 100 })} /></label>
+    </span>
+  );
+}
+
+function positionMarks(meas: readonly Meas[], positions: readonly { id: string; index: number }[], page: number): P[] {
+  if (!positions.length) return [];
+  const byId = new Map(meas.map((m) => [m.id, m]));
+  return positions.flatMap((p) => {
+    const h = (byId.get(p.id)?.hits as { page?: unknown; cx?: unknown; cy?: unknown }[] | undefined)?.[p.index];
+    return h && h.page === page && typeof h.cx === "number" && typeof h.cy === "number" ? [[h.cx, h.cy] as P] : [];
+  });
 }
 
 function onSheet(x: Meas, page: number): boolean {

@@ -6,7 +6,7 @@ import { livePath } from "./points";
 import { CanvasTool, type Press, type Snap } from "./tool";
 
 export class LassoTool extends CanvasTool {
-  readonly id: "alasso" = "alasso";
+  readonly id: "alasso" | "cLasso" = "alasso";
   private path: P[] | null = null;
 
   down(raw: P, _s: Snap, _e: Press): boolean {

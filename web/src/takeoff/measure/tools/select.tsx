@@ -189,7 +189,8 @@ export class SelectTool extends CanvasTool {
 
   /** Escape: drops the selection; true when there was one. */
   clear(): boolean {
-    if (!this.env.selected.length && this.selSep === null && this.selDim === null) return false;
+    if (!this.env.selected.length && this.selSep === null && this.selDim === null && !this.env.positions.length) return false;
+    this.env.setPositions([]);
     this.env.setSelected([]);
     this.selSep = null;
     this.selDim = null;
@@ -217,6 +218,21 @@ export class SelectTool extends CanvasTool {
       const at = this.selSep;
       this.selSep = null;
       session.change({ seps: state.seps.filter((_, i) => i !== at) }, "a");
+      return;
+    }
+    const spots = this.env.positions;
+    if (spots.length) {
+      const off = new Map<string, Set<number>>();
+      for (const p of spots) off.set(p.id, (off.get(p.id) ?? new Set()).add(p.index));
+      this.env.change(state.meas.map((x) => {
+        const add = off.get(x.id);
+        if (!add) return x;
+        const now = new Set(Array.isArray(x.off) ? (x.off as number[]) : []);
+        add.forEach((i) => now.add(i));
+        return { ...x, off: [...now].sort((a, b) => a - b) };
+      }));
+      this.env.setPositions([]);
+      this.env.notify(translate("استُبعد {n} موضعاً. للتراجع اضغط «تراجع» (Ctrl+Z).", { n: spots.length }));
       return;
     }
     if (selected.length === 0) return;

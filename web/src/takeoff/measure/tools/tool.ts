@@ -12,7 +12,7 @@ import { addClick, EMPTY_DRAW, undoClick, type DrawState } from "../drawState";
 import type { ActiveElement, AreaShape } from "../items";
 import type { P, SegmentIndex, SnapKind, SnapSettings } from "../snap";
 
-export type Tool = "select" | "pan" | "arect" | "poly" | "acircle" | "circle3" | "alasso" | "line" | "wall" | "dist" | "calib" | "sep" | "room" | "pick" | "dim" | "dimang" | "dimarc" | "sameStyle" | "count" | "erase";
+export type Tool = "select" | "pan" | "arect" | "poly" | "acircle" | "circle3" | "alasso" | "line" | "wall" | "dist" | "calib" | "sep" | "room" | "pick" | "dim" | "dimang" | "dimarc" | "sameStyle" | "count" | "erase" | "table" | "cLasso" | "cpoly";
 
 export interface MeasureContext {
   session: TakeoffSession;
@@ -38,6 +38,10 @@ export interface MeasureContext {
   /** Signed in and online: the room tool may read rooms online. */
   online?: boolean;
   title?: string;
+  /** Takes an element of the trade catalogue by its id, as its button in the catalogue row does. */
+  chooseElement?: (id: string) => void;
+  /** Opens the copy of the selection to another sheet. */
+  copyToSheet?: () => void;
 }
 
 export interface Snap { pt: P; kind: SnapKind | null; wallCm?: number }
@@ -81,6 +85,9 @@ export interface ToolEnv {
   /** Opens the scale entry filled with a scale. */
   askScale: (text: string) => void;
   redraw: () => void;
+  /** Counted positions selected by an outline, which Delete excludes. */
+  positions: readonly { id: string; index: number }[];
+  setPositions: (p: readonly { id: string; index: number }[]) => void;
 }
 
 export abstract class CanvasTool {
