@@ -127,6 +127,7 @@ export const MSG_MISSING = "{n} بنداً كانت في النسخة الساب
 export const MSG_READ_NOTICE = "قُرئ الجدول: {a} بنداً جديداً، و{k} بنداً كما كان بقراراته.";
 export const MSG_HIDDEN = "أوراق مخفية لم تُقرأ: {v}";
 export const MSG_EMPTY_PAGES = "صفحات بلا نص لم تُقرأ (قد تكون ممسوحة ضوئياً): {v}";
+export const MSG_WIDE = "أوراق أعرض من {n} عمود قُرئت أعمدتها الأولى فقط: {v}";
 
 // ---- Identifiers ----
 
@@ -189,7 +190,7 @@ export async function readBillFile(
       ...(emptyPages.length ? { emptyPages } : {}),
     };
   }
-  const tables = await readSpreadsheet({ name, bytes });
+  const tables = await readSpreadsheet({ name, bytes, columns: MAX_SHEET_COLUMNS });
   const extras = kind === "xlsx" ? await xlsxExtras(bytes, MAX_SHEET_COLUMNS).catch(() => null) : null;
   const wide: string[] = [];
   const sheets = tables.map((t): ReadSheet => {
@@ -722,6 +723,7 @@ export function mergeIntoTender(
     }
     if (wb.hiddenSheets.length) warnings.push(translate(MSG_HIDDEN, { v: wb.hiddenSheets.join("، ") }));
     if (wb.emptyPages?.length) warnings.push(translate(MSG_EMPTY_PAGES, { v: wb.emptyPages.join("، ") }));
+    if (wb.wideSheets?.length) warnings.push(translate(MSG_WIDE, { n: MAX_SHEET_COLUMNS, v: wb.wideSheets.join("، ") }));
     sources.push({
       name: wb.file, size: wb.size, kind: wb.kind, rows: s.rows.length, hiddenSheets: [...wb.hiddenSheets],
       ...(wb.emptyPages?.length ? { emptyPages: [...wb.emptyPages] } : {}),

@@ -17,6 +17,7 @@ export const TENDER_DICTIONARY: Readonly<Record<string, string>> = {
   "قُرئ الجدول: {a} بنداً جديداً، و{k} بنداً كما كان بقراراته.": "The BOQ was read: {a} new items, and {k} items as they were with their decisions.",
   "أوراق مخفية لم تُقرأ: {v}": "Hidden sheets not read: {v}",
   "صفحات بلا نص لم تُقرأ (قد تكون ممسوحة ضوئياً): {v}": "Pages without text not read (they may be scanned): {v}",
+  "أوراق أعرض من {n} عمود قُرئت أعمدتها الأولى فقط: {v}": "Sheets wider than {n} columns, of which only the first were read: {v}",
   "جدول كميات المناقصة": "Tender bill of quantities",
   "اختر جدول كميات المناقصة كما وصلك من العميل. يُقرأ كما هو بنداً بنداً، مع رقم الصف أو الصفحة، دون ذكاء اصطناعي ولا نقاط.": "Choose the tender BOQ as the client sent it. It is read as it is, item by item, with the row or page number, without AI and without points.",
   "Excel (xlsx أو xls) أو csv أو PDF نصي. ملف PDF الممسوح ضوئياً لا يُقرأ هنا.": "Excel (xlsx or xls), csv or a text PDF. A scanned PDF can’t be read here.",
