@@ -113,7 +113,8 @@ export function withTrades(doc: TenderDoc, learned: LearnedMap = taughtTrades())
     return isMark(mark) ? { ...r, assign: mark as unknown as TradeAssignment } : r;
   });
   const trades = effectiveTrades({ custom: asTrades(doc.trades.custom), off: doc.trades.off });
-  const { assign } = assignTrades(tenderOf(rows, NUMBERINGS.has(doc.numbering) ? doc.numbering : undefined), { trades, learned });
+  // Until the user chooses, the numbering is the company's own: a detected one is only offered.
+  const { assign } = assignTrades(tenderOf(rows, NUMBERINGS.has(doc.numbering) ? doc.numbering : "other"), { trades, learned });
   const out = Object.create(null) as Record<string, Record<string, unknown>>;
   for (const [id, a] of Object.entries(doc.assign)) if (!assign.has(id) && isMark(a)) out[id] = a;
   for (const [id, a] of assign) out[id] = { ...a };
