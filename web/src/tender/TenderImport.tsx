@@ -1,5 +1,5 @@
 // The tender's import screen: the client's bill files are chosen and read as they are, row by row.
-import { useState } from "react";
+import { useRef, useState } from "react";
 import type { Numbering } from "../boq/assign";
 import { translate } from "../i18n";
 import { api, errorMessage } from "../shell/api";
@@ -54,20 +54,24 @@ export function TenderImport({ route, go, deps = realDeps() }: PageProps & { dep
     return next;
   });
 
+  const reading = useRef<AbortController | null>(null);
   const read = async (files: FileEntry[]) => {
     if (!files.length) return;
     setNotice(null);
+    const control = (reading.current = new AbortController());
     try {
       const p = await prepareImport(deps, projectId, files, (i, n, page) =>
-        setBusy(page ? translate("يُقرأ الملف {i} من {n}: صفحة {p} من {t}", { i: i + 1, n, p: page[0], t: page[1] }) : translate("يُقرأ الملف {i} من {n}", { i: Math.min(i + 1, n), n })));
+        setBusy(page ? translate("يُقرأ الملف {i} من {n}: صفحة {p} من {t}", { i: i + 1, n, p: page[0], t: page[1] }) : translate("يُقرأ الملف {i} من {n}", { i: Math.min(i + 1, n), n })), control.signal);
       const question = missingQuestion(p.result);
       if (question && !(await ask(question))) return;
       const saved = await commitImport(deps, projectId, p.doc, numbering ?? undefined);
       setPrepared({ ...p, doc: saved });
       setNotice(readNotice(p.result));
     } catch (e) {
-      await inform(errorMessage(e));
+      if (!control.signal.aborted) await inform(errorMessage(e));
+      else setNotice(errorMessage(e));
     } finally {
+      reading.current = null;
       setBusy(null);
     }
   };
@@ -110,7 +114,7 @@ export function TenderImport({ route, go, deps = realDeps() }: PageProps & { dep
         </div>
       )}
       {linked && projectId !== "" && <LinkedTender projectId={projectId} folderId={folderLinkOf(link?.project)?.id ?? projectId} files={linked} deps={deps} go={go} />}
-      {busy && <p role="status">{busy}</p>}
+      {busy && <p role="status">{busy} {reading.current && <button type="button" onClick={() => reading.current?.abort()}>{translate("ألغِ القراءة")}</button>}</p>}
       {notice && <p role="status" data-testid="tender-notice">{notice}</p>}
       {prepared && (
         <>

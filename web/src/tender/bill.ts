@@ -5,7 +5,7 @@ import { translate } from "../i18n";
 import { parseNumber, plainHeader } from "../boq/cells";
 import { autoRead, guessColumns, guessHeaderRow, type ColumnMap as BaseColumnMap } from "../boq/columns";
 import { LIMITS, failure, tooLarge, type ReadFailure } from "../boq/errors";
-import { readSpreadsheet } from "../boq/spreadsheet";
+import { readSpreadsheetInWorker } from "../boq/readInWorker";
 import { readPdfTable } from "../boq/pdfTable";
 import { asciiDigits, normalise } from "../data/text";
 import { xlsxExtras } from "./xlsxExtras";
@@ -174,7 +174,7 @@ export function fileType(name: string): BillKind | null {
 
 /** A bill file read as it is. The spreadsheet reader leaves hidden sheets out and cuts wide sheets. */
 export async function readBillFile(
-  bytes: Uint8Array, name: string, onPage?: (done: number, total: number) => void,
+  bytes: Uint8Array, name: string, onPage?: (done: number, total: number) => void, signal?: AbortSignal,
 ): Promise<ReadWorkbook> {
   const kind = fileType(name);
   if (!kind) throw failure("bad_format", translate(MSG_UNSUPPORTED));
@@ -190,7 +190,8 @@ export async function readBillFile(
       ...(emptyPages.length ? { emptyPages } : {}),
     };
   }
-  const tables = await readSpreadsheet({ name, bytes, columns: MAX_SHEET_COLUMNS });
+  // Off the page's thread, bounded in time and cancellable; the worker takes its own copy.
+  const tables = await readSpreadsheetInWorker(name, bytes.slice(), { columns: MAX_SHEET_COLUMNS, signal });
   const extras = kind === "xlsx" ? await xlsxExtras(bytes, MAX_SHEET_COLUMNS).catch(() => null) : null;
   const wide: string[] = [];
   const sheets = tables.map((t): ReadSheet => {

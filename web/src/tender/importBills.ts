@@ -2,6 +2,7 @@
 // merged in memory, and it is saved only after the user accepted rows that went missing.
 import { assignTrades, detectNumbering, type LearnedMap, type Numbering } from "../boq/assign";
 import { tenderOf, type BoqRow, type TradeAssignment } from "../boq/model";
+import { cancelled } from "../boq/readInWorker";
 import { tradeIndex } from "../boq/tradeIndex";
 import { effectiveTrades, type Trade } from "../boq/trades";
 import { TENDER_TRADES_KEY } from "../data/actions/library";
@@ -35,17 +36,20 @@ const messageOf = (e: unknown) =>
   typeof e === "object" && e !== null && typeof (e as { message?: unknown }).message === "string" ? (e as { message: string }).message : String(e);
 
 export async function readChosen(
-  deps: ImportDeps, files: readonly FileRef[], progress?: (file: number, files: number, page?: [number, number]) => void,
+  deps: ImportDeps, files: readonly FileRef[], progress?: (file: number, files: number, page?: [number, number]) => void, signal?: AbortSignal,
 ): Promise<{ books: ReadWorkbook[]; failed: ReadProblem[] }> {
   const books: ReadWorkbook[] = [];
   const failed: ReadProblem[] = [];
   for (let i = 0; i < files.length; i++) {
     const f = files[i];
+    // A cancelled reading reads no further file.
+    if (signal?.aborted) throw cancelled();
     progress?.(i, files.length);
     try {
       const bytes = await deps.readBytes(f);
-      books.push(await readBillFile(bytes, f.name, (done, total) => progress?.(i, files.length, [done, total])));
+      books.push(await readBillFile(bytes, f.name, (done, total) => progress?.(i, files.length, [done, total]), signal));
     } catch (e) {
+      if (signal?.aborted) throw cancelled();
       failed.push({ name: f.name, message: messageOf(e) });
     }
   }
@@ -72,10 +76,10 @@ export function recognitionRows(store: Pick<BillStore, "heads" | "rows">): BoqRo
 }
 
 export async function prepareImport(
-  deps: ImportDeps, projectId: string, files: readonly FileRef[], progress?: (file: number, files: number, page?: [number, number]) => void,
+  deps: ImportDeps, projectId: string, files: readonly FileRef[], progress?: (file: number, files: number, page?: [number, number]) => void, signal?: AbortSignal,
 ): Promise<Prepared> {
   const before = (await loadTender(deps.store, projectId)) ?? newTender(deps.now?.());
-  const { books, failed } = await readChosen(deps, files, progress);
+  const { books, failed } = await readChosen(deps, files, progress, signal);
   const result = mergeIntoTender(before as unknown as BillStore, books);
   const doc = { ...before, ...result.store } as unknown as TenderDoc;
   const detected = detectNumbering(tenderOf(recognitionRows(result.store)), tradeIndex(effectiveTrades()));
