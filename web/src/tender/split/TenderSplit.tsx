@@ -5,6 +5,7 @@ import "./split.css";
 import { TENDER_TRADES_KEY, useCompany } from "../../data";
 import { translate } from "../../i18n";
 import { errorCode, errorMessage } from "../../shell/api";
+import { flushBeforeClose } from "../../shell/closeFlow";
 import { ask, currentDialog } from "../../shell/dialogs";
 import type { PageProps } from "../../shell/pages";
 import { FLUSH_EVENT } from "../../shell/projects";
@@ -103,7 +104,8 @@ export function TenderSplit({ route, deps: given }: PageProps & { deps?: SplitDe
   }, [folder, doc]);
 
   useEffect(() => {
-    queue.current = saveQueue(deps.store, projectId, { onError: (e) => setSaveError(errorMessage(e)), now: deps.now });
+    let failed: unknown = null;
+    const q = (queue.current = saveQueue(deps.store, projectId, { onError: (e) => { failed = e; setSaveError(errorMessage(e)); }, now: deps.now }));
     let live = true;
     loadTender(deps.store, projectId).then(
       (d) => {
@@ -124,10 +126,15 @@ export function TenderSplit({ route, deps: given }: PageProps & { deps?: SplitDe
     // The shell asks open work to save before the window closes.
     const flush = () => void queue.current?.flush();
     window.addEventListener(FLUSH_EVENT, flush);
+    // The window closes only once the tender is on disk; a save that failed keeps it open.
+    const stopGuard = flushBeforeClose(async () => {
+      await q.flush();
+      if (q.dirty) throw failed ?? { message: translate("لم تُحفظ المناقصة.") };
+    });
     return () => {
       live = false;
       window.removeEventListener(FLUSH_EVENT, flush);
-      void queue.current?.flush();
+      void q.flush().finally(stopGuard);
     };
   }, [deps, projectId]);
 
@@ -236,7 +243,7 @@ export function TenderSplit({ route, deps: given }: PageProps & { deps?: SplitDe
             : <Review doc={doc} model={model} tradeName={tradeName} change={change} next={() => setStep(2)} undoTick={undoTick} />}
         </>
       )}
-      {step === 2 && hasRows && <Contractors doc={doc} model={model} parties={db.parties} tradeName={tradeName} partyName={partyName} change={change} deps={deps} folder={folder} learnDrawing={learnDrawing} projectName={db.projects.find((p) => p.id === projectId)?.name ?? ""} toReplies={() => setStep(3)} />}
+      {step === 2 && hasRows && <Contractors doc={doc} model={model} parties={db.parties} tradeName={tradeName} partyName={partyName} change={change} deps={deps} folder={folder} learnDrawing={learnDrawing} projectName={db.projects.find((p) => p.id === projectId)?.name ?? ""} projectId={projectId} toReplies={() => setStep(3)} />}
       {step === 3 && (repliesStep.Component ? <repliesStep.Component projectId={projectId} doc={doc} replies={Array.isArray(route.replies) ? route.replies : []} /> : <p>{translate("الردود والمقارنة تظهر هنا بعد أن تصل ردود المقاولين.")}</p>)}
     </section>
   );
