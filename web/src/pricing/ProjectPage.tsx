@@ -52,7 +52,7 @@ export function ProjectPage({ route, go }: PageProps) {
     go({ page: "project", id, view: s });
   };
   // The distribution menu of the suppliers' requests: not in the quantity view.
-  const distribution = project && step !== "qty" ? <DistributionMenu project={project} go={go} /> : null;
+  const distribution = project && step !== "qty" ? <DistributionMenu project={project} go={go} openSplit={() => go({ page: "tender-split", projectId: id })} /> : null;
   if (step === "price" && !empty)
     return (
       <>
