@@ -45,10 +45,10 @@ const NUMBERINGS: { value: Numbering; label: string }[] = [
 const nameOf = (file: string) => file.replace(/\.[^.]+$/, "").replace(/_/g, " ").replace(/\s+/g, " ").trim();
 
 /** The client's bill into the project's own bill: the item rows it does not hold yet, as lines. */
-function addToBill(projectId: string, doc: Prepared["doc"]): number {
+function addToBill(projectId: string, doc: Prepared["doc"], pictures: Prepared["pictures"]): number {
   const project = current().projects.find((p) => p.id === projectId) as Project | undefined;
   if (!project) return 0;
-  const lines = billLines(doc, project.lines, newId);
+  const lines = billLines(doc, project.lines, newId, pictures);
   if (lines.length) saveProject({ ...project, lines: [...project.lines, ...lines] } as never);
   return lines.length;
 }
@@ -88,7 +88,7 @@ export function TenderImport({ route, go, deps = realDeps() }: PageProps & { dep
     }
     try {
       const p = await prepareImport(deps, pid, files, (i, n, page) =>
-        setBusy(page ? translate("يُقرأ الملف {i} من {n}: صفحة {p} من {t}", { i: i + 1, n, p: page[0], t: page[1] }) : translate("يُقرأ الملف {i} من {n}", { i: Math.min(i + 1, n), n })), control.signal);
+        setBusy(page ? translate("يُقرأ الملف {i} من {n}: صفحة {p} من {t}", { i: i + 1, n, p: page[0], t: page[1] }) : translate("يُقرأ الملف {i} من {n}", { i: Math.min(i + 1, n), n })), control.signal, toBill);
       const question = missingQuestion(p.result);
       if (question && !(await ask(question))) return;
       if (made && !p.doc.rows.some((r) => r.kind === "item")) {
@@ -96,7 +96,7 @@ export function TenderImport({ route, go, deps = realDeps() }: PageProps & { dep
         return;
       }
       const saved = await commitImport(deps, pid, p.doc, numbering ?? undefined);
-      const added = toBill ? addToBill(pid, saved) : 0;
+      const added = toBill ? addToBill(pid, saved, p.pictures) : 0;
       if (made) setMadeId(made);
       made = null;
       setPrepared({ ...p, doc: saved });

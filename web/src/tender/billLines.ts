@@ -2,6 +2,7 @@
 // where it was read from (file, sheet and row), so the lines group by source sheet, the contractors'
 // prices land on them and the prices can be written back into the client's workbook.
 import { normalizeUnit } from "../boq/cells";
+import { imgKey } from "../boq/rowImages";
 import { emptyRates, type Line } from "../pricing/model";
 import { guessDivision } from "../suppliers/priceImport";
 import { SOURCE_PREFIX } from "../suppliers/offers/compare";
@@ -10,7 +11,7 @@ import type { TenderDoc } from "./store";
 const str = (v: unknown) => (typeof v === "string" ? v : typeof v === "number" && Number.isFinite(v) ? String(v) : "");
 
 /** Lines for the bill's item rows that the project does not hold yet. */
-export function billLines(doc: TenderDoc, existing: readonly Line[], newId: () => string): Line[] {
+export function billLines(doc: TenderDoc, existing: readonly Line[], newId: () => string, pictures?: ReadonlyMap<string, ReadonlyMap<string, string>>): Line[] {
   const held = new Set(existing.map((l) => l.srcKey).filter((k): k is string => typeof k === "string"));
   const heads = doc.heads as { text?: unknown; code?: unknown }[];
   const out: Line[] = [];
@@ -33,6 +34,8 @@ export function billLines(doc: TenderDoc, existing: readonly Line[], newId: () =
     };
     if (qty === null) line.qtyPending = true;
     if (section) line.tkGroup = section;
+    const img = typeof r.row === "number" ? pictures?.get(str(r.file))?.get(imgKey(str(r.sheet), r.row)) : undefined;
+    if (img) line.img = img;
     out.push(line);
   }
   return out;

@@ -3,6 +3,7 @@
 import { assignTrades, detectNumbering, type LearnedMap, type Numbering } from "../boq/assign";
 import { tenderOf, type BoqRow, type TradeAssignment } from "../boq/model";
 import { cancelled } from "../boq/readInWorker";
+import { xlsxRowImages } from "../boq/rowImages";
 import { tradeIndex } from "../boq/tradeIndex";
 import { effectiveTrades, type Trade } from "../boq/trades";
 import { TENDER_TRADES_KEY } from "../data/actions/library";
@@ -26,6 +27,8 @@ export interface ReadProblem {
 
 export interface Prepared {
   doc: TenderDoc;
+  /** Pictures of the rows by file, then by sheet and row; read only when asked. */
+  pictures?: Map<string, Map<string, string>>;
   result: MergeResult;
   failed: ReadProblem[];
   /** The numbering the bill seems to use, offered to the user to confirm. */
@@ -37,6 +40,7 @@ const messageOf = (e: unknown) =>
 
 export async function readChosen(
   deps: ImportDeps, files: readonly FileRef[], progress?: (file: number, files: number, page?: [number, number]) => void, signal?: AbortSignal,
+  pictures?: Map<string, Map<string, string>>,
 ): Promise<{ books: ReadWorkbook[]; failed: ReadProblem[] }> {
   const books: ReadWorkbook[] = [];
   const failed: ReadProblem[] = [];
@@ -47,7 +51,10 @@ export async function readChosen(
     progress?.(i, files.length);
     try {
       const bytes = await deps.readBytes(f);
-      books.push(await readBillFile(bytes, f.name, (done, total) => progress?.(i, files.length, [done, total]), signal));
+      const wb = await readBillFile(bytes, f.name, (done, total) => progress?.(i, files.length, [done, total]), signal);
+      books.push(wb);
+      // The pictures placed in the bill's rows, for the project's lines.
+      if (pictures && wb.kind === "xlsx") pictures.set(wb.file, await xlsxRowImages(bytes));
     } catch (e) {
       if (signal?.aborted) throw cancelled();
       failed.push({ name: f.name, message: messageOf(e) });
@@ -77,13 +84,15 @@ export function recognitionRows(store: Pick<BillStore, "heads" | "rows">): BoqRo
 
 export async function prepareImport(
   deps: ImportDeps, projectId: string, files: readonly FileRef[], progress?: (file: number, files: number, page?: [number, number]) => void, signal?: AbortSignal,
+  withPictures = false,
 ): Promise<Prepared> {
   const before = (await loadTender(deps.store, projectId)) ?? newTender(deps.now?.());
-  const { books, failed } = await readChosen(deps, files, progress, signal);
+  const pictures = withPictures ? new Map<string, Map<string, string>>() : undefined;
+  const { books, failed } = await readChosen(deps, files, progress, signal, pictures);
   const result = mergeIntoTender(before as unknown as BillStore, books);
   const doc = { ...before, ...result.store } as unknown as TenderDoc;
   const detected = detectNumbering(tenderOf(recognitionRows(result.store)), tradeIndex(effectiveTrades()));
-  return { doc, result, failed, detected };
+  return { doc, result, failed, detected, ...(pictures ? { pictures } : {}) };
 }
 
 const asTrades = (custom: unknown[]): Trade[] =>
