@@ -55,6 +55,17 @@ std::string lower(std::string_view s) {
     return out;
 }
 
+// ICU knows the Windows pages as "windows-N" but some DOS pages (860, 863, 864, 865) only by their IBM name.
+UConverter* open_code_page(unsigned cp, UErrorCode& status) {
+    for (const char* prefix : {"windows-", "ibm-"}) {
+        status = U_ZERO_ERROR;
+        std::string name = prefix + std::to_string(cp);
+        if (UConverter* c = ucnv_open(name.c_str(), &status); c && U_SUCCESS(status)) return c;
+        else if (c) ucnv_close(c);
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 unsigned dxf_code_page(std::string_view bytes) {
@@ -87,8 +98,7 @@ std::string decode_plan_text(std::string_view bytes) {
     if (valid_utf8(bytes)) return std::string(bytes);
     unsigned cp = dxf_code_page(bytes);
     UErrorCode status = U_ZERO_ERROR;
-    std::string name = "windows-" + std::to_string(cp);
-    std::unique_ptr<UConverter, decltype(&ucnv_close)> conv(ucnv_open(name.c_str(), &status), ucnv_close);
+    std::unique_ptr<UConverter, decltype(&ucnv_close)> conv(open_code_page(cp, status), ucnv_close);
     if (U_FAILURE(status) || !conv) return latin1(bytes);
     icu::UnicodeString text(bytes.data(), static_cast<int32_t>(bytes.size()), conv.get(), status);
     if (U_FAILURE(status) || text.isBogus()) return latin1(bytes);

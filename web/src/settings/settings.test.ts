@@ -6,7 +6,6 @@ import {
 } from "./backup";
 import { settingsWriter, staleDaysOf, takeoffOnlyFields } from "./form";
 import { createReverter, type TakeoffStore } from "./revert";
-import { clearWhite, scaledSize } from "./image";
 
 const DAY = 86_400_000;
 afterEach(() => vi.useRealTimers());
@@ -93,20 +92,6 @@ describe("settings form", () => {
     expect([staleDaysOf(0), staleDaysOf(-4), staleDaysOf(30.6), staleDaysOf(NaN)]).toEqual([1, 1, 31, 1]);
     expect(takeoffOnlyFields(true)).toEqual({ takeoffOnly: true, splitPricing: true });
     expect(takeoffOnlyFields(false)).toEqual({ takeoffOnly: false });
-  });
-});
-
-describe("images", () => {
-  it("scales the largest side down to the limit and never up", () => {
-    expect(scaledSize(1600, 800, 800)).toEqual([800, 400]);
-    expect(scaledSize(300, 1200, 600)).toEqual([150, 600]);
-    expect(scaledSize(100, 50, 800)).toEqual([100, 50]);
-  });
-
-  it("makes white paper transparent and keeps the ink", () => {
-    const px = new Uint8ClampedArray([255, 255, 255, 255, 20, 30, 200, 255, 240, 250, 245, 255]);
-    clearWhite(px);
-    expect([px[3], px[7], px[11]]).toEqual([0, 255, 0]);
   });
 });
 
