@@ -299,6 +299,7 @@ export function Shell({ projects, version, preview }: { projects: ShellProjects;
               <MenuItem onClick={() => void closeProject(shownProject)} keys="Ctrl+W">{translate("أغلق المشروع")}</MenuItem>
             </>
           )}
+          <MenuItem onClick={() => go({ page: "account" })}>{translate("الحساب وتسجيل الخروج")}</MenuItem>
         </DropMenu>
         <span className="topbar-gap" />
         <UpdatePill />
