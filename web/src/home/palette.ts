@@ -29,7 +29,6 @@ export const COMMANDS: readonly PaletteEntry[] = [
   { kind: "command", label: textKey("الموردون"), route: { page: "parties", kind: "supplier" } },
   { kind: "command", label: textKey("مقاولو الباطن"), route: { page: "parties", kind: "contractor" } },
   { kind: "command", label: textKey("الإعدادات"), route: { page: "settings" } },
-  { kind: "command", label: textKey("الحساب"), route: { page: "account" } },
   { kind: "command", label: textKey("المساعدة"), action: "help" },
 ];
 
