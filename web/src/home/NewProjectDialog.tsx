@@ -8,12 +8,13 @@ import { textKey, translate } from "../i18n";
 import { Field, Modal } from "../shell/widgets";
 import { customTemplates, templateLines } from "./templates";
 
-export type StartChoice = "empty" | "drawing" | "boq" | "template";
+export type StartChoice = "empty" | "drawing" | "boq" | "folder" | "template";
 
 const CHOICES: Array<[StartChoice, string, string]> = [
   ["empty", textKey("مشروع فارغ"), textKey("ابدأ وأضف الملفات لاحقاً")],
   ["drawing", textKey("من مخطط"), textKey("احصره بنفسك أو بالذكاء الاصطناعي، PDF أو DWG")],
   ["boq", textKey("من جدول كميات"), textKey("ملف Excel أو CSV أو PDF من العميل")],
+  ["folder", textKey("من مجلد المشروع"), textKey("اربط مجلد المناقصة بمخططاته وجداوله وملفاته")],
   ["template", textKey("من قالب الشركة"), textKey("بنود جاهزة، تُدخل الكميات فقط")],
 ];
 const NEW_CLIENT = "__new";
@@ -41,7 +42,7 @@ export function NewProjectDialog({ editing, onDone, onClose }: {
   const [newClient, setNewClient] = useState({ name: "", phone: "" });
   const [error, setError] = useState<string | null>(null);
   const clients = db.parties.filter((p) => p.kind === "client");
-  const fileStart = !editing && kind === "execution" && (start === "drawing" || start === "boq");
+  const fileStart = !editing && kind === "execution" && (start === "drawing" || start === "boq" || start === "folder");
   const choices = CHOICES.filter(([c]) => c !== "template" || templates.length > 0);
 
   const addClient = () => {
@@ -80,7 +81,7 @@ export function NewProjectDialog({ editing, onDone, onClose }: {
   return (
     <Modal title={editing ? translate("بيانات المشروع") : translate("مشروع جديد")} onClose={onClose}
       footer={<>
-        <button type="button" className="btn primary" onClick={submit}>{editing ? translate("احفظ") : translate("أنشئ المشروع")}</button>
+        <button type="button" className="btn primary" onClick={submit}>{editing ? translate("احفظ") : fileStart && start === "folder" ? translate("أنشئ واختر المجلد") : translate("أنشئ المشروع")}</button>
         <button type="button" className="btn" onClick={onClose}>{translate("إلغاء")}</button>
       </>}>
       <form className="new-project" onSubmit={(e) => { e.preventDefault(); submit(); }}>
