@@ -17,6 +17,8 @@ import { HOME_SORT_KEY, lastViewOf, PROJECTS_SORT_KEY, recentOpened } from "./pr
 import { ProjectsList } from "./ProjectsList";
 import { QuickEstimate } from "./QuickEstimate";
 import { StartSteps } from "./StartSteps";
+import { startingWorkspace, WORKSPACE_PAGE, WorkspaceChooser } from "./Workspace";
+import type { WorkspaceKind } from "./workspaces";
 
 const VIEW_LABELS: Record<string, string> = {
   qty: textKey("الكميات"),
@@ -90,10 +92,16 @@ function Home({ go }: PageProps) {
   const sent = db.projects.some((p) => typeof p.quoteSentAt === "string" && p.quoteSentAt !== "");
   const remind = isDesktop && needsBackupReminder(db, Date.now());
   const open = (id: string) => openProject(go, id);
+  // The work space chosen to open straight away, once per run.
+  useEffect(() => {
+    const ws = startingWorkspace();
+    if (ws) go({ page: WORKSPACE_PAGE, ws });
+  }, [go]);
 
   return (
     <section className="home">
       <h1>{translate("بريسوتان للشركات")}</h1>
+      <WorkspaceChooser go={go} />
       {db.settings.welcomeDone !== true && real.length === 0 && (
         <div className="note welcome-note">
           <span>{translate("أهلاً بك. أجب عن سؤال واحد ونبدأ مشروعك الأول.")}</span>
@@ -166,9 +174,11 @@ function Projects({ go }: PageProps) {
 
 // The new-project dialog wherever it is asked for (the home, Ctrl+N, the new tab button).
 let asked: PageProps["go"] | null = null;
+let askedIn: WorkspaceKind | undefined;
 const askListeners = new Set<() => void>();
-export function showNewProject(go: PageProps["go"] | null): void {
+export function showNewProject(go: PageProps["go"] | null, workspace?: WorkspaceKind): void {
   asked = go;
+  askedIn = workspace;
   askListeners.forEach((l) => l());
 }
 
@@ -177,7 +187,7 @@ export function NewProjectHost() {
   const loaded = useSyncExternalStore(subscribe, isLoaded);
   if (!go || !loaded) return null;
   return (
-    <NewProjectDialog onClose={() => showNewProject(null)}
+    <NewProjectDialog workspace={askedIn} onClose={() => showNewProject(null)}
       onDone={(c) => { showNewProject(null); void afterCreate(go, c).catch((f) => inform(errorMessage(f))); }} />
   );
 }

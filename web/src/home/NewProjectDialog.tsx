@@ -7,6 +7,7 @@ import { newId, nowIso, type Project } from "../data/model";
 import { textKey, translate } from "../i18n";
 import { Field, Modal } from "../shell/widgets";
 import { customTemplates, templateLines } from "./templates";
+import type { WorkspaceKind } from "./workspaces";
 
 export type StartChoice = "empty" | "drawing" | "boq" | "folder" | "template";
 
@@ -24,10 +25,14 @@ export interface Created {
   start: StartChoice;
   // False when the name was left empty: the project takes the chosen file's name.
   named: boolean;
+  workspace?: WorkspaceKind;
 }
 
-export function NewProjectDialog({ editing, onDone, onClose }: {
+export function NewProjectDialog({ editing, workspace, onDone, onClose }: {
   editing?: Project;
+  // The work space the dialog was opened from: no design projects from the take-off one; a project
+  // made for pricing has its quantities handed over already.
+  workspace?: WorkspaceKind;
   onDone: (created: Created) => void;
   onClose: () => void;
 }) {
@@ -73,9 +78,10 @@ export function NewProjectDialog({ editing, onDone, onClose }: {
       lines: template ? templateLines(template) : [],
       ...(client ? { clientId: client } : {}),
       ...(kind === "design" ? { kind: "design" } : {}),
+      ...(workspace === "pricing" && kind !== "design" ? { qtyStage: { status: "ready" as const, version: 1, handedAt: nowIso() } } : {}),
     };
     saveProject(project);
-    onDone({ project, start: kind === "design" ? "empty" : start, named: typed !== "" });
+    onDone({ project, start: kind === "design" ? "empty" : start, named: typed !== "", workspace });
   };
 
   return (
@@ -85,7 +91,7 @@ export function NewProjectDialog({ editing, onDone, onClose }: {
         <button type="button" className="btn" onClick={onClose}>{translate("إلغاء")}</button>
       </>}>
       <form className="new-project" onSubmit={(e) => { e.preventDefault(); submit(); }}>
-        {!editing && (
+        {!editing && workspace !== "takeoff" && (
           <div role="radiogroup" aria-label={translate("نوع المشروع")} className="kind-choice">
             <label><input type="radio" name="kind" checked={kind === "execution"} onChange={() => setKind("execution")} /> {translate("تنفيذ")}</label>
             <label><input type="radio" name="kind" checked={kind === "design"} onChange={() => setKind("design")} /> {translate("تصميم")}</label>

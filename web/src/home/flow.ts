@@ -47,7 +47,9 @@ export async function afterCreate(
     if (p && !created.named && listing.name) saveProject({ ...p, name: listing.name });
     return openProject(go, project.id, { page: TENDER_IMPORT_PAGE, projectId: project.id });
   }
-  if (start !== "drawing" && start !== "boq") return openProject(go, project.id);
+  if (start !== "drawing" && start !== "boq") {
+    return openProject(go, project.id, created.workspace === "takeoff" ? { page: "takeoff", projectId: project.id } : undefined);
+  }
   const files = keepExtensions(await pick(), start === "drawing" ? DRAWING_EXTENSIONS : BOQ_EXTENSIONS);
   const file = files[0];
   if (!file) return openProject(go, project.id);

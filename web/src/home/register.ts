@@ -7,6 +7,7 @@ import { HomePage, NewProjectHost, ProjectsPage, showNewProject } from "./HomePa
 import { PaletteHost, togglePalette } from "./Palette";
 import { SaveTemplateHost, askSaveTemplate } from "./SaveTemplate";
 import { WelcomePage } from "./Welcome";
+import { WORKSPACE_PAGE, WorkspacePage } from "./Workspace";
 
 function Overlays(props: PageProps) {
   return createElement(Fragment, null, createElement(PaletteHost, props), createElement(NewProjectHost), createElement(SaveTemplateHost));
@@ -15,4 +16,5 @@ function Overlays(props: PageProps) {
 registerPage("dashboard", HomePage);
 registerPage("projects", ProjectsPage);
 registerPage("welcome", WelcomePage);
+registerPage(WORKSPACE_PAGE, WorkspacePage);
 setShellHooks({ newProject: (go) => showNewProject(go), togglePalette, overlay: Overlays, saveAsTemplate: askSaveTemplate });
