@@ -2,7 +2,7 @@
 // files, the follow-up panel and the projects list.
 import { useEffect, useState, useSyncExternalStore, type ReactNode } from "react";
 import { isLoaded, subscribe, useCompany } from "../data/store";
-import type { Project } from "../data/model";
+import type { CompanyDb, Project } from "../data/model";
 import type { RecentEntry } from "../shell/api/types";
 import { textKey, translate } from "../i18n";
 import { api, errorMessage, isDesktop } from "../shell/api";
@@ -111,14 +111,7 @@ function Home({ go }: PageProps) {
       {real.length === 0 && db.projects.length > 0 && (
         <p className="note muted">{translate("المعروض الآن بيانات تجريبية للتعرّف على البرنامج؛ تُحذف من «الإعدادات».")}</p>
       )}
-      {remind && (
-        <div className="note warn backup-reminder" role="status">
-          <span>{typeof db.settings.lastBackupAt === "string"
-            ? translate("مرّ أكثر من ٣٠ يوماً على آخر نسخة احتياطية خارجية. البرنامج يحفظ نسخاً يومية على جهازك، لكن إن تلف الجهاز تضيع معه: صدّر نسخة واحفظها على فلاشة أو في السحابة.")
-            : translate("لم تصدّر نسخة احتياطية بعد. البرنامج يحفظ نسخاً يومية على جهازك، لكن إن تلف الجهاز تضيع معه: صدّر نسخة واحفظها على فلاشة أو في السحابة.")}</span>
-          <button type="button" className="btn" onClick={() => go({ page: "settings" })}>{translate("إلى الإعدادات")}</button>
-        </div>
-      )}
+      {remind && <BackupReminder db={db} go={go} label={translate("إلى الإعدادات")} />}
       {last && (
         <p className="resume">
           <span>{translate("تابع من حيث توقفت:")}</span>
@@ -169,6 +162,18 @@ function Projects({ go }: PageProps) {
       {editing && <NewProjectDialog editing={editing} onClose={() => setEditing(null)} onDone={() => setEditing(null)} />}
       {following && <FollowUpDialog id={following} onClose={() => setFollowing(null)} />}
     </section>
+  );
+}
+
+// The backup reminder of the home screens, with its way to the settings' backups.
+export function BackupReminder({ db, go, label }: { db: CompanyDb; go: PageProps["go"]; label: string }) {
+  return (
+    <div className="note warn backup-reminder" role="status">
+      <span>{typeof db.settings.lastBackupAt === "string"
+        ? translate("مرّ أكثر من ٣٠ يوماً على آخر نسخة احتياطية خارجية. البرنامج يحفظ نسخاً يومية على جهازك، لكن إن تلف الجهاز تضيع معه: صدّر نسخة واحفظها على فلاشة أو في السحابة.")
+        : translate("لم تصدّر نسخة احتياطية بعد. البرنامج يحفظ نسخاً يومية على جهازك، لكن إن تلف الجهاز تضيع معه: صدّر نسخة واحفظها على فلاشة أو في السحابة.")}</span>
+      <button type="button" className="btn" onClick={() => go({ page: "settings" })}>{label}</button>
+    </div>
   );
 }
 

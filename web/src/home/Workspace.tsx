@@ -12,7 +12,7 @@ import { chooseWorkspace, startWorkspace } from "../pricing/boqDrawings";
 import { needsBackupReminder } from "../settings/backup";
 import { TENDER_IMPORT_PAGE } from "../tender/register";
 import { openProject, projectTotal } from "./flow";
-import { showNewProject } from "./HomePage";
+import { BackupReminder, showNewProject } from "./HomePage";
 import { PROJECTS_SORT_KEY } from "./prefs";
 import { ProjectsList } from "./ProjectsList";
 import { QuickEstimate } from "./QuickEstimate";
@@ -56,14 +56,7 @@ export function WorkspacePage({ route, go }: PageProps) {
     <section className="home workspace" data-testid={`ws-${ws}`}>
       <h1>{translate(title)}</h1>
       <p className="muted">{translate(subtitle)}</p>
-      {isDesktop && needsBackupReminder(db, Date.now()) && (
-        <div className="note warn backup-reminder" role="status">
-          <span>{typeof db.settings.lastBackupAt === "string"
-            ? translate("مرّ أكثر من ٣٠ يوماً على آخر نسخة احتياطية خارجية. البرنامج يحفظ نسخاً يومية على جهازك، لكن إن تلف الجهاز تضيع معه: صدّر نسخة واحفظها على فلاشة أو في السحابة.")
-            : translate("لم تصدّر نسخة احتياطية بعد. البرنامج يحفظ نسخاً يومية على جهازك، لكن إن تلف الجهاز تضيع معه: صدّر نسخة واحفظها على فلاشة أو في السحابة.")}</span>
-          <button type="button" className="btn" onClick={() => go({ page: "settings" })}>{translate("إلى النسخ الاحتياطي")}</button>
-        </div>
-      )}
+      {isDesktop && needsBackupReminder(db, Date.now()) && <BackupReminder db={db} go={go} label={translate("إلى النسخ الاحتياطي")} />}
       <div className="start-actions">
         {ws === "pricing" ? (
           <>
