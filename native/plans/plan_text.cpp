@@ -8,10 +8,13 @@
 #include <memory>
 
 #include "app/text.hpp"
+#include "files/file_bytes.hpp"
 #include "platform/fsx.hpp"
 
 namespace brs {
 namespace {
+
+constexpr std::string_view too_large_text = "الملف أكبر من ٣٠٠ ميغابايت.";
 
 std::string_view trim(std::string_view s) {
     auto ws = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; };
@@ -114,15 +117,14 @@ Result<uint64_t> check_plan_file(const Picked& picked, const std::string& path,
     std::error_code ec;
     auto size = std::filesystem::file_size(path, ec);
     if (ec) return fail(command_error_with_message("file", "تعذّر قراءة الملف: " + ec.message()));
-    if (size > plan_file_limit) return fail(command_error_new("too_large", "الملف أكبر من ٣٠٠ ميغابايت."));
+    if (size > plan_file_limit) return fail(command_error_new("too_large", too_large_text));
     return static_cast<uint64_t>(size);
 }
 
-Result<std::string> read_plan_text(const Picked& picked, const std::string& path) {
+Result<std::string> read_plan_text(const Picked& picked, const std::string& path, uint64_t limit) {
     TRY(check_plan_file(picked, path, {".dxf", ".ifc"}, "هذا الأمر لملفات DXF وIFC فقط."));
-    auto bytes = platform::read_file(path);
-    if (!bytes) return fail(command_error_with_message("file", "تعذّر قراءة الملف: " + bytes.error()));
-    return decode_plan_text(*bytes);
+    auto bytes = TRY(files::read_limited(path, limit, too_large_text));
+    return decode_plan_text(bytes);
 }
 
 }  // namespace brs

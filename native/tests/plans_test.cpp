@@ -103,6 +103,21 @@ TEST(PlanText, DecodesByCodePageAndKeepsUtf8) {
     EXPECT_EQ(decode_plan_text("caf\xE9"), "café");
 }
 
+TEST(PlanText, AFileLongerThanItsSizeSaidStopsAtTheLimit) {
+    // A file under /proc reports no size and reads on: the limit holds while reading, as for a file
+    // that grows after the check.
+    auto d = fresh_dir("grows");
+    auto link = d / "grows.dxf";
+    fs::create_symlink("/proc/self/status", link);
+    Picked picked;
+    picked.add_opened(link.string());
+    auto r = read_plan_text(picked, link.string(), 64);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().code, "too_large");
+    EXPECT_EQ(r.error().message, "الملف أكبر من ٣٠٠ ميغابايت.");
+    EXPECT_TRUE(read_plan_text(picked, link.string(), 1 << 20).ok());
+}
+
 TEST(PlanText, ChecksPickedKindAndSize) {
     auto d = fresh_dir("text");
     Picked picked;

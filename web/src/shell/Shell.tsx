@@ -7,7 +7,7 @@ import { entryOf } from "./api/entries";
 import { findBridge } from "./api/transport";
 import { createCloseFlow, registerUnsavedWorkGuard, type ExitChoice } from "./closeFlow";
 import { choose, inform } from "./dialogs";
-import { pageFor, shellHooks } from "./pages";
+import { pageFor, SAVE_PROJECT_EVENT, shellHooks } from "./pages";
 import { FLUSH_EVENT, noProjects, type ShellProjects } from "./projects";
 import {
   ANALYSIS_PAGE, HOME, back as backNav, closeTab as closeTabNav, initialNav, navigate, projectOf, resolveRoute,
@@ -22,7 +22,6 @@ import { StatusBar } from "./StatusBar";
 import { DropMenu } from "./widgets";
 
 export const PRINT_EVENT = "brs-print";
-export const SAVE_PROJECT_EVENT = "brs-save-project";
 export const BACK_EVENT = "brs-back";
 const SAVED_MARK_MS = 2500;
 // Ctrl+1 to Ctrl+3: the project's views (quantities, pricing, quotation); Ctrl+4: its take-off workspace.
@@ -243,10 +242,13 @@ export function Shell({ projects, version, preview }: { projects: ShellProjects;
     };
   }, [go, goBack, saveCurrent, closeProject, print]);
 
-  // A file dropped outside a drop zone must not be opened by the web view.
+  // A file dropped outside a drop zone must not be opened by the web view. Drags of the page's own
+  // elements (reordering rows) are left to the element that took them.
   useEffect(() => {
     const refuse = (e: DragEvent) => {
       if (e.target instanceof Element && e.target.closest("[data-dropzone]")) return;
+      const files = Array.from(e.dataTransfer?.types ?? []).includes("Files");
+      if (!files && e.defaultPrevented) return;
       e.preventDefault();
       if (e.dataTransfer) e.dataTransfer.dropEffect = "none";
     };
