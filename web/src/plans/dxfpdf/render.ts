@@ -78,11 +78,12 @@ function ocName(i: number) {
 export async function dxfToPdf(text: string, fontBytes?: Uint8Array | ArrayBuffer | null, onProgress?: Progress): Promise<DxfPdfResult> {
   let last = Date.now(), lastReport = last;
   let frac = 0.01;
-  // the page thread is let go well inside 120 ms, whatever step is running; progress goes out at most every 120 ms
+  // the page thread is let go every 60 ms, well inside 120 ms whatever step is running; progress goes out at most
+  // every 120 ms
   const report = async (f?: number) => {
     if (f !== undefined) frac = Math.max(frac, Math.min(0.99, f));
     const now = Date.now();
-    if (now - last < 90) return;
+    if (now - last < 60) return;
     if (now - lastReport >= 120) {
       onProgress?.(frac);
       lastReport = now;
