@@ -4,7 +4,7 @@
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { ifcRooms } from "../src/plans/testing/hostileDrawings";
+import { ifcRooms, roomTagsPlan } from "../src/plans/testing/hostileDrawings";
 import { expect, test, testEndpoint } from "./fixtures";
 import { openPage } from "./helpers";
 import { fake } from "./service";
@@ -117,4 +117,15 @@ test("an analysis running in the background shows the floating panel, which drag
   // when the answer comes the panel goes and the notice offers the result
   await expect(panel).toHaveCount(0, { timeout: 15_000 });
   await expect(page.getByRole("button", { name: "افتح النتيجة" })).toBeVisible();
+});
+
+test("a DXF with room tags reads its rooms from them, their perimeters measured from the walls around them", async ({ page, baseURL }) => {
+  const dxf = join(folder, "tags.dxf");
+  writeFileSync(dxf, roomTagsPlan());
+  await openAnalyze(page, "بطاقات الغرف");
+  await testEndpoint(baseURL, "dialogs", [[dxf]]);
+  await page.getByTestId("an-pick").click();
+  await expect(page.getByTestId("an-plan")).toBeVisible({ timeout: 30_000 });
+  await expect(page.getByTestId("an-rooms").locator("tbody tr")).toHaveCount(3);
+  await expect(page.getByTestId("an-notes")).toContainText("وقيس محيط 2 منها من خطوط الجدران حولها");
 });

@@ -5,6 +5,7 @@ import { handlePlanRequest } from "./planRead.worker";
 import { readOnMainThread } from "../plans/reader/readPlan";
 import { planText, sharedFixtures } from "../plans/cad/testFixtures";
 import type { PlanFacts } from "../plans/cad/facts";
+import { roomTagsPlan } from "../plans/testing/hostileDrawings";
 
 function run(kind: string, text: string, lang: "ar" | "en" = "ar") {
   const out: Record<string, unknown>[] = [];
@@ -66,6 +67,19 @@ describe("plan-reading worker", () => {
     expect(facts.schedule).toBeUndefined();
     expect(facts.rooms).toEqual([{ name: "Office", area: 12 }, { name: "Kitchen", area: 9.5 }, { name: "Store", area: 4 }]);
     expect([facts.doors, facts.windows, facts.doorsFrom]).toEqual([3, 1, "tags"]);
+  });
+});
+
+describe("room tags", () => {
+  it("take their perimeters from the wall lines around them where the walls close, else from the area", () => {
+    const dxf = roomTagsPlan();
+    const { facts, extras } = (run("dxf", dxf).at(-1) as { result: { facts: PlanFacts; extras: Record<string, unknown> } }).result;
+    expect(facts.rooms).toEqual([{ name: "Office", area: 12 }, { name: "Kitchen", area: 9 }, { name: "Store", area: 4 }]);
+    const perimeter = new Map((extras.roomPerimeters as { name: string; perimeter_m: number }[]).map((p) => [p.name, p.perimeter_m]));
+    expect(perimeter.get("Office")).toBeCloseTo(14, 0);
+    expect(perimeter.get("Kitchen")).toBeCloseTo(12, 0);
+    expect(perimeter.get("Store")).toBe(9); // 4.5 x the square root of 4 m²
+    expect(facts.notes).toContain("مساحات الغرف من بطاقات الغرف المكتوبة في الرسم، ومحيطاتها تقديرية من المساحة، وقيس محيط 2 منها من خطوط الجدران حولها");
   });
 });
 

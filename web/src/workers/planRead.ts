@@ -108,6 +108,17 @@ function regroupOpenings(f: PlanFacts & Partial<DxfFacts>) {
   }
 }
 
+// The perimeter of each room tag measured from the wall lines closed around it, where they close.
+function tagPerimeters(r: Reading, x: Record<string, unknown>, tags: Room[]): (number | undefined)[] {
+  const m = dxfModel(r.text);
+  const found = traceRooms(m, (x.unitMetres as number | undefined) ?? drawingUnit(m).metres);
+  const left = [...(found?.rooms ?? [])];
+  return tags.map((t) => {
+    const at = left.findIndex((f) => f.name === t.name && (f.perimeter ?? 0) > 0);
+    return at < 0 ? undefined : left.splice(at, 1)[0]!.perimeter;
+  });
+}
+
 // On a plan sheet without room tags: rooms closed by the wall lines, when they are clearly more than the reader's.
 function secondRoomFinder(r: Reading, f: PlanFacts, x: Record<string, unknown>): boolean {
   const m = dxfModel(r.text);
@@ -149,9 +160,13 @@ export function reconcileStep(r: Reading): PlanReading {
     } else if (!(Array.isArray(x.roomTags) && (x.roomTags as Room[]).length >= 2)) {
       if (secondRoomFinder(r, f, x)) roomsChanged = true;
     } else {
-      f.rooms = (x.roomTags as Room[]).map((t) => ({ name: t.name, area: t.area }));
-      x.roomPerimeters = (x.roomTags as Room[]).map((t) => ({ name: t.name, perimeter_m: t.perimeter }));
-      f.notes = [...f.notes, "مساحات الغرف من بطاقات الغرف المكتوبة في الرسم، ومحيطاتها تقديرية من المساحة"];
+      const tags = x.roomTags as Room[];
+      f.rooms = tags.map((t) => ({ name: t.name, area: t.area }));
+      const measured = tagPerimeters(r, x, tags);
+      x.roomPerimeters = tags.map((t, i) => ({ name: t.name, perimeter_m: measured[i] ?? t.perimeter }));
+      const n = measured.filter((v) => v !== undefined).length;
+      f.notes = [...f.notes, "مساحات الغرف من بطاقات الغرف المكتوبة في الرسم، ومحيطاتها تقديرية من المساحة" +
+        (n ? "، وقيس محيط " + n + " منها من خطوط الجدران حولها" : "")];
       roomsChanged = true;
     }
     if (f.doorsFrom === "blocks" || f.windowsFrom === "blocks") regroupOpenings(f);
