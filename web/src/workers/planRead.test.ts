@@ -104,4 +104,16 @@ describe("door and window names", () => {
     const { facts } = (run("dxf", dxf).at(-1) as { result: { facts: Record<string, unknown> } }).result;
     expect([facts.doors, facts.doorNames, facts.windows]).toEqual([2, { "DOOR-90": 2 }, 1]);
   });
+
+  it("sets curtain-wall pieces on a glazing layer apart from the windows and names them in the sentence", () => {
+    const pairs = (...p: (string | number)[]) => p.join("\n") + "\n";
+    const ins = (name: string, x: number) => pairs(0, "INSERT", 8, "A-GLAZING", 2, name, 10, x, 20, 0);
+    const block = (name: string) => pairs(0, "BLOCK", 8, "0", 2, name, 70, 0, 10, 0, 20, 0, 0, "LINE", 8, "0", 10, 0, 20, 0, 11, 1.2, 21, 0, 0, "ENDBLK", 8, "0");
+    const dxf = pairs(0, "SECTION", 2, "BLOCKS") + block("WIN-1200") + block("Curtain Wall Panel") + pairs(0, "ENDSEC", 0, "SECTION", 2, "ENTITIES") +
+      ins("WIN-1200", 0) + ins("WIN-1200", 5) + [10, 11.2, 12.4, 13.6, 14.8].map((x) => ins("Curtain Wall Panel", x)).join("") + pairs(0, "ENDSEC", 0, "EOF");
+    const { facts, extras, sentence } = (run("dxf", dxf).at(-1) as { result: { facts: Record<string, unknown>; extras: Record<string, unknown>; sentence: string } }).result;
+    expect([facts.windows, facts.windowNames]).toEqual([2, { "WIN-1200": 2 }]);
+    expect(extras.curtainWall).toEqual({ parts: 5, types: ["Curtain Wall Panel"] });
+    expect(sentence).toContain("جدار ستائري مرسوم بقطع (5 قطعة من 1 نوع: Curtain Wall Panel)؛ لا تُعدّ شبابيك");
+  });
 });
