@@ -229,16 +229,6 @@ ready.then(() => {
     EXPECT_EQ(first.wait(), 0) << first.errors();
 }
 
-std::string run_tool(const std::string& cmd) {
-    std::string out;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-    ::pclose(p);
-    return out;
-}
-
 std::string nfkc(const std::string& s) {
     UErrorCode err = U_ZERO_ERROR;
     const icu::Normalizer2* n = icu::Normalizer2::getNFKCInstance(err);
