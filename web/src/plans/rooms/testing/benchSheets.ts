@@ -21,7 +21,12 @@ export function benchSheet(size: keyof typeof SIZES): PageGeometry {
       for (let k = 0; k < n; k++) drawn.push([x0 + ((x1 - x0) * k) / n, y0 + ((y1 - y0) * k) / n, x0 + ((x1 - x0) * (k + 1)) / n, y0 + ((y1 - y0) * (k + 1)) / n]);
     }
   }
-  return { ...planGeometry(drawn), pw: wmm * MM, ph: hmm * MM };
+  // packed as the page packs a sheet's vectors for the worker
+  const g = planGeometry(drawn);
+  return {
+    ...g, xy: Float64Array.from(g.xy), w: Float64Array.from(g.w), flags: Uint8Array.from(g.flags), oc: Int32Array.from(g.oc), cv: Int32Array.from(g.cv),
+    pw: wmm * MM, ph: hmm * MM,
+  };
 }
 
 // Clicks in the middle of `n` different rooms that both sheets hold.
