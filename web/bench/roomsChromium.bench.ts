@@ -3,7 +3,8 @@
 // from native/bench/window_rooms_bench (run before this by `make bench`), read from its rooms-window.json.
 // Goals in both: a click on the A3 plan of 450 lines at most 150 ms; on the A0 sheet of 300,000 segments at most
 // 2x that; through the worker, the page thread held at most 60 ms.
-import { accessSync, constants, existsSync, readdirSync, readFileSync, statSync } from "node:fs";
+import { existsSync, readdirSync, readFileSync, statSync } from "node:fs";
+import { chromiumPath } from "./fixtures";
 import { createServer } from "node:http";
 import type { AddressInfo } from "node:net";
 import { extname, join, normalize } from "node:path";
@@ -11,18 +12,6 @@ import { expect, it } from "vitest";
 import { chromium } from "playwright-core";
 import { repoRoot, webRoot } from "../src/plans/testing/pdfFixtures";
 import type { RoomsFigures } from "./roomsPage";
-
-function chromiumPath(): string | null {
-  for (const p of ["/usr/bin/chromium", "/usr/bin/chromium-browser"]) {
-    try {
-      accessSync(p, constants.X_OK);
-      return p;
-    } catch {
-      // not here
-    }
-  }
-  return null;
-}
 
 const TYPES: Record<string, string> = { ".js": "text/javascript", ".mjs": "text/javascript", ".html": "text/html" };
 
