@@ -46,6 +46,7 @@ test-window: native-test
 	cd $(BUILD_TEST) && xvfb-run -a ctest --output-on-failure -L window
 
 bench: web
+	cd web && node bench/buildPage.mjs
 	cmake -S native -B build/bench $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	cmake --build build/bench -j $(JOBS)
 	@# Every benchmark runs; a missed goal fails the target at the end, after one line per goal.
