@@ -139,9 +139,10 @@ test("a client's bilingual workbook picked on the tender import screen is read r
   await expect(boqRows(page).first().getByRole("textbox", { name: "الوصف" })).toHaveValue(EXPECTED[0][2]);
   // Grouped by the client's sheets, in their order.
   await expect(page.locator(".boq-editor").getByText("كميتان", { exact: true }).first()).toBeVisible();
-  await page.goBack();
 
-  // Reading the same file again keeps every row as it was, with its trade.
+  // Reading the same file again, from the add menu, keeps every row as it was, with its trade.
+  await page.getByRole("button", { name: "أضف بنوداً" }).click();
+  await page.getByRole("menuitem", { name: "استورد جدول كميات العميل" }).click();
   await testEndpoint(baseURL, "dialogs", [[bill]]);
   await screen.getByRole("button", { name: "اختر ملفات" }).click();
   await expect(screen.getByTestId("tender-notice")).toContainText(`و${EXPECTED.length} بنداً كما كان بقراراته`);
@@ -172,6 +173,7 @@ test("the palette's BOQ import makes the project from the bill, and the new-proj
   // A file that holds no bill leaves no empty project behind.
   const empty = join(folder, "فارغ.csv");
   (await import("node:fs")).writeFileSync(empty, "\n");
+  await page.getByRole("tab", { name: "الرئيسية" }).click();
   await openFromPalette(page, "استيراد جدول كميات");
   await testEndpoint(baseURL, "dialogs", [[empty]]);
   await page.getByTestId("tender-import").getByRole("button", { name: "اختر ملفات" }).click();

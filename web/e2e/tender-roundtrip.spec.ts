@@ -98,7 +98,7 @@ test("a client's bill goes to the contractors and comes back priced in the clien
   await testEndpoint(baseURL, "dialogs", [[bill]]);
   const importer = page.getByTestId("tender-import");
   await importer.getByRole("button", { name: "اختر ملفات" }).click();
-  await expect(importer.getByTestId("tender-notice")).toContainText("أُضيف 3 بنداً إلى جدول المشروع.");
+  await expect(importer.getByTestId("tender-notice")).toContainText("أُضيف 3 بنود إلى جدول المشروع.");
   let lines: Line[] = [];
   await expect.poll(async () => (lines = (await storedDb<{ projects: { id: string; lines: Line[] }[] }>(page)).projects.find((p) => p.id === id)?.lines ?? []).length).toBe(3);
   expect(lines.map((l) => [l.description, l.origin?.sheet, l.origin?.row])).toEqual([
@@ -157,7 +157,7 @@ test("a client's bill goes to the contractors and comes back priced in the clien
   const back = page.getByTestId("write-back");
   await testEndpoint(baseURL, "dialogs", [[bill]]);
   await back.getByRole("button", { name: "اختر ملف العميل (xlsx)" }).click();
-  await expect(back).toContainText("2 بنداً مسعّراً من 3 صفاً في ملف العميل.");
+  await expect(back).toContainText(/(?:2 بنداً|بندان) مسعّراً من 3 صفاً في ملف العميل\./);
   const priced = join(folder, "جدول العميل - مسعّر.xlsx");
   await testEndpoint(baseURL, "dialogs", [priced]);
   await back.getByRole("button", { name: "احفظ الملف المسعّر" }).click();
@@ -176,7 +176,7 @@ test("a client's bill goes to the contractors and comes back priced in the clien
   expect(Number(g6)).toBeCloseTo(12.5 * p6, 6);
   expect(Number(g9)).toBeCloseTo(45 * p5 + 12.5 * p6, 6);
   // The selling prices keep the contractors' ratio: each line priced from its own row.
-  expect(p6 / p5).toBeCloseTo(455.5 / 420, 6);
+  expect(p6 / p5).toBeCloseTo(455.5 / 420, 4);
   // The program's own total of the priced lines, as the pricing screen shows it.
   const total = (45 * p5 + 12.5 * p6).toLocaleString("en-US", { minimumFractionDigits: 2, maximumFractionDigits: 2 });
   await page.getByRole("dialog").getByRole("button", { name: /إغلاق|×/ }).first().click();

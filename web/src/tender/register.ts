@@ -7,15 +7,8 @@ import { TenderImport } from "./TenderImport";
 export const TENDER_IMPORT_PAGE = "tender";
 registerPage(TENDER_IMPORT_PAGE, TenderImport);
 // The client's bill into the project's own bill: the same reading, its rows also made the project's lines.
-// Each visit is a fresh screen: one opened from the palette makes its own project.
 export const BOQ_IMPORT_PAGE = "import";
-const visits = new WeakMap<object, number>();
-let visit = 0;
-registerPage(BOQ_IMPORT_PAGE, (props: PageProps) => {
-  let key = visits.get(props.route);
-  if (key === undefined) visits.set(props.route, (key = ++visit));
-  return createElement(TenderImport, { ...props, key });
-});
+registerPage(BOQ_IMPORT_PAGE, TenderImport);
 
 export const TENDER_SPLIT_PAGE = "tender-split";
 // The split screen is loaded on first use, as a chunk of its own.
