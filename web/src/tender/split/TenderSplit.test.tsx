@@ -137,6 +137,23 @@ describe("tender split screen", () => {
     expect(walk()).not.toContain("لم نعرف حرفته.");
   });
 
+  it("picks a suggested trade with its digit while the trade search has the focus", async () => {
+    const t = await tender();
+    const footing = t.rows.find((r) => r.text === "خرسانة مسلحة للقواعد")!.id as string;
+    // A numbering already chosen keeps the stored assignments as they are on opening.
+    const doc = { ...t, numbering: "other", assign: { ...t.assign, [footing]: { trade: "conc", src: "rule", conf: "likely", rule: "rw", conflict: ["mason"] } } };
+    const saved = new Map([[tenderKey("p1"), tenderJson(doc as TenderDoc)]]);
+    const d = deps(saved);
+    render(<TenderSplit route={{ page: "tender-split", projectId: "p1" }} go={() => {}} deps={d} />);
+    const conc = (await screen.findAllByTestId("split-trade")).find((li) => [...li.querySelectorAll("button")].some((b) => b.textContent?.startsWith("راجع")) && !li.textContent?.includes("بلا حرفة"))!;
+    fireEvent.click(within(conc).getByRole("button", { name: /راجع/ }));
+    const search = screen.getByRole("searchbox", { name: "ابحث عن حرفة" });
+    expect(document.activeElement).toBe(search);
+    fireEvent.keyDown(search, { key: "2" });
+    window.dispatchEvent(new Event("brs-takeoff-flush"));
+    await waitFor(async () => expect((await loadTender(d.store, "p1"))?.assign[footing]).toMatchObject({ trade: "mason", src: "user" }));
+  });
+
   it("undoes a review decision with Ctrl+Z and finishes a locked export with the retry", async () => {
     const saved = new Map([[tenderKey("p1"), tenderJson(await tender())]]);
     const d = deps(saved, 1);
