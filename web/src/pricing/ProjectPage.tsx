@@ -78,13 +78,15 @@ export function ProjectPage({ route, go }: PageProps) {
       </>
     );
   }
+  // The steps show what is on screen: the bill editor is the quantities step, whatever step was asked.
+  const shown = step === "price" ? "qty" : step;
   return (
     <>
     {distribution}
     <BoqEditor
-      key={`${id}:${step}`}
+      key={`${id}:${shown}`}
       projectId={id}
-      step={step}
+      step={shown}
       autoAdd={route.add === true}
       exportBoq={(p, c) => exportBoq(db, p, c)}
       onStep={toStep}
