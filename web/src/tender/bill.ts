@@ -238,6 +238,8 @@ const SUMMARY_START = [
 ];
 const SUMMARY_PHRASE = /page total|total carried|carried forward|carried to|brought forward|to collection|to summary|مرحل الي|الي الصفحه|من الصفحه|منقول الي|منقول من/;
 const DITTO = /^(?:ditto|do|as above|as item|كذلك|كالبند|كما في البند|نفس البند|نفس ما سبق|-{2,}|–{2,})(?:\s|$|\.)/i;
+/** A description that points back at the row above ("كذلك", "as above"). */
+export const isDitto = (text: string) => DITTO.test(normText(text)) || DITTO.test(String(text ?? "").trim());
 
 const cell = (row: readonly string[] | undefined, c: number | undefined) => (c === undefined || c < 0 ? "" : String(row?.[c] ?? "").trim());
 const lettersIn = (s: string) => (s.match(/\p{L}/gu) ?? []).length;

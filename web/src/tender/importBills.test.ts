@@ -174,3 +174,13 @@ describe("scope from the bill's notes", () => {
     expect(saved.rows.map((r) => (saved.assign[r.id as string] as { nature?: string }).nature)).toEqual(["s", "s"]);
   });
 });
+
+describe("rows that point back", () => {
+  it("reads an \"as above\" row with the description of the row it points back at", async () => {
+    const bill = ["م,الوصف,الوحدة,الكمية", "1.1,خرسانة مسلحة للقواعد,م3,40", "1.2,كذلك ولكن للأعمدة,م3,12", "1.3,كذلك للسقف,م3,30"].join("\n");
+    const d = deps({ "b.csv": bill });
+    const prepared = await prepareImport(d, "proj-r", [{ name: "b.csv" }]);
+    const saved = await commitImport(d, "proj-r", prepared.doc, "other");
+    expect(saved.rows.map((r) => saved.assign[r.id as string]?.trade)).toEqual(["conc", "conc", "conc"]);
+  });
+});

@@ -9,7 +9,7 @@ import { effectiveTrades, type Trade } from "../boq/trades";
 import { TENDER_TRADES_KEY } from "../data/actions/library";
 import { current, isLoaded } from "../data/store";
 import type { FileRef } from "../shell/api/types";
-import { mergeIntoTender, readBillFile, type BillStore, type MergeResult, type ReadWorkbook } from "./bill";
+import { isDitto, mergeIntoTender, readBillFile, type BillStore, type MergeResult, type ReadWorkbook } from "./bill";
 import { loadTender, newTender, saveTender, type TenderDoc } from "./store";
 
 type Store = Parameters<typeof loadTender>[0];
@@ -78,9 +78,18 @@ export function recognitionRows(store: Pick<BillStore, "heads" | "rows"> & Parti
   // The preamble notes a row falls under say its scope ("supply only, no installation").
   const notesOf = (pre: readonly number[] | undefined) =>
     (pre ?? []).map((i) => store.pres?.[i]?.text).filter((t): t is string => typeof t === "string" && t.trim() !== "");
+  // A row that says "as above" reads with the descriptions of the rows it points back at.
+  const refs = new Map<string, string[]>();
+  let last: { id: string; sheet: string; file: string } | null = null;
+  for (const r of store.rows) {
+    if (r.kind !== "item") continue;
+    if (last && last.sheet === r.sheet && last.file === r.file && isDitto(r.text)) refs.set(r.id, [...(refs.get(last.id) ?? []), last.id].slice(-8));
+    last = r;
+  }
   const rows: BoqRow[] = store.rows.map((r) => ({
     id: r.id, text: r.text, code: r.code, sheet: r.sheet, ...(r.spec ? { spec: r.spec } : {}),
     ...(notesOf(r.pre).length ? { notes: notesOf(r.pre) } : {}),
+    ...(refs.has(r.id) ? { refs: refs.get(r.id) } : {}),
     parents: [...r.path].reverse().map((i) => store.heads[i]?.id).filter((x): x is string => !!x),
   }));
   return [...heads, ...rows];
