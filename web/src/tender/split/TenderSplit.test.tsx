@@ -283,6 +283,39 @@ describe("tender split screen", () => {
     expect(localStorage.getItem("brs-tender-adv:local:")).toBe("1");
   });
 
+  it("splits a trade into supply and installation packages, edits one with its preview, and opens a coverage-map cell's rows", async () => {
+    const saved = new Map([[tenderKey("p1"), tenderJson(await tender())]]);
+    const d = deps(saved);
+    render(<TenderSplit route={{ page: "tender-split", projectId: "p1" }} go={() => {}} deps={d} />);
+    await screen.findAllByTestId("split-trade");
+    fireEvent.click(screen.getByRole("checkbox", { name: "خيارات متقدمة" }));
+    fireEvent.click(screen.getByRole("tab", { name: /^الحزم/ }));
+    const tab = screen.getByTestId("split-packages");
+    const splitter = within(tab).getByRole("combobox", { name: /قسّم حرفة إلى توريد وتركيب/ });
+    const conc = [...(splitter as HTMLSelectElement).options].find((o) => o.textContent?.includes("خرسان"))!;
+    fireEvent.change(splitter, { target: { value: conc.value } });
+    await waitFor(() => expect(within(tab).getAllByTestId("split-package")).toHaveLength(2));
+    expect(within(tab).getAllByTestId("split-package").map((li) => li.textContent)).toEqual([expect.stringMatching(/^P-01 .+ - توريد/), expect.stringMatching(/^P-02 .+ - تركيب/)]);
+    // A split trade cannot be split again.
+    expect(([...(splitter as HTMLSelectElement).options].find((o) => o.value === conc.value) as HTMLOptionElement).disabled).toBe(true);
+
+    fireEvent.click(within(within(tab).getAllByTestId("split-package")[0]).getByRole("button", { name: "عدّل" }));
+    const editor = within(tab).getByTestId("package-editor");
+    fireEvent.change(within(editor).getByRole("textbox", { name: "رمز الحزمة" }), { target: { value: "P-02" } });
+    expect(editor.textContent).toContain("الرمز مستعمل لحزمة أخرى.");
+    fireEvent.change(within(editor).getByRole("textbox", { name: "رمز الحزمة" }), { target: { value: "P-05" } });
+    expect(within(editor).getByTestId("package-preview").textContent).toContain("تأخذ بندان.");
+    expect(within(editor).getByTestId("package-preview").textContent).toMatch(/2 منها توريد فقط لأن تركيبها في P-02 /);
+    fireEvent.click(within(editor).getByRole("button", { name: "احفظ الحزمة" }));
+    expect(await within(tab).findByText(/^حُفظت الحزمة P-05 .+: تأخذ بندان\. للتراجع اضغط Ctrl\+Z\.$/)).toBeTruthy();
+
+    // The coverage map: the supply package's cell shows its two rows in the items tab.
+    const map = within(tab).getByTestId("coverage-map");
+    fireEvent.click(within(map).getAllByRole("button", { name: /◐ 2/ })[0]);
+    expect(screen.getByRole("radio", { name: "من خريطة التغطية" })).toBeTruthy();
+    expect(screen.getAllByTestId("split-item").map((tr) => tr.textContent)).toEqual([expect.stringContaining("للقواعد"), expect.stringContaining("للأعمدة")]);
+  });
+
   it("learns an unknown drawing prefix from the package the user gives the drawing to", async () => {
     const saved = new Map([[tenderKey("p1"), tenderJson(await tender())]]);
     const folder = [
