@@ -5,7 +5,7 @@ import { translate } from "../i18n";
 import { parseNumber, plainHeader } from "../boq/cells";
 import { autoRead, guessColumns, guessHeaderRow, type ColumnMap as BaseColumnMap } from "../boq/columns";
 import { LIMITS, failure, tooLarge, type ReadFailure } from "../boq/errors";
-import { readSpreadsheetInWorker } from "../boq/readInWorker";
+import { readTablesInWorker } from "../boq/readInWorker";
 import { readPdfTable } from "../boq/pdfTable";
 import { asciiDigits, normalise } from "../data/text";
 import { xlsxExtras } from "./xlsxExtras";
@@ -191,7 +191,7 @@ export async function readBillFile(
     };
   }
   // Off the page's thread, bounded in time and cancellable; the worker takes its own copy.
-  const tables = await readSpreadsheetInWorker(name, bytes.slice(), { columns: MAX_SHEET_COLUMNS, signal });
+  const { sheets: tables, hidden } = await readTablesInWorker(name, bytes.slice(), { columns: MAX_SHEET_COLUMNS, signal });
   const extras = kind === "xlsx" ? await xlsxExtras(bytes, MAX_SHEET_COLUMNS).catch(() => null) : null;
   const wide: string[] = [];
   const sheets = tables.map((t): ReadSheet => {
@@ -206,7 +206,8 @@ export async function readBillFile(
     };
   });
   return {
-    file: name, size: bytes.length, kind, hiddenSheets: extras?.hidden ?? [], sheets,
+    // Hidden sheets are listed, not read, whatever the kind of workbook.
+    file: name, size: bytes.length, kind, hiddenSheets: extras?.hidden ?? hidden, sheets,
     ...(wide.length ? { wideSheets: wide } : {}),
   };
 }
