@@ -195,6 +195,8 @@ describe("tender split screen", () => {
     const read = vi.fn(async (f: { name: string }) => new TextEncoder().encode(f.name));
     render(<TenderSplit route={{ page: "tender-split", projectId: "p1", step: 2 }} go={() => {}} deps={{ ...d, useFolder: () => folder, readBytes: read }} />);
     await screen.findAllByTestId("split-recon-row");
+    // The drawing too big to copy is named before anything is exported.
+    expect(screen.getByTestId("not-copied").textContent).toBe("لا تُنسخ لكبرها (أكثر من ٥٠ ميغابايت): S-102 raft.pdf");
     fireEvent.click(screen.getByRole("button", { name: "المخططات (3)" }));
     const panel = screen.getByTestId("drawings-panel");
     expect(within(panel).getAllByTestId("drawing-row")).toHaveLength(3);
