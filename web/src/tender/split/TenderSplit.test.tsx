@@ -223,6 +223,23 @@ describe("tender split screen", () => {
     expect(result.textContent).toContain("لا تُنسخ لكبرها (أكثر من ٥٠ ميغابايت): S-102 raft.pdf");
   });
 
+  it("tells why a drawing got its discipline and ticks the drawings the user confirmed", async () => {
+    const saved = new Map([[tenderKey("p1"), tenderJson(await tender())]]);
+    const folder = [
+      { path: "/f/Electrical/layout.pdf", name: "layout.pdf", rel: "Electrical/layout.pdf", size: 3 },
+      { path: "/f/misc/scan.pdf", name: "scan.pdf", rel: "misc/scan.pdf", size: 3 },
+    ];
+    render(<TenderSplit route={{ page: "tender-split", projectId: "p1", step: 2 }} go={() => {}} deps={{ ...deps(saved), useFolder: () => folder }} />);
+    await screen.findAllByTestId("split-recon-row");
+    fireEvent.click(screen.getByRole("button", { name: "المخططات (2)" }));
+    fireEvent.click(screen.getByRole("checkbox", { name: "ما يحتاج نظرة فقط" }));
+    const chip = (name: string) => within(screen.getAllByTestId("drawing-row").find((r) => r.textContent?.includes(name))!).getByTestId("level-chip");
+    expect(chip("layout.pdf").textContent).toContain("من مجلدها: Electrical");
+    expect(chip("scan.pdf").textContent).toContain("لم يُعرف");
+    fireEvent.click(within(screen.getAllByTestId("drawing-row").find((r) => r.textContent?.includes("scan.pdf"))!).getByRole("button", { name: "أكّد" }));
+    await waitFor(() => expect(chip("scan.pdf").textContent).toMatch(/✓$/));
+  });
+
   it("gives a heading's rows a trade, confirms a trade's rows and takes a total row as an item", async () => {
     const withTotal = CSV + "\n,المجموع الكلي,,";
     const wb = await readBillFile(new TextEncoder().encode(withTotal + ",\n"), "boq.csv");
