@@ -13,7 +13,7 @@ describe("IFC review notes", () => {
       elements: [cls({ cls: "walls", count: 4, length_m: 20, area_m2: 60, volume_m3: 12 }), cls({ cls: "slabs", count: 1, area_m2: 40, volume_m3: 8 })],
       spaces: [space("Office", 25), space("Bath", 6.4)],
     };
-    expect(reviewNotes(q)).toEqual(["2 فراغاً في الملف، منها 2 غرفة مجموع مساحتها 31 م²."]);
+    expect(reviewNotes(q)).toEqual(["فراغان في الملف، منها غرفتان مجموع مساحتها 31 م²."]);
   });
 
   it.each([
