@@ -15,8 +15,7 @@ import type { Translate } from "../external";
 import { rateSourceNote } from "./table";
 import { priceEquation } from "../review/explain";
 import { LaborCalculator, MaterialCalculator, QuantityQuery } from "./Calculators";
-import * as store from "../../data/actions";
-import type { Item as StoredItem } from "../../data/model";
+import { LineAnalysisDialog } from "../../library/LibraryPage";
 
 export interface LineEditorProps {
   project: Project;
@@ -24,8 +23,6 @@ export interface LineEditorProps {
   db: CompanyDb;
   onSave: (line: Line) => void;
   onClose: () => void;
-  /** Opens a library item (its price analysis); the line's item is made first when it has none. */
-  onAnalyse?: (itemId: string) => void;
   t: Translate;
 }
 
@@ -50,7 +47,8 @@ function RateInput({ id, label, value, onCommit }: { id: string; label: string; 
   );
 }
 
-export function LineEditor({ project, line, db, onSave, onClose, onAnalyse, t }: LineEditorProps) {
+export function LineEditor({ project, line, db, onSave, onClose, t }: LineEditorProps) {
+  const [analysing, setAnalysing] = useState(false);
   const rates = effectiveRates(project, db.settings);
   const r = lineRates(line);
   const comps = componentsOf(line.division);
@@ -137,24 +135,15 @@ export function LineEditor({ project, line, db, onSave, onClose, onAnalyse, t }:
         </div>
       )}
       <QuantityQuery key={`q-${line.id}`} line={line} onSave={onSave} t={t} />
-      {onAnalyse && (
-        <button
-          type="button"
-          disabled={!line.description.trim()}
-          title={line.description.trim() ? undefined : t("اكتب وصف البند أولاً")}
-          onClick={() => {
-            let itemId = line.itemId && db.items.some((i) => i.id === line.itemId) ? line.itemId : undefined;
-            if (!itemId) {
-              itemId = crypto.randomUUID();
-              store.saveItem({ id: itemId, code: String(line.code ?? ""), division: line.division, category: "", name: line.description.trim(), spec: String(line.spec ?? ""), unit: line.unit, createdAt: new Date().toISOString() } as unknown as StoredItem);
-              onSave({ ...line, itemId });
-            }
-            onAnalyse(itemId);
-          }}
-        >
-          {t("حلّل السعر")}
-        </button>
-      )}
+      <button
+        type="button"
+        disabled={!line.description.trim()}
+        title={line.description.trim() ? undefined : t("اكتب وصف البند أولاً")}
+        onClick={() => setAnalysing(true)}
+      >
+        {t("حلّل السعر")}
+      </button>
+      {analysing && <LineAnalysisDialog line={line} onUse={onSave} onClose={() => setAnalysing(false)} />}
       <h3>{t("أسعار المكتبة لهذا البند")}</h3>
       {saved.length === 0 ? (
         <p className="note">{t("لا توجد أسعار محفوظة لهذا البند بعد. أضفها من صفحة مكتبة الأسعار أو أدخل السعر يدوياً.")}</p>

@@ -47,8 +47,6 @@ export interface PricingScreenProps {
   onStep: (step: StepId) => void;
   /** The profitability dialog; without it the button is not shown. */
   ProfitDialog?: ComponentType<{ projectId: string; onClose: () => void }>;
-  /** Opens a library item of the company library. */
-  onOpenItem?: (itemId: string) => void;
   /** Starts a project of the user's own (offered on the sample project's tour). */
   onNewProject?: () => void;
   /** Lines handed over to pricing on the way here. */
@@ -484,7 +482,7 @@ export function PricingScreen(props: PricingScreenProps) {
           t={t}
         />
       )}
-      {openLine && <LineEditor project={project} line={openLine} db={libDb} onSave={saveLine} onClose={() => setOpen(null)} onAnalyse={props.onOpenItem} t={t} />}
+      {openLine && <LineEditor project={project} line={openLine} db={libDb} onSave={saveLine} onClose={() => setOpen(null)} t={t} />}
       {dialog === "info" && <ProjectInfoDialog project={project} db={db} onClose={() => setDialog(null)} t={t} />}
       {dialog === "columns" && <PriceColumnsDialog project={project} onClose={() => setDialog(null)} t={t} />}
       {dialog === "design" && <DesignPicker project={project} db={db} onClose={() => setDialog(null)} t={t} />}
