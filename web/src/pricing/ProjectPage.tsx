@@ -52,7 +52,7 @@ export function ProjectPage({ route, go }: PageProps) {
     go({ page: "project", id, view: s });
   };
   // The distribution menu of the suppliers' requests: not in the quantity view.
-  const distribution = project && step !== "qty" ? <DistributionMenu project={project} go={go} /> : null;
+  const distribution = project && step !== "qty" ? <DistributionMenu project={project} go={go} openSplit={() => go({ page: "tender-split", projectId: id })} /> : null;
   if (step === "price" && !empty)
     return (
       <>
@@ -91,7 +91,7 @@ export function ProjectPage({ route, go }: PageProps) {
       onStep={toStep}
       // A project made from this bill opens on its quantities.
       onOpenProject={(other) => go({ page: "project", id: other, view: "qty" })}
-      onAdd={(way) => (way === "takeoff" ? go({ page: "takeoff", projectId: id }) : way === "ai" ? go({ page: "analyze", projectId: id }) : way === "import" ? go({ page: "tender", projectId: id }) : undefined)}
+      onAdd={(way) => (way === "takeoff" ? go({ page: "takeoff", projectId: id }) : way === "ai" ? go({ page: "analyze", projectId: id }) : way === "import" ? go({ page: "import", projectId: id }) : undefined)}
     />
     </>
   );

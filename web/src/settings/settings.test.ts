@@ -141,6 +141,37 @@ describe("revert", () => {
     expect(r.changed(synced)).toBe(false);
     await expect(r.discard("p")).resolves.toBe(true);
   });
+  it("a discard at once waits for the copy, and leaves alone a document it could not read", async () => {
+    const store = takeoffs({ [key("1")]: '{"v":1,"meas":[1]}', [key("2")]: '{"v":1,"meas":[2]}', [key("3")]: '{"v":1,"meas":[3]}' });
+    let release!: () => void;
+    const held = new Promise<void>((r) => (release = r));
+    const load = store.load;
+    store.load = async (k) => {
+      if (k === key("2")) throw new Error("unreadable");
+      if (k === key("3")) await held;
+      return load(k);
+    };
+    const p = project("p", []);
+    const r = createReverter({ takeoffs: store, projectPart: () => part, current: () => p, put: () => undefined, wait: async () => undefined });
+    void r.take(p);
+    const done = r.discard("p");
+    store.docs[key("3")] = '{"v":1,"meas":[3,4]}';
+    release();
+    await expect(done).resolves.toBe(true);
+    expect(store.docs).toEqual({ [key("1")]: '{"v":1,"meas":[1]}', [key("2")]: '{"v":1,"meas":[2]}', [key("3")]: '{"v":1,"meas":[3,4]}' });
+  });
+
+  it("writes no empty document when the keys could not be listed at opening", async () => {
+    const store = takeoffs({ [key("1")]: '{"v":1,"meas":[1]}' });
+    const list = store.list;
+    store.list = async () => { throw new Error("busy"); };
+    const p = project("p", []);
+    const r = createReverter({ takeoffs: store, projectPart: () => part, current: () => p, put: () => undefined, wait: async () => undefined });
+    await r.take(p);
+    store.list = list;
+    await r.discard("p");
+    expect(store.docs[key("1")]).toBe('{"v":1,"meas":[1]}');
+  });
 });
 
 describe("revert through the shell", () => {

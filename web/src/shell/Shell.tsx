@@ -15,6 +15,7 @@ import {
 } from "./routes";
 import { shortcutOf } from "./shortcuts";
 import { analysis } from "./status";
+import { RunFloat } from "../plans/reader/RunFloat";
 import { UpdateBanner, UpdatePill } from "../update/UpdateNotice";
 import { WhatsNew } from "../update/WhatsNew";
 import { StatusBar } from "./StatusBar";
@@ -241,10 +242,13 @@ export function Shell({ projects, version, preview }: { projects: ShellProjects;
     };
   }, [go, goBack, saveCurrent, closeProject, print]);
 
-  // A file dropped outside a drop zone must not be opened by the web view.
+  // A file dropped outside a drop zone must not be opened by the web view. Drags of the page's own
+  // elements (reordering rows) are left to the element that took them.
   useEffect(() => {
     const refuse = (e: DragEvent) => {
       if (e.target instanceof Element && e.target.closest("[data-dropzone]")) return;
+      const files = Array.from(e.dataTransfer?.types ?? []).includes("Files");
+      if (!files && e.defaultPrevented) return;
       e.preventDefault();
       if (e.dataTransfer) e.dataTransfer.dropEffect = "none";
     };
@@ -314,6 +318,7 @@ export function Shell({ projects, version, preview }: { projects: ShellProjects;
       </header>
       <UpdateBanner />
       <AnalysisNotice shown={nav.route.page === ANALYSIS_PAGE} go={go} />
+      <AnalysisRunning shown={nav.route.page === ANALYSIS_PAGE} />
       <main ref={main} className="page">
         {Page ? <Page route={nav.route} go={go} /> : <MissingPage />}
       </main>
@@ -336,6 +341,15 @@ function MenuItem({ children, onClick, keys, disabled }: { children: ReactNode; 
 
 function MissingPage() {
   return <p className="muted">{translate("هذه الشاشة غير متاحة في هذا الإصدار.")}</p>;
+}
+
+// While an analysis runs in the background: the floating panel with its stage, times and cancel.
+function AnalysisRunning({ shown }: { shown: boolean }) {
+  const state = useSyncExternalStore(analysis.subscribe, analysis.get, analysis.get);
+  const [seen] = useState(() => Date.now());
+  if (shown || !state.running) return null;
+  const stage = state.stages > 1 ? { index: state.stage + 1, count: state.stages, label: state.label } : undefined;
+  return <RunFloat task={{ title: state.label, stage, status: state.status, startedAt: state.started ?? seen, onCancel: state.cancel }} />;
 }
 
 // When a background analysis ends while another page is shown.
