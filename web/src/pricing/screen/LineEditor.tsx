@@ -16,6 +16,9 @@ import { rateSourceNote } from "./table";
 import { priceEquation } from "../review/explain";
 import { LaborCalculator, MaterialCalculator, QuantityQuery } from "./Calculators";
 import { LineAnalysisDialog } from "../../library/LibraryPage";
+import { accuracyOf, isSuspiciousMatch, marketViewOf } from "../market";
+import { MarketBadgeFull } from "../MarketBadge";
+import { marketMid } from "./propose";
 
 export interface LineEditorProps {
   project: Project;
@@ -49,6 +52,7 @@ function RateInput({ id, label, value, onCommit }: { id: string; label: string; 
 
 export function LineEditor({ project, line, db, onSave, onClose, t }: LineEditorProps) {
   const [analysing, setAnalysing] = useState(false);
+  const market = marketViewOf(line, db, project.city);
   const rates = effectiveRates(project, db.settings);
   const r = lineRates(line);
   const comps = componentsOf(line.division);
@@ -144,6 +148,13 @@ export function LineEditor({ project, line, db, onSave, onClose, t }: LineEditor
         {t("حلّل السعر")}
       </button>
       {analysing && <LineAnalysisDialog line={line} onUse={onSave} onClose={() => setAnalysing(false)} />}
+      {market && (
+        <>
+          <h3>{t("سعر السوق الاسترشادي")}</h3>
+          <MarketBadgeFull view={market} acc={accuracyOf(market, project.city, db.settings.staleDays, new Date(), t)} mid={marketMid(market, db.settings.vatPct)}
+            suspicious={!market.estimated && !!market.note && isSuspiciousMatch(line.description, market.note)} t={t} />
+        </>
+      )}
       <h3>{t("أسعار المكتبة لهذا البند")}</h3>
       {saved.length === 0 ? (
         <p className="note">{t("لا توجد أسعار محفوظة لهذا البند بعد. أضفها من صفحة مكتبة الأسعار أو أدخل السعر يدوياً.")}</p>
