@@ -27,7 +27,7 @@ test("the price analysis of a line without a library item makes one and prices t
   await page.locator(".price-table").getByRole("button", { name: line.description }).click();
   await page.getByRole("dialog", { name: line.description }).getByRole("button", { name: "حلّل السعر" }).click();
   const analysis = page.getByRole("dialog", { name: `تحليل السعر: ${line.description}` });
-  await analysis.getByRole("combobox", { name: "أضف عنصراً" }).selectOption({ label: cement.name });
+  await analysis.getByRole("combobox", { name: "أضف عنصراً" }).selectOption({ label: `${cement.name} (مواد)` });
   await analysis.getByRole("spinbutton", { name: "الكمية لكل وحدة بند" }).fill("1.5");
   await analysis.getByRole("button", { name: "استعمل التحليل" }).click();
   await expect(analysis).toHaveCount(0);
@@ -37,5 +37,5 @@ test("the price analysis of a line without a library item makes one and prices t
     const item = db.items.find((i) => i.id === l?.itemId);
     return [l?.rates.materials, String(l?.rateSources?.materials ?? "").startsWith("an:"), item?.name, item?.analysis?.length];
   }).toEqual([27, true, line.description, 1]);
-  await expect(page.locator("#rate-materials")).toHaveValue("27.00");
+  await expect(page.locator("#rate-materials")).toHaveValue("27");
 });
