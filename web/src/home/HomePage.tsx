@@ -17,6 +17,7 @@ import { HOME_SORT_KEY, lastViewOf, PROJECTS_SORT_KEY, recentOpened } from "./pr
 import { ProjectsList } from "./ProjectsList";
 import { QuickEstimate } from "./QuickEstimate";
 import { StartSteps } from "./StartSteps";
+import { MonthlyReportPanel } from "../quote/MonthlyReport";
 
 const VIEW_LABELS: Record<string, string> = {
   qty: textKey("الكميات"),
@@ -132,6 +133,7 @@ function Home({ go }: PageProps) {
       <RecentFiles go={go} limit={5} />
       <StartSteps db={db} go={go} onNewProject={() => showNewProject(go)} />
       {sent && <FollowUpPanel projects={db.projects} totalOf={projectTotal} onFollow={setFollowing} />}
+      {real.length > 0 && <MonthlyReportPanel />}
       <ProjectsList db={db} projects={db.projects} sortKey={HOME_SORT_KEY} onOpen={open} home onEdit={setEditing} onFollow={setFollowing} />
       {editing && <NewProjectDialog editing={editing} onClose={() => setEditing(null)} onDone={() => setEditing(null)} />}
       {dialog === "estimate" && (
