@@ -39,3 +39,18 @@ test("the price analysis of a line without a library item makes one and prices t
   }).toEqual([27, true, line.description, 1]);
   await expect(page.locator("#rate-materials")).toHaveValue("27");
 });
+
+test("a row tells where its price came from in short, and the line editor lists each rate's source", async ({ page, baseURL }) => {
+  const id = crypto.randomUUID();
+  const line = { id: "s1", division: "finishes", code: "", description: "دهان داخلي بلاستيك", unit: "م²", qty: 50,
+    rates: { materials: 12, labor: 8, equipment: 0, subcontract: 0 }, laborCalc: { wage: 320, crew: 1, output: 40 } } as Line;
+  await openProjectFile(page, baseURL, folder, { id, name: "مصادر الأسعار", lines: [line] });
+  const pricing = page.locator(".stage-steps").getByRole("button", { name: /^التسعير/ }).first();
+  await expect(pricing).toBeVisible();
+  if (!(await page.locator(".price-table").isVisible())) await pricing.click();
+  const row = page.locator(".price-table tr[data-line]").first();
+  await expect(row.locator(".rate-badge")).toHaveText("إدخال يدوي · +1");
+  await row.getByRole("button", { name: line.description }).click();
+  const sources = page.getByRole("list", { name: "مصادر السعر" });
+  await expect(sources.getByRole("listitem")).toHaveText([/إدخال يدوي/, /من اليومية/]);
+});

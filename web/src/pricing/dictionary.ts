@@ -220,4 +220,5 @@ export const PRICING_DICTIONARY: Readonly<Record<string, string>> = {
   "لا قوالب بعد.": "No templates yet.",
   "قوالب الكميات…": "Quantity templates…",
   "ملف قوالب الكميات": "Quantity templates file",
+  "مصادر السعر": "Price sources",
 };

@@ -13,7 +13,7 @@ import { componentsOf, sourceLabel } from "../../library/library";
 import { Dialog } from "../Dialog";
 import type { Translate } from "../external";
 import { rateSourceNote } from "./table";
-import { priceEquation } from "../review/explain";
+import { priceEquation, rateSources } from "../review/explain";
 import { LaborCalculator, MaterialCalculator, QuantityQuery } from "./Calculators";
 import { LineAnalysisDialog } from "../../library/LibraryPage";
 import { accuracyOf, isSuspiciousMatch, marketViewOf } from "../market";
@@ -53,6 +53,7 @@ function RateInput({ id, label, value, onCommit }: { id: string; label: string; 
 export function LineEditor({ project, line, db, onSave, onClose, t }: LineEditorProps) {
   const [analysing, setAnalysing] = useState(false);
   const market = marketViewOf(line, db, project.city);
+  const sources = rateSources(line, db, new Date(), t);
   const rates = effectiveRates(project, db.settings);
   const r = lineRates(line);
   const comps = componentsOf(line.division);
@@ -125,6 +126,16 @@ export function LineEditor({ project, line, db, onSave, onClose, t }: LineEditor
       <p className="equation num" data-figure="equation">
         {priceEquation(line, project, db.settings, t)}
       </p>
+      {sources.length > 0 && (
+        <ul className="rate-sources" aria-label={t("مصادر السعر")}>
+          {sources.map((s) => (
+            <li key={s.component} className={s.staleDays !== undefined ? "stale" : undefined}>
+              {componentName(s.component, t)}: {s.text}
+              {s.staleDays !== undefined && ` · ${t("عمره {d} يوماً", { d: s.staleDays })}`}
+            </li>
+          ))}
+        </ul>
+      )}
       {missing.length > 0 && <p className="note missing">{missingPartsText(missing, t)}</p>}
       {!design && (
         <label>

@@ -11,6 +11,7 @@ import { typedUnitCost, setUnitCost } from "../edit";
 import { formatMoney, parseTypedNumber } from "../money";
 import { accuracyOf } from "../market";
 import { MarketBadge } from "../MarketBadge";
+import { compactBadge, rateSources } from "../review/explain";
 import { MarketCheckDialog } from "../MarketCheckDialog";
 import { changeProject, findProject, stored, useCompanyDb } from "../boqStore";
 import { needsHandOver, stageSteps, type StepId } from "../boqStage";
@@ -98,6 +99,7 @@ export function PricingScreen(props: PricingScreenProps) {
   const libDb = useMemo(() => ({ ...db, items: library }), [db, library]);
   const rates = project ? effectiveRates(project, db.settings) : null;
   const vat = db.settings.vatPct;
+  const today = new Date();
 
   const proposals = useMemo(() => {
     const out = new Map<string, Proposal>();
@@ -451,6 +453,7 @@ export function PricingScreen(props: PricingScreenProps) {
                     ctx={ctx}
                     proposal={p}
                     newer={newer.lines.has(l.id)}
+                    sourceBadge={compactBadge(l, rateSources(l, db, today, t), t)}
                     selected={selected.has(l.id)}
                     highlight={highlight === l.id}
                     review={p?.kind === "market" ? reviewReason(l, p.view, city, db.settings.staleDays, new Date(), t) : null}
