@@ -43,3 +43,20 @@ test("lines typed by hand go to the division their words name", async ({ page })
   expect(await division("باب خشب داخلي")).toContain("المعمارية");
   expect(await division("خرسانة مسلحة للأعمدة")).toContain("الإنشائية");
 });
+
+test("a quick estimate's project takes a quantity template in place of its estimate line", async ({ page }) => {
+  await page.getByRole("button", { name: /تقدير سريع بالمتر المربع/ }).click();
+  const dialog = page.getByRole("dialog");
+  await dialog.getByLabel("المساحة (م²)").fill("120");
+  await dialog.getByLabel("السعر للمتر المربع").fill("1800");
+  await dialog.getByRole("button", { name: "أنشئ المشروع من التقدير" }).click();
+  const panel = page.getByRole("region", { name: "تقدير مبدئي" });
+  await expect(panel).toBeVisible();
+  const choice = panel.getByRole("combobox", { name: "اختر قالب كميات" });
+  const label = (await choice.locator("option", { hasText: "تشطيب شقة" }).textContent())!;
+  const count = Number(label.match(/\((\d+)/)![1]);
+  await choice.selectOption({ label });
+  // The quantity view opens with the template's lines and without the estimate line.
+  await expect(boqRows(page)).toHaveCount(count);
+  await expect(page.locator('.stage-steps button[aria-current="step"]')).toHaveText(/^الكميات/);
+});

@@ -221,4 +221,6 @@ export const PRICING_DICTIONARY: Readonly<Record<string, string>> = {
   "قوالب الكميات…": "Quantity templates…",
   "ملف قوالب الكميات": "Quantity templates file",
   "مصادر السعر": "Price sources",
+  "اختر قالب كميات": "Choose a quantity template",
+  "اختر قالب كميات…": "Choose a quantity template…",
 };
