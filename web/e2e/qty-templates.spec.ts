@@ -1,11 +1,11 @@
-// The quantity-template designer from the file menu, through the real page and the test host: a new
+// The quantity-template designer from the price library's menu, through the real page and the test host: a new
 // template made and renamed is kept in the settings, exported to the picked file, and the same file read
 // back brings nothing new; after it is deleted the file brings it back.
 import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { expect, test, testEndpoint } from "./fixtures";
-import { openPage, storedDb } from "./helpers";
+import { openFromPalette, openPage, storedDb } from "./helpers";
 
 let folder = "";
 test.beforeEach(async ({ page }) => {
@@ -18,8 +18,9 @@ const ownTemplates = async (page: import("@playwright/test").Page) =>
   ((await storedDb<{ settings: { qtyTemplates?: { id: string; label: string }[] } }>(page)).settings.qtyTemplates ?? []);
 
 test("a template made in the designer is exported and imported back through its file", async ({ page, baseURL }) => {
-  await page.locator("summary", { hasText: "ملف" }).click();
-  await page.getByRole("menuitem", { name: "قوالب الكميات…" }).click();
+  await openFromPalette(page, "مكتبة الأسعار");
+  await page.locator("summary", { hasText: "المزيد" }).click();
+  await page.getByRole("button", { name: "قوالب الكميات" }).click();
   const editor = page.getByRole("dialog", { name: "قوالب الكميات" });
   await editor.getByRole("button", { name: "قالب جديد" }).click();
   const label = `لياسة الحمامات ${Date.now()}`;

@@ -218,7 +218,6 @@ export const PRICING_DICTIONARY: Readonly<Record<string, string>> = {
   "عمود إضافي": "Extra column",
   "من المخطط": "From the drawing",
   "لا قوالب بعد.": "No templates yet.",
-  "قوالب الكميات…": "Quantity templates…",
   "ملف قوالب الكميات": "Quantity templates file",
   "مصادر السعر": "Price sources",
   "اختر قالب كميات": "Choose a quantity template",

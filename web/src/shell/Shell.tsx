@@ -289,7 +289,6 @@ export function Shell({ projects, version, preview }: { projects: ShellProjects;
           <MenuItem disabled={!shellHooks.newProject} onClick={() => shellHooks.newProject?.(go)} keys="Ctrl+N">{translate("مشروع جديد")}</MenuItem>
           <MenuItem onClick={() => go({ page: "projects" })} keys="Ctrl+O">{translate("الرئيسية")}</MenuItem>
           <MenuItem disabled={!shellHooks.openProjectFile} onClick={() => void openFile(null)}>{translate("افتح ملف مشروع…")}</MenuItem>
-          <MenuItem onClick={() => go({ page: "qty-templates" })}>{translate("قوالب الكميات…")}</MenuItem>
           {shownProject && (
             <>
               <MenuItem onClick={() => void saveCurrent()} keys="Ctrl+S">{translate("احفظ المشروع")}</MenuItem>

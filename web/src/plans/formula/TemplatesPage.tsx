@@ -1,4 +1,4 @@
-// The quantity-template designer as a screen of its own, reached from the file menu: the company's
+// The quantity-template designer as a screen of its own, reached from the price library's menu: the company's
 // templates in its settings, their file saved and read through the program's own file services.
 
 import { useRef } from "react";
@@ -55,7 +55,7 @@ export function TemplatesPage({ route, go }: PageProps) {
         pickText={pickText}
         ask={(message) => ask(translate(message))}
         inform={(message) => void inform(translate(message))}
-        onClose={() => go({ page: "projects" })}
+        onClose={() => go({ page: "catalog" })}
       />
     </section>
   );
