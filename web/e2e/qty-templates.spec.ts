@@ -51,3 +51,10 @@ test("a template made in the designer is exported and imported back through its 
   await page.getByRole("dialog").filter({ hasText: "متابعة؟" }).locator("button.btn.primary").click();
   await expect.poll(async () => (await ownTemplates(page)).map((t) => t.label)).toContain(label);
 });
+
+test("the price library's menu leads to the import of supplier offers", async ({ page }) => {
+  await openFromPalette(page, "مكتبة الأسعار");
+  await page.locator("summary", { hasText: "المزيد" }).click();
+  await page.getByRole("button", { name: "استيراد عروض الموردين" }).click();
+  await expect(page.getByRole("heading", { name: "استيراد عروض الموردين" })).toBeVisible();
+});

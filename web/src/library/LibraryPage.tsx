@@ -118,6 +118,7 @@ export function LibraryPage({ route, go }: PageProps) {
         <DropMenu label={translate("المزيد")}>
           <button type="button" onClick={() => setDialog("templates")}>{translate("قوالب المواد")}</button>
           <button type="button" title={translate("رسمة واحدة تُخرج عدة بنود بمعادلاتها (جدار: لياسة ودهان ووزرة). يستعملها كل مهندسي الشركة")} onClick={() => go({ page: "qty-templates" })}>{translate("قوالب الكميات")}</button>
+          <button type="button" onClick={() => go({ page: "price-import" })}>{translate("استيراد عروض الموردين")}</button>
           <button type="button" onClick={() => void exportLibrary()}>{translate("صدّر المكتبة")}</button>
           <button type="button" title={translate("ملف مكتبة مُصدَّر من البرنامج: يُدمج دون تكرار، ولا يُحذف شيء موجود")} onClick={() => void mergeLibrary()}>{translate("ادمج مكتبة من جهاز آخر…")}</button>
         </DropMenu>
