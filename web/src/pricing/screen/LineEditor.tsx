@@ -13,7 +13,7 @@ import { componentsOf, sourceLabel } from "../../library/library";
 import { Dialog } from "../Dialog";
 import type { Translate } from "../external";
 import { rateSourceNote } from "./table";
-import { priceEquation, rateSources } from "../review/explain";
+import { contractorReplyNote, priceEquation, rateSources } from "../review/explain";
 import { LaborCalculator, MaterialCalculator, QuantityQuery } from "./Calculators";
 import { LineAnalysisDialog } from "../../library/LibraryPage";
 import { accuracyOf, isSuspiciousMatch, marketViewOf } from "../market";
@@ -54,6 +54,7 @@ export function LineEditor({ project, line, db, onSave, onClose, t }: LineEditor
   const [analysing, setAnalysing] = useState(false);
   const market = marketViewOf(line, db, project.city);
   const sources = rateSources(line, db, new Date(), t);
+  const reply = contractorReplyNote(line, t);
   const rates = effectiveRates(project, db.settings);
   const r = lineRates(line);
   const comps = componentsOf(line.division);
@@ -126,6 +127,7 @@ export function LineEditor({ project, line, db, onSave, onClose, t }: LineEditor
       <p className="equation num" data-figure="equation">
         {priceEquation(line, project, db.settings, t)}
       </p>
+      {reply && <p className="note contractor-reply">{reply}</p>}
       {sources.length > 0 && (
         <ul className="rate-sources" aria-label={t("مصادر السعر")}>
           {sources.map((s) => (
