@@ -1,7 +1,7 @@
 // Ways of adding lines to a project's bill through the real page and the test host: a BOQ template's
 // items appended after the lines typed by hand, and hand-made lines placed in the division their words name.
 import { expect, test } from "./fixtures";
-import { boqRows, newProject, openPage, typeLine } from "./helpers";
+import { boqRows, newProject, openPage, storedDb, typeLine } from "./helpers";
 
 test.beforeEach(async ({ page }) => {
   await openPage(page);
@@ -57,6 +57,9 @@ test("a quick estimate's project takes a quantity template in place of its estim
   const count = Number(label.match(/\((\d+)/)![1]);
   await choice.selectOption({ label });
   // The quantity view opens with the template's lines and without the estimate line.
-  await expect(boqRows(page)).toHaveCount(count);
+  await expect(page.locator(".boq-editor")).toBeVisible();
+  const project = async () => (await storedDb<{ projects: { name: string; lines: { description: string }[] }[] }>(page)).projects.find((p) => p.name.includes("120 م²"));
+  await expect.poll(async () => (await project())?.lines.length).toBe(count);
+  expect((await project())!.lines.some((l) => l.description.includes("120 م²"))).toBe(false);
   await expect(page.locator('.stage-steps button[aria-current="step"]')).toHaveText(/^الكميات/);
 });
