@@ -1,7 +1,7 @@
 // Ways of adding lines to a project's bill through the real page and the test host: a BOQ template's
 // items appended after the lines typed by hand, and hand-made lines placed in the division their words name.
 import { expect, test } from "./fixtures";
-import { boqRows, newProject, openPage, storedDb, typeLine } from "./helpers";
+import { boqRows, newProject, openFromPalette, openPage, storedDb, typeLine } from "./helpers";
 
 test.beforeEach(async ({ page }) => {
   await openPage(page);
@@ -62,4 +62,25 @@ test("a quick estimate's project takes a quantity template in place of its estim
   await expect.poll(async () => (await project())?.lines.length).toBe(count);
   expect((await project())!.lines.some((l) => l.description.includes("120 م²"))).toBe(false);
   await expect(page.locator('.stage-steps button[aria-current="step"]')).toHaveText(/^الكميات/);
+});
+
+test("a line is taken from the price library with its code, name and unit, linked to the item", async ({ page }) => {
+  await openFromPalette(page, "مكتبة الأسعار");
+  await page.getByRole("button", { name: "إضافة بند" }).click();
+  const itemDialog = page.getByRole("dialog").first();
+  const itemName = `عزل مائي بالرولات ${Date.now()}`;
+  await itemDialog.locator(".field", { hasText: "اسم البند" }).locator("input").fill(itemName);
+  await itemDialog.getByRole("button", { name: "حفظ", exact: true }).click();
+  const name = `من المكتبة ${Date.now()}`;
+  await newProject(page, name);
+  await page.locator(".start-panel").getByRole("button", { name: "بند يدوي أو من المكتبة" }).click();
+  const dialog = page.getByRole("dialog", { name: "بند يدوي أو من المكتبة" });
+  await dialog.getByRole("searchbox", { name: "ابحث في مكتبة الأسعار" }).fill("عزل مائي بالرولات");
+  await dialog.getByRole("button", { name: itemName }).click();
+  await expect(dialog).toHaveCount(0);
+  await expect(boqRows(page)).toHaveCount(1);
+  await expect(boqRows(page).first().getByRole("textbox", { name: "الوصف" })).toHaveValue(itemName);
+  const db = await storedDb<{ items: { id: string; name: string }[]; projects: { name: string; lines: { itemId?: string }[] }[] }>(page);
+  const item = db.items.find((i) => i.name === itemName)!;
+  expect(db.projects.find((p) => p.name === name)!.lines[0].itemId).toBe(item.id);
 });
