@@ -80,7 +80,9 @@ test("a line is taken from the price library with its code, name and unit, linke
   await expect(dialog).toHaveCount(0);
   await expect(boqRows(page)).toHaveCount(1);
   await expect(boqRows(page).first().getByRole("textbox", { name: "الوصف" })).toHaveValue(itemName);
-  const db = await storedDb<{ items: { id: string; name: string }[]; projects: { name: string; lines: { itemId?: string }[] }[] }>(page);
-  const item = db.items.find((i) => i.name === itemName)!;
-  expect(db.projects.find((p) => p.name === name)!.lines[0].itemId).toBe(item.id);
+  await expect.poll(async () => {
+    const db = await storedDb<{ items: { id: string; name: string }[]; projects: { name: string; lines: { itemId?: string }[] }[] }>(page);
+    const item = db.items.find((i) => i.name === itemName);
+    return !!item && db.projects.find((p) => p.name === name)?.lines[0]?.itemId === item.id;
+  }).toBe(true);
 });
