@@ -55,7 +55,8 @@ std::string readable(const std::string& s) {
     return folded;
 }
 
-constexpr const char* script = R"JS(
+// Waiting for the page as the user does, and the quotation step (third, whatever the language).
+constexpr const char* steps = R"JS(
 const until = async (what, fn) => {
   const end = Date.now() + 20000;
   for (;;) {
@@ -65,8 +66,10 @@ const until = async (what, fn) => {
     await new Promise((r) => setTimeout(r, 20));
   }
 };
-// The third step is the quotation, whatever the interface language.
 const quoteStep = () => document.querySelectorAll('.stage-steps button')[2];
+)JS";
+
+constexpr const char* script = R"JS(
 ready.then(async () => {
   await until('the project in its tab', () => window.__BRS_READY__ && document.querySelector('.tab.on') && quoteStep() && !quoteStep().disabled);
   quoteStep().click();
@@ -81,7 +84,7 @@ TEST(WindowQuote, TheQuotationPdfReadsBackLetterForLetter) {
     Folders f("quote");
     f.signed_in_offline("acct-window-quote");
     fs::path pdf = f.root / "quote.pdf";
-    Program p(f, replace_all(script, "PDF", json(pdf.string()).dump()), {write_project(f).string()});
+    Program p(f, std::string(steps) + replace_all(script, "PDF", json(pdf.string()).dump()), {write_project(f).string()});
     json printed = p.expect("PRINTED");
     EXPECT_TRUE(printed.is_null()) << printed << p.errors();
     EXPECT_EQ(p.wait(), 0) << p.errors();
@@ -98,16 +101,6 @@ TEST(WindowQuote, TheQuotationPdfReadsBackLetterForLetter) {
 // xdotool, as the user types), the library question declined and the sent question answered; the file
 // the program wrote reads back with pdftotext.
 constexpr const char* journey = R"JS(
-const until = async (what, fn) => {
-  const end = Date.now() + 20000;
-  for (;;) {
-    const v = fn();
-    if (v) return v;
-    if (Date.now() > end) throw new Error('waited in vain for ' + what + '; page: ' + document.body.innerText.slice(0, 400));
-    await new Promise((r) => setTimeout(r, 20));
-  }
-};
-const quoteStep = () => document.querySelectorAll('.stage-steps button')[2];
 const question = (not) => document.querySelector('.ask') !== not && document.querySelector('.ask');
 ready.then(async () => {
   await until('the project in its tab', () => window.__BRS_READY__ && document.querySelector('.tab.on') && quoteStep() && !quoteStep().disabled);
@@ -134,7 +127,7 @@ TEST(WindowQuote, IssuedThroughTheSaveDialogAndReadBack) {
     f.signed_in_offline("acct-window-journey");
     // xdotool types Latin letters only; the program names the file as typed.
     fs::path pdf = f.root / "quote-villa.pdf";
-    Program p(f, journey, {write_project(f).string()});
+    Program p(f, std::string(steps) + journey, {write_project(f).string()});
     p.expect("DIALOG");
     // The save dialog is the system's own: wait for it, type the file's full path in its name field, Enter.
     std::string find = "xdotool search --sync --onlyvisible --name 'حفظ باسم' | head -1";
