@@ -98,32 +98,3 @@ test("the materials list shows what the lines' calculators hold and its workbook
   const total = 1.02 * 10 * 280 + 0.1 * 10 * 2600 + 1.05 * 50 * 1.1 * 55 + 5 * 50 * 1.1;
   expect(rows.some((r) => r.includes(total.toLocaleString("en-US", { minimumFractionDigits: 2, maximumFractionDigits: 2 })))).toBe(true);
 });
-
-test("the home screen's monthly report counts the month's sent quotes and saves its document", async ({ page, baseURL, browser }) => {
-  const id = crypto.randomUUID();
-  const month = new Date().toISOString().slice(0, 7);
-  const name = `فيلا التقرير ${Date.now()}`;
-  await openProjectFile(page, baseURL, folder, { id, name, status: "won", quoteNo: "Q-2026-050", quoteDate: `${month}-02`, quoteSentAt: `${month}-03`, lines: LINES });
-  await expect.poll(async () => (await storedDb<{ projects: Project[] }>(page)).projects.some((p) => p.id === id)).toBe(true);
-  await page.getByRole("tab", { name: "الرئيسية" }).click();
-  const panel = page.getByRole("region", { name: "تقرير العروض" });
-  await panel.getByLabel("الشهر").fill(month);
-  await expect(panel.getByRole("listitem").first()).toContainText("عروض أُرسلت");
-  let html = "";
-  await page.route("**/ipc/save_pdf_html", async (route) => {
-    html = (JSON.parse(route.request().postData() ?? "{}") as { html: string }).html;
-    await route.fulfill({ status: 200, contentType: "application/json", body: "null" });
-  });
-  await testEndpoint(baseURL, "dialogs", [join(folder, "تقرير.pdf")]);
-  await panel.getByRole("button", { name: "احفظ التقرير PDF" }).click();
-  await expect.poll(() => html.length).toBeGreaterThan(0);
-  const doc = await browser.newPage();
-  await doc.setContent(html, { waitUntil: "load" });
-  const pdf = join(folder, "report.pdf");
-  writeFileSync(pdf, await doc.pdf({ format: "A4" }));
-  await doc.close();
-  const text = nfkc(execFileSync("pdftotext", ["-layout", pdf, "-"], { encoding: "utf8" }));
-  expect(text).toContain(nfkc("تقرير العروض"));
-  // The name's own number: Chromium's text layer turns the lam-alef of "فيلا" around.
-  expect(text).toContain(name.split(" ").at(-1));
-});

@@ -114,7 +114,4 @@ export const QUOTE_DICTIONARY: Record<string, string> = {
   "اسم القسم في العرض": "Division name in the quotation",
   "سعره يُضاف إلى البند الظاهر قبله.": "Its price is added to the shown item before it.",
   "سعره يُضاف إلى البند الظاهر بعده.": "Its price is added to the shown item after it.",
-  "تعذّر حفظ التقرير": "The report could not be saved",
-  "الشهر": "Month",
-  "احفظ التقرير PDF": "Save the report as PDF",
 };
