@@ -8,6 +8,7 @@ import { join } from "node:path";
 import { expect, test, testEndpoint } from "./fixtures";
 import { openPage, openProjectFile, storedDb } from "./helpers";
 import type { Line, Project } from "../src/pricing/model";
+import { csvNumber, readBack } from "../src/quote/xlsx/readback.testing";
 
 let folder = "";
 test.beforeEach(async ({ page }) => {
@@ -97,4 +98,32 @@ test("the materials list shows what the lines' calculators hold and its workbook
   const rows = readFileSync(csv, "utf8").split("\n");
   const total = 1.02 * 10 * 280 + 0.1 * 10 * 2600 + 1.05 * 50 * 1.1 * 55 + 5 * 50 * 1.1;
   expect(rows.some((r) => r.includes(total.toLocaleString("en-US", { minimumFractionDigits: 2, maximumFractionDigits: 2 })))).toBe(true);
+});
+
+test("the quotation workbook with its internal cost sheet recomputes in LibreOffice to the costs the program wrote", async ({ page, baseURL }) => {
+  const id = crypto.randomUUID();
+  await openProjectFile(page, baseURL, folder, { id, name: "فيلا الورقة الداخلية", lines: LINES });
+  await expect.poll(async () => (await storedDb<{ projects: Project[] }>(page)).projects.find((p) => p.id === id)?.lines.length).toBe(3);
+  await page.locator(".stage-steps").getByRole("button", { name: /^عرض السعر/ }).click();
+  await page.getByRole("button", { name: "تصدير Excel" }).click();
+  const dialog = page.getByRole("dialog", { name: "تصدير Excel" });
+  await dialog.getByRole("checkbox", { name: "أضف ورقة تحليل التكلفة الداخلية" }).check();
+  const out = join(folder, "عرض.xlsx");
+  await testEndpoint(baseURL, "dialogs", [out]);
+  await dialog.getByRole("button", { name: "صدّر", exact: true }).click();
+  await expect(dialog).toHaveCount(0);
+  const bytes = new Uint8Array(readFileSync(out));
+  const at = readBack(bytes).sheets.findIndex((x) => x.title === "تحليل التكلفة (داخلي)");
+  expect(at).toBeGreaterThan(0);
+  const book = readBack(bytes, at);
+  const cost = book.sheets[at];
+  const formulas = Object.entries(cost.cells).filter(([, c]) => c.f);
+  expect(formulas.length).toBeGreaterThanOrEqual(7);
+  for (const [ref, c] of formulas) {
+    const row = Number(ref.slice(1)) - 1;
+    const col = ref.charCodeAt(0) - 65;
+    expect(csvNumber(book.recomputed![row]?.[col]), ref).toBeCloseTo(Number(c.v), 2);
+  }
+  // Direct cost: 380 × 10 + 25 × 40 + (60 × 1.1 + 20) × 50.
+  expect(formulas.map(([, c]) => Math.round(Number(c.v) * 100) / 100)).toContain(3800 + 1000 + 4300);
 });
