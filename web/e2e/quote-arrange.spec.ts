@@ -5,6 +5,7 @@ import { execFileSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
+import type { Page } from "@playwright/test";
 import { expect, test, testEndpoint } from "./fixtures";
 import { openPage, openProjectFile, storedDb } from "./helpers";
 import type { Line, Project } from "../src/pricing/model";
@@ -26,13 +27,19 @@ const LINES: Line[] = [
     materialCalc: [{ name: "بلاط", unit: "م²", per: 1.05, price: 55 }, { name: "لاصق بلاط", unit: "كجم", per: 5, price: 1 }] },
 ] as Line[];
 
+/** Opens a project file of the three lines above and goes to its quotation step; the project's id. */
+async function openQuoteStep(page: Page, baseURL: string | undefined, more: Partial<Project>): Promise<string> {
+  const id = crypto.randomUUID();
+  await openProjectFile(page, baseURL, folder, { id, ...more, lines: LINES });
+  await expect.poll(async () => (await storedDb<{ projects: Project[] }>(page)).projects.find((p) => p.id === id)?.lines.length).toBe(3);
+  await page.locator(".stage-steps").getByRole("button", { name: /^عرض السعر/ }).click();
+  return id;
+}
+
 const nfkc = (s: string) => s.normalize("NFKC").replace(/\s+/g, " ");
 
 test("a line hidden and a division renamed and moved reach the printed quotation", async ({ page, baseURL, browser }) => {
-  const id = crypto.randomUUID();
-  await openProjectFile(page, baseURL, folder, { id, name: "فيلا الترتيب", quoteLang: "ar", lines: LINES });
-  await expect.poll(async () => (await storedDb<{ projects: Project[] }>(page)).projects.find((p) => p.id === id)?.lines.length).toBe(3);
-  await page.locator(".stage-steps").getByRole("button", { name: /^عرض السعر/ }).click();
+  const id = await openQuoteStep(page, baseURL, { name: "فيلا الترتيب", quoteLang: "ar" });
   await page.locator("summary", { hasText: "رتّب ما يظهر للعميل" }).click();
   const arrange = page.locator(".arrange");
   await arrange.getByRole("checkbox", { name: "عزل مائي للقواعد" }).uncheck();
@@ -80,10 +87,7 @@ test("a line hidden and a division renamed and moved reach the printed quotation
 });
 
 test("the materials list shows what the lines' calculators hold and its workbook recomputes to the same total", async ({ page, baseURL }) => {
-  const id = crypto.randomUUID();
-  await openProjectFile(page, baseURL, folder, { id, name: "فيلا المواد", lines: LINES });
-  await expect.poll(async () => (await storedDb<{ projects: Project[] }>(page)).projects.find((p) => p.id === id)?.lines.length).toBe(3);
-  await page.locator(".stage-steps").getByRole("button", { name: /^عرض السعر/ }).click();
+  await openQuoteStep(page, baseURL, { name: "فيلا المواد" });
   await page.getByRole("button", { name: "قائمة المواد" }).click();
   const dialog = page.getByRole("dialog", { name: "قائمة المواد" });
   // Concrete 1.02 × 10 × 280, rebar 0.1 × 10 × 2,600, tiles 1.05 × 50 × 1.1 × 55, adhesive 5 × 50 × 1.1 × 1.
@@ -101,10 +105,7 @@ test("the materials list shows what the lines' calculators hold and its workbook
 });
 
 test("the quotation workbook with its internal cost sheet recomputes in LibreOffice to the costs the program wrote", async ({ page, baseURL }) => {
-  const id = crypto.randomUUID();
-  await openProjectFile(page, baseURL, folder, { id, name: "فيلا الورقة الداخلية", lines: LINES });
-  await expect.poll(async () => (await storedDb<{ projects: Project[] }>(page)).projects.find((p) => p.id === id)?.lines.length).toBe(3);
-  await page.locator(".stage-steps").getByRole("button", { name: /^عرض السعر/ }).click();
+  await openQuoteStep(page, baseURL, { name: "فيلا الورقة الداخلية" });
   await page.getByRole("button", { name: "تصدير Excel" }).click();
   const dialog = page.getByRole("dialog", { name: "تصدير Excel" });
   await dialog.getByRole("checkbox", { name: "أضف ورقة تحليل التكلفة الداخلية" }).check();
