@@ -53,6 +53,12 @@ test("a line hidden and a division renamed and moved reach the printed quotation
     divisionLabels: { structural: "أعمال الهيكل" }, divisionOrder: ["finishes", "structural"],
   });
 
+  // The printed content, outside the designer: the document's own title and no code column.
+  await page.locator("summary", { hasText: "الأعمدة والمحتوى المطبوع" }).click();
+  const printed = page.locator(".printed-box");
+  await printed.getByLabel("عنوان المستند").fill("عرض سعر خاص");
+  await printed.getByRole("checkbox", { name: "الرمز" }).uncheck();
+
   // The test host has no print engine: the document the page sends is caught and printed by Chromium.
   let html = "";
   await page.route("**/ipc/save_pdf_html", async (route) => {
@@ -75,9 +81,11 @@ test("a line hidden and a division renamed and moved reach the printed quotation
   const text = nfkc(execFileSync("pdftotext", ["-layout", pdf, "-"], { encoding: "utf8" }));
   expect(text).toContain(nfkc("أعمال الهيكل"));
   expect(text).not.toContain(nfkc("الأعمال الإنشائية"));
-  expect(text).not.toContain(nfkc("S-2"));
-  // The finishes now come first.
-  expect(text.indexOf("F-1")).toBeLessThan(text.indexOf("S-1"));
+  expect(text).toContain(nfkc("عرض سعر خاص"));
+  // No code column: the codes are not printed; the finishes now come first.
+  expect(text).not.toContain("S-2");
+  expect(text).not.toContain("F-1");
+  expect(text.indexOf(nfkc("بلاط سيراميك للممرات"))).toBeLessThan(text.indexOf(nfkc("خرسانة مسلحة للقواعد")));
 
   // A reprint without a change is no new issue: nothing is asked.
   await testEndpoint(baseURL, "dialogs", [join(folder, "عرض 2.pdf")]);
