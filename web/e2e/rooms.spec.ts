@@ -24,6 +24,17 @@ async function projectLines(page: Page, id: string): Promise<StoredLine[]> {
   return (await storedDb<{ projects: { id: string; lines: StoredLine[] }[] }>(page)).projects.find((p) => p.id === id)?.lines ?? [];
 }
 
+// The drawing opened in the project's take-off, its sheet shown at 1:100.
+async function openSheet(page: Page, baseURL: string | undefined, pdf: string) {
+  await page.keyboard.press("Control+4");
+  await testEndpoint(baseURL, "dialogs", [[pdf]]);
+  await page.getByTestId("tk-pick").click();
+  const ws = page.getByTestId("tk-workspace");
+  await expect(ws.getByTestId("tk-scale")).toHaveText("المقياس 1:100");
+  await expect(ws.locator(".tk-sheet img")).toHaveCount(1);
+  return ws;
+}
+
 async function clickAt(page: Page, x: number, y: number) {
   const [sx, sy] = await screenOf(page, x, y);
   await page.mouse.move(sx, sy);
@@ -62,12 +73,7 @@ for (const c of cases) {
     writeFileSync(pdf, await makePdf([{ content: threeRooms(), size: [600, PH] }], { keywords: c.keywords }));
 
     const id = await newProjectId(page, `غرف بنقرة ${Date.now()}`);
-    await page.keyboard.press("Control+4");
-    await testEndpoint(baseURL, "dialogs", [[pdf]]);
-    await page.getByTestId("tk-pick").click();
-    const ws = page.getByTestId("tk-workspace");
-    await expect(ws.getByTestId("tk-scale")).toHaveText("المقياس 1:100");
-    await expect(ws.locator(".tk-sheet img")).toHaveCount(1);
+    const ws = await openSheet(page, baseURL, pdf);
     const tools = ws.getByRole("toolbar", { name: "أدوات القياس" });
     if (c.confirm) {
       await tools.getByRole("button", { name: "قِس بُعداً معروفاً" }).click();
@@ -121,12 +127,7 @@ test("a room whose name is drawn in strokes is named by reading them", async ({ 
   writeFileSync(pdf, await makePdf([{ content, size: [600, PH] }], { keywords: "brs-cad-scale=100" }));
 
   await newProjectId(page, `اسم بالخطوط ${Date.now()}`);
-  await page.keyboard.press("Control+4");
-  await testEndpoint(baseURL, "dialogs", [[pdf]]);
-  await page.getByTestId("tk-pick").click();
-  const ws = page.getByTestId("tk-workspace");
-  await expect(ws.getByTestId("tk-scale")).toHaveText("المقياس 1:100");
-  await expect(ws.locator(".tk-sheet img")).toHaveCount(1);
+  const ws = await openSheet(page, baseURL, pdf);
   await ws.getByRole("toolbar", { name: "أدوات القياس" }).getByRole("button", { name: "غرفة بنقرة داخلها" }).click();
   await clickAt(page, X(2), Y(2.5));
   await expect(ws.getByTestId("tk-quantity")).toHaveText(/^«KITCHEN»: 1[12]\.\d\d م²$/, { timeout: 30_000 });
