@@ -7,6 +7,7 @@ import type { Page } from "@playwright/test";
 import { makePdf, text } from "../src/plans/testing/pdfFixtures";
 import { expect, test, testEndpoint } from "./fixtures";
 import { newProjectId, openPage, screenOf, storedDb } from "./helpers";
+import { fake } from "./service";
 
 let folder = "";
 let problems: string[] = [];
@@ -132,5 +133,31 @@ test("a room whose name is drawn in strokes is named by reading them", async ({ 
   await clickAt(page, X(2), Y(2.5));
   await expect(ws.getByTestId("tk-quantity")).toHaveText(/^«KITCHEN»: 1[12]\.\d\d م²$/, { timeout: 30_000 });
   await expect(ws.locator(".tk-notice").last()).toContainText("«مطبخ»");
+  expect(problems).toEqual([]);
+});
+
+test("a scale the user confirmed on a sheet is confirmed when the same sheet is opened in another project", async ({ page, baseURL }) => {
+  // A scanned sheet (no drawing lines): its rooms are read online, which needs a confirmed scale.
+  const pdf = join(folder, "مسح مؤكد.pdf");
+  writeFileSync(pdf, await makePdf([{ content: text("GROUND FLOOR", 500, 60, 14) + text("SCALE 1:100", 500, 40, 10) }]));
+  await fake("inject", {
+    path: "/api/desktop/v1/rooms/read", method: "POST", status: 200,
+    body: { rooms: [{ name: "MAJLIS", poly: [[0.25, 0.25], [0.75, 0.25], [0.75, 0.75], [0.25, 0.75]] }] },
+  });
+
+  await newProjectId(page, `المقياس أولاً ${Date.now()}`);
+  let ws = await openSheet(page, baseURL, pdf);
+  await ws.getByRole("toolbar", { name: "أدوات القياس" }).getByRole("button", { name: "قِس بُعداً معروفاً" }).click();
+  await ws.getByTestId("tk-scale-typed").fill("100");
+  await ws.getByRole("button", { name: "اعتمد المقياس" }).click();
+  await expect(ws.locator(".tk-notice").last()).toContainText("1:100");
+
+  // Another project with the same drawing: the room is read at once, without asking for the scale again.
+  await page.getByRole("tab", { name: "الرئيسية" }).click();
+  await newProjectId(page, `المقياس ثانياً ${Date.now()}`);
+  ws = await openSheet(page, baseURL, pdf);
+  await ws.getByRole("toolbar", { name: "أدوات القياس" }).getByRole("button", { name: "غرفة بنقرة داخلها" }).click();
+  await clickAt(page, 595, 421);
+  await expect(ws.getByTestId("tk-quantity")).toHaveText("«MAJLIS»: 64.00 م²", { timeout: 15_000 });
   expect(problems).toEqual([]);
 });
