@@ -68,6 +68,14 @@ export function AnalyzePage({ route, go }: PageProps) {
     }
   }
 
+  // Files handed over by the project's files page open at once; a bill there reads as a bill.
+  const handed = useRef(false);
+  useEffect(() => {
+    if (handed.current || !Array.isArray(route.files) || route.files.length === 0) return;
+    handed.current = true;
+    void open(route.files as FileEntry[], route.billHint === true);
+  });
+
   async function pick() {
     let files: FileEntry[];
     try {
