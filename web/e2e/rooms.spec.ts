@@ -161,3 +161,25 @@ test("a scale the user confirmed on a sheet is confirmed when the same sheet is 
   await expect(ws.getByTestId("tk-quantity")).toHaveText("«MAJLIS»: 64.00 م²", { timeout: 15_000 });
   expect(problems).toEqual([]);
 });
+
+test("room types are edited from the room tool, and a new type is offered for the next room", async ({ page, baseURL }) => {
+  const pdf = join(folder, "أنواع.pdf");
+  writeFileSync(pdf, await makePdf([{ content: threeRooms(), size: [600, PH] }], { keywords: "brs-cad-scale=100" }));
+  await newProjectId(page, `أنواع الغرف ${Date.now()}`);
+  const ws = await openSheet(page, baseURL, pdf);
+  await ws.getByRole("toolbar", { name: "أدوات القياس" }).getByRole("button", { name: "غرفة بنقرة داخلها" }).click();
+  const options = ws.getByTestId("tk-room-options");
+  await options.getByRole("button", { name: "أنواع الغرف…" }).click();
+  const dialog = page.getByRole("dialog", { name: "أنواع الغرف" });
+  await dialog.getByRole("button", { name: "إضافة نوع" }).click();
+  await dialog.getByLabel("اسم النوع").fill("مستودع");
+  await dialog.getByRole("button", { name: "إغلاق" }).click();
+  await expect(dialog).toHaveCount(0);
+
+  // The type is kept with the company and offered for the next room; the room takes its name from it.
+  await expect.poll(async () => JSON.stringify((await storedDb<{ settings: { roomTypes?: { name: string }[] } }>(page)).settings.roomTypes?.map((t) => t.name) ?? [])).toContain("مستودع");
+  await options.getByRole("combobox").selectOption({ label: "مستودع" });
+  await clickAt(page, X(2), Y(1.5));
+  await expect(ws.getByTestId("tk-quantity")).toHaveText(/^«مستودع 1»: 1[12]\.\d\d م²$/, { timeout: 15_000 });
+  expect(problems).toEqual([]);
+});
