@@ -26,4 +26,6 @@ export const WALLS_DICTIONARY: Readonly<Record<string, string>> = {
   "بلوك": "Blockwork",
   "وجوه اللياسة": "Plaster faces",
   "وجوه الدهان": "Paint faces",
+  "أنواع الغرف…": "Room types…",
+  "أنواع الغرف": "Room types",
 };
