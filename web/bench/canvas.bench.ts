@@ -1,42 +1,11 @@
 // The take-off canvas in the system's Chromium over the Vite dev server: a pointer move with a length
 // being drawn, over 20,000 shapes against 200 (goal at most 2x), and the redraw of a wheel zoom on a
 // sheet of 300,000 line segments with 2,000 shapes (goal: within one 16 ms frame).
-import { accessSync, constants } from "node:fs";
 import { expect, it } from "vitest";
 import { createServer } from "vite";
 import { chromium } from "playwright-core";
-import { PDFDocument, PDFName } from "pdf-lib";
+import { chromiumPath, lineSheet } from "./browser";
 import { webRoot } from "../src/plans/testing/pdfFixtures";
-
-function chromiumPath(): string | null {
-  for (const p of ["/usr/bin/chromium", "/usr/bin/chromium-browser"]) {
-    try {
-      accessSync(p, constants.X_OK);
-      return p;
-    } catch {
-      // not here
-    }
-  }
-  return null;
-}
-
-async function denseSheet(lines: number): Promise<string> {
-  const doc = await PDFDocument.create();
-  const page = doc.addPage([2384, 1684]);
-  let seed = 11;
-  const rand = () => (seed = (seed * 16807) % 2147483647) / 2147483647;
-  const ops: string[] = [];
-  for (let i = 0; i < lines; i += 50) {
-    const path: string[] = [];
-    for (let k = 0; k < 50; k++) {
-      const x = rand() * 2384, y = rand() * 1684;
-      path.push(`${x.toFixed(1)} ${y.toFixed(1)} m ${(x + 1 + rand() * 60).toFixed(1)} ${(y + 1 + rand() * 60).toFixed(1)} l`);
-    }
-    ops.push(path.join(" ") + " S");
-  }
-  page.node.set(PDFName.of("Contents"), doc.context.register(doc.context.stream(ops.join("\n"))));
-  return Buffer.from(await doc.save({ useObjectStreams: false })).toString("base64");
-}
 
 it("pointer move with 20,000 shapes against 200, and a wheel zoom's redraw on 300,000 segments", async () => {
   const exe = chromiumPath();
@@ -55,7 +24,7 @@ it("pointer move with 20,000 shapes against 200, and a wheel zoom's redraw on 30
     page.on("pageerror", (e) => errors.push(e.message));
     await page.goto(`${server.resolvedUrls!.local[0]}bench/canvas.html`);
     await page.waitForFunction(() => (window as unknown as { benchReady?: boolean }).benchReady === true, null, { timeout: 60_000 });
-    const r = await page.evaluate(async (dense) => (window as any).runBench(dense), await denseSheet(300_000));
+    const r = await page.evaluate(async (dense) => (window as any).runBench(dense), await lineSheet(300_000, false));
     const ratio = r.large / r.small;
     console.log(`pointer move to laid out: ${r.large.toFixed(2)} ms with 20,000 shapes against ${r.small.toFixed(2)} ms with 200: ${ratio.toFixed(2)}x (goal <= 2x)`);
     console.log(`wheel zoom redraw on ${r.segments.toLocaleString("en")} segments with 2,000 shapes: shapes layer ${r.zoom.shapes.toFixed(2)} ms, `
