@@ -224,3 +224,67 @@ test("every typed command of the table runs its feature, and an unknown or impos
   await typed(ws, "QQQQ");
   await expect(notice).toHaveText("أمر غير معروف: QQQQ");
 });
+
+test("isolating, labels, a count lasso and a deleted sheet: the sheet and the quantities follow", async ({ page, baseURL }) => {
+  const ws = await openPlan(page, baseURL);
+  const list = ws.getByTestId("tk-item");
+  const drawnItems = ws.locator('[data-testid="tk-overlay"] [data-item]');
+  await typed(ws, "SC");
+  await ws.getByTestId("tk-scale-typed").fill("100");
+  await ws.getByRole("button", { name: "اعتمد المقياس" }).click();
+  // Each rectangle a new item: Escape leaves the command line, then drops the selection.
+  const rect = async (x: number, y: number) => {
+    await ws.getByTestId("tk-command").press("Escape");
+    await page.keyboard.press("Escape");
+    await typed(ws, "REC");
+    await clickAt(page, x, y);
+    await clickAt(page, x + 100, y + 80);
+  };
+
+  // Two rooms on the first sheet, labelled with their names and areas: 100 x 80 points at 1:100 is about 9.96 m².
+  await rect(80, 80);
+  await rect(300, 80);
+  await expect(list).toHaveCount(2);
+  await expect(ws.getByTestId("tk-area-label")).toHaveCount(2);
+  await expect(ws.getByTestId("tk-area-label").first().locator("tspan")).toHaveText(["مساحة 1", /^9\.9\d م²$/]);
+
+  // Isolating the second: only it is drawn and listed, until all are shown again.
+  await list.nth(1).locator(".tk-item-name").click();
+  await ws.getByRole("button", { name: "اعزلها" }).click();
+  await expect(ws.locator(".tk-notice").last()).toHaveText("عُزل بند واحد: يظهر وحده على اللوحة وفي القائمة. «أظهر الكل» يعيد البقية.");
+  await expect(drawnItems).toHaveCount(1);
+  await expect(list).toHaveCount(1);
+  await ws.getByRole("button", { name: "أظهر الكل (أنهِ العزل)" }).click();
+  await expect(drawnItems).toHaveCount(2);
+  await expect(list).toHaveCount(2);
+
+  // Three counted spots; a count lasso round two of them, and Delete excludes them.
+  await typed(ws, "عد");
+  for (const x of [500, 540, 700]) await clickAt(page, x, 300);
+  await expect(ws.getByTestId("tk-quantity")).toHaveText("«عدد 1»: 3 عدد");
+  await typed(ws, "CLASSO");
+  const path: [number, number][] = [[480, 280], [560, 280], [560, 320], [480, 320], [480, 282]];
+  const [sx, sy] = await screenOf(page, ...path[0]!);
+  await page.mouse.move(sx, sy);
+  await page.mouse.down();
+  for (const p of path.slice(1)) {
+    const [x, y] = await screenOf(page, ...p);
+    await page.mouse.move(x, y, { steps: 6 });
+  }
+  await page.mouse.up();
+  await expect(ws.getByTestId("tk-picked-spot")).toHaveCount(2);
+  await page.keyboard.press("Delete");
+  await expect(ws.getByTestId("tk-quantity")).toHaveText("«عدد 1»: 1 عدد");
+
+  // A room on the second sheet; deleting that sheet asks, and its take-off leaves the list with it.
+  await ws.getByTestId("tk-sheets").getByRole("button", { name: /^2\./ }).click();
+  await rect(100, 100);
+  await expect(list).toHaveCount(4);
+  await ws.getByRole("button", { name: "احذف هذه اللوحة" }).click();
+  await page.getByRole("button", { name: "احذف اللوحة" }).click();
+  await expect(list).toHaveCount(3);
+  await expect(ws.getByTestId("tk-sheets").getByRole("button")).toHaveCount(1);
+  await ws.getByRole("button", { name: /أعد اللوحات المحذوفة/ }).click();
+  await ws.getByTestId("tk-sheets").getByRole("button", { name: /^2\./ }).click();
+  await expect(drawnItems).toHaveCount(0);
+});

@@ -270,7 +270,7 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
     }
     // The sheet's take-off goes with it, so that nothing on a sheet no one sees is counted.
     const n = shapesOnSheet(state.meas, page);
-    if (n > 0 && !(await ask(translate("على هذه اللوحة {n} شكلاً من الحصر تُحذف معها. أتحذف اللوحة؟", { n }), { danger: true }))) return;
+    if (n > 0 && !(await ask(translate("على هذه اللوحة {n} شكلاً من الحصر تُحذف معها. أتحذف اللوحة؟", { n }), { danger: true, ok: translate("احذف اللوحة") }))) return;
     session.change({ drop, ...(n > 0 ? { meas: withoutSheet(session.state.meas, page) } : {}) }, "m");
     setPage(visibleSheets(pages, drop)[0]!);
   };
