@@ -1,5 +1,6 @@
 // The take-off canvas on a plan made with LibreOffice: every typed command of the command line, and
 // the canvas's views driven with the mouse and the keyboard.
+import { execFileSync } from "node:child_process";
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -287,4 +288,63 @@ test("isolating, labels, a count lasso and a deleted sheet: the sheet and the qu
   await ws.getByRole("button", { name: /أعد اللوحات المحذوفة/ }).click();
   await ws.getByTestId("tk-sheets").getByRole("button", { name: /^2\./ }).click();
   await expect(drawnItems).toHaveCount(0);
+});
+
+// Where a word stands on a sheet of the plan, in page points (y down), as poppler reads it.
+function wordBox(pdf: string, page: number, word: string): { x0: number; y0: number; x1: number; y1: number } {
+  const xml = execFileSync("pdftotext", ["-bbox", "-f", String(page), "-l", String(page), pdf, "-"], { encoding: "utf8" });
+  const m = new RegExp(`xMin="([\\d.]+)" yMin="([\\d.]+)" xMax="([\\d.]+)" yMax="([\\d.]+)">${word}<`).exec(xml);
+  if (!m) throw new Error(`${word} is not on page ${page}`);
+  return { x0: Number(m[1]), y0: Number(m[2]), x1: Number(m[3]), y1: Number(m[4]) };
+}
+
+test("hiding the walls' style by a click, a saved view brought back, the fade and the count markers", async ({ page, baseURL }) => {
+  const ws = await openPlan(page, baseURL);
+  const canvas = ws.getByTestId("tk-canvas");
+  // The bedroom's left wall runs just left of its name.
+  const bed = wordBox(plan, 1, "BEDROOM");
+  const wall: [number, number] = [bed.x0 - 1, (bed.y0 + bed.y1) / 2];
+
+  // A click on the wall with the hide tool proposes the lines of its style, and hides them.
+  await typed(ws, "HIDE");
+  await expect(canvas).toHaveAttribute("data-tool", "hide");
+  await clickAt(page, ...wall);
+  await expect(page.getByText(/ستُخفى خطوط هذا النمط: \d+ خطاً/)).toBeVisible();
+  await page.getByRole("button", { name: "أخفِها" }).click();
+  await expect(ws.locator(".tk-notice").last()).toHaveText(/أُخفي \d+ خطاً من الرسم/);
+  const masked = ws.getByTestId("tk-mask").locator("line");
+  await expect.poll(() => masked.count()).toBeGreaterThan(3);
+  // Hidden lines no longer snap.
+  await typed(ws, "L");
+  const [sx, sy] = await screenOf(page, ...wall);
+  await page.mouse.move(sx, sy);
+  await expect(ws.getByTestId("tk-snap")).toHaveCount(0);
+  await page.keyboard.press("Escape");
+
+  // Saved as a view; undone; the view brings the hiding back, and leaving the views restores.
+  const views = ws.getByTestId("tk-views");
+  await views.locator("summary").click();
+  await views.getByLabel("اسم العرض").fill("بلا جدران");
+  await views.getByRole("button", { name: "احفظ العرض الحالي" }).click();
+  await page.keyboard.press("Control+z");
+  await expect(ws.getByTestId("tk-mask")).toHaveCount(0);
+  await views.getByRole("button", { name: "بلا جدران", exact: true }).click();
+  await expect.poll(() => masked.count()).toBeGreaterThan(3);
+  await views.getByRole("button", { name: "اترك العروض" }).click();
+  await expect(ws.getByTestId("tk-mask")).toHaveCount(0);
+
+  // The fade lays white over the drawing.
+  await ws.getByRole("slider", { name: "تبهيت الرسم" }).fill("50");
+  await expect(ws.getByTestId("tk-fade")).toHaveCSS("opacity", "0.5");
+
+  // Counted doors drawn as circles, with their code over each.
+  await typed(ws, "عد");
+  await clickAt(page, bed.x1 + 10, bed.y1 + 10);
+  await clickAt(page, bed.x1 + 40, bed.y1 + 10);
+  await ws.getByRole("button", { name: "العدّ", exact: true }).click();
+  const panel = ws.getByTestId("tk-count-panel");
+  await panel.getByTestId("tk-count-addto").selectOption({ label: "عدد 1" });
+  await panel.getByTestId("tk-marker-shape").selectOption("circle");
+  const marks = ws.getByTestId("tk-count-marks");
+  await expect(marks.locator("circle")).toHaveCount(2);
 });

@@ -15,6 +15,7 @@ import { CatalogueBar, type CatalogueChoice } from "./catalogue/CatalogueBar";
 import { CountTools } from "./count/CountTools";
 import { metresPerPoint } from "./document";
 import { ExportMenu } from "./exports/ExportMenu";
+import { SavedViews } from "./SavedViews";
 import type { OpenedDrawing } from "./opening";
 import type { TakeoffSession } from "./session";
 import { useMeasure } from "./measure/useMeasure";
@@ -43,6 +44,16 @@ function useSessionState(session: TakeoffSession) {
 }
 
 const BROWSER_KEY = "brs-tk-browser";
+const FADE_KEY = "brs-tk-fade";
+
+function storedFade(): number {
+  try {
+    const v = Number(localStorage.getItem(FADE_KEY));
+    return Number.isFinite(v) ? Math.min(85, Math.max(0, v)) : 0;
+  } catch {
+    return 0;
+  }
+}
 const THUMB_SIZE = 260;
 
 function browserShown(): boolean {
@@ -109,6 +120,12 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
   const [message, setMessage] = useState<string | null>(null);
   const [counting, setCounting] = useState(false);
   const [copying, setCopying] = useState(false);
+  // White over the drawing so that the marks stand out, 0-85 %.
+  const [fade, setFadeState] = useState(storedFade);
+  const setFade = (v: number) => {
+    setFadeState(v);
+    try { localStorage.setItem(FADE_KEY, String(v)); } catch { /* only the choice is lost */ }
+  };
   const drag = useRef<{ x: number; y: number } | null>(null);
   const [browser, setBrowser] = useState(browserShown);
   const [layersShown, setLayersShown] = useState(true);
@@ -314,7 +331,7 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
     session, doc: drawing.doc, page, sheet, view, rot, viewSize: size, scale: scaleValue, setView,
     fitView: () => setView(fit(sheet.width, sheet.height, size.w, size.h, rot)), rotateLeft: () => rotate(-1), notify: setMessage,
     compare: previous ? () => setComparing((c) => !c) : undefined, title: sheet.title, element, catalogue: choice, toggleBrowser: () => showBrowser(!browser), toggleLayers: () => setLayersShown((v) => !v),
-    chooseElement,
+    chooseElement, layers: drawing.layers,
     copyToSheet: shown.length > 1 ? () => (selectionOf(session).length ? setCopying(true) : setMessage(translate("حدّد شكلاً أولاً."))) : undefined,
   });
 
@@ -334,6 +351,10 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
         )}
         <button type="button" aria-pressed={counting} onClick={() => setCounting((c) => !c)}>{translate("العدّ")}</button>
         <button type="button" onClick={onRevision}>{translate("أضف نسخة معدّلة من المخطط…")}</button>
+        <label>
+          {translate("تبهيت الرسم")}{" "}
+          <input type="range" min={0} max={85} step={5} value={fade} aria-label={translate("تبهيت الرسم")} onChange={(e) => setFade(Number(e.target.value))} />
+        </label>
         <span data-testid="tk-scale">
           {scaleValue ? translate("المقياس 1:{n}", { n: Math.round(scaleValue) }) : scale ? translate("المقياس غير معروف: قِس بُعداً معروفاً") : translate("يقرأ المقياس…")}
         </span>
@@ -363,6 +384,7 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
             context={() => ({ drawing, session, page, project: exportInfo?.project ?? "", company: exportInfo?.company ?? "", logo: exportInfo?.logo })}
             onNotice={setMessage}
           />
+          <SavedViews session={session} />
           <button type="button" onClick={() => showBrowser(!browser)}>
             {browser ? translate("أخفِ صور اللوحات") : translate("أظهر صور اللوحات")}
           </button>
@@ -396,6 +418,7 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
         >
           <div className="tk-sheet" style={{ width: sheet.width, height: sheet.height, transform, transformOrigin: "0 0" }}>
             {image && <img src={image} alt="" width={sheet.width} height={sheet.height} draggable={false} />}
+            {fade > 0 && <div className="tk-fade" data-testid="tk-fade" style={{ position: "absolute", inset: 0, background: "#ffffff", opacity: fade / 100, pointerEvents: "none" }} />}
             {compare?.url && <img className="tk-compare" src={compare.url} alt="" width={sheet.width} height={sheet.height} draggable={false} />}
             {measure.overlay}
           </div>

@@ -20,6 +20,7 @@ import {
   blockCovering, applyMarkerSize, countByNames, excludeInBox, includeAt, lengthPick, libraryToItems, markerSize, newId, okHit, parallelRoute, pickArea, pickCount, similarToItems, splitPositions, stairToItem, type Box4, type CountHit, type CountResult,
 } from "./rules";
 import { blockDataOf, pageRings, pageSource, templateIn } from "./sources";
+import { CODES_KEY, Marker, MarkerChoice } from "./markers";
 
 export type CountTool = "similar" | "pick" | "area" | "length" | "stair" | "erase" | "split";
 
@@ -61,6 +62,11 @@ export function CountTools(props: CountToolsProps) {
   const [lists, setLists] = useState(false);
   const [ticked, setTicked] = useState<Set<string>>(new Set());
   const [split, setSplit] = useState<Split | null>(null);
+  const [codes, setCodes] = useState(() => { try { return localStorage.getItem(CODES_KEY) === "1"; } catch { return false; } });
+  const showCodes = (on: boolean) => {
+    setCodes(on);
+    try { localStorage.setItem(CODES_KEY, on ? "1" : "0"); } catch { /* only the choice is lost */ }
+  };
   // the tread lines of the last stair read, coloured on the sheet
   const [countedLines, setCounted] = useState<Line[]>([]);
   useEffect(() => setCounted([]), [page]);
@@ -294,12 +300,12 @@ export function CountTools(props: CountToolsProps) {
         {marks.map(({ m, h, i, off }) => {
           const colour = typeof m.color === "string" ? m.color : "#d97706";
           const hb = h.box[3] - h.box[1];
-          const shape = h.quad && h.quad.length === 8
-            ? <polygon points={[0, 2, 4, 6].map((k) => `${h.quad![k]},${h.quad![k + 1]}`).join(" ")} />
-            : <rect x={h.box[0]} y={h.box[1]} width={h.box[2] - h.box[0]} height={hb} />;
+          const shape = <Marker item={m} box={h.box} quad={h.quad} />;
+          const code = codes && !off && typeof m.code === "string" && m.code ? m.code : null;
           return (
             <g key={`${m.id}-${i}`} data-off={off ? "1" : "0"} fill="none" stroke={off ? "#9ca3af" : colour} strokeWidth={1 / view.zoom} strokeDasharray={off ? `${3 / view.zoom}` : undefined}>
               {shape}
+              {code && <text x={(h.box[0] + h.box[2]) / 2} y={h.box[1] - 0.15 * hb} fontSize={Math.max(0.5 * hb, 6)} textAnchor="middle" fill={colour} stroke="#ffffff" strokeWidth={Math.max(0.5 * hb, 6) * 0.2} paintOrder="stroke">{code}</text>}
               {off && h.weak && (
                 <text x={(h.box[0] + h.box[2]) / 2} y={h.box[1] - 1} fontSize={0.55 * hb} textAnchor="middle" fill={colour} stroke="none"
                   style={{ pointerEvents: "auto", cursor: "pointer" }}
@@ -346,6 +352,8 @@ export function CountTools(props: CountToolsProps) {
             </select>
           </label>
           {chosen && <MarkerSize item={chosen} scaleOf={props.scaleOf} onSet={(next) => session.change({ meas: session.state.meas.map((m) => (m.id === next.id ? next : m)) }, "m")} />}
+          {chosen && <MarkerChoice item={chosen} onSet={(next) => session.change({ meas: session.state.meas.map((m) => (m.id === next.id ? next : m)) }, "m")} />}
+          <label><input type="checkbox" checked={codes} onChange={() => showCodes(!codes)} /> {translate("رمز البند على كل موضع معدود")}</label>
           {(tool === "pick" || tool === "area" || tool === "length") && (
             <label>{translate("اسم العنصر")} <input value={name} onChange={(e) => setName(e.target.value)} maxLength={120} /></label>
           )}
