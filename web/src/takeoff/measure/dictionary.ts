@@ -177,4 +177,8 @@ export const MEASURE_DICTIONARY: Readonly<Record<string, string>> = {
   "مربع": "Square",
   "معيّن": "Diamond",
   "ملاحظة للقراءة بالذكاء الاصطناعي": "Note for the AI reading",
+  "أحِط بالرمز بـ": "Encircle the symbol with",
+  "دائرة من مركز الرمز": "A circle from the symbol’s centre",
+  "رسم حر": "Freehand",
+  "مستطيل": "Rectangle",
 };
