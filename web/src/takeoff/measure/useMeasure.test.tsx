@@ -251,11 +251,13 @@ describe("the exclusion box and rooms", () => {
       out.m!.move(b);
       out.m!.up(b);
     });
+    // E begins EX, so the tool comes after the two-letter wait.
     act(() => void fireEvent.keyDown(window, { key: "e" }));
+    await act(async () => void vi.advanceTimersByTime(450));
     expect(screen.getByTestId("tool").textContent).toBe("erase");
     drag([0, 0], [200, 100]);
     expect(session.state.meas[0]!.off).toEqual([0, 1]);
-    expect(notices.at(-1)).toBe("استُبعد 2 موضعاً من «أبواب». للتراجع اضغط «تراجع» (Ctrl+Z).");
+    expect(notices.at(-1)).toBe("استُبعد موضعان من «أبواب». للتراجع اضغط «تراجع» (Ctrl+Z).");
 
     act(() => out.m!.setTool("arect"));
     act(() => void out.m!.down([100, 300], { button: 0, shiftKey: false }));
