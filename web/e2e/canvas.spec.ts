@@ -312,8 +312,10 @@ test("hiding the walls' style by a click, a saved view brought back, the fade an
   await expect(page.getByText(/ستُخفى خطوط هذا النمط: \d+ خطاً/)).toBeVisible();
   await page.getByRole("button", { name: "أخفِها" }).click();
   await expect(ws.locator(".tk-notice").last()).toHaveText(/أُخفي \d+ خطاً من الرسم/);
-  const masked = ws.getByTestId("tk-mask").locator("line");
-  await expect.poll(() => masked.count()).toBeGreaterThan(3);
+  // The sheet is drawn again without them.
+  const sheetImage = ws.locator(".tk-sheet img[data-skipped]");
+  const skipped = async () => Number(await sheetImage.getAttribute("data-skipped"));
+  await expect.poll(skipped).toBeGreaterThan(3);
   // Hidden lines no longer snap.
   await typed(ws, "L");
   const [sx, sy] = await screenOf(page, ...wall);
@@ -327,11 +329,11 @@ test("hiding the walls' style by a click, a saved view brought back, the fade an
   await views.getByLabel("اسم العرض").fill("بلا جدران");
   await views.getByRole("button", { name: "احفظ العرض الحالي" }).click();
   await page.keyboard.press("Control+z");
-  await expect(ws.getByTestId("tk-mask")).toHaveCount(0);
+  await expect.poll(skipped).toBe(0);
   await views.getByRole("button", { name: "بلا جدران", exact: true }).click();
-  await expect.poll(() => masked.count()).toBeGreaterThan(3);
+  await expect.poll(skipped).toBeGreaterThan(3);
   await views.getByRole("button", { name: "اترك العروض" }).click();
-  await expect(ws.getByTestId("tk-mask")).toHaveCount(0);
+  await expect.poll(skipped).toBe(0);
 
   // The fade lays white over the drawing.
   await ws.getByRole("slider", { name: "تبهيت الرسم" }).fill("50");

@@ -5,6 +5,7 @@ import { useCallback, useEffect, useRef, useState, useSyncExternalStore, type Po
 import { translate } from "../i18n";
 import { ask } from "../shell/dialogs";
 import { pageTextData, renderPage, type PdfDoc } from "../plans/pdf";
+import type { Segment } from "../plans/vectors";
 import { resolveScale } from "../plans/scale";
 import {
   asRotation, autoRotation, cadUnitNote, compareImages, COMPARE_SIZE, deleteSheet, fit, pan, RENDER_SIZE, rotated, shapesOnSheet, textDirection, toPage, visibleSheets, withoutSheet, wheelFactor, zoomAt,
@@ -175,15 +176,18 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
   };
 
   const hiddenKey = state.hidden.join("\n");
+  // The lines hidden by a click, once the measuring hook has found them on this sheet.
+  const [removed, setRemoved] = useState<readonly Segment[]>([]);
   useEffect(() => {
     let live = true;
     setRendering(true);
-    renderPage(drawing.doc, page, RENDER_SIZE, undefined, state.hidden).then((c) => {
+    const skip = removed.length ? { segs: removed, textBoxes: [], images: [] } : undefined;
+    renderPage(drawing.doc, page, RENDER_SIZE, undefined, state.hidden, skip).then((c) => {
       if (live) setImage(c.toDataURL("image/jpeg", 0.9));
     }, (err: unknown) => live && setMessage(err instanceof Error ? err.message : String(err))).finally(() => live && setRendering(false));
     return () => { live = false; };
     // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [drawing.doc, page, hiddenKey]);
+  }, [drawing.doc, page, hiddenKey, removed]);
 
   useEffect(() => {
     let live = true;
@@ -335,6 +339,8 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
     copyToSheet: shown.length > 1 ? () => (selectionOf(session).length ? setCopying(true) : setMessage(translate("حدّد شكلاً أولاً."))) : undefined,
   });
 
+  useEffect(() => setRemoved(measure.removed), [measure.removed]);
+
   return (
     <div className="tk-workspace" data-testid="tk-workspace">
       <div className="tk-toolbar">
@@ -417,7 +423,7 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
           onPointerLeave={() => setCursor(null)}
         >
           <div className="tk-sheet" style={{ width: sheet.width, height: sheet.height, transform, transformOrigin: "0 0" }}>
-            {image && <img src={image} alt="" width={sheet.width} height={sheet.height} draggable={false} />}
+            {image && <img src={image} alt="" width={sheet.width} height={sheet.height} draggable={false} data-skipped={removed.length} />}
             {fade > 0 && <div className="tk-fade" data-testid="tk-fade" style={{ position: "absolute", inset: 0, background: "#ffffff", opacity: fade / 100, pointerEvents: "none" }} />}
             {compare?.url && <img className="tk-compare" src={compare.url} alt="" width={sheet.width} height={sheet.height} draggable={false} />}
             {measure.overlay}

@@ -26,8 +26,6 @@ export interface OverlayProps {
   selected: readonly string[];
   selSep: number | null;
   labels: readonly Label[];
-  /** Drawing lines hidden by a click, painted over in white. */
-  masked: readonly { x0: number; y0: number; x1: number; y1: number }[];
   /** Counted positions selected by an outline. */
   marks: readonly P[];
   /** The points the current tool has placed, with their handles. */
@@ -81,15 +79,6 @@ const ShapesLayer = memo(function ShapesLayer(p: ShapesProps) {
   );
 });
 
-const Mask = memo(function Mask({ lines }: { lines: OverlayProps["masked"] }) {
-  if (!lines.length) return null;
-  return (
-    <g data-testid="tk-mask" stroke="#ffffff" strokeWidth={3} strokeLinecap="round">
-      {lines.map((s, i) => <line key={i} x1={s.x0} y1={s.y0} x2={s.x1} y2={s.y1} vectorEffect="non-scaling-stroke" />)}
-    </g>
-  );
-});
-
 export function Overlay(p: OverlayProps) {
   const px = 1 / p.zoom;
   const m = p.scale ? metresPerPoint(p.scale) : null;
@@ -98,7 +87,6 @@ export function Overlay(p: OverlayProps) {
   return (
     <>
     <svg className="tk-overlay tk-shapes-layer" {...box} data-testid="tk-overlay">
-      <Mask lines={p.masked} />
       <ShapesLayer meas={p.meas} page={p.page} selected={p.selected} m={m} labels={p.labels} />
     </svg>
     <svg className="tk-overlay" {...box} data-testid="tk-live">

@@ -101,6 +101,8 @@ export interface Measure {
   toolbar: ReactNode;
   overlay: ReactNode;
   status: ReactNode;
+  /** The drawing lines hidden by a click on this sheet, which the sheet's rendering leaves out. */
+  removed: readonly Segment[];
 }
 
 export function useMeasure(ctx: MeasureContext): Measure {
@@ -570,12 +572,12 @@ export function useMeasure(ctx: MeasureContext): Measure {
   const overlay = (
     <Overlay
       meas={drawn} seps={state.seps} dims={state.dims} selDim={tools.select.selDim} page={page} zoom={zoom} selected={selected} selSep={tools.select.selSep}
-      labels={labels} masked={masked} marks={positionMarks(state.meas, positions, page)} points={cur.draw.points} cursor={cursor} drawing={tool !== "select" && tool !== "pan"} live={cur.overlay()}
+      labels={labels} marks={positionMarks(state.meas, positions, page)} points={cur.draw.points} cursor={cursor} drawing={tool !== "select" && tool !== "pan"} live={cur.overlay()}
       ghost={placing && clip && cursor ? ghostOf(clip, placing, cursor) : null} scale={scale} sheet={ctx.sheet}
     />
   );
 
-  return { tool, setTool, down, move, up, dbl, toolbar, overlay, status };
+  return { tool, setTool, down, move, up, dbl, toolbar, overlay, status, removed: masked };
 }
 
 // Outside the account provider (tests of the canvas alone) nobody is signed in.
