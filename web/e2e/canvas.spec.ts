@@ -350,3 +350,19 @@ test("hiding the walls' style by a click, a saved view brought back, the fade an
   const marks = ws.getByTestId("tk-count-marks");
   await expect(marks.locator("circle")).toHaveCount(2);
 });
+
+test("a second sheet side by side, and the sheet rendered sharper once zoomed in", async ({ page, baseURL }) => {
+  const ws = await openPlan(page, baseURL);
+  await ws.getByRole("button", { name: "لوحتان جنباً إلى جنب" }).click();
+  const side = ws.getByTestId("tk-side");
+  await expect(side.getByRole("combobox")).toHaveValue("2");
+  await expect(side.locator("img")).toHaveCount(1);
+  await side.getByRole("button", { name: "أغلق" }).click();
+  await expect(side).toHaveCount(0);
+
+  await expect(ws.getByTestId("tk-sharp")).toHaveCount(0);
+  for (let i = 0; i < 8; i++) await typed(ws, "ZI");
+  await expect(ws.getByTestId("tk-sharp")).toHaveCount(1);
+  await typed(ws, "Z");
+  await expect(ws.getByTestId("tk-sharp")).toHaveCount(0);
+});

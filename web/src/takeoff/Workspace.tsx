@@ -17,6 +17,7 @@ import { CountTools } from "./count/CountTools";
 import { metresPerPoint } from "./document";
 import { ExportMenu } from "./exports/ExportMenu";
 import { SavedViews } from "./SavedViews";
+import { SharpLayer, SideSheet } from "./SheetViews";
 import type { OpenedDrawing } from "./opening";
 import type { TakeoffSession } from "./session";
 import { useMeasure } from "./measure/useMeasure";
@@ -121,6 +122,7 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
   const [message, setMessage] = useState<string | null>(null);
   const [counting, setCounting] = useState(false);
   const [copying, setCopying] = useState(false);
+  const [side, setSide] = useState(false);
   // White over the drawing so that the marks stand out, 0-85 %.
   const [fade, setFadeState] = useState(storedFade);
   const setFade = (v: number) => {
@@ -356,6 +358,7 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
           <button type="button" aria-pressed={comparing} onClick={() => setComparing((c) => !c)}>{translate("قارن بالنسخة السابقة")}</button>
         )}
         <button type="button" aria-pressed={counting} onClick={() => setCounting((c) => !c)}>{translate("العدّ")}</button>
+        {shown.length > 1 && <button type="button" aria-pressed={side} onClick={() => setSide((v) => !v)}>{translate("لوحتان جنباً إلى جنب")}</button>}
         <button type="button" onClick={onRevision}>{translate("أضف نسخة معدّلة من المخطط…")}</button>
         <label>
           {translate("تبهيت الرسم")}{" "}
@@ -424,6 +427,7 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
         >
           <div className="tk-sheet" style={{ width: sheet.width, height: sheet.height, transform, transformOrigin: "0 0" }}>
             {image && <img src={image} alt="" width={sheet.width} height={sheet.height} draggable={false} data-skipped={removed.length} />}
+            <SharpLayer doc={drawing.doc} page={page} view={view} rot={rot} size={size} sheet={sheet} hidden={state.hidden} />
             {fade > 0 && <div className="tk-fade" data-testid="tk-fade" style={{ position: "absolute", inset: 0, background: "#ffffff", opacity: fade / 100, pointerEvents: "none" }} />}
             {compare?.url && <img className="tk-compare" src={compare.url} alt="" width={sheet.width} height={sheet.height} draggable={false} />}
             {measure.overlay}
@@ -452,6 +456,7 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
             </ul>
           )}
         </aside>
+        {side && <SideSheet doc={drawing.doc} sheets={drawing.sheets.filter((s) => shown.includes(s.index) && s.index !== page)} state={state} onClose={() => setSide(false)} />}
         {sidePanel?.(setMessage, showBox)}
       </div>
     </div>

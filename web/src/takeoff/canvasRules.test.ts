@@ -117,3 +117,16 @@ describe("sheets and notices", () => {
     expect(Array.from(out)).toEqual([150, 150, 150, 255, 220, 38, 38, 255, 22, 163, 74, 255, 22, 163, 74, 255, 255, 255, 255, 255]);
   });
 });
+
+describe("sharper rendering", () => {
+  it("takes the part in view only once the sheet is shown wider than 1.1 x its background", async () => {
+    const { sharpCrop } = await import("./SheetViews");
+    const sheet = { width: 1000, height: 500 };
+    expect(sharpCrop({ zoom: 3, cx: 500, cy: 250 }, 0, 800, 600, sheet)).toBeNull();
+    const c = sharpCrop({ zoom: 4, cx: 500, cy: 250 }, 0, 800, 600, sheet)!;
+    expect(c.x0).toBeCloseTo(0.4);
+    expect(c.x1).toBeCloseTo(0.6);
+    expect(c.y0).toBeCloseTo(0.35);
+    expect(c.y1).toBeCloseTo(0.65);
+  });
+});

@@ -73,4 +73,6 @@ export const TAKEOFF_DICTIONARY: Readonly<Record<string, string>> = {
   "عُزل {n} بنداً: يظهر وحده على اللوحة وفي القائمة. «أظهر الكل» يعيد البقية.": "{n} items isolated: only they show on the sheet and in the list. “Show all” brings the rest back.",
   "أظهر الكل (أنهِ العزل)": "Show all (end isolation)",
   "احذف اللوحة": "Delete the sheet",
+  "اللوحة الثانية": "Second sheet",
+  "لوحتان جنباً إلى جنب": "Two sheets side by side",
 };
