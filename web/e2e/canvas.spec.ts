@@ -1,10 +1,11 @@
 // The take-off canvas on a plan made with LibreOffice: every typed command of the command line, and
 // the canvas's views driven with the mouse and the keyboard.
 import { execFileSync } from "node:child_process";
-import { mkdtempSync, rmSync } from "node:fs";
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import type { Locator, Page } from "@playwright/test";
+import { makePdf, text } from "../src/plans/testing/pdfFixtures";
 import { expect, test, testEndpoint } from "./fixtures";
 import { newProject, openPage, screenOf } from "./helpers";
 import { libreOfficePlan } from "./libreoffice";
@@ -365,4 +366,45 @@ test("a second sheet side by side, and the sheet rendered sharper once zoomed in
   await expect(ws.getByTestId("tk-sharp")).toHaveCount(1);
   await typed(ws, "Z");
   await expect(ws.getByTestId("tk-sharp")).toHaveCount(0);
+});
+
+test("a room's card edits its openings, and its wall row follows", async ({ page, baseURL }) => {
+  // At 1:100 an 8 x 6 m room: its walls are 28 m x 3 m = 84 m².
+  const M = 1000 / ((25.4 / 72) * 100);
+  const PH = 500;
+  const X = (m: number) => 60 + m * M;
+  let content = "0 0 0 RG 0.7 w\n";
+  const line = (x0: number, y0: number, x1: number, y1: number) => (content += `${X(x0)} ${X(y0)} m ${X(x1)} ${X(y1)} l S\n`);
+  line(0, 0, 8, 0); line(8, 0, 8, 6); line(8, 6, 0, 6); line(0, 6, 0, 0);
+  for (let i = 0; i < 30; i++) content += `${20 + i * 6} 10 m ${20 + i * 6} 14 l S\n`;
+  content += text("ZONE", X(3), X(3), 8) + text("SCALE 1:100", 420, 20, 8);
+  const pdf = join(folder, "غرفة.pdf");
+  writeFileSync(pdf, await makePdf([{ content, size: [600, PH] }]));
+  await newProject(page, `فتحات ${Date.now()}`);
+  await page.keyboard.press("Control+4");
+  await testEndpoint(baseURL, "dialogs", [[pdf]]);
+  await page.getByTestId("tk-pick").click();
+  const ws = page.getByTestId("tk-workspace");
+  await expect(ws.getByTestId("tk-scale")).toHaveText("المقياس 1:100");
+  // The scale confirmed, so that the quantities count.
+  await typed(ws, "SC");
+  await ws.getByTestId("tk-scale-typed").fill("100");
+  await ws.getByRole("button", { name: "اعتمد المقياس" }).click();
+  await typed(ws, "RM");
+  await clickAt(page, X(2), PH - X(3));
+  await expect(ws.getByTestId("tk-quantity")).toHaveText(/^«ZONE»: 4\d\.\d\d م²$/, { timeout: 15_000 });
+
+  const card = ws.getByTestId("tk-card");
+  const walls = card.locator(".tk-card-rows li").filter({ hasText: "جدران" });
+  await expect(walls).toHaveText(/: 8\d(\.\d+)? م²/);
+  const before = Number(/: ([\d.]+) م²/.exec((await walls.textContent()) ?? "")![1]);
+  const openings = card.getByTestId("tk-room-openings");
+  await openings.getByRole("button", { name: "أضف فتحة" }).click();
+  // A typed opening of 0.9 x 2.1 m comes off the walls.
+  await expect.poll(async () => Number(/: ([\d.]+) م²/.exec((await walls.textContent()) ?? "")![1])).toBeCloseTo(before - 1.89, 1);
+  // A door height of 2.4 m carries the typed opening at floor level with it.
+  const height = openings.getByLabel("ارتفاع الأبواب (م)");
+  await height.fill("2.4");
+  await height.blur();
+  await expect.poll(async () => Number(/: ([\d.]+) م²/.exec((await walls.textContent()) ?? "")![1])).toBeCloseTo(before - 2.16, 1);
 });
