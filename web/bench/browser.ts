@@ -1,19 +1,5 @@
-// What the Chromium benchmarks share: the system's Chromium, and a sheet of random short lines
-// (with some text when asked) as a base64 PDF.
-import { accessSync, constants } from "node:fs";
+// A sheet of random short lines (with some text when asked) as a base64 PDF, for the Chromium benchmarks.
 import { PDFDocument, PDFName } from "pdf-lib";
-
-export function chromiumPath(): string | null {
-  for (const p of ["/usr/bin/chromium", "/usr/bin/chromium-browser"]) {
-    try {
-      accessSync(p, constants.X_OK);
-      return p;
-    } catch {
-      // not here
-    }
-  }
-  return null;
-}
 
 export async function lineSheet(lines: number, withText: boolean): Promise<string> {
   const doc = await PDFDocument.create();

@@ -4,7 +4,8 @@
 import { expect, it } from "vitest";
 import { createServer } from "vite";
 import { chromium } from "playwright-core";
-import { chromiumPath, lineSheet } from "./browser";
+import { chromiumPath } from "./fixtures";
+import { lineSheet } from "./browser";
 import { webRoot } from "../src/plans/testing/pdfFixtures";
 
 it("pointer move with 20,000 shapes against 200, and a wheel zoom's redraw on 300,000 segments", async () => {

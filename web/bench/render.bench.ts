@@ -3,7 +3,8 @@
 import { expect, it } from "vitest";
 import { createServer } from "vite";
 import { chromium } from "playwright-core";
-import { chromiumPath, lineSheet } from "./browser";
+import { chromiumPath } from "./fixtures";
+import { lineSheet } from "./browser";
 import { webRoot } from "../src/plans/testing/pdfFixtures";
 
 it("first render against bare PDF.js, and the longest extraction task", async () => {

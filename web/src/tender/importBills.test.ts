@@ -52,6 +52,20 @@ describe("importing bill files", () => {
 });
 
 describe("trades on import", () => {
+  it("treats a numbering not yet chosen as the company's own, as the screen says", async () => {
+    // Headings coded as CSI divisions over rows whose words say nothing.
+    const bill = ["م,الوصف,الوحدة,الكمية", "03,الخرسانة,,", "1,بند أول,م3,120", "2,بند ثان,طن,14", "26,الأعمال الكهربائية,,", "1,بند ثالث,عدد,2"].join("\n");
+    const d = deps({ "b.csv": bill });
+    const prepared = await prepareImport(d, "proj-n", [{ name: "b.csv" }]);
+    expect(prepared.detected).toBe("csi");
+    const rules = (doc: { rows: { id?: unknown }[]; assign: Record<string, { rule?: unknown }> }) => doc.rows.map((r) => String(doc.assign[r.id as string]?.rule ?? ""));
+    const unchosen = rules(await commitImport(d, "proj-n", prepared.doc));
+    const other = rules(await commitImport(d, "proj-n", prepared.doc, "other"));
+    const csi = rules(await commitImport(d, "proj-n", prepared.doc, "csi"));
+    expect(unchosen).toEqual(other);
+    expect(csi).not.toEqual(other);
+  });
+
   it("gives every item row its trade when committed, and keeps the user's own mark", async () => {
     const d = deps({ "boq.csv": CSV });
     const prepared = await prepareImport(d, "proj-2", [{ name: "boq.csv" }]);
@@ -141,5 +155,32 @@ describe("reading a bill file again", () => {
     // Only the user's marks are kept for rows that left; the recognition's own answers go with them.
     const gone = await commitImport(d, "pm", { ...back, rows: back.rows.filter((r) => String(r.id) !== footing) });
     expect(gone.assign[footing]).toBeUndefined();
+  });
+});
+
+describe("scope from the bill's notes", () => {
+  it("gives the rows under a preamble note saying supply only the supply scope", async () => {
+    const bill = [
+      "م,الوصف,الوحدة,الكمية",
+      "1,الأعمال الكهربائية,,",
+      ",جميع البنود التالية توريد فقط بدون تركيب حيث يقوم مقاول آخر بالتركيب حسب المواصفات,,",
+      "1.1,لوحة توزيع رئيسية,عدد,2",
+      "1.2,كابلات نحاسية,م.ط,300",
+    ].join("\n");
+    const d = deps({ "b.csv": bill });
+    const prepared = await prepareImport(d, "proj-s", [{ name: "b.csv" }]);
+    expect(prepared.doc.pres.length).toBe(1);
+    const saved = await commitImport(d, "proj-s", prepared.doc, "other");
+    expect(saved.rows.map((r) => (saved.assign[r.id as string] as { nature?: string }).nature)).toEqual(["s", "s"]);
+  });
+});
+
+describe("rows that point back", () => {
+  it("reads an \"as above\" row with the description of the row it points back at", async () => {
+    const bill = ["م,الوصف,الوحدة,الكمية", "1.1,خرسانة مسلحة للقواعد,م3,40", "1.2,كذلك ولكن للأعمدة,م3,12", "1.3,كذلك للسقف,م3,30"].join("\n");
+    const d = deps({ "b.csv": bill });
+    const prepared = await prepareImport(d, "proj-r", [{ name: "b.csv" }]);
+    const saved = await commitImport(d, "proj-r", prepared.doc, "other");
+    expect(saved.rows.map((r) => saved.assign[r.id as string]?.trade)).toEqual(["conc", "conc", "conc"]);
   });
 });

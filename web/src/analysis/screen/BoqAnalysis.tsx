@@ -11,14 +11,17 @@ import { BATCHES_STOPPED, boqSheet, NOTHING_READ, readBoqWithAi, runBatches, TAB
 import { language } from "../../data/language";
 import { openPdf } from "../../plans/pdf/document";
 import { pageText } from "../../plans/pdf/text";
-import { toBase64 } from "../../project/projectFile";
 import type { BoqRead } from "../../shell/api/analysisResults";
-import { subsetPdf } from "./subset";
+import { uploadSubset } from "./subset";
 import { Review } from "../review/Review";
 
 export interface BillRow { description: string; unit: string; quantity: number | null; spec: string; code: string }
 
-// The bill's rows from its first sheet that has any: the description, unit, quantity, spec and code columns.
+// Total and carried-forward rows: they sum items and are none themselves.
+const SUMMARY = /^(?:ال)?(?:مجموع|اجمالي|إجمالي|مرحل|منقول)|^(?:sub ?total|grand total|total|carried|brought|collection|summary)\b/i;
+
+// The bill's item rows from its first sheet that has any: the description, unit, quantity, spec and
+// code columns. A row with neither unit nor quantity is a section heading or a note, not an item.
 export function billRows(rows: readonly (readonly string[])[]): BillRow[] {
   const { headerRow, cols } = autoRead(rows);
   if (cols.name === undefined) return [];
@@ -26,6 +29,8 @@ export function billRows(rows: readonly (readonly string[])[]): BillRow[] {
   return rows.slice(headerRow + 1).flatMap((r) => {
     const description = at(r, cols.name);
     if (!description) return [];
+    if (at(r, cols.unit) === "" && at(r, cols.qty) === "") return [];
+    if (SUMMARY.test(description.replace(/[\u064B-\u0652\u0640]/g, ""))) return [];
     const q = Number(at(r, cols.qty).replace(/,/g, ""));
     return [{ description, unit: at(r, cols.unit), quantity: Number.isFinite(q) && at(r, cols.qty) !== "" ? q : null, spec: at(r, cols.spec), code: at(r, cols.code) }];
   });
@@ -45,8 +50,8 @@ async function readPdfBill(file: FileEntry, bytes: Uint8Array, onLine: (line: st
   const pages = Array.from({ length: doc.numPages }, (_, i) => i + 1);
   const text_hint: Record<string, string> = {};
   for (const p of pages) text_hint[String(p)] = await pageText(doc, p);
-  const pdf = await subsetPdf(bytes, pages);
-  const s = await readBoqWithAi(boqApi, { pdf_file: { name: file.name, data: toBase64(pdf), pages: pages.length }, lang: language(), source_name: file.name, text_hint }, {
+  const pdf = await uploadSubset(bytes, pages, file.name, TABLE_PAGE_LIMIT);
+  const s = await readBoqWithAi(boqApi, { pdf_file: { name: file.name, data: pdf.data, pages: pages.length }, lang: language(), source_name: file.name, text_hint }, {
     onStatus: (_s, line) => onLine(line),
   });
   return { sheet: boqSheet(s.rows), unreadable: unreadablePages(s) };
