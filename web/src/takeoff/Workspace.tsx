@@ -8,7 +8,7 @@ import { pageTextData, renderPage, type PdfDoc } from "../plans/pdf";
 import type { Segment } from "../plans/vectors";
 import { resolveScale } from "../plans/scale";
 import {
-  asRotation, autoRotation, cadUnitNote, compareImages, COMPARE_SIZE, deleteSheet, fit, pan, RENDER_SIZE, rotated, shapesOnSheet, textDirection, toPage, visibleSheets, withoutSheet, wheelFactor, zoomAt,
+  asRotation, autoRotation, cadUnitNote, compareImages, COMPARE_SIZE, deleteSheet, fit, pan, RENDER_SIZE, rotated, shapesOnSheet, showBoxView, textDirection, toPage, visibleSheets, withoutSheet, wheelFactor, zoomAt,
   type Rotation, type View,
 } from "./canvasRules";
 import { activeElementOf, canvasToolsOf, countElementOf, divisionsOf, useDiscipline } from "./catalogue/active";
@@ -168,8 +168,8 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
 
   /** Shows a box of a sheet (a shape of an item), switching sheets when needed. */
   const showBox = (p: number, b: [number, number, number, number]) => {
-    const w = Math.max(20, Math.abs(b[2] - b[0])) * 1.6, h = Math.max(20, Math.abs(b[3] - b[1])) * 1.6;
-    const v: View = { ...fit(w, h, size.w, size.h, rot), cx: (b[0] + b[2]) / 2, cy: (b[1] + b[3]) / 2 };
+    const single = Math.abs(b[2] - b[0]) <= 4 && Math.abs(b[3] - b[1]) <= 4;
+    const v = showBoxView(p === page ? view : { ...view, zoom: 0.0001 }, rot, size.w, size.h, b, single);
     if (p === page) setView(v);
     else if (shown.includes(p)) {
       showOnFit.current = v;
