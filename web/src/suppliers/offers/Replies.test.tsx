@@ -11,8 +11,19 @@ import { Replies } from "./Replies";
 
 vi.mock("../../shell/api", async (orig) => {
   const real = await orig<typeof import("../../shell/api")>();
-  return { ...real, api: { ...real.api, readBytes: async (f: { name: string }) => new TextEncoder().encode(f.name === "note.txt" ? "x" : "not a workbook") } };
+  return { ...real, api: { ...real.api, readBytes: async (f: { name: string }) => new TextEncoder().encode(FILES[f.name] ?? "not a workbook") } };
 });
+
+const FILES: Record<string, string> = {
+  "note.txt": "x",
+  "reply.csv": [
+    "إلى,مؤسسة الأساس",
+    "الحرفة,الخرسانة",
+    "م,الرمز,البند,الوحدة,الكمية,سعر الوحدة,الإجمالي,ملاحظات,المرجع",
+    "1,3.1,خرسانة مسلحة للقواعد,م³,10,100,,,J-00001",
+    "2,9.1,بلاط بورسلين 60x60,م²,300,50,,,J-00003",
+  ].join("\n"),
+};
 
 const offer = (rate: number, qty: number) => ({ rate, qty, part: "all", at: "2026-12-01", file: "reply.xlsx", row: "J-00001", pkg: "t:conc" });
 
@@ -49,6 +60,15 @@ describe("the replies step", () => {
     await waitFor(() => expect(t.saved).toHaveLength(2));
     expect(t.doc.picks).toEqual({ r1: { all: { party: "c1", pkg: "t:conc" } }, r2: { all: { party: "c2", pkg: "t:conc" } } });
     view.unmount();
+  });
+
+  it("names the trades of a reply by their names, not their ids", async () => {
+    const t = shared(sampleTender());
+    render(<Replies projectId="p1" files={[{ path: "/x/reply.csv", name: "reply.csv" }]} shared={{ doc: t.doc, save: t.save }} />);
+    const report = await screen.findByTestId("reply-report");
+    expect(report.textContent).toMatch(/الحرفة: الخرسانة/);
+    expect(report.textContent).toMatch(/J-00003 \(البلاط/);
+    expect(report.textContent).not.toMatch(/\(tile\)|: conc|t:conc/);
   });
 
   it("names each file that is not a reply with the reason", async () => {
