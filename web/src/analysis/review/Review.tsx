@@ -2,6 +2,7 @@
 import { useEffect, useRef, useState } from "react";
 import { saveProject, useCompany } from "../../data";
 import { translate } from "../../i18n";
+import { divisionShown } from "../../pricing/external";
 import { errorMessage } from "../../shell/api";
 import type { AnalysisResult, ResultItem } from "../model/manifest";
 import { newFromSearch } from "../requests/bodies";
@@ -149,7 +150,7 @@ export function Review({ result, files, kind, projectId, dropped = 0, report = "
                   <input type="checkbox" aria-label={translate("أدرج")} checked={r.include}
                     onChange={(e) => setRows(rows.map((x) => (x.key === r.key ? { ...x, include: e.target.checked } : x)))} />
                 </td>
-                <td>{r.division}</td>
+                <td>{divisionShown(r.division, translate)}</td>
                 <td dir="auto">{r.description}</td>
                 <td>{r.unit}</td>
                 <td className="num">{r.qty ?? "—"}</td>
