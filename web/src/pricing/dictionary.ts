@@ -217,4 +217,5 @@ export const PRICING_DICTIONARY: Readonly<Record<string, string>> = {
   "الإجمالي": "Total",
   "عمود إضافي": "Extra column",
   "من المخطط": "From the drawing",
+  "لا قوالب بعد.": "No templates yet.",
 };

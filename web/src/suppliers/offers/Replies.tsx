@@ -9,6 +9,7 @@ import type { Line, Project } from "../../pricing/model";
 import { formatMoney } from "../../pricing/money";
 import { api, errorMessage } from "../../shell/api";
 import type { FileEntry } from "../../shell/api/types";
+import { flushBeforeClose } from "../../shell/closeFlow";
 import { ask, inform } from "../../shell/dialogs";
 import { readBillFile } from "../../tender/bill";
 import { loadTender, saveTender, type TenderDoc } from "../../tender/store";
@@ -81,6 +82,13 @@ export function Replies({ projectId, files, onClose, shared }: { projectId: stri
     if (!projectId || shared) return;
     loadTender(api.takeoffs, projectId).then((d) => { latest.current = d; setOwnDoc(d); }, (e) => void inform(errorMessage(e)));
   }, [projectId, shared]);
+
+  // The window does not close on imported replies that were not saved unless the user says so.
+  const unsaved = useRef(0);
+  unsaved.current = imported.length;
+  useEffect(() => flushBeforeClose(async () => {
+    if (unsaved.current > 0 && !(await ask(translate(MSG_UNSAVED, { n: unsaved.current })))) throw { stay: true };
+  }), []);
 
   // Files handed over by the distribution menu are read once the tender is loaded.
   const handed = files && files.length ? files : null;
