@@ -10,6 +10,7 @@ import { libraryItem, linkable, linkChoices, linkTo, unitPrice, unlink } from ".
 import { BILL_UNITS, kindOf, str, UNIT_LABEL, type ShapeFact, type Unit } from "./quantity";
 import { countsInRoom, type QtyRow } from "./rows";
 import { ItemValues } from "./ItemValues";
+import { RoomOpenings } from "../walls/RoomOpenings";
 import type { QtyTemplate } from "../../plans/formula";
 
 export function ItemCard({ m, rows, setField, palette, onColour, db, city, replace, shapes, onSplit, all, onSelect, onAddColour, onMove, template, onShow }: {
@@ -124,6 +125,7 @@ export function ItemCard({ m, rows, setField, palette, onColour, db, city, repla
           ))}
         </ul>
       )}
+      {kind === "area" && typeof m.derive === "object" && m.derive !== null && <RoomOpenings m={m} counted={counted} replace={replace} />}
       <ul className="tk-card-rows">
         {mine.map((r) => (
           <li key={r.id} className={r.ref ? "ref" : undefined} title={r.note}>
