@@ -1,4 +1,7 @@
 import { describe, expect, it } from "vitest";
+import { readFileSync } from "node:fs";
+import path from "node:path";
+import { sharedFixtures } from "./testFixtures";
 import { reviewNotes, roofs, noAreaAndHollow } from "./ifcNotes";
 import type { ClassRecord, QuantityResult } from "./ifcQuantities";
 import { quantities } from "./ifcQuantities";
@@ -176,5 +179,48 @@ describe("IFC quantity corrections", () => {
     const wall = q.elements[0];
     expect([wall.length_m, wall.area_m2, wall.volume_m3, wall.unitFix]).toEqual([5, 15, 3, 1]);
     expect(reviewNotes(q)).toContain("كميات الملف بوحدة أصغر من المعلنة، صُحّحت: 1 جداراً.");
+  });
+});
+
+describe("IFC elements measured under another class", () => {
+  it("sets the finish floors of a real Revit model lying on its slabs apart from the slabs", () => {
+    const q = quantities(indexStep(readFileSync(path.join(sharedFixtures, "ifc", "duplex.ifc"), "utf8")))!;
+    const fin = q.elements.find((e) => e.cls === "slab_finish")!;
+    expect(fin.byType.map((t) => [t.name, t.count])).toEqual([["Floor:Finish Floor - Wood", 8], ["Floor:Finish Floor - Ceramic Tile", 6]]);
+    const slabs = q.elements.find((e) => e.cls === "slabs")!;
+    expect(slabs.count).toBe(7);
+    expect(slabs.byType.some((t) => /Finish/.test(t.name))).toBe(false);
+    expect(reviewNotes(q).join(" ")).toContain("14 طبقة رقيقة على بلاطات أثخن منها");
+  });
+
+  it("measures fascias as roof edges and trusses apart from members, and reports a thin slab lying on nothing", () => {
+    let id = 100;
+    const element = (entity: string, name: string, qs: [string, string, number][]) => {
+      const e = id;
+      const q = qs.map(([kind, n, v], i) => `#${e + 1 + i}=IFCQUANTITY${kind}('${n}',$,$,${v.toFixed(2)});`);
+      const set = e + 1 + qs.length;
+      const lines = [
+        `#${e}=${entity}('g${e}',$,'${name}:${e}',$,'${name}',$,$,$,$);`, ...q,
+        `#${set}=IFCELEMENTQUANTITY('q${e}',$,'BaseQuantities',$,$,(${qs.map((_, i) => `#${e + 1 + i}`).join(",")}));`,
+        `#${set + 1}=IFCRELDEFINESBYPROPERTIES('r${e}',$,$,$,(#${e}),#${set});`,
+      ];
+      id += 10;
+      return lines.join("\n");
+    };
+    const text = `ISO-10303-21;\nHEADER;\nFILE_NAME('m','',(''),(''),'','Revit','');\nENDSEC;\nDATA;\n` + [
+      element("IFCMEMBER", "Fascia 200", [["LENGTH", "Length", 12.4], ["LENGTH", "Width", 0.2]]),
+      element("IFCMEMBER", "Fascia 200", [["LENGTH", "Length", 8], ["LENGTH", "Width", 0.2]]),
+      element("IFCMEMBER", "Roof Truss T1", [["LENGTH", "Length", 9], ["VOLUME", "NetVolume", 0.3]]),
+      element("IFCMEMBER", "Mullion", [["LENGTH", "Length", 3]]),
+      element("IFCSLAB", "Screed 20", [["LENGTH", "Width", 0.02], ["AREA", "NetArea", 10]]),
+      element("IFCSLAB", "Concrete 200", [["LENGTH", "Width", 0.2], ["AREA", "NetArea", 40]]),
+    ].join("\n") + "\nENDSEC;\n";
+    const q = quantities(indexStep(text))!;
+    const of = (c: string) => q.elements.find((e) => e.cls === c);
+    expect([of("roof_edges")?.count, of("roof_edges")?.length_m, of("trusses")?.count, of("members")?.count]).toEqual([2, 20.4, 1, 1]);
+    expect(of("slabs")!.thinAlone).toEqual({ count: 1, area: 10 });
+    const notes = reviewNotes(q);
+    expect(notes).toContain("حواف الأسقف (عنصران، تُسعّر بالمتر الطولي): Fascia 200 20 م.ط بعرض 0.2 م.");
+    expect(notes.join(" ")).toContain("بلاطة واحدة رقيقة (3 سم أو أقل) لا تقع على بلاطة (10 م²)");
   });
 });

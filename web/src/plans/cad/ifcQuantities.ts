@@ -5,6 +5,7 @@ import { round2 } from "./dxf";
 import { pickQuantity, type Qty } from "./ifcQty";
 import { measureSpaces } from "./ifcSpaces";
 import { bodyMeasure, meshMeasure, type MeshMeasure } from "./ifcShapes";
+import { reclassify } from "./ifcReclass";
 
 export type Cls =
   | "walls" | "curtain_walls" | "slabs" | "slab_finish" | "wall_finish" | "roofs" | "roof_edges" | "trusses" | "coverings" | "columns"
@@ -38,6 +39,8 @@ const CLASS_OF: Record<string, [Cls, Measures]> = {
   IFCCHIMNEY: ["generic", { length: false, area: null, volume: true }],
   IFCSHADINGDEVICE: ["generic", { length: false, area: null, volume: true }],
 };
+
+const LINEAR: Measures = { length: true, area: null, volume: true };
 
 export const CLASS_LABEL: Record<Cls, string> = {
   walls: "جدران", curtain_walls: "جدران ستائرية", slabs: "بلاطات", slab_finish: "طبقة رقيقة مطابقة لبلاطة (تشطيب أو نظافة)",
@@ -238,6 +241,15 @@ export function quantities(ix: StepIndex): QuantityResult | null {
       elements.push(e);
     }
 
+  const THICKNESS = [/^width$/i, /thickness|depth|width/i];
+  const moved = reclassify(ix, L, elements.map((e) => ({ ...e, thickness: e.cls === "slabs" ? pickQuantity(e.q, "L", THICKNESS) ?? 0 : 0 })));
+  const alone = new Map<number, "thinAlone" | "finAlone">();
+  for (const e of elements) {
+    const c = moved.get(e.id);
+    if (c === "thinAlone" || c === "finAlone") alone.set(e.id, c);
+    else if (c) e.cls = c;
+  }
+
   const walls = elements.filter((e) => e.cls === "walls" || e.cls === "curtain_walls");
   const flagged = walls.filter((e) => e.ext !== null);
   const extUniform = flagged.length >= 20 && flagged.filter((e) => e.ext).length >= flagged.length * 0.95;
@@ -247,7 +259,7 @@ export function quantities(ix: StepIndex): QuantityResult | null {
   const unmeasuredBy = new Map<Cls, number>();
   const baseMissing = new Map<Cls, { n: number; of: number }>();
   for (const e of elements) {
-    const [, m] = CLASS_OF[e.type];
+    const m = e.cls === "roof_edges" || e.cls === "trusses" ? LINEAR : CLASS_OF[e.type][1];
     let rec = records.get(e.cls);
     if (!rec) records.set(e.cls, (rec = { cls: e.cls, count: 0, length_m: 0, area_m2: 0, volume_m3: 0, byType: [] }));
     rec.count++;
@@ -392,6 +404,12 @@ export function quantities(ix: StepIndex): QuantityResult | null {
       if (!volume) bump("weightNoVol");
       else if (weightQ / volume < 100 || weightQ / volume > 9000) bump("weightBad");
       if (!volume || (weightQ / volume >= 100 && weightQ / volume <= 9000)) rec.weight_t = ((rec.weight_t as number) ?? 0) + weightQ / 1000;
+    }
+    const lone = alone.get(e.id);
+    if (lone) {
+      const t = ((rec[lone] as { count: number; area: number } | undefined) ??= { count: 0, area: 0 });
+      t.count++;
+      t.area = round2(t.area + area);
     }
     rec.length_m += length;
     rec.area_m2 += area;
