@@ -130,6 +130,11 @@ test("a real IFC2x3 model shows its spaces, the measured element classes and the
   await expect(quantities.locator("tr[data-key=walls] td").first()).toHaveText("جدران");
   expect(Number(await quantities.locator("tr[data-key=walls] td").nth(1).textContent())).toBeGreaterThan(0);
   await expect(page.getByTestId("an-notes")).toContainText("فراغاً في الملف");
+  // its finish floors lie on the slabs: a class of their own, and the notes say they are no slab concrete
+  await expect(quantities.locator("tr[data-key=slab_finish] td").first()).toHaveText("طبقة رقيقة مطابقة لبلاطة (تشطيب أو نظافة)");
+  await expect(quantities.locator("tr[data-key=slab_finish] td").nth(1)).toHaveText("14");
+  await expect(quantities.locator("tr[data-key=slabs] td").nth(1)).toHaveText("7");
+  await expect(page.getByTestId("an-notes")).toContainText("14 طبقة رقيقة على بلاطات أثخن منها");
   await expect(page.getByTestId("an-sentence")).not.toBeEmpty();
   expect(problems).toEqual([]);
 });
