@@ -224,3 +224,31 @@ describe("IFC elements measured under another class", () => {
     expect(notes.join(" ")).toContain("بلاطة واحدة رقيقة (3 سم أو أقل) لا تقع على بلاطة (10 م²)");
   });
 });
+
+describe("thin walls", () => {
+  // walls drawn as rectangles extruded 3 m: centre (x, y), length along x, thickness along y
+  const model = (walls: [string, number, number, number, number][]) => {
+    let id = 100;
+    const lines = ["#1=IFCSIUNIT(*,.LENGTHUNIT.,$,.METRE.);", "#2=IFCUNITASSIGNMENT((#1));"];
+    for (const [name, x, y, len, t] of walls) {
+      const w = id;
+      lines.push(
+        `#${w + 1}=IFCCARTESIANPOINT((${x},${y},0.));`, `#${w + 2}=IFCAXIS2PLACEMENT3D(#${w + 1},$,$);`, `#${w + 3}=IFCLOCALPLACEMENT($,#${w + 2});`,
+        `#${w + 4}=IFCCARTESIANPOINT((0.,0.));`, `#${w + 5}=IFCAXIS2PLACEMENT2D(#${w + 4},$);`,
+        `#${w + 6}=IFCRECTANGLEPROFILEDEF(.AREA.,$,#${w + 5},${len},${t});`, `#${w + 7}=IFCEXTRUDEDAREASOLID(#${w + 6},$,$,3.);`,
+        `#${w + 8}=IFCSHAPEREPRESENTATION($,'Body','SweptSolid',(#${w + 7}));`, `#${w + 9}=IFCPRODUCTDEFINITIONSHAPE($,$,(#${w + 8}));`,
+        `#${w}=IFCWALL('g${w}',$,'${name}:${w}',$,'${name}',#${w + 3},#${w + 9},$,$);`,
+      );
+      id += 10;
+    }
+    return `ISO-10303-21;\nHEADER;\nFILE_NAME('m','',(''),(''),'','x','');\nENDSEC;\nDATA;\n${lines.join("\n")}\nENDSEC;\n`;
+  };
+  it.each([
+    ["against the face of a thicker wall, it is that wall's finish", 0.11, 1],
+    ["5 cm away from the face, it stays a wall", 0.16, 0],
+  ])("a 2 cm layer %s", (_, y, moved) => {
+    const q = quantities(indexStep(model([["Block 200", 0, 0, 5, 0.2], ["Plaster 20", 0, y, 5, 0.02]])))!;
+    expect(q.elements.find((e) => e.cls === "wall_finish")?.count ?? 0).toBe(moved);
+    expect(q.elements.find((e) => e.cls === "walls")!.count).toBe(2 - moved);
+  });
+});
