@@ -252,3 +252,20 @@ describe("thin walls", () => {
     expect(q.elements.find((e) => e.cls === "walls")!.count).toBe(2 - moved);
   });
 });
+
+describe("copies", () => {
+  it("keep one of the elements written twice at the same place with the same quantities, and twins elsewhere", () => {
+    const wall = (id: number, x: number) => [
+      `#${id}=IFCWALL('g${id}',$,'Basic Wall:200:7001',$,'Basic Wall:200',#${id + 3},$,$,$);`,
+      `#${id + 1}=IFCCARTESIANPOINT((${x},0.,0.));`, `#${id + 2}=IFCAXIS2PLACEMENT3D(#${id + 1},$,$);`, `#${id + 3}=IFCLOCALPLACEMENT($,#${id + 2});`,
+      `#${id + 4}=IFCQUANTITYLENGTH('Length',$,$,5.);`, `#${id + 5}=IFCQUANTITYAREA('NetSideArea',$,$,15.);`,
+      `#${id + 6}=IFCELEMENTQUANTITY('q${id}',$,'Qto_WallBaseQuantities',$,$,(#${id + 4},#${id + 5}));`,
+      `#${id + 7}=IFCRELDEFINESBYPROPERTIES('r${id}',$,$,$,(#${id}),#${id + 6});`,
+    ].join("\n");
+    const text = `ISO-10303-21;\nHEADER;\nFILE_NAME('m','',(''),(''),'','x','');\nENDSEC;\nDATA;\n${[wall(100, 0), wall(200, 0), wall(300, 0), wall(400, 8)].join("\n")}\nENDSEC;\n`;
+    const q = quantities(indexStep(text))!;
+    const w = q.elements.find((e) => e.cls === "walls")!;
+    expect([w.count, w.length_m, w.area_m2, w.dup]).toEqual([2, 10, 30, 2]);
+    expect(reviewNotes(q)).toContain("2 جداراً مكررة في الملف بالكميات نفسها وفي المكان نفسه: عُدّ كل منها مرة واحدة.");
+  });
+});

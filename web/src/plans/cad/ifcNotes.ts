@@ -175,6 +175,11 @@ export function copied(q: QuantityResult): string {
   return l ? `${l}: كمياتها في الملف منسوخة من عنصر واحد على البقية، فقيس ما أمكن من شكلها وبقي الباقي تقديرياً. راجعها.` : "";
 }
 
+export function duplicates(q: QuantityResult): string {
+  const l = byFlag(q, "dup");
+  return l ? `${l} مكررة في الملف بالكميات نفسها وفي المكان نفسه: عُدّ كل منها مرة واحدة.` : "";
+}
+
 export function twoFaces(q: QuantityResult): string {
   const l = byFlag(q, "twoFace", ["walls"]);
   return l ? `${l}: مساحة وجهها المخزنة في الملف للوجهين معاً (ضعف الطول × الارتفاع)، فنُصّفت. راجعها.` : "";
@@ -209,7 +214,7 @@ export function closing(q: QuantityResult): string {
 
 export const NOTE_ORDER = [
   countedOnly, measuredFromShape, partialMeasure, noAreaAndHollow, openSurface, netGross, rooms, outdoor, noSpaces, stairsCounted, volumeFixed, typesWithoutArea,
-  parts, voids, roofs, roofEdges, slabGroups, fileLevel, generic, modelFlags, weights, copied, twoFaces,
+  parts, voids, roofs, roofEdges, slabGroups, fileLevel, generic, modelFlags, weights, copied, duplicates, twoFaces,
 ];
 
 // The notes of a fully measured model: only those that apply, in the screen's order.

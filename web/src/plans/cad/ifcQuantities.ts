@@ -4,7 +4,7 @@ import { ifcUnits, type IfcUnits } from "./ifcUnits";
 import { round2 } from "./dxf";
 import { pickQuantity, type Qty } from "./ifcQty";
 import { measureSpaces } from "./ifcSpaces";
-import { bodyMeasure, meshMeasure, type MeshMeasure } from "./ifcShapes";
+import { bodyMeasure, meshMeasure, placementFrame, type MeshMeasure } from "./ifcShapes";
 import { reclassify } from "./ifcReclass";
 
 export type Cls =
@@ -250,6 +250,21 @@ export function quantities(ix: StepIndex): QuantityResult | null {
     else if (c) e.cls = c;
   }
 
+  // The same element written more than once: one type and name, the same stored quantities, the same place.
+  const copies = new Set<number>();
+  const seenCopy = new Set<string>();
+  for (const e of elements) {
+    if (!e.q.size) continue;
+    const a = argsOf(ix, e.k);
+    if (!a[5] || a[5] === "$") continue; // without a place no copy can be told from a twin
+    const f = placementFrame(ix, refOf(a[5]));
+    const at = [f.ox, f.oy, f.oz].map((v) => Math.round(v * 1000)).join(",");
+    const qs = [...e.q].map(([n, q]) => `${n}=${q.kind}${q.value}`).sort().join(";");
+    const key = `${e.type}|${e.name}|${e.typeName}|${at}|${qs}`;
+    if (seenCopy.has(key)) copies.add(e.id);
+    else seenCopy.add(key);
+  }
+
   const walls = elements.filter((e) => e.cls === "walls" || e.cls === "curtain_walls");
   const flagged = walls.filter((e) => e.ext !== null);
   const extUniform = flagged.length >= 20 && flagged.filter((e) => e.ext).length >= flagged.length * 0.95;
@@ -262,8 +277,12 @@ export function quantities(ix: StepIndex): QuantityResult | null {
     const m = e.cls === "roof_edges" || e.cls === "trusses" ? LINEAR : CLASS_OF[e.type][1];
     let rec = records.get(e.cls);
     if (!rec) records.set(e.cls, (rec = { cls: e.cls, count: 0, length_m: 0, area_m2: 0, volume_m3: 0, byType: [] }));
-    rec.count++;
     const bump = (k: string, n = 1) => (rec![k] = ((rec![k] as number) ?? 0) + n);
+    if (copies.has(e.id)) {
+      bump("dup");
+      continue;
+    }
+    rec.count++;
     if ((e as Element & { shared?: boolean }).shared) bump("shared");
     let length = m.length ? pickQuantity(e.q, "L", LENGTH) ?? 0 : 0;
     let area = m.area === "side" ? pickQuantity(e.q, "A", SIDE) ?? 0 : m.area === "plan" ? pickQuantity(e.q, "A", PLAN) ?? 0 : 0;
