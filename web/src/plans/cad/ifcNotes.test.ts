@@ -250,6 +250,7 @@ describe("thin walls", () => {
     const q = quantities(indexStep(model([["Block 200", 0, 0, 5, 0.2], ["Plaster 20", 0, y, 5, 0.02]])))!;
     expect(q.elements.find((e) => e.cls === "wall_finish")?.count ?? 0).toBe(moved);
     expect(q.elements.find((e) => e.cls === "walls")!.count).toBe(2 - moved);
+    expect(reviewNotes(q).some((n) => n.includes("رقيقة ملاصقة لجدران أو أعمدة"))).toBe(moved === 1);
   });
 });
 
@@ -267,5 +268,17 @@ describe("copies", () => {
     const w = q.elements.find((e) => e.cls === "walls")!;
     expect([w.count, w.length_m, w.area_m2, w.dup]).toEqual([2, 10, 30, 2]);
     expect(reviewNotes(q)).toContain("2 جداراً مكررة في الملف بالكميات نفسها وفي المكان نفسه: عُدّ كل منها مرة واحدة.");
+  });
+});
+
+describe("generic elements", () => {
+  it("are listed by type with the volumes of their types", () => {
+    const q: QuantityResult = {
+      elements: [cls({
+        cls: "generic", count: 3, volume_m3: 2.5,
+        byType: [{ name: "Chimney", count: 2, length_m: 0, area_m2: 0, volume_m3: 2.5 }, { name: "Shade", count: 1, length_m: 0, area_m2: 0, volume_m3: 0 }],
+      })],
+    };
+    expect(reviewNotes(q)).toContain("3 عناصر من أصناف أخرى (Chimney ×2، Shade ×1)؛ أحجامها: Chimney: 2، 2.5 م³.");
   });
 });

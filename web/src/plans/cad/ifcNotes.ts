@@ -149,9 +149,17 @@ export function fileLevel(q: QuantityResult): string {
 }
 
 export function generic(q: QuantityResult): string {
+  const out: string[] = [];
   const u = q.unclassified;
-  if (!u?.count) return "";
-  return `${u.count} عنصراً غير مصنّف (Proxy أو تجميع): ` + Object.entries(u.kinds).sort((a, b) => b[1] - a[1]).slice(0, 5).map(([k, n]) => `${k} ×${n}`).join("، ") + ".";
+  if (u?.count) out.push(`${u.count} عنصراً غير مصنّف (Proxy أو تجميع): ` + Object.entries(u.kinds).sort((a, b) => b[1] - a[1]).slice(0, 5).map(([k, n]) => `${k} ×${n}`).join("، ") + ".");
+  const g = q.elements.find((e) => e.cls === "generic");
+  if (g) {
+    const types = g.byType.map((t) => `${t.name} ×${t.count}`).join("، ");
+    const sized = g.byType.filter((t) => t.volume_m3 > 0).slice(0, 4)
+      .map((t) => `${t.name}: ${t.count}، ${r2(t.volume_m3)} م³` + (t.area_m2 > 0 ? `، ${r2(t.area_m2)} م²` : ""));
+    out.push(`${counted(g.count, "عنصراً")} من أصناف أخرى (${types})` + (sized.length ? `؛ أحجامها: ${sized.join("؛ ")}` : "") + ".");
+  }
+  return out.join(" ");
 }
 
 export function modelFlags(q: QuantityResult): string {
@@ -185,6 +193,12 @@ export function twoFaces(q: QuantityResult): string {
   return l ? `${l}: مساحة وجهها المخزنة في الملف للوجهين معاً (ضعف الطول × الارتفاع)، فنُصّفت. راجعها.` : "";
 }
 
+export function wallFinish(q: QuantityResult): string {
+  const r = q.elements.find((e) => e.cls === "wall_finish");
+  if (!r) return "";
+  return `${counted(r.count, "طبقة")} رقيقة ملاصقة لجدران أو أعمدة (${r1(r.area_m2)} م²) فُصلت عن الجدران: تُسعّر لياسة أو تكسية لا بناءً.`;
+}
+
 export function roofEdges(q: QuantityResult): string {
   const r = q.elements.find((e) => e.cls === "roof_edges");
   if (!r) return "";
@@ -214,7 +228,7 @@ export function closing(q: QuantityResult): string {
 
 export const NOTE_ORDER = [
   countedOnly, measuredFromShape, partialMeasure, noAreaAndHollow, openSurface, netGross, rooms, outdoor, noSpaces, stairsCounted, volumeFixed, typesWithoutArea,
-  parts, voids, roofs, roofEdges, slabGroups, fileLevel, generic, modelFlags, weights, copied, duplicates, twoFaces,
+  parts, voids, roofs, wallFinish, fileLevel, generic, modelFlags, weights, roofEdges, slabGroups, copied, duplicates, twoFaces,
 ];
 
 // The notes of a fully measured model: only those that apply, in the screen's order.
