@@ -1,5 +1,6 @@
 // English for the texts of item quantities, derived rows, the hand-off and the item list.
 export const ITEMS_DICTIONARY: Readonly<Record<string, string>> = {
+  "بلا قسم": "No division",
   "المساحات فقط ({n})": "Areas only ({n})",
   "الأطوال فقط ({n})": "Lengths only ({n})",
   "المواضع المعدودة فقط ({n})": "Counted positions only ({n})",

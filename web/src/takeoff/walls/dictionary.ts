@@ -26,6 +26,8 @@ export const WALLS_DICTIONARY: Readonly<Record<string, string>> = {
   "بلوك": "Blockwork",
   "وجوه اللياسة": "Plaster faces",
   "وجوه الدهان": "Paint faces",
+  "أنواع الغرف…": "Room types…",
+  "أنواع الغرف": "Room types",
   "{n} على جدرانها": "{n} on its walls",
   "أضف فتحة": "Add an opening",
   "أعد أبواب الرسم": "Restore the drawing’s doors",
