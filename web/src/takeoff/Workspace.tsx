@@ -3,10 +3,11 @@
 // canvasRules.ts and the session; this only draws them.
 import { useCallback, useEffect, useRef, useState, useSyncExternalStore, type PointerEvent, type ReactNode, type WheelEvent } from "react";
 import { translate } from "../i18n";
+import { ask } from "../shell/dialogs";
 import { pageTextData, renderPage, type PdfDoc } from "../plans/pdf";
 import { resolveScale } from "../plans/scale";
 import {
-  asRotation, autoRotation, cadUnitNote, compareImages, COMPARE_SIZE, deleteSheet, fit, pan, RENDER_SIZE, rotated, textDirection, toPage, visibleSheets, wheelFactor, zoomAt,
+  asRotation, autoRotation, cadUnitNote, compareImages, COMPARE_SIZE, deleteSheet, fit, pan, RENDER_SIZE, rotated, sheetHasWork, textDirection, toPage, visibleSheets, wheelFactor, withoutSheet, zoomAt,
   type Rotation, type View,
 } from "./canvasRules";
 import { activeElementOf, canvasToolsOf, countElementOf, divisionsOf, useDiscipline } from "./catalogue/active";
@@ -31,6 +32,8 @@ export interface WorkspaceProps {
   sidePanel?: (notify: (message: string) => void, show: (page: number, box: [number, number, number, number]) => void) => ReactNode;
   /** The project and company names and the company logo, for the exported files. */
   exportInfo?: { project: string; company: string; logo?: unknown };
+  /** The page's own controls in the tool bar (the project's drawings, the backups). */
+  pageTools?: (notify: (message: string) => void) => ReactNode;
 }
 
 function useSessionState(session: TakeoffSession) {
@@ -84,7 +87,7 @@ function useThumbs(doc: PdfDoc, pages: readonly number[], on: boolean): Readonly
   return thumbs;
 }
 
-export function Workspace({ drawing, session, shownName, previous, startCompare, onRevision, onClose, sidePanel, exportInfo }: WorkspaceProps) {
+export function Workspace({ drawing, session, shownName, previous, startCompare, onRevision, onClose, sidePanel, exportInfo, pageTools }: WorkspaceProps) {
   const state = useSessionState(session);
   const pages = drawing.sheets.map((s) => s.index);
   const shown = visibleSheets(pages, state.drop);
@@ -256,13 +259,15 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
     session.change({ rots }, null);
   };
 
-  const removeSheet = () => {
+  const removeSheet = async () => {
     const drop = deleteSheet(pages, state.drop, page);
     if (!drop) {
       setMessage(translate("لا تُحذف آخر لوحة باقية."));
       return;
     }
-    session.change({ drop }, "m");
+    const withWork = sheetHasWork(session.state.meas, page);
+    if (withWork && !(await ask(translate("على هذه اللوحة قياسات ستُحذف معها. احذفها؟"), { danger: true }))) return;
+    session.change(withWork ? { drop, meas: withoutSheet(session.state.meas, page) } : { drop }, "m");
     setPage(visibleSheets(pages, drop)[0]!);
   };
 
@@ -289,7 +294,7 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
         <button type="button" onClick={() => setView(fit(sheet.width, sheet.height, size.w, size.h, rot))}>{translate("ملء: تظهر اللوحة كاملة")}</button>
         <button type="button" onClick={() => rotate(-1)}>{translate("دوّر اللوحة 90° يساراً")}</button>
         <button type="button" onClick={() => rotate(1)}>{translate("دوّر اللوحة 90° يميناً")}</button>
-        <button type="button" onClick={removeSheet}>{translate("احذف هذه اللوحة")}</button>
+        <button type="button" onClick={() => void removeSheet()}>{translate("احذف هذه اللوحة")}</button>
         {state.drop.length > 0 && (
           <button type="button" onClick={() => session.change({ drop: [] }, "m")}>{translate("أعد اللوحات المحذوفة ({n})", { n: state.drop.length })}</button>
         )}
@@ -305,6 +310,7 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
           <span data-testid="tk-cursor">X {(cursor[0] * m).toFixed(2)} · Y {((sheet.height - cursor[1]) * m).toFixed(2)}</span>
         )}
         {session.saveError && <span role="alert">{session.saveError}</span>}
+        {pageTools?.(setMessage)}
         <button type="button" onClick={onClose}>{translate("المخططات")}</button>
       </div>
       <CatalogueBar

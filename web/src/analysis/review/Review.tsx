@@ -1,6 +1,6 @@
 // The review table of an analysis result and its acceptance into the current or a new project.
 import { useEffect, useRef, useState } from "react";
-import { saveProject, useCompany } from "../../data";
+import { applyAnalysis, useCompany } from "../../data";
 import { translate } from "../../i18n";
 import { errorMessage } from "../../shell/api";
 import type { AnalysisResult, ResultItem } from "../model/manifest";
@@ -95,14 +95,15 @@ export function Review({ result, files, kind, projectId, dropped = 0, report = "
     const existing = target ? db.projects.find((p) => p.id === target) : undefined;
     let id: string;
     let added = lines.length;
+    // Stored with the market prices saved into the library, the lines keeping the rates they give.
     if (existing) {
       const fresh = kind === "boq" ? newLinesOnly(existing, lines) : lines;
       added = fresh.length;
-      saveProject({ ...existing, lines: [...existing.lines, ...fresh], lastAnalysis: saved });
+      applyAnalysis(existing, fresh, [], [], saved);
       id = existing.id;
     } else {
       const p = newProjectFrom({ name, files }, db.settings);
-      saveProject({ ...p, lines, lastAnalysis: saved });
+      applyAnalysis(p, lines, [], [], saved);
       id = p.id;
     }
     setAccepted(true);

@@ -138,6 +138,15 @@ export function linesFromRows(rows: readonly ReviewRow[], opts: LineOptions): Li
     };
     if (r.spec) line.spec = r.spec;
     if (!r.division && opts.auto) line.noDiv = true;
+    // The answer's market price prices the line on what it covers and goes to the library on saving.
+    const market = r.item.proposed.market;
+    if (market && market.mid > 0) {
+      line.rates = { ...line.rates, [market.covers]: market.mid };
+      line.marketRef = {
+        covers: market.covers, low: market.low, mid: market.mid, high: market.high, sources: market.sources, estimated: market.estimated, currency: market.currency,
+        ...(market.date ? { date: market.date } : {}), ...(market.city ? { city: market.city } : {}), ...(market.note ? { note: market.note } : {}),
+      };
+    }
     return line;
   });
 }

@@ -1,0 +1,188 @@
+// Take-off work is never lost, through the real page, the test host and its native store: "don't
+// save" discards the measurements for good, undo brings a deleted sheet back with its items, a backup
+// is restored, and a project started from a drawing opens on it.
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import type { Page } from "@playwright/test";
+import { makePdf, text } from "../src/plans/testing/pdfFixtures";
+import { fileKey, takeoffKey } from "../src/takeoff/keys";
+import { expect, test, testEndpoint } from "./fixtures";
+import { boqRows, newProjectId, openPage, screenOf, storedDb } from "./helpers";
+
+let folder = "";
+let problems: string[] = [];
+
+test.beforeEach(async ({ page }) => {
+  folder = mkdtempSync(join(tmpdir(), "brs-e2e-tkwork-"));
+  problems = await openPage(page);
+});
+
+test.afterEach(() => rmSync(folder, { recursive: true, force: true }));
+
+// At 1:100 a metre is 72 / 25.4 × 10 points.
+const M = (72 / 25.4) * 10;
+const PLAN = "2 w 100 100 m 900 100 l 900 700 l 100 700 l h S ";
+
+interface StoredLine { description: string; qty: number; srcKey?: string }
+
+async function projectLines(page: Page, id: string): Promise<StoredLine[]> {
+  return (await storedDb<{ projects: { id: string; lines?: StoredLine[] }[] }>(page)).projects.find((p) => p.id === id)?.lines ?? [];
+}
+
+async function storedDoc(page: Page, key: string): Promise<{ meas?: { id: string; name?: string }[] } | null> {
+  const text = await page.evaluate((key) => window.__BRS_IPC__!.invoke("takeoff_load", { key }), key);
+  return typeof text === "string" ? JSON.parse(text) : null;
+}
+
+async function saveDoc(page: Page, key: string, doc: unknown) {
+  await page.evaluate(([key, json]) => window.__BRS_IPC__!.invoke("takeoff_save", { key, json }), [key, JSON.stringify(doc)]);
+}
+
+async function clickAt(page: Page, x: number, y: number) {
+  const [sx, sy] = await screenOf(page, x, y);
+  await page.mouse.move(sx, sy);
+  await page.mouse.click(sx, sy);
+}
+
+const rect = (x: number, y: number, w: number, h: number) => [[x, y], [x + w * M, y], [x + w * M, y + h * M], [x, y + h * M]];
+
+test("closing the project's tab with \"don't save\" discards the measurements: the document and the bill are as before", async ({ page, baseURL }) => {
+  const pdf = join(folder, "مسقط التجاهل.pdf");
+  writeFileSync(pdf, await makePdf([{ content: PLAN + text("PLAN SCALE 1:100", 600, 40, 10) }]));
+  const name = `تجاهل ${Date.now()}`;
+  const id = await newProjectId(page, name);
+  const key = takeoffKey(id, await fileKey(readFileSync(pdf)));
+
+  await page.keyboard.press("Control+4");
+  await testEndpoint(baseURL, "dialogs", [[pdf]]);
+  await page.getByTestId("tk-pick").click();
+  const ws = page.getByTestId("tk-workspace");
+  await expect(ws.getByTestId("tk-scale")).toHaveText("المقياس 1:100");
+  await ws.getByRole("toolbar", { name: "أدوات القياس" }).getByRole("button", { name: "مساحة بمستطيل" }).click();
+  await clickAt(page, 100, 142);
+  await clickAt(page, 900, 742);
+  await expect(ws.getByTestId("tk-quantity")).toHaveText(/^«مساحة 1»: [\d.]+ م²$/);
+  // The measurement is saved and handed to the project's bill before the tab closes.
+  await expect.poll(async () => (await storedDoc(page, key))?.meas?.length ?? 0, { timeout: 10_000 }).toBe(1);
+  await expect.poll(async () => (await projectLines(page, id)).length, { timeout: 10_000 }).toBe(1);
+
+  await page.keyboard.press("Escape");
+  await page.keyboard.press("Control+w");
+  const dialog = page.getByRole("dialog");
+  await dialog.getByRole("button", { name: "لا تحفظ" }).click();
+  await expect(page.getByTestId("tk-workspace")).toHaveCount(0);
+
+  // The final save of the closing workspace wrote nothing back: the document is the empty one.
+  await expect.poll(async () => (await storedDoc(page, key))?.meas?.length ?? 0).toBe(0);
+  await expect.poll(async () => (await projectLines(page, id)).length, { timeout: 10_000 }).toBe(0);
+  // Opening the drawing again shows no item and sends no row to the bill.
+  await page.getByRole("button", { name, exact: true }).first().click();
+  await page.keyboard.press("Control+4");
+  await testEndpoint(baseURL, "dialogs", [[pdf]]);
+  await page.getByTestId("tk-pick").click();
+  await expect(page.getByTestId("tk-workspace").getByTestId("tk-scale")).toHaveText("المقياس 1:100");
+  await expect(page.getByTestId("tk-items").getByTestId("tk-item")).toHaveCount(0);
+  await page.getByTestId("tk-workspace").getByRole("button", { name: "المخططات" }).click();
+  await page.keyboard.press("Control+1");
+  await expect(page.locator(".start-panel")).toBeVisible();
+  await expect(boqRows(page)).toHaveCount(0);
+  expect(problems).toEqual([]);
+});
+
+test("deleting a sheet with items asks, takes its shapes with it, and Ctrl+Z brings the sheet and its items back", async ({ page, baseURL }) => {
+  const pdf = join(folder, "لوحتان.pdf");
+  writeFileSync(pdf, await makePdf([
+    { content: PLAN + text("GROUND PLAN SCALE 1:100", 600, 40, 10) },
+    { content: PLAN + text("FIRST PLAN SCALE 1:100", 600, 40, 10) },
+  ]));
+  const id = await newProjectId(page, `لوحات ${Date.now()}`);
+  const key = takeoffKey(id, await fileKey(readFileSync(pdf)));
+  await saveDoc(page, key, {
+    v: 1, saved_at: 1, scales: { 1: 100, 2: 100 },
+    meas: [
+      { id: "m1", name: "بلاط الأرضي", kind: "area", division: "finishes", areas: [{ page: 1, poly: rect(100, 100, 10, 5) }] },
+      { id: "m2", name: "بلاط الأول", kind: "area", division: "finishes", areas: [{ page: 2, poly: rect(100, 100, 4, 5) }] },
+      { id: "m3", name: "دهان", kind: "area", division: "finishes", areas: [{ page: 1, poly: rect(100, 100, 2, 2) }, { page: 2, poly: rect(100, 100, 3, 2) }] },
+    ],
+  });
+
+  await page.keyboard.press("Control+4");
+  await testEndpoint(baseURL, "dialogs", [[pdf]]);
+  await page.getByTestId("tk-pick").click();
+  const ws = page.getByTestId("tk-workspace");
+  const items = page.getByTestId("tk-items").getByTestId("tk-item");
+  await expect(items).toHaveCount(3);
+  await ws.getByTestId("tk-sheets").getByRole("button").nth(1).click();
+  await ws.getByRole("button", { name: "احذف هذه اللوحة" }).click();
+  await page.getByRole("dialog").getByRole("button", { name: "احذف" }).click();
+  await expect(ws.getByTestId("tk-sheets").getByRole("button")).toHaveCount(1);
+  await expect(items).toHaveCount(2);
+  await expect(items.filter({ hasText: "بلاط الأول" })).toHaveCount(0);
+
+  await page.getByTestId("tk-canvas").click({ position: { x: 5, y: 5 } });
+  await page.keyboard.press("Escape");
+  await page.keyboard.press("Control+z");
+  await expect(ws.getByTestId("tk-sheets").getByRole("button")).toHaveCount(2);
+  await expect(items).toHaveCount(3);
+  // The document saved holds the sheet and both of the painting's shapes again.
+  await expect.poll(async () => {
+    const doc = (await storedDoc(page, key)) as { drop?: number[]; meas?: { id: string; areas?: unknown[] }[] } | null;
+    return { drop: doc?.drop ?? [], paint: doc?.meas?.find((m) => m.id === "m3")?.areas?.length };
+  }, { timeout: 10_000 }).toEqual({ drop: [], paint: 2 });
+  expect(problems).toEqual([]);
+});
+
+test("a backup from ten minutes earlier is restored from the list, confirmed with its item count, and undone", async ({ page, baseURL }) => {
+  const pdf = join(folder, "نسخ.pdf");
+  writeFileSync(pdf, await makePdf([{ content: PLAN + text("PLAN SCALE 1:100", 600, 40, 10) }]));
+  const id = await newProjectId(page, `نسخ ${Date.now()}`);
+  const key = takeoffKey(id, await fileKey(readFileSync(pdf)));
+  const now = Date.now();
+  const earlier = [
+    { id: "b1", name: "بلاط قديم", kind: "area", division: "finishes", areas: [{ page: 1, poly: rect(100, 100, 10, 5) }] },
+    { id: "b2", name: "دهان قديم", kind: "area", division: "finishes", areas: [{ page: 1, poly: rect(100, 100, 2, 2) }] },
+  ];
+  await saveDoc(page, key, { v: 1, saved_at: now, scales: { 1: 100 }, meas: [{ id: "m1", name: "بلاط اليوم", kind: "area", division: "finishes", areas: [{ page: 1, poly: rect(100, 100, 1, 1) }] }] });
+  await page.evaluate(([key, at, json]) => window.__BRS_IPC__!.invoke("takeoff_backup_save", { key, at, n: 2, json }), [key, now - 600_000, JSON.stringify(earlier)] as const);
+
+  await page.keyboard.press("Control+4");
+  await testEndpoint(baseURL, "dialogs", [[pdf]]);
+  await page.getByTestId("tk-pick").click();
+  const ws = page.getByTestId("tk-workspace");
+  const items = page.getByTestId("tk-items").getByTestId("tk-item");
+  await expect(items).toHaveCount(1);
+  await ws.getByRole("button", { name: /^النسخ الاحتياطية/ }).click();
+  const list = ws.getByTestId("tk-backups").getByRole("listitem");
+  await expect(list).toHaveCount(1);
+  await expect(list).toContainText("بندان");
+  await list.getByRole("button", { name: "استرجع" }).click();
+  const confirm = page.getByRole("dialog", { name: "تأكيد" });
+  await expect(confirm).toContainText("بندان");
+  await confirm.getByRole("button", { name: "استرجعها" }).click();
+  await expect(items).toHaveCount(2);
+  await expect(items.filter({ hasText: "دهان قديم" })).toHaveCount(1);
+  await expect.poll(async () => (await storedDoc(page, key))?.meas?.map((m) => m.id), { timeout: 10_000 }).toEqual(["b1", "b2"]);
+
+  // One undoable step: Ctrl+Z puts today's list back.
+  await page.getByTestId("tk-canvas").click({ position: { x: 5, y: 5 } });
+  await page.keyboard.press("Control+z");
+  await expect(items).toHaveCount(1);
+  await expect(items).toContainText("بلاط اليوم");
+  expect(problems).toEqual([]);
+});
+
+test("a project started from a drawing lands on that drawing's take-off", async ({ page, baseURL }) => {
+  const pdf = join(folder, "فيلا_الياسمين.pdf");
+  writeFileSync(pdf, await makePdf([{ content: PLAN + text("PLAN SCALE 1:100", 600, 40, 10) }]));
+  await page.getByRole("button", { name: "مشروع جديد", exact: true }).first().click();
+  const dialog = page.getByRole("dialog");
+  await dialog.getByRole("radio", { name: /من مخطط/ }).check();
+  await testEndpoint(baseURL, "dialogs", [[pdf]]);
+  await dialog.getByRole("button", { name: "أنشئ المشروع" }).click();
+  const ws = page.getByTestId("tk-workspace");
+  await expect(ws.getByTestId("tk-drawing-name")).toHaveText("فيلا_الياسمين");
+  await expect(ws.getByTestId("tk-scale")).toHaveText("المقياس 1:100");
+  await expect(page.getByText("فيلا الياسمين").first()).toBeVisible();
+  expect(problems).toEqual([]);
+});
