@@ -5,7 +5,7 @@ BUILD_TEST := build/test
 BUILD_REL := build/release
 CMAKE_FLAGS := -G Ninja -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 
-.PHONY: all setup web native native-test run test test-native test-web test-e2e test-window bench clean
+.PHONY: all setup web native native-test run test test-native test-web test-reach test-e2e test-window bench clean
 
 all: native
 
@@ -27,13 +27,17 @@ run: native
 	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then $(BUILD_REL)/brisotane; \
 	else echo "No display: starting under xvfb-run"; xvfb-run -a $(BUILD_REL)/brisotane; fi
 
-test: test-native test-web test-e2e test-window
+test: test-native test-web test-reach test-e2e test-window
 
 test-native: native-test
 	cd $(BUILD_TEST) && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS) -LE window
 
 test-web: setup
 	cd web && npx vitest run
+
+# Every production file of the page is reached from its entries, or listed in web/unreached-allowlist.txt.
+test-reach: setup
+	cd web && node scripts/reach.mjs
 
 test-e2e: native-test
 	cd web && BRS_TESTHOST=$(CURDIR)/$(BUILD_TEST)/brs_testhost npx playwright test

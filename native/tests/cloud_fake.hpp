@@ -123,6 +123,11 @@ public:
     nlohmann::json requests() { return control("requests")["requests"]; }
     size_t count() { return control("requests")["count"].get<size_t>(); }
     void clear_requests() { control("clear-requests"); }
+    // Returns once `count` requests to `path` (no query) have reached the service.
+    void wait_arrived(const std::string& path, int count = 1) {
+        auto r = control("wait", {{"path", path}, {"count", count}});
+        if (r.value("ok", false) != true) throw std::runtime_error("no request to " + path + " arrived");
+    }
 
     // A plain request of the test's own, not signed.
     Result<HttpResponse, HttpError> get(const std::string& url, bool follow = false) {

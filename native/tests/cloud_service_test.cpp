@@ -404,21 +404,19 @@ TEST_F(Service, AnalysisCallsThroughTheService) {
 
 TEST_F(Service, CallsRunOneAtATime) {
     signed_in();
-    // A slow answer holds the session: a second call waits for it rather than overtaking it.
+    // A slow answer holds the session: a second call waits for it rather than overtaking it. The order
+    // is the one the service saw: the second request arrives only after the first one's answer began.
     inject("/api/desktop/v1/me", {{"delayMs", 600}, {"status", 200}, {"body", {{"slow", true}}}});
-    std::atomic<int> order{0};
-    int slow_done = 0, quick_done = 0;
-    std::thread slow([&] {
-        auto r = api_get(*cloud, "/api/desktop/v1/me");
-        EXPECT_TRUE(r.ok() && (*r)["slow"] == true);
-        slow_done = ++order;
-    });
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    std::optional<Result<json>> slow_answer;
+    std::thread slow([&] { slow_answer.emplace(api_get(*cloud, "/api/desktop/v1/me")); });
+    fake().wait_arrived("/api/desktop/v1/me");
     auto quick = api_get(*cloud, "/api/desktop/v1/tickets");
-    quick_done = ++order;
     slow.join();
+    ASSERT_TRUE(slow_answer && slow_answer->ok() && (**slow_answer)["slow"] == true);
     ASSERT_TRUE(quick.ok());
-    EXPECT_EQ(slow_done, 1);
-    EXPECT_EQ(quick_done, 2);
     EXPECT_EQ(seen(), (std::vector<std::string>{"GET /api/desktop/v1/me", "GET /api/desktop/v1/tickets"}));
+    auto log = fake().requests();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_GT(log[0]["answered"].get<int>(), 0);
+    EXPECT_GT(log[1]["arrived"].get<int>(), log[0]["answered"].get<int>()) << "the second call overtook the first";
 }

@@ -4,7 +4,7 @@
 
 import { bench, describe } from "vitest";
 import { matchItems } from "../src/data/match";
-import { matchItemsByScan } from "../src/data/matchReference";
+import { matchItemsByScan } from "../src/data/matchReference.testing";
 import { bill, library } from "./fixtures";
 
 const items = library(10_000);

@@ -2,8 +2,8 @@ import { describe, expect, it } from "vitest";
 import { projectTotals } from "../src/pricing/totals";
 import { suggestLines } from "../src/pricing/suggest";
 import { matchItems } from "../src/data/match";
-import { matchItemsByScan } from "../src/data/matchReference";
-import { bill, library, median, timeRuns } from "../src/pricing/benchData";
+import { matchItemsByScan } from "../src/data/matchReference.testing";
+import { bill, library, median, timeRuns } from "../src/pricing/benchData.testing";
 import { SETTINGS } from "../src/pricing/testLines";
 import type { CompanyDb, Project } from "../src/pricing/model";
 

@@ -9,7 +9,7 @@ import type { Page } from "@playwright/test";
 import { expect, test, testEndpoint } from "./fixtures";
 import { boqRows as rows, newProject as makeProject, openPage, storedDb as loadStore, typeLine } from "./helpers";
 import type { Line, Project, Settings } from "../src/pricing/model";
-import { readBack } from "../src/quote/xlsx/readback";
+import { readBack } from "../src/quote/xlsx/readback.testing";
 
 interface StoredDb {
   settings: Settings;

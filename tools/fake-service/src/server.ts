@@ -29,6 +29,10 @@ interface Logged {
   body_bytes: number;
   body_sha256: string;
   body: string | null; // kept for bodies up to 64 KiB
+  // Places in one sequence of the service's own events, so a test reads the order the service saw
+  // rather than racing threads: when the request arrived, and when its answer started (0 if never).
+  arrived: number;
+  answered: number;
 }
 
 interface Ctx {
@@ -51,6 +55,17 @@ const fail = (status: number, code: string, message: string, extra: Record<strin
 
 const store = new Store();
 let log: Logged[] = [];
+let tick = 0;
+// Control requests that wait until `count` requests to `route` have arrived.
+let waiters: { route: string; count: number; done: () => void }[] = [];
+
+function arrivals(route: string): number {
+  return log.filter((l) => l.path.split("?")[0] === route).length;
+}
+
+function wake(): void {
+  waiters = waiters.filter((w) => (arrivals(w.route) >= w.count ? (w.done(), false) : true));
+}
 let origin = "";
 
 function header(req: IncomingMessage, name: string): string | null {
@@ -59,7 +74,7 @@ function header(req: IncomingMessage, name: string): string | null {
 }
 
 function record(ctx: Ctx): void {
-  const { req } = ctx;
+  const { req, res } = ctx;
   const names: string[] = [];
   for (let i = 0; i < req.rawHeaders.length; i += 2) names.push(req.rawHeaders[i]);
   log.push({
@@ -77,7 +92,16 @@ function record(ctx: Ctx): void {
     body_bytes: ctx.body.length,
     body_sha256: sha256Hex(ctx.body),
     body: ctx.body.length <= 65536 ? ctx.body.toString("latin1") : null,
+    arrived: ++tick,
+    answered: 0,
   });
+  const entry = log[log.length - 1];
+  const end = res.end.bind(res) as (...a: unknown[]) => ServerResponse;
+  res.end = ((...a: unknown[]) => {
+    if (!entry.answered) entry.answered = ++tick;
+    return end(...a);
+  }) as typeof res.end;
+  wake();
   if (log.length > 2000) log = log.slice(-1000);
 }
 
@@ -395,6 +419,24 @@ function control(ctx: Ctx): Reply {
   return fail(404, "not_found", "غير موجود.");
 }
 
+// Answers once `count` (1) requests to `path` have arrived since the log was last emptied; 408 after
+// `timeoutMs` (30 s) so a broken test ends instead of hanging.
+function waitFor(res: ServerResponse, b: { path?: string; count?: number; timeoutMs?: number }): void {
+  const route = String(b.path ?? "");
+  const count = Number(b.count ?? 1);
+  const reply = () => send(res, new Reply(200, { ok: true, arrived: arrivals(route) }));
+  if (arrivals(route) >= count) return reply();
+  const timer = setTimeout(() => {
+    waiters = waiters.filter((w) => w.done !== done);
+    send(res, fail(408, "timeout", "no such request arrived"));
+  }, Number(b.timeoutMs ?? 30_000));
+  const done = () => {
+    clearTimeout(timer);
+    reply();
+  };
+  waiters.push({ route, count, done });
+}
+
 function send(res: ServerResponse, reply: Reply): void {
   const text = reply.body === null ? "" : JSON.stringify(reply.body);
   res.writeHead(reply.status, { "content-type": "application/json", ...reply.headers });
@@ -427,6 +469,7 @@ async function handle(req: IncomingMessage, res: ServerResponse): Promise<void> 
   }
   const ctx: Ctx = { req, res, method: req.method ?? "GET", path, route, query: new URLSearchParams(q < 0 ? "" : path.slice(q + 1)), body, json };
 
+  if (route === "/__fake/wait") return waitFor(res, ctx.json ?? {});
   if (route.startsWith("/__fake/")) return send(res, control(ctx));
   record(ctx);
 

@@ -7,7 +7,7 @@ import { load } from "../../src/data/store";
 import { memoryBackend } from "../../src/data/testing";
 import { BoqEditor } from "../../src/pricing/BoqEditor";
 import "../../src/pricing/register";
-import { bill } from "../../src/pricing/benchData";
+import { bill } from "../../src/pricing/benchData.testing";
 import { storedCompany } from "../../src/pricing/testDb";
 import "../../src/shell/base.css";
 

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { acceptedMatch, matchItems } from './match';
-import { matchItemsByScan } from './matchReference';
+import { matchItemsByScan } from './matchReference.testing';
 import type { Item } from './model';
 
 function item(id: string, name: string, unit: string, spec = '', aliases?: string[]): Item {

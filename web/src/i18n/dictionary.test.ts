@@ -3,7 +3,7 @@
 import { readdirSync, readFileSync, statSync } from "node:fs";
 import { join, relative, resolve } from "node:path";
 import { describe, expect, it } from "vitest";
-import { interfaceTexts } from "./check";
+import { interfaceTexts } from "./check.testing";
 import { dictionary } from "./dictionary";
 
 const src = resolve(__dirname, "..");

@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import { matchItems } from "../match";
 import { type CompanyDb, projectPct } from "../model";
 import { current, load } from "../store";
-import { freshStoreEachTest } from "./freshStore";
+import { freshStoreEachTest } from "./freshStore.testing";
 import { emptyCompany, line, memoryBackend, project } from "../testing";
 import {
   addDrawing,

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { current, load } from "../store";
-import { freshStoreEachTest } from "./freshStore";
+import { freshStoreEachTest } from "./freshStore.testing";
 import { emptyCompany, line, memoryBackend, project } from "../testing";
 import { saveLine, syncTakeoff, type TakeoffItem } from "./index";
 

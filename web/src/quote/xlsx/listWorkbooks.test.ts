@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { boqWorkbook, materialsWorkbook, requestWorkbook } from "./listWorkbooks";
 import { materialsList } from "../materials";
-import { readBack } from "./readback";
+import { readBack } from "./readback.testing";
 import { qdb, qline, qproject } from "../testing";
 
 const NOW = new Date(2026, 5, 1, 12);

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { quoteWorkbook } from "./quoteWorkbook";
-import { csvNumber, readBack } from "./readback";
+import { csvNumber, readBack } from "./readback.testing";
 import { qdb, qline, qproject, PNG_1PX } from "../testing";
 
 const NOW = new Date(2026, 5, 1, 12);

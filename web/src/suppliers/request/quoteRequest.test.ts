@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { requestWorkbook } from "../../quote/xlsx/listWorkbooks";
-import { readBack } from "../../quote/xlsx/readback";
+import { readBack } from "../../quote/xlsx/readback.testing";
 import { qdb, qline, qproject } from "../../quote/testing";
 import { readSpreadsheet } from "../../boq/spreadsheet";
 import { rfqReply } from "../priceImport";

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { readSpreadsheet } from "../../boq/spreadsheet";
 import { loadExcel } from "../../quote/xlsx/sheet";
-import { readBack } from "../../quote/xlsx/readback";
+import { readBack } from "../../quote/xlsx/readback.testing";
 import { planExport, recordSent } from "./plan";
 import { isReply, isReplyFailure, offersFromReply, packagesTouched, readPrice, readReply, replyFileCheck, type ReplyBook, type ReplyResult } from "./reply";
 import { requestBook } from "./requestBook";

@@ -4,7 +4,7 @@ import { resolve } from "node:path";
 import { PDFDict, PDFDocument, PDFName, PDFString } from "pdf-lib";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { chromium, type Browser, type Page } from "playwright-core";
-import { bundle, CHROMIUM, CHROMIUM_ARGS } from "../exports/browserBundle";
+import { bundle, CHROMIUM, CHROMIUM_ARGS } from "../exports/browserBundle.testing";
 
 const ORIGIN = "http://brs.test";
 const pdfjsDir = resolve(__dirname, "..", "..", "..", "node_modules", "pdfjs-dist");
@@ -13,7 +13,7 @@ let page: Page;
 
 beforeAll(async () => {
   if (!CHROMIUM) return;
-  const code = await bundle(resolve(__dirname, "browserEntry.ts"), "BrsAi");
+  const code = await bundle(resolve(__dirname, "browserEntry.testing.ts"), "BrsAi");
   browser = await chromium.launch({ executablePath: CHROMIUM, args: CHROMIUM_ARGS });
   page = await browser.newPage();
   // the page and PDF.js's own files from one made-up origin

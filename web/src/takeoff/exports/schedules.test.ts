@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { readBack } from "../../quote/xlsx/readback";
+import { readBack } from "../../quote/xlsx/readback.testing";
 import { emptyState } from "../document";
 import { ruleRoomRows } from "./hooks";
 import { exportItems, storedMultiplier } from "./items";

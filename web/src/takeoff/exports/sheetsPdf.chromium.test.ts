@@ -6,7 +6,7 @@ import path, { resolve } from "node:path";
 import { PDFDocument } from "pdf-lib";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { chromium, type Browser, type Page } from "playwright-core";
-import { bundle, CHROMIUM, CHROMIUM_ARGS } from "./browserBundle";
+import { bundle, CHROMIUM, CHROMIUM_ARGS } from "./browserBundle.testing";
 import { SAMPLE, SCALE } from "./testItems";
 
 const dir = mkdtempSync(path.join(tmpdir(), "brs-tkpdf-"));
@@ -15,7 +15,7 @@ let page: Page;
 
 beforeAll(async () => {
   if (!CHROMIUM) return;
-  const code = await bundle(resolve(__dirname, "browserEntry.ts"), "BrsTk");
+  const code = await bundle(resolve(__dirname, "browserEntry.testing.ts"), "BrsTk");
   browser = await chromium.launch({ executablePath: CHROMIUM, args: CHROMIUM_ARGS });
   page = await browser.newPage();
   await page.setContent("<body></body>");

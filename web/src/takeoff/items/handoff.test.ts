@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
 import { syncTakeoff } from "../../data/actions";
-import { freshStoreEachTest } from "../../data/actions/freshStore";
+import { freshStoreEachTest } from "../../data/actions/freshStore.testing";
 import { current, load } from "../../data/store";
 import { emptyCompany, line, memoryBackend, project } from "../../data/testing";
 import { emptyState, type Meas, type Point, type TakeoffState } from "../document";
