@@ -142,7 +142,7 @@ test("a read plan is sent with its facts sentence and city, reviewed, rated and 
   await expect(review).toBeVisible({ timeout: 30_000 });
   const table = page.getByTestId("an-review-table");
   await expect(table.locator("tbody tr")).toHaveCount(3);
-  await expect(table.locator("tr[data-key=p1]")).toContainText("182.5");
+  await expect(table.locator("tr[data-key=p1]").getByRole("textbox", { name: "الكمية" })).toHaveValue("182.5");
   await expect(table.locator("tr[data-key=p1]")).toContainText("ثقة 80٪");
   await expect(page.getByTestId("an-counters")).toHaveText("2 بند يحتاج قسماً · 1 بند بلا كمية");
 
@@ -210,7 +210,7 @@ test("a PDF drawing set is cut into stages, sent as one take-off job of the chos
   await expect(page.getByTestId("an-stages")).toHaveText("3 مراحل: جداول الأبواب والنوافذ، الدور الأرضي، الدور الأول");
   await page.getByTestId("an-takeoff").click();
   await expect(page.getByTestId("an-review")).toBeVisible({ timeout: 30_000 });
-  await expect(page.getByTestId("an-review-table").locator("tr[data-key=k1]")).toContainText("96");
+  await expect(page.getByTestId("an-review-table").locator("tr[data-key=k1]").getByRole("textbox", { name: "الكمية" })).toHaveValue("96");
   const summary = page.getByTestId("an-summary");
   await expect(summary).toContainText("اكتملت كل المراحل");
   await expect(summary.locator("tbody tr")).toHaveCount(2);
@@ -279,7 +279,7 @@ test("the start screen's drawings tile assembles two PDFs and a photo into one t
   const table = page.getByTestId("an-review-table");
   await expect(page.getByTestId("an-review")).toBeVisible({ timeout: 30_000 });
   await expect(table.locator("tr[data-key=fake-1]")).toContainText("دهان جدران داخلية");
-  await expect(table.locator("tr[data-key=fake-2]")).toContainText("6");
+  await expect(table.locator("tr[data-key=fake-2]").getByRole("textbox", { name: "الكمية" })).toHaveValue("6");
 
   const log = (await fake("requests")) as { requests: { method: string; path: string; body: string | null }[] };
   const sent = log.requests.find((r) => r.method === "POST" && r.path === "/api/desktop/v1/analyze/takeoff")!;

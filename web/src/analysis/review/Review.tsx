@@ -6,13 +6,21 @@ import { errorMessage } from "../../shell/api";
 import type { AnalysisResult, ResultItem } from "../model/manifest";
 import { newFromSearch } from "../requests/bodies";
 import { annotatedItems, drawingReview, drawingRows } from "./accept";
+import { DIVISIONS } from "../model/divisions";
 import { RatingBox } from "./RatingBox";
 import { RoomTable } from "./RoomTable";
 import {
-  basisText, confidencePct, counters, linesFromRows, mergeRows, MISSING_SEARCH_KIND, moveRow, newLinesOnly, newProjectFrom, rowsFromResult, type ReviewRow,
+  basisText, confidencePct, counters, linesFromRows, mergeRows, MISSING_SEARCH_KIND, moveRow, newLinesOnly, newProjectFrom, reconciledRows, rowsFromResult, type ReviewRow,
 } from "./rows";
 
 export const UNDO_MS = 10_000;
+
+// A typed quantity: Arabic or Latin digits, a comma or a point for decimals; anything else is none.
+function quantityOf(typed: string): number | null {
+  const t = typed.trim().replace(/[٠-٩]/g, (d) => String(d.charCodeAt(0) - 0x660)).replace(/[٫,]/g, ".");
+  const n = Number(t);
+  return t !== "" && Number.isFinite(n) && n >= 0 ? n : null;
+}
 
 export interface ReviewProps {
   result: AnalysisResult;
@@ -33,7 +41,7 @@ export interface ReviewProps {
 
 export function Review({ result, files, kind, projectId, dropped = 0, report = "", onAccepted, searchMissing, initialRows, drawing }: ReviewProps) {
   const db = useCompany();
-  const [rows, setRows] = useState<ReviewRow[]>(() => initialRows ?? rowsFromResult(result));
+  const [rows, setRows] = useState<ReviewRow[]>(() => initialRows ?? reconciledRows(result));
   const [picked, setPicked] = useState<string[]>([]);
   const [note, setNote] = useState<string | null>(null);
   const [undo, setUndo] = useState<ReviewRow[] | null>(null);
@@ -87,6 +95,8 @@ export function Review({ result, files, kind, projectId, dropped = 0, report = "
       setNote(errorMessage(e));
     }
   }
+
+  const edit = (key: string, next: Partial<Pick<ReviewRow, "division" | "qty">>) => setRows((list) => list.map((x) => (x.key === key ? { ...x, ...next } : x)));
 
   function accept() {
     const prefix = result.id || "ai";
@@ -150,10 +160,21 @@ export function Review({ result, files, kind, projectId, dropped = 0, report = "
                   <input type="checkbox" aria-label={translate("أدرج")} checked={r.include}
                     onChange={(e) => setRows(rows.map((x) => (x.key === r.key ? { ...x, include: e.target.checked } : x)))} />
                 </td>
-                <td>{r.division}</td>
+                <td>
+                  <select aria-label={translate("القسم")} value={r.division} onChange={(e) => edit(r.key, { division: e.target.value })}>
+                    <option value="">—</option>
+                    {DIVISIONS.map((d) => <option key={d.id} value={d.id}>{translate(d.short)}</option>)}
+                  </select>
+                </td>
                 <td dir="auto">{r.description}</td>
                 <td>{r.unit}</td>
-                <td className="num">{r.qty ?? "—"}</td>
+                <td className="num">
+                  <input
+                    aria-label={translate("الكمية")} inputMode="decimal" className="num" key={`${r.key}:${r.qty ?? ""}`} defaultValue={r.qty ?? ""}
+                    onBlur={(e) => edit(r.key, { qty: quantityOf(e.target.value) })}
+                    onKeyDown={(e) => { if (e.key === "Enter") e.currentTarget.blur(); }}
+                  />
+                </td>
                 <td title={r.item.basis.text}>{translate(basisText(r.item))}{pct !== null ? ` · ${translate("ثقة {n}٪", { n: pct })}` : ""}</td>
                 <td>
                   <input type="checkbox" aria-label={translate("للدمج أو الحذف")} checked={picked.includes(r.key)}

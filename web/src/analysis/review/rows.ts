@@ -6,6 +6,7 @@ import { newId, type Line, type Project, type Settings } from "../../data";
 import { divisionAlias } from "../model/divisions";
 import { basisLabel } from "../model/vocab";
 import type { AnalysisResult, ResultItem } from "../model/manifest";
+import { pairDuplicates } from "../reconcile/pairs";
 
 export interface ReviewRow {
   key: string;
@@ -35,6 +36,18 @@ export function rowsFromResult(result: Pick<AnalysisResult, "items">, divisionOf
     qty: item.proposed.qty,
     item,
   }));
+}
+
+// The reading an item came from: its stage of a take-off job, else the models that read it.
+function readingOf(item: ResultItem): string {
+  if (typeof item.stage === "number") return `stage:${item.stage}`;
+  return item.basis.sources.join("+");
+}
+
+// The rows of a result with the same work read twice (by two stages or two readings) paired into one.
+export function reconciledRows(result: Pick<AnalysisResult, "items">): ReviewRow[] {
+  const sourced = rowsFromResult(result).map((r) => ({ ...r, source: readingOf(r.item) }));
+  return pairDuplicates(sourced).map(({ source: _s, ...r }) => r);
 }
 
 // The quantity basis as the table names it.
