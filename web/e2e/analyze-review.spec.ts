@@ -1,6 +1,7 @@
 // The analyze screen's review through the real page, the test host and the fake service answering from
 // the request: the doors read from the schedule's stage and again from a plan's are paired into one
-// row, rows are edited, and acceptance into a new project keeps the answer's market prices.
+// row, rows are edited, and acceptance into a new project keeps the answer's market prices and puts the
+// outlined rows into the drawing's take-off.
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -20,11 +21,11 @@ test.beforeEach(async ({ page }) => {
 test.afterEach(() => rmSync(folder, { recursive: true, force: true }));
 
 interface Db {
-  projects: { id: string; name: string; lines: { description: string; division: string; qty: number; rates: Record<string, number>; itemId?: string }[] }[];
+  projects: { id: string; name: string; drawings?: { name: string }[]; lines: { description: string; division: string; qty: number; rates: Record<string, number>; itemId?: string }[] }[];
   prices: { itemId: string; source: string; price: number; covers: string }[];
 }
 
-test("a PDF set's two readings of the doors are paired, rows are edited, and acceptance keeps the market prices", async ({ page, baseURL }) => {
+test("a PDF set's two readings of the doors are paired, rows are edited, and acceptance keeps the market prices and measures the outlined rows on the drawing", async ({ page, baseURL }) => {
   const pdf = join(folder, "لوحات الفيلا.pdf");
   const sheet = (title: string) => ({ content: "2 w 100 100 m 900 100 l 900 700 l 100 700 l h S " + text(title, 650, 60, 16) + text("SCALE 1:100", 650, 40, 10) });
   writeFileSync(pdf, await makePdf([sheet("GROUND FLOOR PLAN"), sheet("FIRST FLOOR PLAN"), sheet("DOOR SCHEDULE")]));
@@ -49,7 +50,7 @@ test("a PDF set's two readings of the doors are paired, rows are edited, and acc
   // The schedule's doors and the ground floor's doors are one row that says the readings agreed.
   const table = page.getByTestId("an-review-table");
   await expect(page.getByTestId("an-review")).toBeVisible({ timeout: 30_000 });
-  await expect(table.locator("tbody tr")).toHaveCount(2);
+  await expect(table.locator("tbody tr")).toHaveCount(3);
   const doors = table.locator("tr[data-key=fake-2]");
   await expect(doors.locator("td[title]")).toHaveAttribute("title", /^اتفقت النماذج \(6، 6\)/);
   await expect(doors).toContainText("ثقة 90٪");
@@ -61,23 +62,30 @@ test("a PDF set's two readings of the doors are paired, rows are edited, and acc
   await qty.press("Enter");
   await doors.getByRole("combobox", { name: "القسم" }).selectOption("architectural");
 
-  // Into a new project: its lines carry the edits and the painting's market price, which reached the library.
+  // Into a new project: the outlined tiles become a measurement of the drawing, which opens on the
+  // take-off page; the other rows are lines with the edits and the painting's market price, which reached the library.
   await page.getByTestId("an-target").selectOption("");
   const name = `من التحليل ${Date.now()}`;
   await page.getByRole("textbox", { name: "اسم المشروع" }).fill(name);
   await page.getByTestId("an-accept").click();
-  await expect(page.getByTestId("an-page")).toHaveCount(0);
-  await expect(page.getByText("دهان جدران داخلية").first()).toBeVisible();
+  const ws = page.getByTestId("tk-workspace");
+  await expect(ws.getByTestId("tk-drawing-name")).toHaveText("لوحات الفيلا", { timeout: 15_000 });
+  const items = page.getByTestId("tk-items");
+  await expect(items.getByTestId("tk-item").filter({ hasText: "بلاط أرضيات" })).toHaveCount(1);
+  await expect(items.getByTestId("tk-pending")).toContainText("بعضها من قراءة الذكاء الاصطناعي");
   let db: Db | null = null;
   await expect.poll(async () => {
     db = await storedDb<Db>(page);
     return db.projects.find((p) => p.name === name)?.lines.length ?? 0;
   }, { timeout: 10_000 }).toBe(2);
-  const lines = db!.projects.find((p) => p.name === name)!.lines;
+  const project = db!.projects.find((p) => p.name === name)!;
+  const lines = project.lines;
   const painted = lines.find((l) => l.description === "دهان جدران داخلية")!;
   expect(painted.qty).toBe(135.5);
   expect(painted.rates.subcontract).toBe(25);
   expect(db!.prices.filter((p) => p.itemId === painted.itemId).map((p) => [p.source, p.price, p.covers])).toEqual([["market", 25, "subcontract"]]);
   expect(lines.find((l) => l.description === "أبواب خشب داخلية")).toMatchObject({ division: "architectural", qty: 6 });
+  expect(lines.find((l) => l.description === "بلاط أرضيات")).toBeUndefined();
+  expect(project.drawings?.map((d) => d.name)).toEqual(["لوحات الفيلا.pdf"]);
   expect(problems).toEqual([]);
 });

@@ -279,6 +279,13 @@ function defaultManifest(kind: string, json: unknown): Record<string, unknown> {
     proposed: { description: "أبواب خشب داخلية", unit: "عدد", qty: 6 }, basis: { kind, confidence: 0.6 },
   });
   const doorReadings = schedules.length && plans.length ? [schedules[0], plans[0]] : [plans[0] ?? schedules[0]];
+  // The floor tiles are outlined on the first plan's first page (in the job's own page numbers).
+  const planPage = plans.length ? stagePages(body, plans[0])[0] : undefined;
+  const tiles = planPage === undefined ? [] : [{
+    key: "fake-3", trade: "finishes", stage: plans[0],
+    proposed: { description: "بلاط أرضيات", unit: "م²", qty: 40, marks: [{ page: planPage, kind: "polygon", points: [[0.2, 0.2], [0.6, 0.2], [0.6, 0.5], [0.2, 0.5]] }] },
+    basis: { kind, confidence: 0.8 },
+  }];
   return {
     id: `fake-${kind}`,
     provider: "fake",
@@ -287,6 +294,7 @@ function defaultManifest(kind: string, json: unknown): Record<string, unknown> {
     items: [
       { key: "fake-1", trade: "finishes", ...at(plans[0]), proposed: { description: "دهان جدران داخلية", unit: "م²", qty: 120, market }, basis: { kind, confidence: 0.7 } },
       ...doorReadings.map((n, i) => doors(n, i)),
+      ...tiles,
     ],
   };
 }
@@ -299,6 +307,13 @@ function stagesOf(body: Record<string, unknown>): { plans: number[]; schedules: 
     plans: stages.flatMap((s, i) => (schedule(s) ? [] : [i + 1])),
     schedules: stages.flatMap((s, i) => (schedule(s) ? [i + 1] : [])),
   };
+}
+
+// The pages of stage n (from 1) of a take-off request.
+function stagePages(body: Record<string, unknown>, n: number): number[] {
+  const stage = Array.isArray(body.stages) ? body.stages[n - 1] : undefined;
+  const pages = stage && typeof stage === "object" ? (stage as { pages?: unknown }).pages : undefined;
+  return Array.isArray(pages) ? pages.filter((p): p is number => typeof p === "number" && Number.isInteger(p) && p > 0) : [];
 }
 
 // The job's stages as the status answer lists them.

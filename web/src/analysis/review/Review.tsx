@@ -1,8 +1,11 @@
 // The review table of an analysis result and its acceptance into the current or a new project.
 import { useEffect, useRef, useState } from "react";
-import { applyAnalysis, useCompany } from "../../data";
+import { addDrawing, applyAnalysis, useCompany } from "../../data";
 import { translate } from "../../i18n";
-import { errorMessage } from "../../shell/api";
+import { api, errorMessage, type FileEntry } from "../../shell/api";
+import { sendTakeoffAdd } from "../../takeoff/events";
+import { fileKey, takeoffKey } from "../../takeoff/keys";
+import { measuredRows } from "./toTakeoff";
 import type { AnalysisResult, ResultItem } from "../model/manifest";
 import { newFromSearch } from "../requests/bodies";
 import { annotatedItems, drawingReview, drawingRows } from "./accept";
@@ -30,16 +33,21 @@ export interface ReviewProps {
   // Service items left out because the structural take-off already holds them.
   dropped?: number;
   report?: string;
-  onAccepted?: (projectId: string) => void;
+  // With the drawing file when the accepted rows went to its take-off.
+  onAccepted?: (projectId: string, takeoffFile?: FileEntry) => void;
   // The missing-item search: the current rows go as known items, the answer's items come back.
   searchMissing?: (rows: readonly ReviewRow[]) => Promise<ResultItem[]>;
   // Rows of a reopened analysis, as they were saved.
   initialRows?: ReviewRow[] | null;
   // The drawing the marks sit on, for the review on the drawing.
   drawing?: { pdf: () => Promise<Uint8Array>; pageMm: (page: number) => { w: number; h: number } | null; title: string };
+  // The drawing file whose take-off receives the rows with marks on acceptance (one picked PDF).
+  takeoff?: { file: FileEntry; bytes: () => Uint8Array | null };
 }
 
-export function Review({ result, files, kind, projectId, dropped = 0, report = "", onAccepted, searchMissing, initialRows, drawing }: ReviewProps) {
+const PT_PER_MM = 72 / 25.4;
+
+export function Review({ result, files, kind, projectId, dropped = 0, report = "", onAccepted, searchMissing, initialRows, drawing, takeoff }: ReviewProps) {
   const db = useCompany();
   const [rows, setRows] = useState<ReviewRow[]>(() => initialRows ?? reconciledRows(result));
   const [picked, setPicked] = useState<string[]>([]);
@@ -98,9 +106,13 @@ export function Review({ result, files, kind, projectId, dropped = 0, report = "
 
   const edit = (key: string, next: Partial<Pick<ReviewRow, "division" | "qty">>) => setRows((list) => list.map((x) => (x.key === key ? { ...x, ...next } : x)));
 
-  function accept() {
+  async function accept() {
     const prefix = result.id || "ai";
-    const lines = linesFromRows(rows, { source: translate("من تحليل: {v0}", { v0: files.join("، ") }), prefix });
+    const bytes = takeoff?.bytes();
+    const measured = takeoff && bytes && drawing
+      ? measuredRows(rows, prefix, (p) => { const mm = drawing.pageMm(p); return mm ? { width: mm.w * PT_PER_MM, height: mm.h * PT_PER_MM } : null; }, Date.now())
+      : { meas: [], keys: new Set<string>() };
+    const lines = linesFromRows(rows.filter((r) => !measured.keys.has(r.key)), { source: translate("من تحليل: {v0}", { v0: files.join("، ") }), prefix });
     const saved = { id: prefix, savedAt: new Date().toISOString(), files, kind, manifest: result, rows: rows.map(({ item: _i, ...r }) => r) };
     const existing = target ? db.projects.find((p) => p.id === target) : undefined;
     let id: string;
@@ -118,6 +130,20 @@ export function Review({ result, files, kind, projectId, dropped = 0, report = "
     }
     setAccepted(true);
     setNote(translate("أُضيف {n} بنداً إلى المشروع.", { n: added }));
+    if (takeoff && bytes && measured.meas.length > 0) {
+      // The drawing joins the project and its take-off receives the measurements, which open there.
+      try {
+        const key = await fileKey(bytes);
+        addDrawing(id, { key, path: takeoff.file.path, name: takeoff.file.name, addedAt: new Date().toISOString() });
+        await sendTakeoffAdd(api.takeoffs, takeoffKey(id, key), measured.meas);
+      } catch (e) {
+        setNote(errorMessage(e));
+        onAccepted?.(id);
+        return;
+      }
+      onAccepted?.(id, takeoff.file);
+      return;
+    }
     onAccepted?.(id);
   }
 
@@ -203,7 +229,7 @@ export function Review({ result, files, kind, projectId, dropped = 0, report = "
               <input value={name} onChange={(e) => setName(e.target.value)} />
             </label>
           )}
-          <button type="button" className="btn primary" data-testid="an-accept" disabled={!rows.some((r) => r.include)} onClick={accept}>
+          <button type="button" className="btn primary" data-testid="an-accept" disabled={!rows.some((r) => r.include)} onClick={() => void accept()}>
             {translate("اعتمد البنود في المشروع")}
           </button>
         </div>

@@ -61,7 +61,7 @@ export function sentName(names: readonly string[]): string {
 
 interface Prepared { focus: FocusPayload | null; census: Census | null; facts: string; warnings: Warning[]; sources: { file: string; page: number }[] }
 
-export function PdfTakeoff({ files, choice = NO_CHOICE, projectId, onAccepted }: { files: FileEntry[]; choice?: TakeoffChoice; projectId: string | null; onAccepted?: (id: string) => void }) {
+export function PdfTakeoff({ files, choice = NO_CHOICE, projectId, onAccepted }: { files: FileEntry[]; choice?: TakeoffChoice; projectId: string | null; onAccepted?: (id: string, takeoffFile?: FileEntry) => void }) {
   const city = useAnalysisCity(projectId, choice.city);
   const names = files.map((f) => f.name);
   const name = sentName(names);
@@ -239,7 +239,8 @@ export function PdfTakeoff({ files, choice = NO_CHOICE, projectId, onAccepted }:
           )}
           <Review result={state.result} files={names} kind="pdf" projectId={projectId} report={state.report} onAccepted={onAccepted}
             searchMissing={searchMissing}
-            drawing={{ pdf: async () => bytes.current!, pageMm: (p) => sizes.current.get(p) ?? null, title: name }} />
+            drawing={{ pdf: async () => bytes.current!, pageMm: (p) => sizes.current.get(p) ?? null, title: name }}
+            takeoff={files.length === 1 && /\.pdf$/i.test(files[0]!.name) ? { file: files[0]!, bytes: () => bytes.current } : undefined} />
         </>
       )}
     </section>
