@@ -41,6 +41,18 @@ function useSessionState(session: TakeoffSession) {
 }
 
 const BROWSER_KEY = "brs-tk-browser";
+const FADE_KEY = "brs-tk-fade";
+export const MAX_FADE = 85;
+
+// The white over the drawing, 0-85 %, as the user last set it.
+function storedFade(): number {
+  try {
+    const v = Number(localStorage.getItem(FADE_KEY));
+    return Number.isFinite(v) ? Math.min(MAX_FADE, Math.max(0, Math.round(v))) : 0;
+  } catch {
+    return 0;
+  }
+}
 const THUMB_SIZE = 260;
 
 function browserShown(): boolean {
@@ -109,6 +121,16 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
   const drag = useRef<{ x: number; y: number } | null>(null);
   const [browser, setBrowser] = useState(browserShown);
   const [layersShown, setLayersShown] = useState(true);
+  const [fade, setFade] = useState(storedFade);
+  const changeFade = (v: number) => {
+    const next = Math.min(MAX_FADE, Math.max(0, Math.round(v)));
+    setFade(next);
+    try {
+      localStorage.setItem(FADE_KEY, String(next));
+    } catch {
+      // only the choice is lost
+    }
+  };
   // The catalogue element active in the tool bar: the items measured meanwhile carry it.
   const [choice, setChoice] = useState<CatalogueChoice | null>(null);
   const element = choice ? activeElementOf(choice.element, choice.chosen) : null;
@@ -310,6 +332,10 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
           <span data-testid="tk-cursor">X {(cursor[0] * m).toFixed(2)} · Y {((sheet.height - cursor[1]) * m).toFixed(2)}</span>
         )}
         {session.saveError && <span role="alert">{session.saveError}</span>}
+        <label>
+          {translate("تفتيح الرسم")}{" "}
+          <input type="range" min={0} max={MAX_FADE} step={5} value={fade} aria-label={translate("تفتيح الرسم")} onChange={(e) => changeFade(Number(e.target.value))} />
+        </label>
         {pageTools?.(setMessage)}
         <button type="button" onClick={onClose}>{translate("المخططات")}</button>
       </div>
@@ -327,7 +353,7 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
       <div className="tk-body">
         <nav className="tk-sheets" aria-label={translate("اللوحات")}>
           <ExportMenu
-            context={() => ({ drawing, session, page, project: exportInfo?.project ?? "", company: exportInfo?.company ?? "", logo: exportInfo?.logo })}
+            context={() => ({ drawing, session, page, project: exportInfo?.project ?? "", company: exportInfo?.company ?? "", logo: exportInfo?.logo, fadePct: fade || undefined })}
             onNotice={setMessage}
           />
           <button type="button" onClick={() => showBrowser(!browser)}>
@@ -363,6 +389,7 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
         >
           <div className="tk-sheet" style={{ width: sheet.width, height: sheet.height, transform, transformOrigin: "0 0" }}>
             {image && <img src={image} alt="" width={sheet.width} height={sheet.height} draggable={false} />}
+            {fade > 0 && <div className="tk-fade" data-testid="tk-fade" style={{ position: "absolute", inset: 0, background: "#fff", opacity: fade / 100, pointerEvents: "none" }} />}
             {compare?.url && <img className="tk-compare" src={compare.url} alt="" width={sheet.width} height={sheet.height} draggable={false} />}
             {measure.overlay}
           </div>

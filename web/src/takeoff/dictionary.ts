@@ -12,6 +12,7 @@ export const TAKEOFF_DICTIONARY: Readonly<Record<string, string>> = {
   "تم التراجع عن آخر خطوة.": "Undid the last step.",
   "استرجع نسخة {t} ({n} بنداً)؟ تحل بنودها محل القائمة الحالية، ويمكنك التراجع عن ذلك.": "Restore the backup of {t} ({n} items)? Its items take the place of the current list; you can undo this.",
   "استرجعها": "Restore it",
+  "تفتيح الرسم": "Fade the drawing",
   "أرسل كل اللوحات للتحليل": "Send all sheets for analysis",
   "استُرجعت نسخة {t}: {n} بنداً.": "Restored the backup of {t}: {n} items.",
   "النسخ الاحتياطية ({n})": "Backups ({n})",
