@@ -186,3 +186,58 @@ test("a project started from a drawing lands on that drawing's take-off", async 
   await expect(page.getByText("فيلا الياسمين").first()).toBeVisible();
   expect(problems).toEqual([]);
 });
+
+test("items measured on two floors of a building, one floor repeated, are grouped in the list and reach the bill so", async ({ page, baseURL }) => {
+  const pdf = join(folder, "أدوار.pdf");
+  writeFileSync(pdf, await makePdf([{ content: PLAN + text("PLAN SCALE 1:100", 600, 40, 10) }]));
+  const id = await newProjectId(page, `أدوار ${Date.now()}`);
+  const key = takeoffKey(id, await fileKey(readFileSync(pdf)));
+  await saveDoc(page, key, { v: 1, saved_at: 1, scales: { 1: 100 }, meas: [] });
+
+  await page.keyboard.press("Control+4");
+  await testEndpoint(baseURL, "dialogs", [[pdf]]);
+  await page.getByTestId("tk-pick").click();
+  const ws = page.getByTestId("tk-workspace");
+  await expect(ws.getByTestId("tk-scale")).toHaveText("المقياس 1:100");
+  const place = page.getByTestId("tk-place");
+  await place.getByRole("textbox", { name: "اسم مبنى جديد" }).fill("فيلا");
+  await place.getByRole("button", { name: "أضف المبنى" }).click();
+  await place.getByRole("combobox", { name: "الدور" }).selectOption("أرضي");
+  await expect(place.getByTestId("tk-place-now")).toHaveText("يُحصر الآن في: فيلا › أرضي");
+
+  const tools = ws.getByRole("toolbar", { name: "أدوات القياس" });
+  await tools.getByRole("button", { name: "مساحة بمستطيل" }).click();
+  await clickAt(page, 100, 100);
+  await clickAt(page, 100 + 10 * M, 100 + 5 * M);
+  await page.keyboard.press("Escape");
+  await place.getByRole("combobox", { name: "الدور" }).selectOption("أول");
+  await tools.getByRole("button", { name: "مساحة بمستطيل" }).click();
+  await clickAt(page, 100, 100);
+  await clickAt(page, 100 + 4 * M, 100 + 5 * M);
+  await page.keyboard.press("Escape");
+
+  const list = page.getByTestId("tk-items");
+  const groups = list.locator(".tk-group header button");
+  await expect(groups).toHaveText([/^فيلا › أرضي \(1\)$/, /^فيلا › أول \(1\)$/]);
+  const mult = list.getByRole("spinbutton", { name: "تكرار فيلا › أول" });
+  await mult.fill("3");
+  await mult.blur();
+
+  // In the bill: the ground floor's item once, the first floor's three times, each with its place.
+  await expect.poll(async () => {
+    const lines = (await storedDb<{ projects: { id: string; lines?: { qty: number; zone?: string }[] }[] }>(page)).projects.find((p) => p.id === id)?.lines ?? [];
+    return lines.map((l) => [l.zone, l.qty]).sort();
+  }, { timeout: 10_000 }).toEqual([["فيلا › أرضي", expect.any(Number)], ["فيلا › أول", expect.any(Number)]]);
+  const doc = (await storedDoc(page, key)) as { meas: { floor?: string; bldg?: string }[]; places?: { cur?: unknown } } | null;
+  expect(doc?.meas.map((m) => [m.bldg, m.floor])).toEqual([["فيلا", "أرضي"], ["فيلا", "أول"]]);
+  const lines = (await storedDb<{ projects: { id: string; lines: { qty: number; zone?: string }[] }[] }>(page)).projects.find((p) => p.id === id)!.lines;
+  const ground = lines.find((l) => l.zone === "فيلا › أرضي")!.qty, first = lines.find((l) => l.zone === "فيلا › أول")!.qty;
+  expect(ground).toBeGreaterThan(0);
+  await expect.poll(async () => {
+    const now = (await storedDb<{ projects: { id: string; lines: { qty: number; zone?: string }[] }[] }>(page)).projects.find((p) => p.id === id)!.lines;
+    return now.find((l) => l.zone === "فيلا › أول")!.qty / ground;
+  }, { timeout: 10_000 }).toBeCloseTo((4 / 10) * 3, 1);
+  expect(first).toBeGreaterThan(0);
+  expect(problems).toEqual([]);
+});
+

@@ -1,5 +1,16 @@
 // English for the texts of item quantities, derived rows, the hand-off and the item list.
 export const ITEMS_DICTIONARY: Readonly<Record<string, string>> = {
+  "المكان الحالي": "Current place",
+  "بلا مبنى": "No building",
+  "اسم مبنى جديد": "New building name",
+  "مبنى جديد": "New building",
+  "أضف المبنى": "Add the building",
+  "بلا دور": "No floor",
+  "اسم دور آخر": "Another floor name",
+  "دور آخر": "Another floor",
+  "اجعله الدور الحالي": "Make it the current floor",
+  "يُحصر الآن في: {p}": "Measuring now in: {p}",
+  "يُحصر الآن بلا مبنى ولا دور": "Measuring now without a building or floor",
   "المساحات فقط ({n})": "Areas only ({n})",
   "الأطوال فقط ({n})": "Lengths only ({n})",
   "المواضع المعدودة فقط ({n})": "Counted positions only ({n})",
