@@ -241,3 +241,53 @@ test("items measured on two floors of a building, one floor repeated, are groupe
   expect(problems).toEqual([]);
 });
 
+test("an element of the user's own is saved to the ribbon, draws its items, stays for the next start and is removed; a counting element shows its hint", async ({ page, baseURL }) => {
+  const pdf = join(folder, "عناصري.pdf");
+  writeFileSync(pdf, await makePdf([{ content: PLAN + text("PLAN SCALE 1:100", 600, 40, 10) }]));
+  const id = await newProjectId(page, `عناصري ${Date.now()}`);
+  await saveDoc(page, takeoffKey(id, await fileKey(readFileSync(pdf))), { v: 1, saved_at: 1, scales: { 1: 100 }, meas: [] });
+  const open = async () => {
+    await page.keyboard.press("Control+4");
+    await testEndpoint(baseURL, "dialogs", [[pdf]]);
+    await page.getByTestId("tk-pick").click();
+    await expect(page.getByTestId("tk-workspace").getByTestId("tk-scale")).toHaveText("المقياس 1:100");
+  };
+  await open();
+  const bar = page.getByTestId("tk-catalogue");
+  await bar.getByRole("button", { name: "أبواب", exact: true }).click();
+  await expect(bar.getByTestId("tk-count-hint")).toContainText("اختر طريقة العدّ وانقر كل واحد على المخطط");
+  await bar.getByRole("button", { name: "أبواب", exact: true }).click();
+  await expect(bar.getByTestId("tk-count-hint")).toHaveCount(0);
+
+  await bar.getByRole("button", { name: "＋ عنصر خاص" }).click();
+  const form = bar.getByRole("group", { name: "عنصر خاص في هذا القسم" });
+  await form.getByRole("textbox", { name: "اسم عنصرك" }).fill("بلاط مطاطي");
+  await form.getByRole("combobox", { name: "طريقة رسمه" }).selectOption("area");
+  await form.getByRole("textbox", { name: "وصفه" }).fill("بلاط مطاطي 5 مم للصالات الرياضية");
+  await form.getByRole("button", { name: "احفظه في الشريط" }).click();
+  await expect(page.getByTestId("tk-workspace").getByRole("status").filter({ hasText: "حُفظ «بلاط مطاطي» في عناصر" })).toBeVisible();
+
+  await bar.getByRole("button", { name: "بلاط مطاطي", exact: true }).click();
+  const canvas = page.getByTestId("tk-canvas");
+  await expect(canvas).toHaveAttribute("data-tool", "poly");
+  for (const [x, y] of [[400, 600], [480, 600], [480, 660]]) await clickAt(page, x, y);
+  await page.keyboard.press("Enter");
+  const list = page.getByTestId("tk-items");
+  const item = list.getByTestId("tk-item").filter({ hasText: "بلاط مطاطي" });
+  await expect(item).toHaveCount(1);
+  await item.getByRole("button").first().click();
+  await expect(list.getByTestId("tk-card").locator('input[data-field="desc"]')).toHaveValue("بلاط مطاطي 5 مم للصالات الرياضية");
+
+  // The next start of the page still offers it; removing it asks and leaves the item drawn with it.
+  await page.getByTestId("tk-workspace").getByRole("button", { name: "المخططات" }).click();
+  await page.reload();
+  await page.waitForFunction(() => window.__BRS_READY__ === true);
+  await page.getByRole("button", { name: new RegExp(`^عناصري`) }).first().click();
+  await open();
+  await bar.getByRole("button", { name: "احذف العنصر «بلاط مطاطي»" }).click();
+  await page.getByRole("dialog").getByRole("button").filter({ hasText: /حذف|احذف|نعم|موافق/ }).first().click();
+  await expect(bar.getByRole("button", { name: "بلاط مطاطي", exact: true })).toHaveCount(0);
+  await expect(list.getByTestId("tk-item").filter({ hasText: "بلاط مطاطي" })).toHaveCount(1);
+  expect(problems).toEqual([]);
+});
+

@@ -340,7 +340,7 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
         <button type="button" onClick={onClose}>{translate("المخططات")}</button>
       </div>
       <CatalogueBar
-        active={choice}
+        active={choice} notify={setMessage}
         onChange={(next) => {
           const first = next && next.element.id !== choice?.element.id ? canvasToolsOf(next.element)[0] : undefined;
           setChoice(next);
