@@ -71,6 +71,9 @@ struct CommandSpec {
     FailsWith fails = FailsWith::Record;
     Handler handler{};
     bool raw_body = false;
+    // A task that talks to the online service: it starts when the session is free, not on a thread
+    // that waits for it.
+    bool holds_session = false;
 };
 
 class CommandTable {

@@ -1,5 +1,7 @@
 #include "app/dispatcher.hpp"
 
+#include "app/states.hpp"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -149,6 +151,19 @@ void dispatch(const CommandTable& table, States& states, Host& host, Invoke invo
 
     // Arguments and states are taken inside the task, before its body runs.
     auto owned = std::make_shared<Invoke>(std::move(invoke));
+    if (spec->holds_session && states.has(StateKey::Cloud)) {
+        AsyncMutex& turn = states.cloud->session_turn;
+        turn.lock([spec, &states, &host, &turn, owned, reply = std::move(reply)]() mutable {
+            host.runtime().spawn([spec, &states, &host, &turn, owned, reply = std::move(reply)] {
+                struct Leave {
+                    AsyncMutex& turn;
+                    ~Leave() { turn.unlock(); }
+                } leave{turn};
+                run_command(*spec, states, host, *owned, reply);
+            });
+        });
+        return;
+    }
     host.runtime().spawn([spec, &states, &host, owned, reply = std::move(reply)] {
         run_command(*spec, states, host, *owned, reply);
     });

@@ -45,6 +45,8 @@ Result<void, std::string> setup(States& states, const Settings& settings, const 
     states.cloud = std::move(cloud);
     states.dir = std::make_unique<DataDir>();
     states.dir->base = *folder;
+    // Claimed at start, so a second copy on the same data refuses its saves instead of racing ours.
+    states.dir->writer.claim(*folder);
     states.lock = std::make_unique<DataLock>();
     states.picked = std::make_unique<Picked>();
     states.pending = std::make_unique<PendingOpen>();

@@ -10,8 +10,16 @@ void Picked::add_opened(const std::string& path) {
 }
 
 void Picked::add_save(const std::string& path) {
+    std::error_code ec;
+    auto link = std::filesystem::read_symlink(path, ec);
     std::lock_guard g(m_save_mutex);
-    m_save.insert(path);
+    m_save[path] = ec ? std::string() : link.string();
+}
+
+std::string Picked::save_link(const std::string& path) const {
+    std::lock_guard g(m_save_mutex);
+    auto it = m_save.find(path);
+    return it == m_save.end() ? std::string() : it->second;
 }
 
 bool Picked::is_opened(const std::string& path) const {

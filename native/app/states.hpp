@@ -11,8 +11,13 @@
 #include "app/command_table.hpp"
 #include "app/result.hpp"
 #include "cloud/cloud_state.hpp"
+#include "platform/folder_lock.hpp"
 
 namespace brs {
+
+// A save refused because another copy of the program writes the same data folder.
+inline constexpr const char* other_writer_text =
+    "البيانات مفتوحة في نسخة أخرى من البرنامج تعمل الآن، فلم يُحفظ هذا التغيير. أغلق النسخة الأخرى ثم احفظ من جديد.";
 
 // The base data folder and the signed-in account; the active folder follows the account.
 struct DataDir {
@@ -24,6 +29,9 @@ struct DataDir {
         std::lock_guard g(mutex);
         return account ? base / "profiles" / *account : base;
     }
+    // Whether this process is the folder's one writer; every write of data asks first.
+    bool writable() const { return writer.held(); }
+    platform::WriterClaim writer;
 };
 
 // Serialises writes of the company database and profile changes.
@@ -42,12 +50,14 @@ public:
     // Guards for the file commands: bad_path unless the user picked the path.
     Result<void> require_opened(const std::string& path) const;
     Result<void> require_save(const std::string& path) const;
+    // Where the save target pointed when it was picked, when it was a symbolic link then; empty if not.
+    std::string save_link(const std::string& path) const;
 
 private:
     mutable std::mutex m_opened_mutex;
     std::set<std::string> m_opened;
     mutable std::mutex m_save_mutex;
-    std::set<std::string> m_save;
+    std::map<std::string, std::string> m_save;
 };
 
 CommandError bad_path_error();

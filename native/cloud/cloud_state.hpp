@@ -12,6 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/async_mutex.hpp"
+
 namespace brs {
 
 class HttpClient;
@@ -51,6 +53,9 @@ struct CloudState {
     std::shared_ptr<HttpClient> http;
     std::shared_ptr<std::atomic<bool>> sign_in_cancel = std::make_shared<std::atomic<bool>>(false);
 
+    // Service commands wait here for their turn as queued work, so a long exchange holds no thread
+    // but its own; the dispatcher takes it for the commands marked `holds_session`.
+    AsyncMutex session_turn;
     // Held by a service call for its whole exchange, so calls run one at a time.
     std::mutex session_mutex;
     Session session;

@@ -25,6 +25,13 @@ CommandSpec task(std::string name, std::vector<ArgSpec> args, Handler h, FailsWi
             .fails = fails, .handler = std::move(h)};
 }
 
+// A call of the online service: it waits for the session in the queue, not on a worker thread.
+CommandSpec service(std::string name, std::vector<ArgSpec> args, Handler h, FailsWith fails = FailsWith::Record) {
+    CommandSpec spec = task(std::move(name), std::move(args), std::move(h), fails);
+    spec.holds_session = true;
+    return spec;
+}
+
 }  // namespace
 
 void add_cloud_commands(CommandTable& t) {
@@ -37,24 +44,24 @@ void add_cloud_commands(CommandTable& t) {
                cancel_sign_in(cloud_of(c));
                return Answer::success(nullptr);
            }});
-    t.add(task("auth_resume", {}, [](Call& c) { return answer(auth_resume(cloud_of(c))); }));
-    t.add(task(
+    t.add(service("auth_resume", {}, [](Call& c) { return answer(auth_resume(cloud_of(c))); }));
+    t.add(service(
         "auth_logout", {},
         [](Call& c) {
             auth_logout(cloud_of(c));
             return Answer::success(nullptr);
         },
         FailsWith::None));
-    t.add(task("devices_list", {}, [](Call& c) { return answer(devices_list(cloud_of(c))); }));
-    t.add(task("device_remove", {{"id", ArgType::String}},
+    t.add(service("devices_list", {}, [](Call& c) { return answer(devices_list(cloud_of(c))); }));
+    t.add(service("device_remove", {{"id", ArgType::String}},
                [](Call& c) { return answer(device_remove(cloud_of(c), text_arg(c, "id"))); }));
-    t.add(task("auth_status", {}, [](Call& c) { return Answer::success(auth_status(cloud_of(c))); }, FailsWith::None));
-    t.add(task("api_get", {{"path", ArgType::String}},
+    t.add(service("auth_status", {}, [](Call& c) { return Answer::success(auth_status(cloud_of(c))); }, FailsWith::None));
+    t.add(service("api_get", {{"path", ArgType::String}},
                [](Call& c) { return answer(api_get(cloud_of(c), text_arg(c, "path"))); }));
-    t.add(task("support_post", {{"kind", ArgType::String}, {"body", ArgType::Any}}, [](Call& c) {
+    t.add(service("support_post", {{"kind", ArgType::String}, {"body", ArgType::Any}}, [](Call& c) {
         return answer(support_post(cloud_of(c), text_arg(c, "kind"), any_arg(c, "body")));
     }));
-    t.add(task("ticket_post", {{"id", ArgType::String}, {"action", ArgType::String}, {"body", ArgType::Any}},
+    t.add(service("ticket_post", {{"id", ArgType::String}, {"action", ArgType::String}, {"body", ArgType::Any}},
                [](Call& c) {
                    return answer(ticket_post(cloud_of(c), text_arg(c, "action"), text_arg(c, "id"), any_arg(c, "body")));
                }));
@@ -63,14 +70,14 @@ void add_cloud_commands(CommandTable& t) {
                set_lang(cloud_of(c), text_arg(c, "lang"));
                return Answer::success(nullptr);
            }});
-    t.add(task("analyze_json", {{"kind", ArgType::String}, {"body", ArgType::Any}}, [](Call& c) {
+    t.add(service("analyze_json", {{"kind", ArgType::String}, {"body", ArgType::Any}}, [](Call& c) {
         return answer(analyze_json(cloud_of(c), text_arg(c, "kind"), any_arg(c, "body")));
     }));
-    t.add(task("takeoff_job", {{"action", ArgType::String}, {"id", ArgType::String}, {"body", ArgType::Any}},
+    t.add(service("takeoff_job", {{"action", ArgType::String}, {"id", ArgType::String}, {"body", ArgType::Any}},
                [](Call& c) {
                    return answer(takeoff_job(cloud_of(c), text_arg(c, "action"), text_arg(c, "id"), any_arg(c, "body")));
                }));
-    t.add(task("boq_read_job", {{"action", ArgType::String}, {"id", ArgType::String}, {"body", ArgType::Any}},
+    t.add(service("boq_read_job", {{"action", ArgType::String}, {"id", ArgType::String}, {"body", ArgType::Any}},
                [](Call& c) {
                    return answer(boq_read_job(cloud_of(c), text_arg(c, "action"), text_arg(c, "id"), any_arg(c, "body")));
                }));

@@ -196,6 +196,8 @@ Result<HttpResponse, HttpError> HttpClient::send(const HttpRequest& request) {
     curl_easy_setopt(curl, CURLOPT_SOCKOPTFUNCTION, on_socket);
     curl_easy_setopt(curl, CURLOPT_SOCKOPTDATA, &t);
     curl_easy_setopt(curl, CURLOPT_MAXAGE_CONN, static_cast<long>(o.idle_close.count()));
+    // A new connection is never retried by curl; it is left open for the calls that may reuse one.
+    if (request.no_replay) curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, 1L);
     curl_easy_setopt(curl, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);

@@ -47,6 +47,9 @@ struct HttpRequest {
     // Long downloads: no whole-request time limit, but a transfer slower than this many bytes per
     // second for a minute is given up.
     std::optional<long> low_speed_limit;
+    // Sent on a connection of its own: curl sends a request again, unasked, when a kept-alive connection
+    // dies before the answer, and a request that changes state must reach the server at most once.
+    bool no_replay = false;
 };
 
 enum class HttpErrorKind { Connect, Timeout, Tls, Cancelled, Aborted, Other };

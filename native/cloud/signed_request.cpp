@@ -129,6 +129,7 @@ Result<json> signed_request(CloudState& cloud, ServiceRequest& r, const SigningK
     http.url = cloud.origin + r.path;
     // The signature and the token never follow a redirect to wherever the answer points.
     http.follow_redirects = false;
+    http.no_replay = r.method != "GET" && r.method != "HEAD";
     http.headers = {
         {"X-Device-Id", r.device_id},
         {"X-Timestamp", stamp},

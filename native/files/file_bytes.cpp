@@ -27,10 +27,13 @@ struct Fd {
     }
 };
 
-// A symbolic link is written through: the file it names is replaced, the link stays.
-fs::path resolve_links(const fs::path& p) {
+// A target that was a symbolic link when the user picked it is written through: the file it names is
+// replaced and the link stays. Any other link found there now was put there since, so the save
+// replaces the link itself and never touches what it points to.
+fs::path write_target(const Picked& picked, const fs::path& p) {
     std::error_code ec;
-    if (!fs::is_symlink(p, ec)) return p;
+    auto now = fs::read_symlink(p, ec);
+    if (ec || now.string() != picked.save_link(p.string()) || now.empty()) return p;
     fs::path resolved = fs::weakly_canonical(p, ec);
     return ec ? p : resolved;
 }
@@ -85,7 +88,7 @@ Result<json> save_file(Picked& picked, const std::string* x_path, const std::opt
     TRY_VOID(picked.require_save(*path));
     if (!has_extension(*path, save_extensions)) return fail(command_error_new("bad_files", "نوع ملف غير مسموح للحفظ."));
     if (!body) return fail(command_error_new("bad_request", "لا توجد بيانات للحفظ"));
-    auto written = replace_file(resolve_links(*path), *body);
+    auto written = replace_file(write_target(picked, *path), *body);
     if (!written) return fail(command_error_with_message("file", "تعذّر حفظ الملف: " + written.error()));
     picked.add_save(*path);
     return json(nullptr);

@@ -45,7 +45,7 @@ Result<void, std::string> replace_file(const std::filesystem::path& target, std:
         return fail(platform::system_text(err));
     };
     struct stat old {};
-    if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+    if (::lstat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
         if (::fchmod(fd, old.st_mode & 07777) != 0) return abandon(errno);
     }
     if (!write_all(fd, bytes) || ::fsync(fd) != 0) return abandon(errno);

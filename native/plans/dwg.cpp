@@ -99,7 +99,8 @@ Result<void, std::string> copy_exclusive(const fs::path& from, const fs::path& t
 Result<int, std::string> wait_converter(platform::Child& child, const DwgOptions& o) {
     auto code = child.wait_for(o.timeout);
     if (code) {
-        if (*code == -1) return fail("تعذّر انتظار أداة التحويل: " + platform::system_text(ECHILD));
+        // A converter killed by a signal has ended: a failed conversion, not a failed wait.
+        if (child.wait_failed()) return fail("تعذّر انتظار أداة التحويل: " + platform::system_text(ECHILD));
         return *code;
     }
     child.terminate_group();
@@ -149,7 +150,8 @@ Result<fs::path, std::string> convert_oda(const DwgConverter& c, const fs::path&
     if (!ec) fs::create_directories(job / "out", ec);
     if (ec) return fail("تعذّر إنشاء مجلد التحويل: " + sys(ec));
     if (input.filename().empty()) return fail(std::string("اسم ملف غير صالح"));
-    TRY_VOID(copy_exclusive(input, job / "in" / input.filename()));
+    // The converter's filter is "*.DWG", which a case-sensitive file system matches only in upper case.
+    TRY_VOID(copy_exclusive(input, job / "in" / (input.stem().string() + ".DWG")));
 
     auto child = platform::spawn(c.exe, {(job / "in").string(), (job / "out").string(), "ACAD2018", "DXF", "0", "1",
                                          "*.DWG"},

@@ -8,10 +8,13 @@
 #include <memory>
 
 #include "app/text.hpp"
+#include "files/file_bytes.hpp"
 #include "platform/fsx.hpp"
 
 namespace brs {
 namespace {
+
+constexpr std::string_view too_large_text = "الملف أكبر من ٣٠٠ ميغابايت.";
 
 std::string_view trim(std::string_view s) {
     auto ws = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; };
@@ -52,6 +55,17 @@ std::string lower(std::string_view s) {
     return out;
 }
 
+// ICU knows the Windows pages as "windows-N" but some DOS pages (860, 863, 864, 865) only by their IBM name.
+UConverter* open_code_page(unsigned cp, UErrorCode& status) {
+    for (const char* prefix : {"windows-", "ibm-"}) {
+        status = U_ZERO_ERROR;
+        std::string name = prefix + std::to_string(cp);
+        if (UConverter* c = ucnv_open(name.c_str(), &status); c && U_SUCCESS(status)) return c;
+        else if (c) ucnv_close(c);
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 unsigned dxf_code_page(std::string_view bytes) {
@@ -84,8 +98,7 @@ std::string decode_plan_text(std::string_view bytes) {
     if (valid_utf8(bytes)) return std::string(bytes);
     unsigned cp = dxf_code_page(bytes);
     UErrorCode status = U_ZERO_ERROR;
-    std::string name = "windows-" + std::to_string(cp);
-    std::unique_ptr<UConverter, decltype(&ucnv_close)> conv(ucnv_open(name.c_str(), &status), ucnv_close);
+    std::unique_ptr<UConverter, decltype(&ucnv_close)> conv(open_code_page(cp, status), ucnv_close);
     if (U_FAILURE(status) || !conv) return latin1(bytes);
     icu::UnicodeString text(bytes.data(), static_cast<int32_t>(bytes.size()), conv.get(), status);
     if (U_FAILURE(status) || text.isBogus()) return latin1(bytes);
@@ -104,15 +117,14 @@ Result<uint64_t> check_plan_file(const Picked& picked, const std::string& path,
     std::error_code ec;
     auto size = std::filesystem::file_size(path, ec);
     if (ec) return fail(command_error_with_message("file", "تعذّر قراءة الملف: " + ec.message()));
-    if (size > plan_file_limit) return fail(command_error_new("too_large", "الملف أكبر من ٣٠٠ ميغابايت."));
+    if (size > plan_file_limit) return fail(command_error_new("too_large", too_large_text));
     return static_cast<uint64_t>(size);
 }
 
-Result<std::string> read_plan_text(const Picked& picked, const std::string& path) {
+Result<std::string> read_plan_text(const Picked& picked, const std::string& path, uint64_t limit) {
     TRY(check_plan_file(picked, path, {".dxf", ".ifc"}, "هذا الأمر لملفات DXF وIFC فقط."));
-    auto bytes = platform::read_file(path);
-    if (!bytes) return fail(command_error_with_message("file", "تعذّر قراءة الملف: " + bytes.error()));
-    return decode_plan_text(*bytes);
+    auto bytes = TRY(files::read_limited(path, limit, too_large_text));
+    return decode_plan_text(bytes);
 }
 
 }  // namespace brs

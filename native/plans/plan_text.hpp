@@ -16,7 +16,8 @@ std::string decode_plan_text(std::string_view bytes);
 
 inline constexpr uint64_t plan_file_limit = 314'572'800;  // 300 MiB
 
-Result<std::string> read_plan_text(const Picked& picked, const std::string& path);
+// The file stops at `limit` while it is read too: one that grows after the size check is refused.
+Result<std::string> read_plan_text(const Picked& picked, const std::string& path, uint64_t limit = plan_file_limit);
 
 // The file checks both plan commands share: picked, the extension, readable, at most 300 MiB.
 Result<uint64_t> check_plan_file(const Picked& picked, const std::string& path,

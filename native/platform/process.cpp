@@ -43,6 +43,7 @@ std::optional<int> Child::wait_for(std::chrono::milliseconds timeout) {
         if (r == m_pid || (r < 0 && errno != EINTR)) {
             if (pfd >= 0) ::close(pfd);
             int code = r == m_pid ? decode_status(status) : -1;
+            m_wait_failed = r != m_pid;
             m_pid = -1;
             return code;
         }
@@ -68,6 +69,7 @@ int Child::wait() {
     while (::waitpid(m_pid, &status, 0) < 0)
         if (errno != EINTR) {
             m_pid = -1;
+            m_wait_failed = true;
             return -1;
         }
     m_pid = -1;

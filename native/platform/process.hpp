@@ -27,11 +27,14 @@ public:
     // Waits up to `timeout`; the exit code, "-N" style negative for a death by signal N; nullopt on time-out.
     std::optional<int> wait_for(std::chrono::milliseconds timeout);
     int wait();
+    // True when the last wait failed itself (its -1 is then no exit code nor a death by signal 1).
+    bool wait_failed() const { return m_wait_failed; }
     void terminate();
     void terminate_group();  // for children started with own_group
 
 private:
     int m_pid = -1;
+    bool m_wait_failed = false;
 };
 
 Result<Child, std::string> spawn(const std::filesystem::path& program, const std::vector<std::string>& args,

@@ -131,6 +131,7 @@ Result<json, std::string> db_save(const DataDir& dir, DataLock& lock, std::strin
     } catch (const std::system_error&) {
         return fail(std::string("تعذّر قفل ملف البيانات"));
     }
+    if (!dir.writable()) return fail(std::string(other_writer_text));
     auto active = dir.active();
     auto db = active / "company.brs";
 

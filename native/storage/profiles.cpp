@@ -161,10 +161,12 @@ Result<json> set_profile(DataDir& dir, DataLock& lock, std::string_view key, Dis
     if (!valid_account_id(key)) return fail(bad_id());
     auto held = take(lock);
     if (!held) return fail(lock_error());
-    TRY_VOID(resume_move(disk, dir.base));
+    // A copy that is not the folder's writer still switches, but moves no data.
+    const bool writer = dir.writable();
+    if (writer) TRY_VOID(resume_move(disk, dir.base));
 
     auto target = dir.base / "profiles" / std::string(key);
-    bool migrated = key != "guest" && has_data(disk, dir.base) && !has_data(disk, target) &&
+    bool migrated = writer && key != "guest" && has_data(disk, dir.base) && !has_data(disk, target) &&
                     !other_profile_has_data(disk, dir.base, key);
     if (migrated) TRY_VOID(move_profile_data(disk, dir.base, false, key));
     auto made = make_dirs(disk, target);
@@ -181,6 +183,7 @@ Result<json> adopt_guest(const DataDir& dir, DataLock& lock, std::string_view ke
     if (!valid_account_id(key) || key == "guest") return fail(bad_id());
     auto held = take(lock);
     if (!held) return fail(lock_error());
+    if (!dir.writable()) return fail(command_error_new("busy", other_writer_text));
     TRY_VOID(resume_move(disk, dir.base));
 
     auto guest = dir.base / "profiles" / "guest";

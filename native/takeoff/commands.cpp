@@ -34,6 +34,7 @@ void add_takeoff_commands(CommandTable& table) {
                .states = {StateKey::Dir},
                .handler = [](Call& c) {
                    auto json_text = c.args["json"].get_ref<const std::string&>();
+                   if (!c.states.dir->writable()) return Answer::record(command_error_new("busy", other_writer_text));
                    return void_answer(takeoff::save(storage::real_disk(), folders_of(*c.states.dir), str(c, "key"),
                                                     json_text));
                }});

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <thread>
 
 #include "app/states.hpp"
@@ -224,4 +225,52 @@ TEST(Dispatch, UnserialisableSuccessAndThrownExceptionsBecomeFailures) {
     Answer text = call(t, s, host, json_invoke("throws_text"));
     EXPECT_FALSE(text.ok);
     EXPECT_TRUE(text.value.is_string());
+}
+
+TEST(Dispatch, ServiceCommandsWaitForTheSessionWithoutHoldingAThread) {
+    // The first call holds the session until released; more calls than the runtime has threads queue
+    // behind it, and an unrelated task still runs at once.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::mutex order_mutex;
+    std::vector<int> order;
+    CommandTable t;
+    t.add({.name = "held", .states = {StateKey::Cloud}, .run = Run::Task, .handler = [&](Call& c) {
+               released.wait();
+               std::lock_guard g(order_mutex);
+               order.push_back(c.args.value("n", 0));
+               return Answer::success(nullptr);
+           }, .holds_session = true});
+    t.add({.name = "held_n", .args = {{"n", ArgType::Integer}}, .states = {StateKey::Cloud}, .run = Run::Task,
+           .handler = [&](Call& c) {
+               std::lock_guard g(order_mutex);
+               order.push_back(c.args["n"].get<int>());
+               return Answer::success(nullptr);
+           }, .holds_session = true});
+    t.add({.name = "other", .run = Run::Task, .handler = [](Call&) { return Answer::success("free"); }});
+    States s;
+    s.cloud = std::make_unique<CloudState>();
+    FakeHost host;
+
+    std::vector<std::future<Answer>> queued;
+    auto send = [&](Invoke inv) {
+        auto p = std::make_shared<std::promise<Answer>>();
+        queued.push_back(p->get_future());
+        dispatch(t, s, host, std::move(inv), [p](Answer a) { p->set_value(std::move(a)); });
+    };
+    send(json_invoke("held"));
+    const int waiting = static_cast<int>(std::thread::hardware_concurrency()) + 8;
+    for (int n = 1; n <= waiting; ++n) send(json_invoke("held_n", {{"n", n}}));
+    EXPECT_EQ(s.cloud->session_turn.waiting(), static_cast<size_t>(waiting));
+
+    auto other = std::async(std::launch::async, [&] { return call(t, s, host, json_invoke("other")); });
+    ASSERT_EQ(other.wait_for(std::chrono::seconds(20)), std::future_status::ready) << "a waiting call held every thread";
+    EXPECT_EQ(other.get().value, "free");
+
+    release.set_value();
+    for (auto& f : queued) EXPECT_TRUE(f.get().ok);
+    std::vector<int> expected(static_cast<size_t>(waiting) + 1);
+    for (int n = 0; n <= waiting; ++n) expected[static_cast<size_t>(n)] = n;
+    EXPECT_EQ(order, expected) << "the calls ran one at a time, in the order they came";
+    EXPECT_EQ(s.cloud->session_turn.waiting(), 0u);
 }

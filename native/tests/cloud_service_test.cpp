@@ -108,6 +108,22 @@ TEST_F(Service, OfflineWhenDownDroppedOrRefused) {
     EXPECT_EQ(refused.error().code, "internal");
 }
 
+TEST_F(Service, ASignedPostIsNeverSentTwiceWhenItsConnectionDies) {
+    // A first answer leaves a kept-alive connection; the service then closes it on the POST unanswered.
+    ASSERT_FALSE(send_new(probe).ok());
+    fake().clear_requests();
+    inject("/api/desktop/v1/logout", {{"drop", true}});
+    auto r = send_new("/api/desktop/v1/logout", "{}", "POST");
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().code, "offline");
+    EXPECT_EQ(seen(), (std::vector<std::string>{"POST /api/desktop/v1/logout"}));
+
+    // A read may still reuse the connection, and curl may try it again: it changes nothing.
+    fake().clear_requests();
+    ASSERT_FALSE(send_new(probe).ok());
+    EXPECT_EQ(seen(), (std::vector<std::string>{"GET " + std::string(probe)}));
+}
+
 TEST_F(Service, DuplicateGuardWaitsOnceForTheSameSigningString) {
     ASSERT_FALSE(send_new(probe).ok());  // 404 from the fake: the request left all the same
     ASSERT_FALSE(send_new(probe).ok());

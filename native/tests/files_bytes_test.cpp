@@ -228,6 +228,29 @@ TEST_F(BytesTest, SavingThroughALinkReplacesTheFileItNames) {
     EXPECT_EQ(slurp(dir / "real" / "boq.xlsx"), "new");
 }
 
+TEST_F(BytesTest, ALinkPlantedAfterTheDialogIsReplacedNotFollowed) {
+    // The user picks report.xlsx; before the save, a link to a file outside takes its name.
+    fs::create_directories(dir / "outside");
+    write(dir / "outside" / "keep.xlsx", "not yours");
+    std::string picked_path = save_target("report.xlsx");
+    fs::create_symlink(dir / "outside" / "keep.xlsx", dir / "report.xlsx");
+    ASSERT_TRUE(save_file(picked, &picked_path, std::string("report")).ok());
+    EXPECT_FALSE(fs::is_symlink(dir / "report.xlsx"));
+    EXPECT_EQ(slurp(dir / "report.xlsx"), "report");
+    EXPECT_EQ(slurp(dir / "outside" / "keep.xlsx"), "not yours");
+
+    // A link picked as it is, then pointed elsewhere: also replaced, not followed.
+    write(dir / "outside" / "mine.xlsx", "old");
+    fs::create_symlink(dir / "outside" / "mine.xlsx", dir / "chosen.xlsx");
+    std::string chosen = save_target("chosen.xlsx");
+    fs::remove(dir / "chosen.xlsx");
+    fs::create_symlink(dir / "outside" / "keep.xlsx", dir / "chosen.xlsx");
+    ASSERT_TRUE(save_file(picked, &chosen, std::string("new")).ok());
+    EXPECT_EQ(slurp(dir / "outside" / "keep.xlsx"), "not yours");
+    EXPECT_EQ(slurp(dir / "outside" / "mine.xlsx"), "old");
+    EXPECT_EQ(slurp(dir / "chosen.xlsx"), "new");
+}
+
 TEST_F(BytesTest, RevealNeedsASaveTargetAndWrapsTheSystemText) {
     std::string target = save_target("out.pdf");
     std::string opened_only = opened("plan.pdf");

@@ -54,6 +54,40 @@ INSTANTIATE_TEST_SUITE_P(
                       CodePageCase{"9\n$DWGCODEPAGE\n3\n", 1252},
                       CodePageCase{std::string(70000, ' ') + "\n" + header_with("ANSI_1256"), 1252}));
 
+struct PageCase {
+    std::string value;  // as $DWGCODEPAGE names it
+    std::string bytes;  // a word written in that code page
+    std::string text;   // the same word in UTF-8
+};
+
+class NamedCodePage : public ::testing::TestWithParam<PageCase> {};
+
+// Each page a drawing may name decodes a real word, DOS pages included.
+TEST_P(NamedCodePage, DecodesAWord) {
+    const auto& c = GetParam();
+    EXPECT_EQ(decode_plan_text(header_with(c.value) + c.bytes), header_with(c.value) + c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, NamedCodePage,
+    ::testing::Values(PageCase{"DOS720", "\xE4\xA9\xE5\xA1\x20\xEB\xED\xEA", "غرفة نوم"},
+                      PageCase{"DOS864", "\xC7\xD1\xC9\x20\xB1\xB2", "\uFE8D\uFEAD\uFE93 ١٢"},
+                      PageCase{"DOS860", "\x41\x87\x84\x6F", "Ação"},
+                      PageCase{"DOS863", "\x46\x65\x6E\x88\x74\x72\x65\x20\x82\x74\x82", "Fenêtre été"},
+                      PageCase{"DOS865", "\x44\x9B\x72\x20\x9D", "Dør Ø"}, PageCase{"DOS437", "\x9A\x62\x65\x72", "Über"},
+                      PageCase{"DOS850", "\x46\x61\x87\x61\x64\x65", "Façade"},
+                      PageCase{"ANSI_1250", "\xA3\x61\x7A\x69\x65\x6E\x6B\x61", "Łazienka"},
+                      PageCase{"ANSI_1251", "\xCA\xEE\xEC\xED\xE0\xF2\xE0", "Комната"},
+                      PageCase{"ANSI_1252", "\x50\x69\xE8\x63\x65", "Pièce"},
+                      PageCase{"ANSI_1253", "\xC4\xF9\xEC\xDC\xF4\xE9\xEF", "Δωμάτιο"},
+                      PageCase{"ANSI_1254", "\x4F\x64\x61\x20\xF0", "Oda ğ"}, PageCase{"ANSI_1255", "\xE7\xE3\xF8", "חדר"},
+                      PageCase{"ANSI_1256", "\xDB\xD1\xDD\xC9\x20\xE4\xE6\xE3", "غرفة نوم"},
+                      PageCase{"ANSI_1257", "\x4B\x61\x6D\x62\x61\x72\x79\x73\x20\xE0", "Kambarys ą"},
+                      PageCase{"ANSI_1258", "Pho\xCCng", "Pho\xCC\x80ng"}, PageCase{"ANSI_874", "\xCB\xE9\xCD\xA7", "ห้อง"},
+                      PageCase{"ANSI_932", "\x95\x94\x89\xAE", "部屋"}, PageCase{"ANSI_936", "\xB7\xBF\xBC\xE4", "房间"},
+                      PageCase{"ANSI_949", "\xB9\xE6", "방"}, PageCase{"ANSI_950", "\xA9\xD0\xB6\xA1", "房間"}),
+    [](const ::testing::TestParamInfo<PageCase>& info) { return info.param.value; });
+
 TEST(PlanText, DecodesByCodePageAndKeepsUtf8) {
     // "الغرفة" in Windows-1256.
     std::string arabic1256 = "\xC7\xE1\xDB\xD1\xDD\xC9";
@@ -67,6 +101,21 @@ TEST(PlanText, DecodesByCodePageAndKeepsUtf8) {
     EXPECT_EQ(decode_plan_text(header_with("ANSI_4242") + "\xE9"), header_with("ANSI_4242") + "é");
     // No marker: 1252.
     EXPECT_EQ(decode_plan_text("caf\xE9"), "café");
+}
+
+TEST(PlanText, AFileLongerThanItsSizeSaidStopsAtTheLimit) {
+    // A file under /proc reports no size and reads on: the limit holds while reading, as for a file
+    // that grows after the check.
+    auto d = fresh_dir("grows");
+    auto link = d / "grows.dxf";
+    fs::create_symlink("/proc/self/status", link);
+    Picked picked;
+    picked.add_opened(link.string());
+    auto r = read_plan_text(picked, link.string(), 64);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().code, "too_large");
+    EXPECT_EQ(r.error().message, "الملف أكبر من ٣٠٠ ميغابايت.");
+    EXPECT_TRUE(read_plan_text(picked, link.string(), 1 << 20).ok());
 }
 
 TEST(PlanText, ChecksPickedKindAndSize) {
@@ -163,6 +212,8 @@ TEST_F(Dwg, ConverterFailuresLeaveNothingBehind) {
         {": > \"$3\"; exit 0", "dwg_convert_failed", "تعذّر تحويل هذا الملف"},       // empty output
         {"echo x > \"$3\"; exit 1", "dwg_convert_failed", "تعذّر تحويل هذا الملف"}, // exit 1
         {"sleep 30 & sleep 30", "dwg_convert_failed", "استغرق التحويل وقتاً طويلاً"},  // hangs, with a child
+        {"echo x > \"$3\"; kill -HUP $$", "dwg_convert_failed", "تعذّر تحويل هذا الملف"},   // killed by signal 1
+        {"echo x > \"$3\"; kill -KILL $$", "dwg_convert_failed", "تعذّر تحويل هذا الملف"},  // killed outright
     };
     for (auto& c : cases) {
         libredwg(c.script);
@@ -186,6 +237,24 @@ TEST_F(Dwg, OdaArgumentsAndUpperCaseOutput) {
     oda(root / "pf1", "ODAFileConverter 25.4.0", "exit 0");
     auto none = dwg_to_dxf(picked, input.string(), options);
     EXPECT_EQ(none.error().message.rfind("لم تُخرج أداة التحويل", 0), 0u);
+}
+
+// The stand-in, like the real converter on Linux, matches its "*.DWG" filter case by case.
+TEST_F(Dwg, OdaSeesALowerCaseDrawingThroughItsFilter) {
+    auto lower = root / "in" / "plan.dwg";
+    write(lower, "AC1032 fake dwg");
+    picked.add_opened(lower.string());
+    oda(root / "pf1", "ODAFileConverter 25.4.0",
+        "for f in \"$1\"/$7; do [ -f \"$f\" ] && echo '0\nEOF' > \"$2/$(basename \"$f\" .DWG).dxf\"; done; exit 0");
+    auto r = dwg_to_dxf(picked, lower.string(), options);
+    ASSERT_TRUE(r.ok()) << r.error().message;
+    EXPECT_EQ(fs::path(*r).filename(), "plan.dxf");
+    // Killed by a signal after writing nothing: a failed conversion, not a failed wait.
+    oda(root / "pf1", "ODAFileConverter 25.4.0", "kill -HUP $$");
+    auto killed = dwg_to_dxf(picked, lower.string(), options);
+    ASSERT_FALSE(killed.ok());
+    EXPECT_EQ(killed.error().code, "dwg_convert_failed");
+    EXPECT_EQ(killed.error().message.rfind("لم تُخرج أداة التحويل", 0), 0u) << killed.error().message;
 }
 
 TEST_F(Dwg, RefusesWhatIsNotAPickedDwg) {

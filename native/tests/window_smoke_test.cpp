@@ -102,7 +102,40 @@ ready.then(async () => {
     ASSERT_TRUE(state.is_object()) << f.state_file();
     EXPECT_EQ(state["main"]["width"], brs::context::window_width);
     EXPECT_EQ(state["main"]["height"], brs::context::window_height);
-    for (auto key : {"maximized", "visible", "decorated", "fullscreen"}) EXPECT_TRUE(state["main"].contains(key)) << key;
+    EXPECT_EQ(state["main"]["visible"], true) << "taken while the window was still shown";
+    EXPECT_EQ(state["main"]["decorated"], true);
+    EXPECT_EQ(state["main"]["maximized"], false);
+    EXPECT_EQ(state["main"]["fullscreen"], false);
+}
+
+// Start, move and size the window, close it with the close button, start again: the window is shown,
+// where and as large as it was.
+TEST(WindowSmoke, ReopensShownWhereItWasClosed) {
+    Folders f("reopen");
+    Program first(f, R"JS(
+ready.then(async () => {
+  await t('move', { x: 150, y: 120, width: 1100, height: 700 });
+  for (let g = await t('geometry'); g.x !== 150 || g.y !== 120 || g.width !== 1100; g = await t('geometry'))
+    await new Promise((r) => requestAnimationFrame(r));
+  out('MOVED', await t('geometry'));
+  setInterval(() => t('close'), 200);
+});
+)JS");
+    json moved = first.expect("MOVED");
+    EXPECT_EQ(moved["mapped"], true);
+    EXPECT_EQ(first.wait(), 0) << first.errors();
+    std::ifstream in(f.state_file());
+    json state = json::parse(in, nullptr, false);
+    EXPECT_EQ(state["main"]["visible"], true) << state;
+
+    Program second(f, "ready.then(async () => { out('GEOMETRY', await t('geometry')); t('quit'); });");
+    json g = second.expect("GEOMETRY");
+    EXPECT_EQ(g["mapped"], true) << "the second start shows its window";
+    EXPECT_EQ(g["x"], 150) << state;
+    EXPECT_EQ(g["y"], 120) << state;
+    EXPECT_EQ(g["width"], 1100) << state;
+    EXPECT_EQ(g["height"], 700) << state;
+    EXPECT_EQ(second.wait(), 0) << second.errors();
 }
 
 struct RestoreCase {
@@ -121,7 +154,8 @@ INSTANTIATE_TEST_SUITE_P(
                     RestoreCase{"below_minimum", {{"width", 600}, {"height", 400}, {"x", 0}, {"y", 0}}, 1024, 640, {{0, 0}}},
                     RestoreCase{"off_screen", {{"width", 1100}, {"height", 700}, {"x", 5000}, {"y", 4000}}, 1100, 700, std::nullopt},
                     RestoreCase{"partly_off", {{"width", 1100}, {"height", 700}, {"x", 900}, {"y", 800}}, 1100, 700, {{180, 324}}},
-                    RestoreCase{"damaged", "not an object", 1360, 860, std::nullopt}),
+                    RestoreCase{"damaged", "not an object", 1360, 860, std::nullopt},
+                    RestoreCase{"saved_hidden", {{"width", 1100}, {"height", 700}, {"x", 40}, {"y", 30}, {"visible", false}}, 1100, 700, {{40, 30}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_P(WindowRestore, OntoAVisibleArea) {
@@ -133,6 +167,7 @@ TEST_P(WindowRestore, OntoAVisibleArea) {
 
     Program p(f, "ready.then(async () => { out('GEOMETRY', await t('geometry')); t('quit'); });");
     json g = p.expect("GEOMETRY");
+    EXPECT_EQ(g["mapped"], true);
     EXPECT_EQ(g["width"], c.width);
     EXPECT_EQ(g["height"], c.height);
     if (c.position) {
@@ -183,16 +218,6 @@ ready.then(() => {
     EXPECT_EQ(event["event"], "brs-open");
     EXPECT_TRUE(event["payload"].is_null());
     EXPECT_EQ(first.wait(), 0) << first.errors();
-}
-
-std::string run_tool(const std::string& cmd) {
-    std::string out;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-    ::pclose(p);
-    return out;
 }
 
 std::string nfkc(const std::string& s) {

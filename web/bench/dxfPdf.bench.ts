@@ -8,6 +8,7 @@ import { fileURLToPath } from "node:url";
 import { expect, it } from "vitest";
 import { parseDxf as readerModel } from "../src/plans/cad/dxfModel";
 import { dxfToPdf } from "../src/plans/dxfpdf/render";
+import { hostileDxf } from "../src/plans/testing/hostileDrawings";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const python = existsSync("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
@@ -59,4 +60,21 @@ it("DXF to PDF against the plan reader's pass", async () => {
       `holds over 120 ms: ${over.length ? over.join(", ") : "none"}; shortest between reports ${shortest.toFixed(0)} ms (at least 120)`,
   );
   expect(r.stats.segments).toBeGreaterThan(0);
+
+  // one insert of a 600 x 600 array: 360,000 copies drawn inside a single entity
+  const array = hostileDxf.array();
+  let arrayLongest = 0, arrayTick = performance.now();
+  const arrayTimer = setInterval(() => {
+    const now = performance.now();
+    arrayLongest = Math.max(arrayLongest, now - arrayTick);
+    arrayTick = now;
+  }, 10);
+  await dxfToPdf(array, null);
+  clearInterval(arrayTimer);
+  const ratio = renderMs / readerMs;
+  console.log(`dxf to pdf summary: time ${ratio.toFixed(1)}x the reader pass (goal <= 5), longest hold ${longest.toFixed(0)} ms (goal <= 120), ` +
+    `longest hold on a 600 x 600 array ${arrayLongest.toFixed(0)} ms (goal <= 120)`);
+  expect.soft(ratio, "DXF to PDF time against the reader pass").toBeLessThanOrEqual(5);
+  expect.soft(longest, "longest hold of the page thread").toBeLessThanOrEqual(120);
+  expect.soft(arrayLongest, "longest hold on the array").toBeLessThanOrEqual(120);
 });

@@ -1,7 +1,9 @@
 // Steps many browser tests take the same way: opening the page, making a project, reading the store back,
 // typing lines in the BOQ table and going to a page through the palette.
+import { writeFileSync } from "node:fs";
+import { join } from "node:path";
 import type { Page } from "@playwright/test";
-import { expect } from "./fixtures";
+import { expect, testEndpoint } from "./fixtures";
 
 /** Opens the page and waits until it is ready; the list it returns gathers the page's uncaught errors. */
 export async function openPage(page: Page): Promise<string[]> {
@@ -73,4 +75,17 @@ export async function screenOf(page: Page, x: number, y: number): Promise<[numbe
   const w = await sheet.evaluate((el) => parseFloat((el as HTMLElement).style.width));
   const h = await sheet.evaluate((el) => parseFloat((el as HTMLElement).style.height));
   return [box.x + box.width / 2 + (x - w / 2) * zoom, box.y + box.height / 2 + (y - h / 2) * zoom];
+}
+
+/** Writes a project file into `folder` and opens it through the file menu, as the user does. */
+export async function openProjectFile(page: Page, baseURL: string | undefined, folder: string, project: Record<string, unknown>, extra: Record<string, unknown> = {}) {
+  const brs = join(folder, `${String(project.name ?? "مشروع")}.brs`);
+  writeFileSync(brs, JSON.stringify({
+    format: "brisotane-project", version: 1, savedAt: new Date().toISOString(),
+    project: { name: "مشروع", overheadPct: null, contingencyPct: null, profitPct: null, ...project },
+    items: [], resources: [], takeoffs: {}, pdfs: {}, ...extra,
+  }));
+  await testEndpoint(baseURL, "dialogs", [brs]);
+  await page.locator("summary", { hasText: "ملف" }).click();
+  await page.getByRole("menuitem", { name: /افتح ملف مشروع/ }).click();
 }

@@ -125,16 +125,16 @@ void AppWindow::add_script(const std::string& source) {
 }
 
 void AppWindow::show() {
-    bool visible = true;
     if (auto saved = load_window_state(m_options.state_file, std::string(context::window_label))) {
         auto areas = monitor_work_areas();
         WindowState fitted =
             fit_to_monitors(*saved, context::window_min_width, context::window_min_height, areas.data(), areas.size());
-        visible = m_tracker->apply(fitted);
+        // The program's only window is always shown: a hidden one (as older versions saved it at every
+        // close) would leave a running program nobody can reach.
+        m_tracker->apply(fitted);
     }
     gtk_widget_show(GTK_WIDGET(m_view));
-    if (visible) gtk_widget_show(GTK_WIDGET(m_window));
-    else gtk_widget_realize(GTK_WIDGET(m_window));
+    gtk_widget_show(GTK_WIDGET(m_window));
     webkit_web_view_load_uri(m_view, m_options.page_url.c_str());
 }
 
@@ -154,6 +154,10 @@ void AppWindow::bring_forward() {
 
 void AppWindow::destroy() {
     if (m_destroyed) return;
+    // Taken while the window is still shown: once destroyed, GTK has hidden it and the next start
+    // would open without a window.
+    save_state();
+    m_state_saved = true;
     gtk_widget_destroy(GTK_WIDGET(m_window));
 }
 
@@ -168,7 +172,7 @@ gboolean AppWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
 
 void AppWindow::on_destroy(GtkWidget*, gpointer self_ptr) {
     auto* self = static_cast<AppWindow*>(self_ptr);
-    self->save_state();
+    if (!self->m_state_saved) self->save_state();
     self->m_destroyed = true;
     gtk_main_quit();
 }

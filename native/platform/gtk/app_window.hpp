@@ -55,6 +55,7 @@ private:
     std::unique_ptr<WindowStateTracker> m_tracker;
     bool m_close_pending = false;
     bool m_destroyed = false;
+    bool m_state_saved = false;
 };
 
 // The file printer, message boxes and handlers refuse a URL unless its protocol is one of the opener's.

@@ -43,7 +43,13 @@ gboolean on_test_message(WebKitUserContentManager*, JSCValue* message, WebKitScr
         int x, y, w, h;
         gtk_window_get_position(hooks->window.window(), &x, &y);
         gtk_window_get_size(hooks->window.window(), &w, &h);
-        answer(json{{"x", x}, {"y", y}, {"width", w}, {"height", h}});
+        answer(json{{"x", x}, {"y", y}, {"width", w}, {"height", h},
+                    {"mapped", gtk_widget_get_mapped(GTK_WIDGET(hooks->window.window())) == TRUE}});
+    } else if (op == "move") {
+        // Where and how large a user would make the window.
+        gtk_window_move(hooks->window.window(), m.value("x", 0), m.value("y", 0));
+        if (m.contains("width")) gtk_window_resize(hooks->window.window(), m.value("width", 0), m.value("height", 0));
+        answer(nullptr);
     } else if (op == "close") {
         answer(nullptr);
         post_main([hooks] { gtk_window_close(hooks->window.window()); });

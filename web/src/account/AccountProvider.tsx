@@ -5,6 +5,7 @@ import { createContext, useCallback, useContext, useEffect, useMemo, useRef, use
 import { translate, useLanguage } from "../i18n";
 import { api as defaultApi, errorCode, errorMessage, type Api, type AppInfo } from "../shell/api";
 import { inform } from "../shell/dialogs";
+import { offline as serviceOffline } from "../shell/status";
 import { DevicesDialog } from "./DevicesDialog";
 import { accountOf, profileKeyOf, statusOf, type Account, type Status } from "./model";
 import { companyStoreSeam, switchProfile, type CompanyStoreSeam } from "./profile";
@@ -138,6 +139,9 @@ export function AccountProvider({ children, api = defaultApi, company = companyS
     setStatus(null);
     setScreen("login");
   }, [api, company]);
+
+  // The status bar's service indicator follows the signed-in status.
+  useEffect(() => serviceOffline.set(status?.offline === true), [status?.offline]);
 
   const ctx = useMemo<AccountContext>(() => ({
     account, offline: status?.offline === true, info, refresh, logout,

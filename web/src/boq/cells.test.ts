@@ -55,6 +55,8 @@ describe('parseCSV', () => {
     ['doubled quotes give one', 'x,"say ""hi"" ""there"""\n', [['x', 'say "hi" "there"']]],
     ['an inch mark mid-field stays text', '1,4" pipe,م\n2,6" pipe,م', [['1', '4" pipe', 'م'], ['2', '6" pipe', 'م']]],
     ['a title line does not choose the separator', 'جدول كميات\nم;الوصف;الكمية\n1;حفر, وردم;5', [['جدول كميات'], ['م', 'الوصف', 'الكمية'], ['1', 'حفر, وردم', '5']]],
+    ['commas inside quotes do not choose the separator', 'م;الوصف;الوحدة;الكمية\n1;"خرسانة, مسلحة, للقواعد, والأعمدة, والميد";م3;40', [['م', 'الوصف', 'الوحدة', 'الكمية'], ['1', 'خرسانة, مسلحة, للقواعد, والأعمدة, والميد', 'م3', '40']]],
+    ['semicolons inside quotes do not either', 'code,text,qty\n1,"a; b; c; d",2', [['code', 'text', 'qty'], ['1', 'a; b; c; d', '2']]],
     ['quoted line breaks, CRLF, blank rows, last row without break', '\uFEFFa,"x\r\ny"\r\n\r\n , \r\nb,c', [['a', 'x\r\ny'], ['b', 'c']]],
   ])('%s', (_what, text, rows) => {
     expect(parseCSV(text)).toEqual(rows);
@@ -64,5 +66,16 @@ describe('parseCSV', () => {
     // "حفر" in windows-1256.
     expect(decodeCsv(new Uint8Array([0xcd, 0xdd, 0xd1]))).toBe('حفر');
     expect(decodeCsv(new TextEncoder().encode('ردم'))).toBe('ردم');
+  });
+
+  it.each([
+    ['little-endian', [0xff, 0xfe], 'utf-16le'],
+    ['big-endian', [0xfe, 0xff], 'utf-16be'],
+  ] as const)('reads "Unicode text" saved as UTF-16 %s by its byte-order mark', (_what, bom, enc) => {
+    const text = 'م\tالوصف\tالكمية\r\n1\tحفر\t5\r\n';
+    const units = [...text].map((c) => c.charCodeAt(0));
+    const body = units.flatMap((u) => (enc === 'utf-16le' ? [u & 0xff, u >> 8] : [u >> 8, u & 0xff]));
+    expect(decodeCsv(new Uint8Array([...bom, ...body]))).toBe(text);
+    expect(parseCSV(decodeCsv(new Uint8Array([...bom, ...body])))).toEqual([['م', 'الوصف', 'الكمية'], ['1', 'حفر', '5']]);
   });
 });

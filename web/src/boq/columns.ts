@@ -10,6 +10,8 @@ export interface ReadGuess {
 }
 
 export const MAX_COLUMNS = 40;
+/** The widest table guessed: tender bills are read up to 200 columns, other imports cut at 40 when read. */
+export const WIDEST_TABLE = 200;
 const HEADER_SEARCH_ROWS = 40;
 const SAMPLE_ROWS = 80;
 
@@ -101,7 +103,7 @@ export function guessColumns(
   data: readonly (readonly string[])[] = [],
   subHeader: readonly string[] = [],
 ): ColumnMap {
-  const width = Math.min(Math.max(header.length, subHeader.length), MAX_COLUMNS);
+  const width = Math.min(Math.max(header.length, subHeader.length), WIDEST_TABLE);
   const heads: string[] = [];
   for (let c = 0; c < width; c++) heads.push(plainHeader(`${header[c] ?? ''} ${subHeader[c] ?? ''}`));
   const sample = data.filter(nonEmpty).slice(0, SAMPLE_ROWS);
@@ -243,7 +245,7 @@ export function guessSheetColumns(rows: readonly (readonly string[])[], headerRo
 /** Columns of a table without a header, from the values alone. */
 export function inferColumns(rows: readonly (readonly string[])[]): ColumnMap {
   let width = 0;
-  for (const r of rows) width = Math.max(width, Math.min(r.length, MAX_COLUMNS));
+  for (const r of rows) width = Math.max(width, Math.min(r.length, WIDEST_TABLE));
   const vals: string[][] = [];
   for (let c = 0; c < width; c++) vals.push(columnValues(rows, c));
   const share = (c: number, test: (v: string) => boolean) =>

@@ -1,4 +1,4 @@
-// Comma- or semicolon-separated bills, as Excel and older Arabic systems write them.
+// Comma-, semicolon- or tab-separated bills, as Excel and older Arabic systems write them.
 
 /** Rows of a CSV text. A quote opens a field only at the field's start, so `4" pipe` stays text. */
 export function parseCSV(text: string): string[][] {
@@ -50,27 +50,53 @@ export function parseCSV(text: string): string[][] {
   return rows;
 }
 
-// The line with the most separators among the first ones decides, so a title line
-// ("مشروع فيلا, الرياض") does not force its separator on the table below it.
+// The record with the most separators among the first ones decides, so a title line
+// ("مشروع فيلا, الرياض") does not force its separator on the table below it. Separators inside
+// quotes are not counted: a semicolon bill whose descriptions hold commas stays a semicolon bill.
 function chooseSeparator(s: string): string {
-  const lines = s.split(/\r\n|\r|\n/, 20);
-  let best = { semi: 0, comma: 0 };
-  for (const line of lines) {
-    const semi = count(line, ';');
-    const comma = count(line, ',');
-    if (semi + comma > best.semi + best.comma) best = { semi, comma };
+  let best = { semi: 0, comma: 0, tab: 0 };
+  let cur = { semi: 0, comma: 0, tab: 0 };
+  let quoted = false;
+  let atStart = true;
+  let records = 0;
+  const end = () => {
+    if (cur.semi + cur.comma + cur.tab > best.semi + best.comma + best.tab) best = cur;
+    cur = { semi: 0, comma: 0, tab: 0 };
+    records++;
+  };
+  for (let i = 0; i < s.length && records < 20; i++) {
+    const c = s[i];
+    if (quoted) {
+      if (c === '"') {
+        if (s[i + 1] === '"') i++;
+        else quoted = false;
+      }
+      continue;
+    }
+    if (c === '"' && atStart) {
+      quoted = true;
+      atStart = false;
+    } else if (c === ';' || c === ',' || c === '\t') {
+      if (c === ';') cur.semi++;
+      else if (c === ',') cur.comma++;
+      else cur.tab++;
+      atStart = true;
+    } else if (c === '\n' || c === '\r') {
+      end();
+      atStart = true;
+    } else if (atStart && c !== ' ' && c !== '\t') atStart = false;
   }
+  end();
+  // Tab-separated text is what "Unicode text" exports write.
+  if (best.tab > best.semi && best.tab > best.comma) return '\t';
   return best.semi > best.comma ? ';' : ',';
 }
 
-function count(line: string, ch: string): number {
-  let n = 0;
-  for (const c of line) if (c === ch) n++;
-  return n;
-}
-
-/** Text of a CSV file: UTF-8 when it decodes cleanly, else the Arabic Windows code page. */
+/** Text of a CSV file: UTF-16 by its byte-order mark, UTF-8 when it decodes cleanly, else the Arabic Windows code page. */
 export function decodeCsv(bytes: Uint8Array): string {
+  // "Unicode text" from a spreadsheet program is UTF-16 with its byte-order mark.
+  if (bytes.length >= 2 && bytes[0] === 0xff && bytes[1] === 0xfe) return new TextDecoder('utf-16le').decode(bytes.subarray(2));
+  if (bytes.length >= 2 && bytes[0] === 0xfe && bytes[1] === 0xff) return new TextDecoder('utf-16be').decode(bytes.subarray(2));
   const utf8 = new TextDecoder('utf-8').decode(bytes);
   if (!utf8.includes('\uFFFD')) return utf8;
   try {

@@ -1,6 +1,8 @@
 // The page's door to the bill-reading worker: one worker, requests answered by id, and the
-// same reading on the page's own thread where no worker can start.
+// same reading on the page's own thread where no worker can start. A reading that runs past its
+// time or is cancelled stops the worker itself, so a hostile file cannot hold the page.
 import { handleBoqRead, type BoqReadAnswer } from '../workers/boqRead';
+import { LIMITS, MSG_READ_CANCELLED, MSG_READ_TIMEOUT, failure, type ReadFailure } from './errors';
 import type { SheetTable } from './spreadsheet';
 
 interface WorkerLike {
@@ -10,10 +12,33 @@ interface WorkerLike {
   terminate(): void;
 }
 
+export interface ReadControl {
+  /** Cancels the reading. */
+  signal?: AbortSignal;
+  /** Milliseconds before the reading is stopped. */
+  timeoutMs?: number;
+  /** Columns read per sheet. */
+  columns?: number;
+}
+
 let worker: WorkerLike | null = null;
 let nextId = 1;
 const waiting = new Map<number, { resolve: (s: SheetTable[]) => void; reject: (e: unknown) => void }>();
 const CRASHED = { code: 'xlsx_unreadable', message: 'تعذّرت قراءة الملف. افتحه في Excel واحفظه باسم جديد بصيغة xlsx ثم جرّب مرة أخرى.' };
+
+export const timedOut = (ms: number): ReadFailure => failure('read_timeout', MSG_READ_TIMEOUT.replace('{n}', String(Math.round(ms / 1000))));
+export const cancelled = (): ReadFailure => failure('read_cancelled', MSG_READ_CANCELLED);
+
+/** Stops the worker: what it held fails, the one stopped for with its own reason. */
+function stop(w: WorkerLike, id: number, reason: ReadFailure) {
+  const mine = waiting.get(id);
+  waiting.delete(id);
+  for (const p of waiting.values()) p.reject(CRASHED);
+  waiting.clear();
+  w.terminate();
+  if (worker === w) worker = null;
+  mine?.reject(reason);
+}
 
 function startWorker(): WorkerLike | null {
   if (worker) return worker;
@@ -36,7 +61,7 @@ function startWorker(): WorkerLike | null {
     for (const p of waiting.values()) p.reject(CRASHED);
     waiting.clear();
     w.terminate();
-    worker = null;
+    if (worker === w) worker = null;
   };
   return (worker = w);
 }
@@ -47,12 +72,29 @@ function settle(answer: BoqReadAnswer): SheetTable[] {
 }
 
 /** Reads a spreadsheet off the page's thread; the bytes are handed over, not copied. */
-export function readSpreadsheetInWorker(name: string, bytes: Uint8Array): Promise<SheetTable[]> {
+export function readSpreadsheetInWorker(name: string, bytes: Uint8Array, control: ReadControl = {}): Promise<SheetTable[]> {
+  const ms = control.timeoutMs ?? LIMITS.readMs;
+  if (control.signal?.aborted) return Promise.reject(cancelled());
   const w = startWorker();
   const id = nextId++;
-  if (!w) return handleBoqRead({ id, name, bytes }).then(settle);
+  const request = { id, name, bytes, ...(control.columns ? { columns: control.columns } : {}) };
+  if (!w) {
+    // On the page's own thread the reading cannot be stopped, only no longer waited for.
+    return new Promise((resolve, reject) => {
+      const timer = setTimeout(() => reject(timedOut(ms)), ms);
+      control.signal?.addEventListener('abort', () => reject(cancelled()), { once: true });
+      handleBoqRead(request).then(settle).then(resolve, reject).finally(() => clearTimeout(timer));
+    });
+  }
   return new Promise((resolve, reject) => {
-    waiting.set(id, { resolve, reject });
-    w.postMessage({ id, name, bytes }, [bytes.buffer]);
+    const timer = setTimeout(() => stop(w, id, timedOut(ms)), ms);
+    const onAbort = () => stop(w, id, cancelled());
+    control.signal?.addEventListener('abort', onAbort, { once: true });
+    const done = () => {
+      clearTimeout(timer);
+      control.signal?.removeEventListener('abort', onAbort);
+    };
+    waiting.set(id, { resolve: (s) => (done(), resolve(s)), reject: (e) => (done(), reject(e)) });
+    w.postMessage(request, [bytes.buffer]);
   });
 }

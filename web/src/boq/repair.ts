@@ -1,5 +1,5 @@
 // Repairs of XLSX packages that other programs write loosely: prefixed main namespaces,
-// odd relationship prefixes, absolute targets, drawings ExcelJS cannot parse.
+// odd relationship prefixes, absolute targets, cells without their place, drawings ExcelJS cannot parse.
 // Loaded only when a workbook fails to open.
 import JSZip from 'jszip';
 
@@ -51,12 +51,41 @@ export function relativizeRels(xml: string, partPath: string): string {
   });
 }
 
+const letters = (n: number): string => (n <= 0 ? '' : letters(Math.floor((n - 1) / 26)) + String.fromCharCode(65 + ((n - 1) % 26)));
+const colOf = (ref: string): number => {
+  let n = 0;
+  for (const ch of /^[A-Z]+/i.exec(ref)?.[0].toUpperCase() ?? '') n = n * 26 + ch.charCodeAt(0) - 64;
+  return n;
+};
+
+/** Rows and cells without their optional `r` take the place after the one before them. */
+export function placeCells(xml: string): string {
+  const start = xml.search(/<sheetData\b/);
+  if (start < 0) return xml;
+  const end = xml.indexOf('</sheetData>', start);
+  const body = xml.slice(start, end < 0 ? xml.length : end);
+  let row = 0;
+  let col = 0;
+  const placed = body.replace(/<(row|c)\b([^>]*?)(\/?)>/g, (tag, name: string, attrs: string, close: string) => {
+    const r = /\sr\s*=\s*["']([^"']*)["']/.exec(attrs);
+    if (name === 'row') {
+      row = r && /^\d+$/.test(r[1]) ? Number(r[1]) : row + 1;
+      col = 0;
+      return r ? tag : `<row r="${row}"${attrs}${close}>`;
+    }
+    col = r ? colOf(r[1]) || col + 1 : col + 1;
+    return r ? tag : `<c r="${letters(col)}${row}"${attrs}${close}>`;
+  });
+  return xml.slice(0, start) + placed + (end < 0 ? '' : xml.slice(end));
+}
+
 async function rewrite(zip: JSZip): Promise<void> {
   const names = Object.keys(zip.files).filter((n) => !zip.files[n].dir && /\.(xml|rels)$/i.test(n));
   for (const name of names) {
     let text = await zip.file(name)!.async('string');
     if (text.charCodeAt(0) === 0xfeff) text = text.slice(1);
     text = /\.rels$/i.test(name) ? relativizeRels(text, name) : relPrefix(unprefix(text));
+    if (/^xl\/worksheets\/[^/]+\.xml$/i.test(name)) text = placeCells(text);
     zip.file(name, text);
   }
 }

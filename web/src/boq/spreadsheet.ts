@@ -17,6 +17,8 @@ export interface SheetTable {
 export interface SpreadsheetFile {
   name: string;
   bytes: Uint8Array;
+  /** Columns read per sheet; the tender reads wider bills than other imports. */
+  columns?: number;
 }
 
 const TEXT_EXT = /\.(csv|txt)$/;
@@ -25,16 +27,17 @@ const LEGACY_EXT = /\.(xls|xlsb)$/;
 export async function readSpreadsheet(file: SpreadsheetFile): Promise<SheetTable[]> {
   const lower = file.name.toLowerCase();
   const bytes = file.bytes;
+  const width = Math.max(1, Math.min(file.columns ?? MAX_COLUMNS, 1000));
   if (bytes.length > LIMITS.fileBytes) throw tooLarge(LIMITS.fileBytes / 1048576);
   let sheets: SheetTable[];
   if (TEXT_EXT.test(lower)) {
-    sheets = [{ name: file.name, rows: parseCSV(decodeCsv(bytes)).map((r) => r.slice(0, MAX_COLUMNS)) }];
+    sheets = [{ name: file.name, rows: parseCSV(decodeCsv(bytes)).map((r) => r.slice(0, width)) }];
   } else if (LEGACY_EXT.test(lower)) {
-    sheets = await readLegacy(bytes);
+    sheets = await readLegacy(bytes, width);
   } else if (lower.endsWith('.xlsx')) {
     if (bytes.length >= 4 && bytes[0] === 0xd0 && bytes[1] === 0xcf && bytes[2] === 0x11 && bytes[3] === 0xe0)
       throw failure('xlsx_password', MSG_PASSWORD);
-    sheets = await readXlsx(bytes);
+    sheets = await readXlsx(bytes, width);
   } else {
     throw failure('bad_format', MSG_BAD_FORMAT);
   }
@@ -49,7 +52,7 @@ function loadExcel(): Promise<ExcelJSModule> {
   return excel;
 }
 
-async function readXlsx(bytes: Uint8Array): Promise<SheetTable[]> {
+async function readXlsx(bytes: Uint8Array, maxColumns: number): Promise<SheetTable[]> {
   const refused = checkPackage(bytes);
   if (refused) throw refused;
   const ExcelJS = await loadExcel();
@@ -79,7 +82,7 @@ async function readXlsx(bytes: Uint8Array): Promise<SheetTable[]> {
     if (ws.state === 'hidden' || ws.state === 'veryHidden') continue;
     const rows: string[][] = [];
     const rowNums: number[] = [];
-    const width = Math.min(ws.columnCount, MAX_COLUMNS);
+    const width = Math.min(ws.columnCount, maxColumns);
     ws.eachRow({ includeEmpty: false }, (row, rowNumber) => {
       const cells: string[] = [];
       let any = false;
@@ -133,7 +136,7 @@ function loadLegacy(): Promise<SheetJS> {
   return legacy;
 }
 
-async function readLegacy(bytes: Uint8Array): Promise<SheetTable[]> {
+async function readLegacy(bytes: Uint8Array, maxColumns: number): Promise<SheetTable[]> {
   // SheetJS also opens ZIP packages named .xls; their unpacked size is checked first.
   const refused = checkPackage(bytes);
   if (refused) throw refused;
@@ -159,7 +162,7 @@ async function readLegacy(bytes: Uint8Array): Promise<SheetTable[]> {
     const rows: string[][] = [];
     const rowNums: number[] = [];
     raw.forEach((r, pos) => {
-      const cells = (r ?? []).slice(0, MAX_COLUMNS).map((v) => {
+      const cells = (r ?? []).slice(0, maxColumns).map((v) => {
         try {
           return cellText(v);
         } catch {

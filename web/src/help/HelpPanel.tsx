@@ -1,6 +1,6 @@
 // The help panel: a side sheet with the assistant, the frequent questions, the tool demos, the
 // contact form and, while the service offers them, the user's tickets.
-import { useState, useSyncExternalStore } from "react";
+import { useEffect, useState, useSyncExternalStore } from "react";
 import { translate } from "../i18n";
 import { useAccount } from "../account/AccountProvider";
 import { ContactLine } from "../account/ContactLine";
@@ -10,6 +10,7 @@ import { AssistantTab } from "./Assistant";
 import { ContactForm } from "./ContactForm";
 import { questionsFor } from "./faq";
 import type { Tab } from "./panel";
+import { WHATSNEW_EVENT } from "../update/whatsnew";
 import { TicketsTab } from "./TicketsTab";
 import { tickets } from "./tickets";
 import "./help.css";
@@ -26,6 +27,8 @@ export function HelpPanel({ screen, onClose, tab: first = "assistant", onTour, t
   const { account, info } = useAccount();
   const store = useSyncExternalStore(tickets.subscribe, tickets.get, tickets.get);
   const [tab, setTab] = useState<Tab>(first);
+  // Opened again on another tab (F1 while it is open) shows that tab.
+  useEffect(() => setTab(first), [first, tool]);
   const ctx = { screen, appVersion: info?.version ?? "" };
   const tabs: Array<[Tab, string]> = [
     ["assistant", translate("المساعد")],
@@ -48,7 +51,10 @@ export function HelpPanel({ screen, onClose, tab: first = "assistant", onTour, t
         ))}
       </div>
       {shown === "assistant" && <AssistantTab ctx={ctx} onContact={() => setTab("feedback")} />}
-      {shown === "guide" && <Guide screen={screen} onTour={onTour ? () => { onClose(); onTour(); } : undefined} />}
+      {shown === "guide" && (
+        <Guide screen={screen} onTour={onTour ? () => { onClose(); onTour(); } : undefined}
+          onWhatsNew={() => { onClose(); window.dispatchEvent(new Event(WHATSNEW_EVENT)); }} />
+      )}
       {shown === "tools" && <ToolsGuide tool={tool} />}
       {shown === "feedback" && <ContactForm ctx={ctx} account={account} />}
       {shown === "tickets" && <TicketsTab />}
@@ -56,12 +62,13 @@ export function HelpPanel({ screen, onClose, tab: first = "assistant", onTour, t
   );
 }
 
-function Guide({ screen, onTour }: { screen: string; onTour?: () => void }) {
+function Guide({ screen, onTour, onWhatsNew }: { screen: string; onTour?: () => void; onWhatsNew: () => void }) {
   const { list, opened } = questionsFor(screen);
   return (
     <div className="help-guide">
       <p>{translate("إجابات سريعة عن أكثر ما يُسأل عنه. لم تجد سؤالك؟ اسأل المساعد أو راسلنا.")}</p>
       {onTour && <button type="button" className="btn" onClick={onTour}>{translate("ابدأ الجولة التعريفية")}</button>}
+      <button type="button" className="btn" onClick={onWhatsNew}>{translate("ما الجديد في هذا الإصدار")}</button>
       {list.map((q, i) => (
         <details key={q.q} open={opened && i === 0}>
           <summary>{q.q}</summary>

@@ -15,6 +15,7 @@ export const HELP_DICTIONARY: Readonly<Record<string, string>> = {
     "Quick answers to the most frequent questions. Not there? Ask the assistant or write to us.",
   "إرسال": "Send",
   "ابدأ الجولة التعريفية": "Start the welcome tour",
+  "ما الجديد في هذا الإصدار": "What's new in this version",
   "اسأل عن أي شيء في البرنامج: الحصر والتسعير وعرض السعر.": "Ask anything about the program: take-off, pricing and the quote.",
   "افتح المشروع، ثم اختر «حلّل المخطط» وأضف ملفات المخطط. يقرأ التحليل المخطط ويقترح بنود الكميات لتراجعها قبل إضافتها.":
     "Open the project, choose “Analyze drawing” and add the drawing files. The analysis reads the drawing and suggests quantity lines for you to review before adding them.",

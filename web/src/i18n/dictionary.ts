@@ -3,7 +3,11 @@
 // "dictionary.ts" (every exported object of it is a table), gathered here from every folder.
 import { NATIVE_TEXTS } from "./nativeTexts";
 
-const moduleTables = import.meta.glob<Record<string, unknown>>(["../**/dictionary.ts", "!../i18n/dictionary.ts"], { eager: true });
+// Browser tests load page modules in Node, where the bundler's glob is absent: the Arabic texts still work there.
+const moduleTables: Record<string, Record<string, unknown>> =
+  typeof import.meta.glob === "function"
+    ? import.meta.glob<Record<string, unknown>>(["../**/dictionary.ts", "!../i18n/dictionary.ts"], { eager: true })
+    : {};
 
 function gathered(): Record<string, string> {
   const out: Record<string, string> = {};

@@ -101,7 +101,7 @@ export function PartiesPage({ route, go }: PageProps) {
         <p className="muted">{translate(about)}</p>
         <button type="button" className="btn primary" onClick={() => setEditing(newParty(kind, db.settings.city ?? ""))}>{translate("إضافة")}</button>
       </header>
-      <div className={"drop-zone" + (ofKind.length ? " compact" : "")} onDragOver={(e) => e.preventDefault()} onDrop={onDrop}>
+      <div className={"drop-zone" + (ofKind.length ? " compact" : "")} data-dropzone onDragOver={(e) => e.preventDefault()} onDrop={onDrop}>
         <span>{translate("اسحب هنا ملفات Excel أو PDF أو صوراً فيها أسماء وأرقام، أو")}</span>{" "}
         <button type="button" className="btn" onClick={() => void pick()}>{translate("اختر ملفات…")}</button>
         {progress && <div className="muted" role="status">{progress}</div>}

@@ -95,6 +95,19 @@ describe("display sort", () => {
   });
 });
 
+describe("division order", () => {
+  it("steps a division whose lines all have categories, once per division", async () => {
+    await open([{ lines: [l("a", { category: "أساسات" }), l("b", { category: "أعمدة" }), l("c", { division: "finishes" })] }]);
+    const up = screen.getAllByRole("button", { name: "قدّم القسم" });
+    const down = screen.getAllByRole("button", { name: "أخّر القسم" });
+    expect([up.length, down.length]).toEqual([2, 2]);
+    expect([up[0].hasAttribute("disabled"), down[1].hasAttribute("disabled")]).toEqual([true, true]);
+    fireEvent.click(down[0]);
+    expect(current().projects[0].divisionOrder).toEqual(["finishes", "structural"]);
+    expect(rowIds()).toEqual(["c", "a", "b"]);
+  });
+});
+
 describe("cells", () => {
   it("typing 5 in the quantity of a pending line makes it a normal line with quantity 5", async () => {
     await open([{ lines: [l("a", { qty: 0, qtyPending: true })] }]);

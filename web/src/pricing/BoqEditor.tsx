@@ -7,7 +7,8 @@ import type { Line, Project } from "./model";
 import { effectiveLayout, moveTo, QTY_COLUMNS, rename, setHidden, setWidth, toStored, type Column } from "./columns";
 import { cellText, cycleSort, passesFilters, readSortState, sortKey, sortLines, withFilter, type Filters, type SortState } from "./tableView";
 import { tr, divisionLabel, DIVISION_IDS, type Translate } from "./external";
-import { groupLines, groupsBySheet } from "./boqGroups";
+import { groupLines, groupsBySheet, shownDivisionOrder } from "./boqGroups";
+import { placeByDescription } from "./classify";
 import { matchesSearch, passesQuick, quickCounts, showFilterBar, type Quick } from "./boqFilter";
 import { handOverDiff, needsHandOver, stageBanner, stageSteps, type StepId } from "./boqStage";
 import { UNDO_MS, type RemovedLine } from "./boqUndo";
@@ -18,6 +19,8 @@ import { removeLines } from "./boqUndo";
 import { BoqTable, type TableEvents } from "./BoqTable";
 import { ColumnsDialog, CopyDialog } from "./BoqDialogs";
 import { DrawingsDialog } from "./DrawingsDialog";
+import { TemplateItemsDialog } from "./TemplateItemsDialog";
+import type { Settings as StoredSettings } from "../data/model";
 import { PrintSetupDialog, requiredIds, storedPrintSetup } from "./PrintSetupDialog";
 import { printQuantityTable } from "./print";
 import { BoqExportDialog, type BoqExportChoice } from "./BoqExportDialog";
@@ -79,7 +82,7 @@ export function BoqEditor(props: BoqEditorProps) {
   const [filters, setFilters] = useState<Filters>({});
   const [selected, setSelected] = useState<ReadonlySet<string>>(new Set());
   const [undo, setUndo] = useState<Undo | null>(null);
-  const [dialog, setDialog] = useState<"columns" | "copy" | "drawings" | "export" | "print" | null>(null);
+  const [dialog, setDialog] = useState<"columns" | "copy" | "drawings" | "export" | "print" | "template" | null>(null);
   const [addOpen, setAddOpen] = useState(false);
   const [handed, setHanded] = useState<number | null>(null);
 
@@ -136,7 +139,7 @@ export function BoqEditor(props: BoqEditorProps) {
       if (p) store.setQtyCols(id, toStored(fn(effectiveLayout(p.qtyCols, QTY_COLUMNS))));
     };
     return {
-      onLine: (line) => store.saveLine(id, stored(line)),
+      onLine: (line) => store.saveLine(id, stored(placeByDescription(latest.current.project?.lines.find((l) => l.id === line.id), line))),
       onQty: (line, qty) => store.saveLine(id, stored(act.typedQty(line, qty))),
       onAccept: (lineId) => acceptLines([lineId]),
       onDelete: (ids) => {
@@ -159,7 +162,7 @@ export function BoqEditor(props: BoqEditorProps) {
       canStep: (lineId, s) => !!latest.current.project && act.canStep(latest.current.project, lineId, s),
       onDrop: (dragged, target) =>
         "lineId" in target ? store.moveLine(id, dragged, target.lineId, "") : store.moveLine(id, dragged, null, target.division),
-      onStepDivision: (div, s) => store.stepDivision(id, div, s, latest.current.groups.map((g) => g.division!).filter(Boolean)),
+      onStepDivision: (div, s) => store.stepDivision(id, div, s, shownDivisionOrder(latest.current.groups)),
       onAcceptFresh: (lineId) => store.acceptFresh(id, [lineId]),
       onAcceptSuggested: (lineId) => store.acceptSuggested(id, [lineId]),
       onResolveQuery: (lineId) => store.clearQtyQuery(id, lineId),
@@ -272,7 +275,7 @@ export function BoqEditor(props: BoqEditorProps) {
           {addOpen && (
             <div role="menu">
               {(["ai", "takeoff", "import", "template"] as const).map((w) => (
-                <button key={w} role="menuitem" type="button" onClick={() => (setAddOpen(false), props.onAdd?.(w))}>
+                <button key={w} role="menuitem" type="button" onClick={() => (setAddOpen(false), w === "template" ? setDialog("template") : props.onAdd?.(w))}>
                   {t(ADD_LABELS[w])}
                 </button>
               ))}
@@ -416,11 +419,12 @@ export function BoqEditor(props: BoqEditorProps) {
           stage={project.qtyStage}
           lang={lang}
           movable={!sort && !bySheet}
-          divisionSteps={!bySheet && groups.length > 1}
+          divisionSteps={!bySheet && shownDivisionOrder(groups).length > 1}
           t={t}
         />
       )}
 
+      {dialog === "template" && <TemplateItemsDialog projectId={id} settings={db.settings as unknown as StoredSettings} onClose={() => setDialog(null)} t={t} />}
       {dialog === "columns" && <ColumnsDialog project={project} onClose={() => setDialog(null)} t={t} />}
       {dialog === "export" && props.exportBoq && (
         <BoqExportDialog project={project} exportBoq={(c) => props.exportBoq!(project, c)} onClose={() => setDialog(null)} t={t} />

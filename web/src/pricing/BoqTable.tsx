@@ -12,7 +12,7 @@ import { NumberEditor, TextEditor } from "./CellEditors";
 import { isPendingLine } from "./line";
 import { storedWastePct } from "./waste";
 import { tr, divisionLabel, DIVISION_IDS, UNIT_WORDS, type Translate } from "./external";
-import type { Group } from "./boqGroups";
+import { shownDivisionOrder, type Group } from "./boqGroups";
 
 import { hasQuery } from "./boqFilter";
 import { rowOffsets, rowWindow } from "./windowing";
@@ -352,6 +352,8 @@ export function BoqTable(props: TableProps) {
     if (changed) remeasured((n) => n + 1);
   });
 
+  // A division split by categories has several groups: its steps sit on the first of them.
+  const shownDivisions = shownDivisionOrder(props.groups);
   const groupHead = (g: Group, gi: number, key: string) => (
     <tr
       key={key}
@@ -367,12 +369,12 @@ export function BoqTable(props: TableProps) {
     >
       <th colSpan={span}>
         {g.label}
-        {props.divisionSteps && g.division && !g.category && (
+        {props.divisionSteps && g.division && props.groups.findIndex((x) => x.division === g.division) === gi && (
           <>
-            <button type="button" aria-label={t("قدّم القسم")} disabled={gi === 0} onClick={() => ev.onStepDivision(g.division!, -1)}>
+            <button type="button" aria-label={t("قدّم القسم")} disabled={shownDivisions.indexOf(g.division) === 0} onClick={() => ev.onStepDivision(g.division!, -1)}>
               ↑
             </button>
-            <button type="button" aria-label={t("أخّر القسم")} disabled={gi === props.groups.length - 1} onClick={() => ev.onStepDivision(g.division!, 1)}>
+            <button type="button" aria-label={t("أخّر القسم")} disabled={shownDivisions.indexOf(g.division) === shownDivisions.length - 1} onClick={() => ev.onStepDivision(g.division!, 1)}>
               ↓
             </button>
           </>

@@ -30,3 +30,11 @@ it("is the shell's project page: its steps go to the project's views, remembered
   expect(current().projects[0].qtyStage).toMatchObject({ status: "ready", version: 1 });
   expect(typeof pricing().priceUnpricedLines).toBe("function");
 });
+
+it("a new project asked for on pricing shows its bill editor under the quantities step", async () => {
+  await load(memoryBackend(storedCompany([{ lines: [] }])));
+  const Page = pageFor("project")!;
+  render(<Page route={{ page: "project", id: "p1", view: "price" }} go={vi.fn()} />);
+  const current = document.querySelector('.stage-steps button[aria-current="step"]');
+  expect(current?.textContent).toMatch(/^الكميات/);
+});

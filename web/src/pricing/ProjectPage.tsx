@@ -52,7 +52,7 @@ export function ProjectPage({ route, go }: PageProps) {
     go({ page: "project", id, view: s });
   };
   // The distribution menu of the suppliers' requests: not in the quantity view.
-  const distribution = project && step !== "qty" ? <DistributionMenu project={project} go={go} /> : null;
+  const distribution = project && step !== "qty" ? <DistributionMenu project={project} go={go} openSplit={() => go({ page: "tender-split", projectId: id })} /> : null;
   if (step === "price" && !empty)
     return (
       <>
@@ -78,19 +78,21 @@ export function ProjectPage({ route, go }: PageProps) {
       </>
     );
   }
+  // The steps show what is on screen: the bill editor is the quantities step, whatever step was asked.
+  const shown = step === "price" ? "qty" : step;
   return (
     <>
     {distribution}
     <BoqEditor
-      key={`${id}:${step}`}
+      key={`${id}:${shown}`}
       projectId={id}
-      step={step}
+      step={shown}
       autoAdd={route.add === true}
       exportBoq={(p, c) => exportBoq(db, p, c)}
       onStep={toStep}
       // A project made from this bill opens on its quantities.
       onOpenProject={(other) => go({ page: "project", id: other, view: "qty" })}
-      onAdd={(way) => (way === "takeoff" ? go({ page: "takeoff", projectId: id }) : way === "ai" ? go({ page: "analyze", projectId: id }) : way === "import" ? go({ page: "tender", projectId: id }) : undefined)}
+      onAdd={(way) => (way === "takeoff" ? go({ page: "takeoff", projectId: id }) : way === "ai" ? go({ page: "analyze", projectId: id }) : way === "import" ? go({ page: "import", projectId: id }) : undefined)}
     />
     </>
   );

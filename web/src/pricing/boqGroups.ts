@@ -122,3 +122,10 @@ export function groupLines(project: Project, lines: readonly Line[], opts: Group
   }
   return out;
 }
+
+/** The divisions in displayed order, each once, whatever categories split them. */
+export function shownDivisionOrder(groups: readonly Pick<Group, "division">[]): string[] {
+  const out: string[] = [];
+  for (const g of groups) if (g.division && !out.includes(g.division)) out.push(g.division);
+  return out;
+}

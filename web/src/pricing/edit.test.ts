@@ -40,6 +40,14 @@ describe("changing rates", () => {
     expect(typedUnitCost(l, "٧٫٥", undefined)?.rates.labor).toBe(7.5);
   });
 
+  it.each([
+    ["materials with waste", line({ materials: 100 }, { wastePct: 10 }), "110.00"],
+    ["materials and labour with waste", line({ materials: 100, labor: 50 }, { wastePct: 10, rateSources: { materials: "p1", labor: "p2" } }), "160"],
+    ["thousands as shown", line({ materials: 1000 }, { wastePct: 10 }), "1,100.00"],
+  ] as const)("leaves %s alone when the shown cost comes back unchanged", (_n, l, shown) => {
+    expect(typedUnitCost(l, shown, undefined)).toBeNull();
+  });
+
   it("scales 10/5 to a complete price of 100 as 66.67/33.33", () => {
     const r = scaleToUnitCost(line({ materials: 10, labor: 5 }, { rateSources: { materials: "p" } }), "subcontract", 100);
     expect(r.rates).toEqual({ materials: 66.67, labor: 33.33, equipment: 0, subcontract: 0 });

@@ -2,7 +2,7 @@
 
 import { COMPONENTS, emptyRates, type Component, type Line } from "./model";
 import { roundMoney, parseTypedNumber } from "./money";
-import { lineRates, rateSum } from "./line";
+import { directUnitCost, lineRates, rateSum } from "./line";
 
 function withoutSource(line: Line, c: Component): Line["rateSources"] {
   const src = { ...(line.rateSources ?? {}) };
@@ -40,15 +40,14 @@ export function setUnitCost(line: Line, value: number, component?: Component): L
 
 /**
  * A unit cost typed in the table: accepted when not blank, a finite number of at least 0 and,
- * rounded, different from the figure it replaces. Gives null when nothing is to change.
+ * rounded, different from the direct unit cost the field showed (waste included), so that
+ * passing through a field never rewrites a rate. Gives null when nothing is to change.
  */
 export function typedUnitCost(line: Line, text: string, component?: Component): Line | null {
   if (String(text ?? "").trim() === "") return null;
   const v = parseTypedNumber(text);
   if (!Number.isFinite(v) || v < 0) return null;
-  const target = unitCostTarget(line, component);
-  const current = target ? lineRates(line)[target] : rateSum(line);
-  if (roundMoney(v) === roundMoney(current)) return null;
+  if (roundMoney(v) === roundMoney(directUnitCost(line))) return null;
   return setUnitCost(line, v, component);
 }
 

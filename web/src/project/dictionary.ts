@@ -49,4 +49,6 @@ export const PROJECT_DICTIONARY: Readonly<Record<string, string>> = {
   "استبدله": "Replace it",
   "أضفه نسخة": "Add it as a copy",
   "اختر مكان الحفظ": "Choose where to save",
+  "تعذّر حفظ المخطط «{n}» في المكان المختار: {e}": "The drawing “{n}” couldn’t be saved where you chose: {e}",
+  "لم يُضف شيء من الملف إلى بياناتك، وبقي كل شيء كما كان.": "Nothing from the file was added to your data; everything is as it was.",
 };

@@ -146,16 +146,41 @@ describe("opening a project file", () => {
     expect(desk.saveDialogs.length).toBe(dialogs + 1);
   });
 
-  it("stores only take-off texts that are documents, and tells when the store refuses one", async () => {
+  it("stores only take-off texts that are documents, and adds nothing when the store refuses one", async () => {
     const f = fileOf(desk, "/out/p1.brs");
     f.project.id = "p5";
     f.takeoffs = { [KA]: "not json", [KB]: tk(1, 5) };
     desk.files.set("/in/p5.brs", enc(JSON.stringify(f)));
     desk.takeoffs.failSave = { code: "too_large", message: "الحصر أكبر من المسموح حفظه.", status: 0 };
+    expect(await openProjectFile(desk.deps, { path: "/in/p5.brs", name: "p5.brs" })).toBeNull();
+    expect(desk.takeoffs.docs.has(takeoffKey("p5", KA))).toBe(false);
+    expect(desk.messages.at(-1)).toBe("تعذّر حفظ حصر أحد مخططات المشروع: الحصر أكبر من المسموح حفظه.\nلم يُضف شيء من الملف إلى بياناتك، وبقي كل شيء كما كان.");
+    expect(current().projects.some((p) => p.id === "p5")).toBe(false);
+
+    desk.takeoffs.failSave = undefined;
     expect(await openProjectFile(desk.deps, { path: "/in/p5.brs", name: "p5.brs" })).toBe("p5");
     expect(desk.takeoffs.docs.has(takeoffKey("p5", KA))).toBe(false);
-    expect(desk.messages.at(-1)).toBe("تعذّر حفظ حصر أحد مخططات المشروع: الحصر أكبر من المسموح حفظه.");
-    expect(current().projects.some((p) => p.id === "p5")).toBe(true);
+    expect(desk.takeoffs.docs.get(takeoffKey("p5", KB))).toBe(tk(1, 5));
+  });
+
+  it("a merge that fails midway puts back the take-offs it wrote and adds no client, item or project", async () => {
+    const f = fileOf(desk, "/out/p1.brs");
+    f.project.id = "p6";
+    f.client = { id: "c-new", name: "عميل جديد" } as typeof f.client;
+    f.items = [{ id: "i-new", code: "N1", name: "بند جديد" }] as typeof f.items;
+    f.takeoffs = { [KA]: tk(3, 7) };
+    f.project.drawings = [{ key: KB, path: "/gone/b.pdf", name: "b.pdf" }];
+    f.pdfs = { [KB]: btoa("%PDF-1.4 drawing") };
+    desk.files.set("/in/p6.brs", enc(JSON.stringify(f)));
+    desk.answers.push(true); // save the drawing that travelled in the file
+    desk.deps.saveBytesAt = async () => {
+      throw { code: "file", message: "تعذّر حفظ الملف: No space left on device", status: 0 };
+    };
+    const before = JSON.stringify(current());
+    expect(await openProjectFile(desk.deps, { path: "/in/p6.brs", name: "p6.brs" })).toBeNull();
+    expect(desk.messages.at(-1)).toBe("تعذّر حفظ المخطط «b.pdf» في المكان المختار: تعذّر حفظ الملف: No space left on device\nلم يُضف شيء من الملف إلى بياناتك، وبقي كل شيء كما كان.");
+    expect(JSON.stringify(current())).toBe(before);
+    expect(desk.takeoffs.docs.has(takeoffKey("p6", KA))).toBe(false);
   });
 
   it("adds the client, items and resources only where missing, never overwriting", async () => {

@@ -38,7 +38,7 @@ export interface ProjectFile {
 export interface ProjectFileDeps {
   desktop: boolean;
   db(): CompanyDb;
-  takeoffs: Pick<Api["takeoffs"], "load" | "save">;
+  takeoffs: Pick<Api["takeoffs"], "load" | "save" | "trash">;
   recents: Pick<Api["recents"], "list" | "open" | "add">;
   readBytes(file: FileRef): Promise<Uint8Array>;
   pickProject(): Promise<FileEntry | null>;
@@ -76,6 +76,11 @@ const REPLACE_QUESTION = textKey("في البيانات مشروع بالمعر�
 const COPY_NAME = textKey("{n} (نسخة)");
 const SAVE_DRAWING_QUESTION = textKey("المخطط «{n}» غير موجود على هذا الجهاز، وفي الملف نسخة منه. أتحفظها الآن؟");
 const TAKEOFF_NOT_STORED = textKey("تعذّر حفظ حصر أحد مخططات المشروع: {e}");
+const DRAWING_NOT_SAVED = textKey("تعذّر حفظ المخطط «{n}» في المكان المختار: {e}");
+const NOTHING_MERGED = textKey("لم يُضف شيء من الملف إلى بياناتك، وبقي كل شيء كما كان.");
+
+// A step of the merge that failed, in words the user can act on.
+class MergeFailure extends Error {}
 
 export function toBase64(bytes: Uint8Array): string {
   let binary = "";
@@ -286,12 +291,18 @@ export async function openProjectFile(deps: ProjectFileDeps, given: FileEntry | 
     const file = readProjectFile(await deps.readBytes(entry));
     return await mergeProjectFile(deps, file, entry);
   } catch (failure) {
+    if (failure instanceof MergeFailure) {
+      await deps.inform(`${failure.message}\n${translate(NOTHING_MERGED)}`, translate("تعذّر فتح ملف المشروع"));
+      return null;
+    }
     const g = fileGuidance(failure, "project", entry?.name ?? "");
     await deps.inform(guidanceText(g), g.title);
     return null;
   }
 }
 
+// All or nothing: the take-off documents and drawings are written first, and put back if any of them
+// fails; the company data changes only once all of them are in place, in one go.
 async function mergeProjectFile(deps: ProjectFileDeps, file: ProjectFile, entry: FileEntry): Promise<string> {
   const notes: string[] = [];
   const db = deps.db();
@@ -304,6 +315,71 @@ async function mergeProjectFile(deps: ProjectFileDeps, file: ProjectFile, entry:
     if (!replace) project = { ...project, id: newId(), name: translate(COPY_NAME, { n: project.name }), createdAt: nowIso() };
   }
 
+  await deps.migration();
+  // What each written take-off key held before (null: nothing), to put back on a failure.
+  const written = new Map<string, string | null>();
+  const undo = async () => {
+    const gone: string[] = [];
+    for (const [key, before] of written) {
+      if (before === null) gone.push(key);
+      else await deps.takeoffs.save(key, before).catch(() => undefined);
+    }
+    if (gone.length) await deps.takeoffs.trash(gone).catch(() => undefined);
+  };
+  try {
+    for (const [key, text] of Object.entries(file.takeoffs)) {
+      const lower = key.toLowerCase();
+      // Only take-off documents: a text that is not one would load as an empty take-off.
+      if ((!isLegacyTakeoffKey(lower) && !isProjectTakeoffKey(lower)) || parseDocument(text) === null) continue;
+      const target = takeoffKey(project.id, drawingKeyOf(lower));
+      let stored: string | null;
+      try {
+        stored = await deps.takeoffs.load(target);
+      } catch {
+        continue; // an unreadable stored take-off is never written over
+      }
+      if (stored !== null && stampOf(stored) >= stampOf(text)) continue;
+      try {
+        await deps.takeoffs.save(target, text);
+      } catch (failure) {
+        throw new MergeFailure(translate(TAKEOFF_NOT_STORED, { e: errorMessage(failure) }));
+      }
+      if (!written.has(target)) written.set(target, stored);
+    }
+
+    const pdfs = new Map(Object.entries(file.pdfs));
+    let known = new Set<string>();
+    try {
+      known = new Set((await deps.recents.list(DRAWINGS_LIST)).map((e) => e.path));
+    } catch {
+      // none known: every drawing is offered from the file
+    }
+    const drawings: Drawing[] = [];
+    for (const d of drawingsOf(project)) {
+      if (d.path && known.has(d.path)) {
+        drawings.push(d);
+        continue;
+      }
+      const bytes = deps.desktop && pdfs.has(d.key) ? fromBase64(pdfs.get(d.key)!) : null;
+      let placed: string | null = null;
+      try {
+        placed = bytes ? await placeDrawing(deps, d, bytes) : null;
+      } catch (failure) {
+        throw new MergeFailure(translate(DRAWING_NOT_SAVED, { n: d.name, e: errorMessage(failure) }));
+      }
+      if (placed) drawings.push({ ...d, path: placed });
+      else {
+        notes.push(translate(DRAWING_ABSENT, { n: d.name }));
+        drawings.push(d);
+      }
+    }
+    if (Array.isArray(project.drawings)) project = { ...project, drawings };
+  } catch (failure) {
+    await undo();
+    throw failure;
+  }
+
+  // Every change to the company data at once, so that they reach the disk in the same save.
   const now = deps.db();
   if (file.client && !now.parties.some((p) => p.id === file.client!.id)) deps.saveParty(file.client);
   const itemIds = new Set(now.items.map((i) => i.id));
@@ -315,50 +391,6 @@ async function mergeProjectFile(deps: ProjectFileDeps, file: ProjectFile, entry:
     resourceIds.add(r.id);
     deps.saveResource(r);
   }
-
-  await deps.migration();
-  for (const [key, text] of Object.entries(file.takeoffs)) {
-    const lower = key.toLowerCase();
-    // Only take-off documents: a text that is not one would load as an empty take-off.
-    if ((!isLegacyTakeoffKey(lower) && !isProjectTakeoffKey(lower)) || parseDocument(text) === null) continue;
-    const target = takeoffKey(project.id, drawingKeyOf(lower));
-    let stored: string | null;
-    try {
-      stored = await deps.takeoffs.load(target);
-    } catch {
-      continue; // an unreadable stored take-off is never written over
-    }
-    if (stored !== null && stampOf(stored) >= stampOf(text)) continue;
-    try {
-      await deps.takeoffs.save(target, text);
-    } catch (failure) {
-      notes.push(translate(TAKEOFF_NOT_STORED, { e: errorMessage(failure) }));
-    }
-  }
-
-  const pdfs = new Map(Object.entries(file.pdfs));
-  let known = new Set<string>();
-  try {
-    known = new Set((await deps.recents.list(DRAWINGS_LIST)).map((e) => e.path));
-  } catch {
-    // none known: every drawing is offered from the file
-  }
-  const drawings: Drawing[] = [];
-  for (const d of drawingsOf(project)) {
-    if (d.path && known.has(d.path)) {
-      drawings.push(d);
-      continue;
-    }
-    const bytes = deps.desktop && pdfs.has(d.key) ? fromBase64(pdfs.get(d.key)!) : null;
-    const placed = bytes ? await placeDrawing(deps, d, bytes) : null;
-    if (placed) drawings.push({ ...d, path: placed });
-    else {
-      notes.push(translate(DRAWING_ABSENT, { n: d.name }));
-      drawings.push(d);
-    }
-  }
-  if (Array.isArray(project.drawings)) project = { ...project, drawings };
-
   deps.saveProject(project);
   filePaths.set(project.id, entry.path);
   await deps.recents.add(entry, PROJECTS_LIST).catch(() => undefined);

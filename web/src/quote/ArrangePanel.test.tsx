@@ -33,9 +33,9 @@ describe("arranging what the client sees", () => {
     fireEvent.click(screen.getByLabelText("ب"));
     expect(actions.saveLine).toHaveBeenCalledWith("p1", expect.objectContaining({ id: b.id, quoteHide: true }));
     expect((screen.getByLabelText("ج") as HTMLInputElement).disabled).toBe(true);
-    fireEvent.click(screen.getAllByLabelText("أسفل")[0]);
+    fireEvent.click(screen.getAllByLabelText("أخّر القسم")[0]);
     expect(actions.stepDivision).toHaveBeenCalledWith("p1", "structural", 1, ["structural", "electrical"]);
-    fireEvent.click(screen.getAllByLabelText("أسفل")[1]);
+    fireEvent.click(screen.getAllByLabelText("انقل لأسفل")[0]);
     expect(actions.stepLine).toHaveBeenCalledWith("p1", p.lines[0].id, 1);
     const name = screen.getAllByPlaceholderText("الأعمال الإنشائية")[0];
     fireEvent.blur(name, { target: { value: "الهيكل" } });

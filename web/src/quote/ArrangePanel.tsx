@@ -32,8 +32,8 @@ export function ArrangePanel({ project, actions = storeActions, t = tr }: { proj
       {divisions.map((d, di) => (
         <div key={d.id} className="arrange-division">
           <div className="row">
-            <button type="button" aria-label={t("أعلى")} disabled={di === 0} onClick={() => actions.stepDivision(project.id, d.id, -1, order)}>▲</button>
-            <button type="button" aria-label={t("أسفل")} disabled={di === divisions.length - 1} onClick={() => actions.stepDivision(project.id, d.id, 1, order)}>▼</button>
+            <button type="button" aria-label={t("قدّم القسم")} disabled={di === 0} onClick={() => actions.stepDivision(project.id, d.id, -1, order)}>▲</button>
+            <button type="button" aria-label={t("أخّر القسم")} disabled={di === divisions.length - 1} onClick={() => actions.stepDivision(project.id, d.id, 1, order)}>▼</button>
             <label>
               {t("اسم القسم في العرض")}
               <input
@@ -49,8 +49,8 @@ export function ArrangePanel({ project, actions = storeActions, t = tr }: { proj
           <ul>
             {d.lines.map((a) => (
               <li key={a.line.id} className={a.hidden ? "hidden-line" : undefined}>
-                <button type="button" aria-label={t("أعلى")} disabled={a.first} onClick={() => actions.stepLine(project.id, a.line.id, -1)}>▲</button>
-                <button type="button" aria-label={t("أسفل")} disabled={a.last} onClick={() => actions.stepLine(project.id, a.line.id, 1)}>▼</button>
+                <button type="button" aria-label={t("انقل لأعلى")} disabled={a.first} onClick={() => actions.stepLine(project.id, a.line.id, -1)}>▲</button>
+                <button type="button" aria-label={t("انقل لأسفل")} disabled={a.last} onClick={() => actions.stepLine(project.id, a.line.id, 1)}>▼</button>
                 <label>
                   <input type="checkbox" checked={!a.hidden} disabled={a.locked} onChange={(e) => actions.saveLine(project.id, withLineShown(a.line, e.currentTarget.checked))} />
                   {a.line.description}

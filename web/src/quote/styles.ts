@@ -1,7 +1,10 @@
 // The one style sheet of a quotation document.
 
-import arabic400 from "@fontsource/noto-sans-arabic/files/noto-sans-arabic-arabic-400-normal.woff2?url";
-import arabic700 from "@fontsource/noto-sans-arabic/files/noto-sans-arabic-arabic-700-normal.woff2?url";
+// The Arabic letters come from an older build of the same face, whose letters are whole glyphs: the
+// newer one draws a letter as its bare shape plus separate dots, so the PDF's text layer (one text per
+// glyph) reads "عرص" for "عرض" and the document cannot be searched or copied.
+import arabic400 from "noto-sans-arabic-documents/files/noto-sans-arabic-arabic-400-normal.woff2?url";
+import arabic700 from "noto-sans-arabic-documents/files/noto-sans-arabic-arabic-700-normal.woff2?url";
 import latin400 from "@fontsource/noto-sans-arabic/files/noto-sans-arabic-latin-400-normal.woff2?url";
 import latin700 from "@fontsource/noto-sans-arabic/files/noto-sans-arabic-latin-700-normal.woff2?url";
 import type { QuoteTemplate } from "./template";

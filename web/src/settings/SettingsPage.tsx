@@ -17,7 +17,8 @@ import {
   sizeKb, snapshotDate, snapshotRecords, type SnapshotRecord,
 } from "./backup";
 import { settingsWriter, staleDaysOf, takeoffOnlyFields } from "./form";
-import { IMAGE_TYPES, LOGO_MAX, prepareImage, STAMP_MAX } from "./image";
+import { IMAGE_TYPES, LOGO_MAX, STAMP_MAX } from "./image";
+import { ImageError, prepareImage } from "../quote/image";
 
 const NOTE_MS = 2500;
 
@@ -126,11 +127,10 @@ function ImageField({ label, value, max, whiteDefault, hint, onChange }: {
   const input = useRef<HTMLInputElement>(null);
   const pick = async (file: File | undefined) => {
     if (!file) return;
-    if (!IMAGE_TYPES.includes(file.type)) return inform(translate("اختر صورة PNG أو JPEG أو WebP."));
     try {
-      onChange(await prepareImage(file, max, white));
-    } catch {
-      await inform(translate("تعذّر قراءة الصورة."));
+      onChange(await prepareImage(new Uint8Array(await file.arrayBuffer()), { max, removeWhite: white }));
+    } catch (failure) {
+      await inform(translate(failure instanceof ImageError ? failure.text : "تعذّر قراءة الصورة."));
     }
   };
   const shown = typeof value === "string" && value.startsWith("data:image/") ? value : null;

@@ -10,7 +10,11 @@ export interface TakeoffStore {
 
 interface Copy {
   project: string;
-  takeoffs: Map<string, string | null>;
+  // The documents as read when the copy was taken; a key whose read failed is not in it.
+  takeoffs: Map<string, string>;
+  // The keys that existed when the copy was taken; null when the list could not be read.
+  existed: Set<string> | null;
+  ready: Promise<void>;
   at: number;
 }
 
@@ -39,18 +43,28 @@ export function createReverter(opts: {
   const busy = new Set<string>();
   const wait = opts.wait ?? ((ms) => new Promise<void>((r) => setTimeout(r, ms)));
   const now = opts.now ?? Date.now;
-  const keysOf = async (id: string) => {
+  // The project's take-off keys; null when the store could not list them.
+  const keysOf = async (id: string): Promise<string[] | null> => {
     const part = opts.projectPart(id);
-    const all = await opts.takeoffs.list().catch(() => [] as string[]);
-    return all.filter((k) => PROJECT_KEY.test(k) && k.endsWith(part));
+    const all = await opts.takeoffs.list().catch(() => null);
+    return all && all.filter((k) => PROJECT_KEY.test(k) && k.endsWith(part));
+  };
+  const read = async (c: Copy, id: string) => {
+    const keys = await keysOf(id);
+    if (!keys) return;
+    c.existed = new Set(keys);
+    for (const k of keys) {
+      const text = await opts.takeoffs.load(k).catch(() => null);
+      if (typeof text === "string") c.takeoffs.set(k, text);
+    }
   };
   return {
-    async take(p) {
-      const project = JSON.stringify(p);
-      const takeoffs = new Map<string, string | null>();
+    take(p) {
       // The project text is kept before any await, so an edit made meanwhile counts as a change.
-      copies.set(p.id, { project, takeoffs, at: now() });
-      for (const k of await keysOf(p.id)) takeoffs.set(k, await opts.takeoffs.load(k).catch(() => null));
+      const c: Copy = { project: JSON.stringify(p), takeoffs: new Map(), existed: null, ready: Promise.resolve(), at: now() };
+      c.ready = read(c, p.id);
+      copies.set(p.id, c);
+      return c.ready;
     },
     changed(p) {
       const c = copies.get(p.id);
@@ -68,10 +82,14 @@ export function createReverter(opts: {
       try {
         await prepare?.();
         await wait(REVERT_WAIT_MS);
+        await c.ready;
         opts.put(JSON.parse(c.project) as Project);
-        for (const k of await keysOf(id)) {
-          const text = c.takeoffs.get(k) ?? JSON.stringify({ v: 1, meas: [], saved_at: now() });
-          await opts.takeoffs.save(k, text).catch(() => undefined);
+        // A document comes back as it was read; one made since the copy goes back to empty. A document
+        // whose read failed, or any when the keys could not be listed, is left as it is: an empty one
+        // in its place would lose measurements the copy never held.
+        for (const k of (c.existed && (await keysOf(id))) ?? []) {
+          const text = c.takeoffs.get(k) ?? (c.existed?.has(k) ? null : JSON.stringify({ v: 1, meas: [], saved_at: now() }));
+          if (text !== null) await opts.takeoffs.save(k, text).catch(() => undefined);
         }
       } finally {
         busy.delete(id);

@@ -6,7 +6,6 @@ import {
 } from "./backup";
 import { settingsWriter, staleDaysOf, takeoffOnlyFields } from "./form";
 import { createReverter, type TakeoffStore } from "./revert";
-import { clearWhite, scaledSize } from "./image";
 
 const DAY = 86_400_000;
 afterEach(() => vi.useRealTimers());
@@ -96,20 +95,6 @@ describe("settings form", () => {
   });
 });
 
-describe("images", () => {
-  it("scales the largest side down to the limit and never up", () => {
-    expect(scaledSize(1600, 800, 800)).toEqual([800, 400]);
-    expect(scaledSize(300, 1200, 600)).toEqual([150, 600]);
-    expect(scaledSize(100, 50, 800)).toEqual([100, 50]);
-  });
-
-  it("makes white paper transparent and keeps the ink", () => {
-    const px = new Uint8ClampedArray([255, 255, 255, 255, 20, 30, 200, 255, 240, 250, 245, 255]);
-    clearWhite(px);
-    expect([px[3], px[7], px[11]]).toEqual([0, 255, 0]);
-  });
-});
-
 describe("revert", () => {
   const part = "b".repeat(32);
   const key = (file: string) => file.repeat(32) + part;
@@ -155,6 +140,37 @@ describe("revert", () => {
     r.rebase(synced);
     expect(r.changed(synced)).toBe(false);
     await expect(r.discard("p")).resolves.toBe(true);
+  });
+  it("a discard at once waits for the copy, and leaves alone a document it could not read", async () => {
+    const store = takeoffs({ [key("1")]: '{"v":1,"meas":[1]}', [key("2")]: '{"v":1,"meas":[2]}', [key("3")]: '{"v":1,"meas":[3]}' });
+    let release!: () => void;
+    const held = new Promise<void>((r) => (release = r));
+    const load = store.load;
+    store.load = async (k) => {
+      if (k === key("2")) throw new Error("unreadable");
+      if (k === key("3")) await held;
+      return load(k);
+    };
+    const p = project("p", []);
+    const r = createReverter({ takeoffs: store, projectPart: () => part, current: () => p, put: () => undefined, wait: async () => undefined });
+    void r.take(p);
+    const done = r.discard("p");
+    store.docs[key("3")] = '{"v":1,"meas":[3,4]}';
+    release();
+    await expect(done).resolves.toBe(true);
+    expect(store.docs).toEqual({ [key("1")]: '{"v":1,"meas":[1]}', [key("2")]: '{"v":1,"meas":[2]}', [key("3")]: '{"v":1,"meas":[3,4]}' });
+  });
+
+  it("writes no empty document when the keys could not be listed at opening", async () => {
+    const store = takeoffs({ [key("1")]: '{"v":1,"meas":[1]}' });
+    const list = store.list;
+    store.list = async () => { throw new Error("busy"); };
+    const p = project("p", []);
+    const r = createReverter({ takeoffs: store, projectPart: () => part, current: () => p, put: () => undefined, wait: async () => undefined });
+    await r.take(p);
+    store.list = list;
+    await r.discard("p");
+    expect(store.docs[key("1")]).toBe('{"v":1,"meas":[1]}');
   });
 });
 

@@ -7,7 +7,7 @@ import { entryOf } from "./api/entries";
 import { findBridge } from "./api/transport";
 import { createCloseFlow, registerUnsavedWorkGuard, type ExitChoice } from "./closeFlow";
 import { choose, inform } from "./dialogs";
-import { pageFor, shellHooks } from "./pages";
+import { pageFor, SAVE_PROJECT_EVENT, shellHooks } from "./pages";
 import { FLUSH_EVENT, noProjects, type ShellProjects } from "./projects";
 import {
   ANALYSIS_PAGE, HOME, back as backNav, closeTab as closeTabNav, initialNav, navigate, projectOf, resolveRoute,
@@ -15,13 +15,13 @@ import {
 } from "./routes";
 import { shortcutOf } from "./shortcuts";
 import { analysis } from "./status";
+import { RunFloat } from "../plans/reader/RunFloat";
 import { UpdateBanner, UpdatePill } from "../update/UpdateNotice";
 import { WhatsNew } from "../update/WhatsNew";
 import { StatusBar } from "./StatusBar";
 import { DropMenu } from "./widgets";
 
 export const PRINT_EVENT = "brs-print";
-export const SAVE_PROJECT_EVENT = "brs-save-project";
 export const BACK_EVENT = "brs-back";
 const SAVED_MARK_MS = 2500;
 // Ctrl+1 to Ctrl+3: the project's views (quantities, pricing, quotation); Ctrl+4: its take-off workspace.
@@ -242,10 +242,13 @@ export function Shell({ projects, version, preview }: { projects: ShellProjects;
     };
   }, [go, goBack, saveCurrent, closeProject, print]);
 
-  // A file dropped outside a drop zone must not be opened by the web view.
+  // A file dropped outside a drop zone must not be opened by the web view. Drags of the page's own
+  // elements (reordering rows) are left to the element that took them.
   useEffect(() => {
     const refuse = (e: DragEvent) => {
       if (e.target instanceof Element && e.target.closest("[data-dropzone]")) return;
+      const files = Array.from(e.dataTransfer?.types ?? []).includes("Files");
+      if (!files && e.defaultPrevented) return;
       e.preventDefault();
       if (e.dataTransfer) e.dataTransfer.dropEffect = "none";
     };
@@ -315,6 +318,7 @@ export function Shell({ projects, version, preview }: { projects: ShellProjects;
       </header>
       <UpdateBanner />
       <AnalysisNotice shown={nav.route.page === ANALYSIS_PAGE} go={go} />
+      <AnalysisRunning shown={nav.route.page === ANALYSIS_PAGE} />
       <main ref={main} className="page">
         {Page ? <Page route={nav.route} go={go} /> : <MissingPage />}
       </main>
@@ -337,6 +341,15 @@ function MenuItem({ children, onClick, keys, disabled }: { children: ReactNode; 
 
 function MissingPage() {
   return <p className="muted">{translate("هذه الشاشة غير متاحة في هذا الإصدار.")}</p>;
+}
+
+// While an analysis runs in the background: the floating panel with its stage, times and cancel.
+function AnalysisRunning({ shown }: { shown: boolean }) {
+  const state = useSyncExternalStore(analysis.subscribe, analysis.get, analysis.get);
+  const [seen] = useState(() => Date.now());
+  if (shown || !state.running) return null;
+  const stage = state.stages > 1 ? { index: state.stage + 1, count: state.stages, label: state.label } : undefined;
+  return <RunFloat task={{ title: state.label, stage, status: state.status, startedAt: state.started ?? seen, onCancel: state.cancel }} />;
 }
 
 // When a background analysis ends while another page is shown.

@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
-import { createCloseFlow, type CloseDeps, type ExitChoice } from "./closeFlow";
+import { createCloseFlow, flushBeforeClose, type CloseDeps, type ExitChoice } from "./closeFlow";
 import type { ShellProjects } from "./projects";
 
 function setup(changed: string[], choice: ExitChoice, over: Partial<ShellProjects> = {}) {
@@ -61,6 +61,24 @@ describe("the close flow", () => {
     const { flow, events } = setup([], "cancel", { flush });
     await expect(flow.mayClose()).resolves.toBe(false);
     expect(events.at(-1)).toContain("No space left on device");
+  });
+
+  it("waits for work saved outside the store, and stays open when that save fails", async () => {
+    const { flow, events } = setup([], "cancel");
+    let finish!: () => void;
+    const slow = flushBeforeClose(() => new Promise<void>((r) => { finish = () => { events.push("tender saved"); r(); }; }));
+    const closing = flow.mayClose();
+    await vi.waitFor(() => expect(finish).toBeTypeOf("function"));
+    expect(events).not.toContain("tender saved");
+    finish();
+    await expect(closing).resolves.toBe(true);
+    expect(events.at(-1)).toBe("tender saved");
+    slow();
+    const failing = flushBeforeClose(async () => { throw { message: "القرص ممتلئ" }; });
+    await expect(flow.mayClose()).resolves.toBe(false);
+    expect(events.at(-1)).toContain("القرص ممتلئ");
+    failing();
+    await expect(flow.mayClose()).resolves.toBe(true);
   });
 
   it("a second close while the question is shown answers false at once", async () => {

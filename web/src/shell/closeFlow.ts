@@ -18,6 +18,14 @@ export interface CloseDeps {
 
 export const FLUSH_WAIT_MS = 80;
 
+// Work kept outside the company store (a tender's save queue) that the close waits for; a flush that
+// fails keeps the window open.
+const flushers = new Set<() => Promise<unknown>>();
+export function flushBeforeClose(fn: () => Promise<unknown>): () => void {
+  flushers.add(fn);
+  return () => void flushers.delete(fn);
+}
+
 export function createCloseFlow(deps: CloseDeps) {
   let asking = false;
 
@@ -57,6 +65,7 @@ export function createCloseFlow(deps: CloseDeps) {
     if (!(await guard())) return false;
     try {
       await deps.projects.flush();
+      await Promise.all([...flushers].map((f) => f()));
     } catch (failure) {
       await deps.showError(translate("لم تُحفظ آخر التعديلات، فبقي البرنامج مفتوحاً: {e}", { e: errorMessage(failure) }));
       return false;

@@ -20,6 +20,9 @@ export function pageFor(page: string): ComponentType<PageProps> | null {
   return pages.get(page) ?? null;
 }
 
+/** Asks the shell to save the current project, as its menu and Ctrl+S do. */
+export const SAVE_PROJECT_EVENT = "brs-save-project";
+
 export interface ShellHooks {
   newProject?: (go: (route: Route) => void) => void;
   // Opens a project file (pick when no entry is given); answers the project id, or null.

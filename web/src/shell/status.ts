@@ -16,6 +16,10 @@ export interface AnalysisState {
   label: string;
   // Set when it ended: the ok text, or error true.
   done?: { ok: string } | { error: true };
+  // While it runs: when it started, its status line and how to stop it, where the page offers that.
+  started?: number;
+  status?: string;
+  cancel?: () => void;
 }
 
 function cell<T>(initial: T) {

@@ -10,7 +10,10 @@ import type { Route } from "../shell/routes";
 import { readBillFile } from "../tender/bill";
 import { loadTender } from "../tender/store";
 import { isReply } from "./rfq/reply";
-import { PRICE_IMPORT_PAGE, REPLIES_PAGE } from "./pages";
+import { PRICE_IMPORT_PAGE } from "./pages";
+
+// The split screen's page: its last step holds the replies and their comparison.
+const SPLIT_PAGE = "tender-split";
 import { QuoteRequestDialog } from "./request/QuoteRequestDialog";
 import "./suppliers.css";
 
@@ -62,7 +65,7 @@ export function DistributionMenu({ project, go, openSplit, deps = realDeps }: {
       const { replies, others } = await sortReplies(files, deps);
       if (replies.length) {
         if (others.length) await inform(translate("ليست ردوداً أو لم تُقرأ: {v}", { v: others.join("، ") }));
-        go({ page: REPLIES_PAGE, projectId: project.id, files: replies });
+        go({ page: SPLIT_PAGE, projectId: project.id, step: 3, replies });
       } else if (await ask(translate(MSG_AS_SUPPLIER))) go({ page: PRICE_IMPORT_PAGE });
     } catch (e) {
       await inform(errorMessage(e));
@@ -78,7 +81,7 @@ export function DistributionMenu({ project, go, openSplit, deps = realDeps }: {
     } catch {
       rows = true;
     }
-    if (rows) go({ page: REPLIES_PAGE, projectId: project.id });
+    if (rows) go({ page: SPLIT_PAGE, projectId: project.id, step: 3 });
     else if (await ask(translate(MSG_AS_SUPPLIER))) go({ page: PRICE_IMPORT_PAGE });
   };
 

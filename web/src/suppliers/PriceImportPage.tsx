@@ -209,7 +209,7 @@ export function PriceImportPage({ go }: PageProps) {
 
   return (
     <section
-      className="price-import" data-testid="price-import"
+      className="price-import" data-testid="price-import" data-dropzone
       onDragOver={(e) => e.preventDefault()}
       onDrop={(e) => {
         e.preventDefault();

@@ -445,7 +445,7 @@ function ProjectTakeoff({ project, handed, go }: { project: Project; handed: { n
               </div>
             );
           })()}
-          <div className="tk-drop" onDragOver={(e) => e.preventDefault()} onDrop={(e) => void onDrop(e)}>
+          <div className="tk-drop" data-dropzone onDragOver={(e) => e.preventDefault()} onDrop={(e) => void onDrop(e)}>
             <button type="button" className="primary" data-testid="tk-pick" onClick={() => void pick()}>{translate("افتح مخططاً…")}</button>
             <span>{translate("أو اسحبه هنا")}</span>
             <p className="hint">{translate("ملفات PDF المصدّرة من برامج الرسم (لا الممسوحة ضوئياً)، أو DWG وDXF مباشرة بمقياسها الحقيقي.")}</p>

@@ -7,7 +7,11 @@ import { ask } from "../shell/dialogs";
 import { pageTextData, renderPage, type PdfDoc } from "../plans/pdf";
 import { resolveScale } from "../plans/scale";
 import {
+<<<<<<< HEAD
   asRotation, autoRotation, cadUnitNote, compareImages, COMPARE_SIZE, deleteSheet, fit, pan, RENDER_SIZE, rotated, sheetHasWork, textDirection, toPage, visibleSheets, wheelFactor, withoutSheet, zoomAt,
+=======
+  asRotation, autoRotation, cadUnitNote, compareImages, COMPARE_SIZE, deleteSheet, fit, pan, RENDER_SIZE, rotated, shapesOnSheet, textDirection, toPage, visibleSheets, withoutSheet, wheelFactor, zoomAt,
+>>>>>>> main
   type Rotation, type View,
 } from "./canvasRules";
 import { activeElementOf, canvasToolsOf, countElementOf, divisionsOf, useDiscipline } from "./catalogue/active";
@@ -18,6 +22,10 @@ import { ExportMenu } from "./exports/ExportMenu";
 import type { OpenedDrawing } from "./opening";
 import type { TakeoffSession } from "./session";
 import { useMeasure } from "./measure/useMeasure";
+import { copyToSheet } from "./measure/copySheet";
+import { CopySheetDialog } from "./measure/CopySheetDialog";
+import { selectionOf, setSelection } from "./measure/selection";
+import { elementById } from "./catalogue/catalogue";
 
 export interface WorkspaceProps {
   drawing: OpenedDrawing;
@@ -118,6 +126,7 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
   const [comparing, setComparing] = useState(Boolean(startCompare && previous));
   const [message, setMessage] = useState<string | null>(null);
   const [counting, setCounting] = useState(false);
+  const [copying, setCopying] = useState(false);
   const drag = useRef<{ x: number; y: number } | null>(null);
   const [browser, setBrowser] = useState(browserShown);
   const [layersShown, setLayersShown] = useState(true);
@@ -287,9 +296,16 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
       setMessage(translate("لا تُحذف آخر لوحة باقية."));
       return;
     }
+<<<<<<< HEAD
     const withWork = sheetHasWork(session.state.meas, page);
     if (withWork && !(await ask(translate("على هذه اللوحة قياسات ستُحذف معها. احذفها؟"), { danger: true }))) return;
     session.change(withWork ? { drop, meas: withoutSheet(session.state.meas, page) } : { drop }, "m");
+=======
+    // The sheet's take-off goes with it, so that nothing on a sheet no one sees is counted.
+    const n = shapesOnSheet(state.meas, page);
+    if (n > 0 && !(await ask(translate("على هذه اللوحة {n} شكلاً من الحصر تُحذف معها. أتحذف اللوحة؟", { n }), { danger: true }))) return;
+    session.change({ drop, ...(n > 0 ? { meas: withoutSheet(session.state.meas, page) } : {}) }, "m");
+>>>>>>> main
     setPage(visibleSheets(pages, drop)[0]!);
   };
 
@@ -303,10 +319,37 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
   const unit = cadUnitNote(drawing.keywords);
   const transform = `translate(${size.w / 2}px, ${size.h / 2}px) rotate(${rot}deg) scale(${view.zoom}) translate(${-view.cx}px, ${-view.cy}px)`;
   const m = scaleValue ? metresPerPoint(scaleValue) : null;
+  // A typed command takes a catalogue element as its button does.
+  const chooseElement = (id: string) => {
+    const el = elementById(id);
+    if (!el) return;
+    setChoice({ element: el });
+    const first = canvasToolsOf(el)[0];
+    if (first) measure.setTool(first);
+    setMessage(translate("«{e}» نشط: ما تقيسه الآن يأخذ اسمه.", { e: translate(el.label) }));
+  };
+
+  const copySelection = (to: number, floor: string) => {
+    setCopying(false);
+    const target = drawing.sheets.find((s) => s.index === to);
+    if (!target) return;
+    const r = copyToSheet(session.state.meas, selectionOf(session), { page, width: sheet.width, height: sheet.height, scale: scaleValue },
+      { page: to, width: target.width, height: target.height, scale: state.scales.get(to) ?? null }, Date.now(), floor);
+    if (!r.ids.length) return setMessage(translate("لا أشكال محددة على هذه اللوحة للنسخ."));
+    session.change({ meas: r.meas }, "m");
+    setPage(to);
+    setSelection(session, r.ids);
+    setMessage(r.spots && floor
+      ? translate("نُسخ {n} موضعاً معدوداً إلى اللوحة {p} ({k} بنود جديدة بالدور المكتوب).", { n: r.spots, p: to, k: r.ids.length })
+      : translate("نُسخ {n} شكلاً و{k} موضعاً معدوداً إلى اللوحة {p}: بنود جديدة محددة، حرّكها إن لم تقع على الرسم.", { n: r.shapes, k: r.spots, p: to }));
+  };
+
   const measure = useMeasure({
     session, doc: drawing.doc, page, sheet, view, rot, viewSize: size, scale: scaleValue, setView,
     fitView: () => setView(fit(sheet.width, sheet.height, size.w, size.h, rot)), rotateLeft: () => rotate(-1), notify: setMessage,
     compare: previous ? () => setComparing((c) => !c) : undefined, title: sheet.title, element, catalogue: choice, toggleBrowser: () => showBrowser(!browser), toggleLayers: () => setLayersShown((v) => !v),
+    chooseElement,
+    copyToSheet: shown.length > 1 ? () => (selectionOf(session).length ? setCopying(true) : setMessage(translate("حدّد شكلاً أولاً."))) : undefined,
   });
 
   return (
@@ -350,6 +393,9 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
       {measure.toolbar}
       {unit && <div className="tk-notice" role="status">{translate("رأس ملف DWG يذكر أن وحدته {a}، لكن مقاسات الأبواب فيه تدل على {b}، فاعتُمد {b}. تحقق بـ«قِس بُعداً معروفاً» على بُعد مكتوب.", { a: translate(unit.a), b: translate(unit.b) })}</div>}
       {message && <div className="tk-notice" role="status">{message}</div>}
+      {copying && (
+        <CopySheetDialog sheets={drawing.sheets.filter((s) => shown.includes(s.index) && s.index !== page)} onCopy={copySelection} onCancel={() => setCopying(false)} />
+      )}
       <div className="tk-body">
         <nav className="tk-sheets" aria-label={translate("اللوحات")}>
           <ExportMenu

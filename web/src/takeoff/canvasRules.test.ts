@@ -1,8 +1,9 @@
 import { describe, expect, it } from "vitest";
 import {
-  autoRotation, cadUnitNote, compareImages, deleteSheet, fit, pan, rotated, textDirection, toPage, toScreen, wheelFactor, zoomAt,
+  autoRotation, cadUnitNote, drawnItems, compareImages, deleteSheet, fit, pan, rotated, shapesOnSheet, textDirection, toPage, toScreen, wheelFactor, withoutSheet, zoomAt,
   type Rotation, type View,
 } from "./canvasRules";
+import type { Meas } from "./document";
 
 describe("view", () => {
   it("wheel: pixel, line and page modes, Ctrl, direction", () => {
@@ -65,6 +66,29 @@ describe("sheets and notices", () => {
     expect(deleteSheet([1, 2, 3], [2], 3)).toEqual([2, 3]);
     expect(deleteSheet([1, 2, 3], [2, 3], 1)).toBeNull();
     expect(deleteSheet([1, 2, 3], [2], 2)).toBeNull();
+  });
+
+  it("a deleted sheet takes its shapes and positions with it, keeping the exclusions of the rest", () => {
+    const sq = (page: number) => ({ page, poly: [[0, 0], [10, 0], [10, 10]] });
+    const hit = (page: number, cx: number) => ({ page, cx, cy: 0, box: [cx - 1, -1, cx + 1, 1] });
+    const meas: Meas[] = [
+      { id: "a", kind: "area", areas: [sq(1), sq(2)] },
+      { id: "b", kind: "length", lines: [{ page: 2, pts: [[0, 0], [5, 0]] }] },
+      { id: "c", kind: "count", hits: [hit(2, 1), hit(1, 2), hit(2, 3), hit(1, 4)], off: [1, 2] },
+      { id: "d", kind: "count" },
+    ];
+    expect(shapesOnSheet(meas, 2)).toBe(4);
+    const left = withoutSheet(meas, 2);
+    expect(left.map((m) => m.id)).toEqual(["a", "c", "d"]);
+    expect(left[0]!.areas).toEqual([sq(1)]);
+    expect(left[1]).toMatchObject({ hits: [hit(1, 2), hit(1, 4)], off: [0] });
+    expect(shapesOnSheet(left, 2)).toBe(0);
+  });
+
+  it("the sheet draws the isolated items only, and never the hidden ones", () => {
+    const meas: Meas[] = [{ id: "a" }, { id: "b", hidden: true }, { id: "c" }];
+    expect(drawnItems(meas, []).map((m) => m.id)).toEqual(["a", "c"]);
+    expect(drawnItems(meas, ["c", "b"]).map((m) => m.id)).toEqual(["c"]);
   });
 
   it("reads the CAD unit marker by unit names, other values as written", () => {

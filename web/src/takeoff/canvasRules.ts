@@ -174,3 +174,47 @@ export function compareImages(before: Uint8ClampedArray, now: Uint8ClampedArray,
     out[i] = r; out[i + 1] = g; out[i + 2] = bl; out[i + 3] = 255;
   }
 }
+
+const onPage = (page: number) => (s: unknown) => typeof s === "object" && s !== null && (s as { page?: unknown }).page === page;
+
+/** How many shapes and counted positions lie on the sheet. */
+export function shapesOnSheet(meas: readonly Meas[], page: number): number {
+  const on = onPage(page);
+  return meas.reduce((n, m) => n + [m.areas, m.lines, m.hits].reduce<number>((k, l) => k + (Array.isArray(l) ? l.filter(on).length : 0), 0), 0);
+}
+
+/** The items without their shapes and positions on the sheet; items left with nothing go too. */
+export function withoutSheet(meas: readonly Meas[], page: number): Meas[] {
+  const on = onPage(page);
+  const out: Meas[] = [];
+  for (const m of meas) {
+    const had = [m.areas, m.lines, m.hits].some((l) => Array.isArray(l) && l.length > 0);
+    if (!had || shapesOnSheet([m], page) === 0) {
+      out.push(m);
+      continue;
+    }
+    const next: Meas = { ...m };
+    if (Array.isArray(m.areas)) next.areas = m.areas.filter((s) => !on(s));
+    if (Array.isArray(m.lines)) next.lines = m.lines.filter((s) => !on(s));
+    if (Array.isArray(m.hits)) {
+      // Excluded positions are kept by index: renumber them past the removed ones.
+      const off = new Set(Array.isArray(m.off) ? m.off : []);
+      const kept: unknown[] = [], keptOff: number[] = [];
+      m.hits.forEach((h, i) => {
+        if (on(h)) return;
+        if (off.has(i)) keptOff.push(kept.length);
+        kept.push(h);
+      });
+      next.hits = kept;
+      if (Array.isArray(m.off)) next.off = keptOff;
+    }
+    if ([next.areas, next.lines, next.hits].some((l) => Array.isArray(l) && l.length > 0)) out.push(next);
+  }
+  return out;
+}
+
+/** The items drawn on the sheet: not hidden, and only the isolated ones while an isolation holds. */
+export function drawnItems<T extends { id: string; hidden?: unknown }>(meas: readonly T[], tkeep: readonly string[]): T[] {
+  const keep = tkeep.length > 0 ? new Set(tkeep) : null;
+  return meas.filter((m) => m.hidden !== true && (!keep || keep.has(m.id)));
+}

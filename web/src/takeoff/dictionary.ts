@@ -81,4 +81,7 @@ export const TAKEOFF_DICTIONARY: Readonly<Record<string, string>> = {
   "محصورة": "Taken off",
   "أقل": "Fewer",
   "اعرض الكل ({n})": "Show all ({n})",
+  "على هذه اللوحة {n} شكلاً من الحصر تُحذف معها. أتحذف اللوحة؟": "This sheet holds {n} take-off shapes, which are deleted with it. Delete the sheet?",
+  "عُزل {n} بنداً: يظهر وحده على اللوحة وفي القائمة. «أظهر الكل» يعيد البقية.": "{n} items isolated: only they show on the sheet and in the list. “Show all” brings the rest back.",
+  "أظهر الكل (أنهِ العزل)": "Show all (end isolation)",
 };

@@ -86,6 +86,19 @@ describe("the per-project migration", () => {
     expect(t.saves.length).toBe(saves);
   });
 
+  it("never copies an older document over a project document that failed to load", async () => {
+    await start(emptyCompany({ projects: [project("p1", [], { drawings: [{ key: DRAW_A, path: "/d/a.pdf", name: "a.pdf" }] })] }));
+    const own = doc(7);
+    const t = memoryTakeoffs({ [DRAW_A]: doc(2), [takeoffKey("p1", DRAW_A)]: own });
+    const load = t.load.bind(t);
+    t.load = async (k) => {
+      if (k === takeoffKey("p1", DRAW_A)) throw { code: "io", message: "تعذّر قراءة المستند" };
+      return load(k);
+    };
+    await migrateTakeoffs(depsOver(t, disk));
+    expect(t.docs.get(takeoffKey("p1", DRAW_A))).toBe(own);
+  });
+
   it("adopts an orphan with measurements found in a recent list, and never an empty one", async () => {
     await start(emptyCompany());
     const bytes = enc("%PDF orphan drawing");

@@ -72,7 +72,9 @@ export async function migrateTakeoffs(deps: MigrationDeps): Promise<void> {
     for (const d of drawingsOf(p)) {
       known.add(d.key);
       const key = takeoffKey(p.id, d.key);
-      if ((await loadOrNull(deps, key)) !== null) continue;
+      // Only a document that is not there is absent: one that failed to load is left as it is.
+      const present = await deps.takeoffs.load(key).then((t) => typeof t === "string", () => true);
+      if (present) continue;
       const legacy = await loadOrNull(deps, d.key);
       if (legacy === null) continue;
       try {

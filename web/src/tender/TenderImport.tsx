@@ -1,13 +1,18 @@
 // The tender's import screen: the client's bill files are chosen and read as they are, row by row.
-import { useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import type { Numbering } from "../boq/assign";
 import { translate } from "../i18n";
+import { deleteProject, saveProject } from "../data/actions";
+import { current } from "../data/store";
+import { newId, nowIso } from "../data/model";
+import type { Project } from "../pricing/model";
 import { api, errorMessage } from "../shell/api";
 import type { FileEntry } from "../shell/api/types";
 import { ask, inform } from "../shell/dialogs";
 import type { PageProps } from "../shell/pages";
 import { missingQuestion, readNotice } from "./bill";
 import { FOLDER_SHOWN, tenderFolderFiles } from "./folderFiles";
+import { billLines } from "./billLines";
 import { commitImport, prepareImport, type ImportDeps, type Prepared } from "./importBills";
 import { LinkedTender } from "./linked/LinkedTender";
 import { ProjectFilesPanel } from "./ProjectFilesPanel";
@@ -36,8 +41,23 @@ const NUMBERINGS: { value: Numbering; label: string }[] = [
   { value: "other", label: "ترقيم خاص" },
 ];
 
+/** The bill's name without its extension, for a project made from it. */
+const nameOf = (file: string) => file.replace(/\.[^.]+$/, "").replace(/_/g, " ").replace(/\s+/g, " ").trim();
+
+/** The client's bill into the project's own bill: the item rows it does not hold yet, as lines. */
+function addToBill(projectId: string, doc: Prepared["doc"], pictures: Prepared["pictures"]): number {
+  const project = current().projects.find((p) => p.id === projectId) as Project | undefined;
+  if (!project) return 0;
+  const lines = billLines(doc, project.lines, newId, pictures);
+  if (lines.length) saveProject({ ...project, lines: [...project.lines, ...lines] } as never);
+  return lines.length;
+}
+
 export function TenderImport({ route, go, deps = realDeps() }: PageProps & { deps?: ScreenDeps }) {
-  const projectId = typeof route.projectId === "string" ? route.projectId : "";
+  // The BOQ import fills the project's own bill too; opened without a project it makes one from the file.
+  const toBill = route.page === "import";
+  const [madeId, setMadeId] = useState("");
+  const projectId = typeof route.projectId === "string" ? route.projectId : madeId;
   const [busy, setBusy] = useState<string | null>(null);
   const [prepared, setPrepared] = useState<Prepared | null>(null);
   const [numbering, setNumbering] = useState<Numbering | null>(null);
@@ -54,23 +74,51 @@ export function TenderImport({ route, go, deps = realDeps() }: PageProps & { dep
     return next;
   });
 
+  const reading = useRef<AbortController | null>(null);
   const read = async (files: FileEntry[]) => {
     if (!files.length) return;
     setNotice(null);
+    const control = (reading.current = new AbortController());
+    // A project made here for the bill is dropped again when nothing of the bill reaches it.
+    let made: string | null = null;
+    let pid = projectId;
+    if (!pid && toBill) {
+      made = pid = newId();
+      saveProject({ id: pid, createdAt: nowIso(), name: nameOf(files[0].name) || translate("مشروع جديد"), city: String(current().settings.city ?? ""), status: "draft", builtUpArea: 0, overheadPct: null, contingencyPct: null, profitPct: null, lines: [] } as never);
+    }
     try {
-      const p = await prepareImport(deps, projectId, files, (i, n, page) =>
-        setBusy(page ? translate("يُقرأ الملف {i} من {n}: صفحة {p} من {t}", { i: i + 1, n, p: page[0], t: page[1] }) : translate("يُقرأ الملف {i} من {n}", { i: Math.min(i + 1, n), n })));
+      const p = await prepareImport(deps, pid, files, (i, n, page) =>
+        setBusy(page ? translate("يُقرأ الملف {i} من {n}: صفحة {p} من {t}", { i: i + 1, n, p: page[0], t: page[1] }) : translate("يُقرأ الملف {i} من {n}", { i: Math.min(i + 1, n), n })), control.signal, toBill);
       const question = missingQuestion(p.result);
       if (question && !(await ask(question))) return;
-      const saved = await commitImport(deps, projectId, p.doc, numbering ?? undefined);
+      if (made && !p.doc.rows.some((r) => r.kind === "item")) {
+        await inform([...p.failed.map((f) => `${f.name}: ${f.message}`), translate("لم نجد بنوداً في الملف.")].join("\n"));
+        return;
+      }
+      const saved = await commitImport(deps, pid, p.doc, numbering ?? undefined);
+      const added = toBill ? addToBill(pid, saved, p.pictures) : 0;
+      if (made) setMadeId(made);
+      made = null;
       setPrepared({ ...p, doc: saved });
-      setNotice(readNotice(p.result));
+      setNotice(toBill ? `${readNotice(p.result)} ${translate("أُضيف {n} بنداً إلى جدول المشروع.", { n: added })}` : readNotice(p.result));
     } catch (e) {
-      await inform(errorMessage(e));
+      if (!control.signal.aborted) await inform(errorMessage(e));
+      else setNotice(errorMessage(e));
     } finally {
+      if (made) deleteProject(made);
+      reading.current = null;
       setBusy(null);
     }
   };
+
+  // A file chosen before the screen opened (a new project from a bill) is read at once.
+  const handed = route.file && typeof route.file === "object" ? (route.file as FileEntry) : null;
+  const took = useRef(false);
+  useEffect(() => {
+    if (!handed || took.current) return;
+    took.current = true;
+    void read([handed]);
+  });
 
   const pickNumbering = async (value: Numbering) => {
     setNumbering(value);
@@ -85,10 +133,10 @@ export function TenderImport({ route, go, deps = realDeps() }: PageProps & { dep
   const detected = prepared?.detected;
   return (
     <section className="tender-import" data-testid="tender-import">
-      <h1>{translate("جدول كميات المناقصة")}</h1>
+      <h1>{translate(toBill ? "استيراد جدول كميات" : "جدول كميات المناقصة")}</h1>
       <p>{translate("اختر جدول كميات المناقصة كما وصلك من العميل. يُقرأ كما هو بنداً بنداً، مع رقم الصف أو الصفحة، دون ذكاء اصطناعي ولا نقاط.")}</p>
       <p className="hint">{translate("Excel (xlsx أو xls) أو csv أو PDF نصي. ملف PDF الممسوح ضوئياً لا يُقرأ هنا.")}</p>
-      <button type="button" onClick={() => void deps.pickFiles().then(read)} disabled={busy !== null || projectId === ""}>{translate("اختر ملفات")}</button>
+      <button type="button" onClick={() => void deps.pickFiles().then(read)} disabled={busy !== null || (projectId === "" && !toBill)}>{translate("اختر ملفات")}</button>
       {link && projectId !== "" && <ProjectFilesPanel folder={link} />}
       {folderFiles.length > 0 && (
         <div className="tender-folder">
@@ -110,7 +158,7 @@ export function TenderImport({ route, go, deps = realDeps() }: PageProps & { dep
         </div>
       )}
       {linked && projectId !== "" && <LinkedTender projectId={projectId} folderId={folderLinkOf(link?.project)?.id ?? projectId} files={linked} deps={deps} go={go} />}
-      {busy && <p role="status">{busy}</p>}
+      {busy && <p role="status">{busy} {reading.current && <button type="button" onClick={() => reading.current?.abort()}>{translate("ألغِ القراءة")}</button>}</p>}
       {notice && <p role="status" data-testid="tender-notice">{notice}</p>}
       {prepared && (
         <>
@@ -129,6 +177,7 @@ export function TenderImport({ route, go, deps = realDeps() }: PageProps & { dep
             ))}
           </div>
           <p>{translate("{n} بنداً في المناقصة", { n: prepared.doc.rows.filter((r) => r.kind === "item").length })}</p>
+          {toBill && <button type="button" onClick={() => go({ page: "project", id: projectId, view: "qty" })}>{translate("افتح جدول المشروع")}</button>}
           <button type="button" onClick={() => go({ page: "tender-split", projectId })}>{translate("وزّعه على المقاولين")}</button>
         </>
       )}

@@ -5,7 +5,7 @@ import { translate } from "../i18n";
 import { parseNumber, plainHeader } from "../boq/cells";
 import { autoRead, guessColumns, guessHeaderRow, type ColumnMap as BaseColumnMap } from "../boq/columns";
 import { LIMITS, failure, tooLarge, type ReadFailure } from "../boq/errors";
-import { readSpreadsheet } from "../boq/spreadsheet";
+import { readSpreadsheetInWorker } from "../boq/readInWorker";
 import { readPdfTable } from "../boq/pdfTable";
 import { asciiDigits, normalise } from "../data/text";
 import { xlsxExtras } from "./xlsxExtras";
@@ -127,6 +127,7 @@ export const MSG_MISSING = "{n} بنداً كانت في النسخة الساب
 export const MSG_READ_NOTICE = "قُرئ الجدول: {a} بنداً جديداً، و{k} بنداً كما كان بقراراته.";
 export const MSG_HIDDEN = "أوراق مخفية لم تُقرأ: {v}";
 export const MSG_EMPTY_PAGES = "صفحات بلا نص لم تُقرأ (قد تكون ممسوحة ضوئياً): {v}";
+export const MSG_WIDE = "أوراق أعرض من {n} عمود قُرئت أعمدتها الأولى فقط: {v}";
 
 // ---- Identifiers ----
 
@@ -173,7 +174,7 @@ export function fileType(name: string): BillKind | null {
 
 /** A bill file read as it is. The spreadsheet reader leaves hidden sheets out and cuts wide sheets. */
 export async function readBillFile(
-  bytes: Uint8Array, name: string, onPage?: (done: number, total: number) => void,
+  bytes: Uint8Array, name: string, onPage?: (done: number, total: number) => void, signal?: AbortSignal,
 ): Promise<ReadWorkbook> {
   const kind = fileType(name);
   if (!kind) throw failure("bad_format", translate(MSG_UNSUPPORTED));
@@ -189,7 +190,8 @@ export async function readBillFile(
       ...(emptyPages.length ? { emptyPages } : {}),
     };
   }
-  const tables = await readSpreadsheet({ name, bytes });
+  // Off the page's thread, bounded in time and cancellable; the worker takes its own copy.
+  const tables = await readSpreadsheetInWorker(name, bytes.slice(), { columns: MAX_SHEET_COLUMNS, signal });
   const extras = kind === "xlsx" ? await xlsxExtras(bytes, MAX_SHEET_COLUMNS).catch(() => null) : null;
   const wide: string[] = [];
   const sheets = tables.map((t): ReadSheet => {
@@ -722,6 +724,7 @@ export function mergeIntoTender(
     }
     if (wb.hiddenSheets.length) warnings.push(translate(MSG_HIDDEN, { v: wb.hiddenSheets.join("، ") }));
     if (wb.emptyPages?.length) warnings.push(translate(MSG_EMPTY_PAGES, { v: wb.emptyPages.join("، ") }));
+    if (wb.wideSheets?.length) warnings.push(translate(MSG_WIDE, { n: MAX_SHEET_COLUMNS, v: wb.wideSheets.join("، ") }));
     sources.push({
       name: wb.file, size: wb.size, kind: wb.kind, rows: s.rows.length, hiddenSheets: [...wb.hiddenSheets],
       ...(wb.emptyPages?.length ? { emptyPages: [...wb.emptyPages] } : {}),

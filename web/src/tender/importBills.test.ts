@@ -52,6 +52,20 @@ describe("importing bill files", () => {
 });
 
 describe("trades on import", () => {
+  it("treats a numbering not yet chosen as the company's own, as the screen says", async () => {
+    // Headings coded as CSI divisions over rows whose words say nothing.
+    const bill = ["م,الوصف,الوحدة,الكمية", "03,الخرسانة,,", "1,بند أول,م3,120", "2,بند ثان,طن,14", "26,الأعمال الكهربائية,,", "1,بند ثالث,عدد,2"].join("\n");
+    const d = deps({ "b.csv": bill });
+    const prepared = await prepareImport(d, "proj-n", [{ name: "b.csv" }]);
+    expect(prepared.detected).toBe("csi");
+    const rules = (doc: { rows: { id?: unknown }[]; assign: Record<string, { rule?: unknown }> }) => doc.rows.map((r) => String(doc.assign[r.id as string]?.rule ?? ""));
+    const unchosen = rules(await commitImport(d, "proj-n", prepared.doc));
+    const other = rules(await commitImport(d, "proj-n", prepared.doc, "other"));
+    const csi = rules(await commitImport(d, "proj-n", prepared.doc, "csi"));
+    expect(unchosen).toEqual(other);
+    expect(csi).not.toEqual(other);
+  });
+
   it("gives every item row its trade when committed, and keeps the user's own mark", async () => {
     const d = deps({ "boq.csv": CSV });
     const prepared = await prepareImport(d, "proj-2", [{ name: "boq.csv" }]);

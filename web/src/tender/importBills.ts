@@ -2,6 +2,8 @@
 // merged in memory, and it is saved only after the user accepted rows that went missing.
 import { assignTrades, detectNumbering, type LearnedMap, type Numbering } from "../boq/assign";
 import { tenderOf, type BoqRow, type TradeAssignment } from "../boq/model";
+import { cancelled } from "../boq/readInWorker";
+import { xlsxRowImages } from "../boq/rowImages";
 import { tradeIndex } from "../boq/tradeIndex";
 import { effectiveTrades, type Trade } from "../boq/trades";
 import { TENDER_TRADES_KEY } from "../data/actions/library";
@@ -25,6 +27,8 @@ export interface ReadProblem {
 
 export interface Prepared {
   doc: TenderDoc;
+  /** Pictures of the rows by file, then by sheet and row; read only when asked. */
+  pictures?: Map<string, Map<string, string>>;
   result: MergeResult;
   failed: ReadProblem[];
   /** The numbering the bill seems to use, offered to the user to confirm. */
@@ -35,17 +39,24 @@ const messageOf = (e: unknown) =>
   typeof e === "object" && e !== null && typeof (e as { message?: unknown }).message === "string" ? (e as { message: string }).message : String(e);
 
 export async function readChosen(
-  deps: ImportDeps, files: readonly FileRef[], progress?: (file: number, files: number, page?: [number, number]) => void,
+  deps: ImportDeps, files: readonly FileRef[], progress?: (file: number, files: number, page?: [number, number]) => void, signal?: AbortSignal,
+  pictures?: Map<string, Map<string, string>>,
 ): Promise<{ books: ReadWorkbook[]; failed: ReadProblem[] }> {
   const books: ReadWorkbook[] = [];
   const failed: ReadProblem[] = [];
   for (let i = 0; i < files.length; i++) {
     const f = files[i];
+    // A cancelled reading reads no further file.
+    if (signal?.aborted) throw cancelled();
     progress?.(i, files.length);
     try {
       const bytes = await deps.readBytes(f);
-      books.push(await readBillFile(bytes, f.name, (done, total) => progress?.(i, files.length, [done, total])));
+      const wb = await readBillFile(bytes, f.name, (done, total) => progress?.(i, files.length, [done, total]), signal);
+      books.push(wb);
+      // The pictures placed in the bill's rows, for the project's lines.
+      if (pictures && wb.kind === "xlsx") pictures.set(wb.file, await xlsxRowImages(bytes));
     } catch (e) {
+      if (signal?.aborted) throw cancelled();
       failed.push({ name: f.name, message: messageOf(e) });
     }
   }
@@ -72,14 +83,16 @@ export function recognitionRows(store: Pick<BillStore, "heads" | "rows">): BoqRo
 }
 
 export async function prepareImport(
-  deps: ImportDeps, projectId: string, files: readonly FileRef[], progress?: (file: number, files: number, page?: [number, number]) => void,
+  deps: ImportDeps, projectId: string, files: readonly FileRef[], progress?: (file: number, files: number, page?: [number, number]) => void, signal?: AbortSignal,
+  withPictures = false,
 ): Promise<Prepared> {
   const before = (await loadTender(deps.store, projectId)) ?? newTender(deps.now?.());
-  const { books, failed } = await readChosen(deps, files, progress);
+  const pictures = withPictures ? new Map<string, Map<string, string>>() : undefined;
+  const { books, failed } = await readChosen(deps, files, progress, signal, pictures);
   const result = mergeIntoTender(before as unknown as BillStore, books);
   const doc = { ...before, ...result.store } as unknown as TenderDoc;
   const detected = detectNumbering(tenderOf(recognitionRows(result.store)), tradeIndex(effectiveTrades()));
-  return { doc, result, failed, detected };
+  return { doc, result, failed, detected, ...(pictures ? { pictures } : {}) };
 }
 
 const asTrades = (custom: unknown[]): Trade[] =>
@@ -113,7 +126,8 @@ export function withTrades(doc: TenderDoc, learned: LearnedMap = taughtTrades())
     return isMark(mark) ? { ...r, assign: mark as unknown as TradeAssignment } : r;
   });
   const trades = effectiveTrades({ custom: asTrades(doc.trades.custom), off: doc.trades.off });
-  const { assign } = assignTrades(tenderOf(rows, NUMBERINGS.has(doc.numbering) ? doc.numbering : undefined), { trades, learned });
+  // Until the user chooses, the numbering is the company's own: a detected one is only offered.
+  const { assign } = assignTrades(tenderOf(rows, NUMBERINGS.has(doc.numbering) ? doc.numbering : "other"), { trades, learned });
   const out = Object.create(null) as Record<string, Record<string, unknown>>;
   for (const [id, a] of Object.entries(doc.assign)) if (!assign.has(id) && isMark(a)) out[id] = a;
   for (const [id, a] of assign) out[id] = { ...a };

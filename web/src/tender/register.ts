@@ -6,6 +6,9 @@ import { TenderImport } from "./TenderImport";
 
 export const TENDER_IMPORT_PAGE = "tender";
 registerPage(TENDER_IMPORT_PAGE, TenderImport);
+// The client's bill into the project's own bill: the same reading, its rows also made the project's lines.
+export const BOQ_IMPORT_PAGE = "import";
+registerPage(BOQ_IMPORT_PAGE, TenderImport);
 
 export const TENDER_SPLIT_PAGE = "tender-split";
 // The split screen is loaded on first use, as a chunk of its own.

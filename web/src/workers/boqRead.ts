@@ -7,6 +7,7 @@ export interface BoqReadRequest {
   id: number;
   name: string;
   bytes: Uint8Array;
+  columns?: number;
 }
 export type BoqReadAnswer =
   | { id: number; ok: true; sheets: SheetTable[] }
@@ -14,8 +15,9 @@ export type BoqReadAnswer =
 
 export async function handleBoqRead(req: BoqReadRequest): Promise<BoqReadAnswer> {
   try {
-    if (typeof req?.name !== 'string' || !(req.bytes instanceof Uint8Array)) throw new TypeError('bad request');
-    return { id: req.id, ok: true, sheets: await readSpreadsheet({ name: req.name, bytes: req.bytes }) };
+    // Bytes may come from another realm (a test's window), where instanceof fails.
+    if (typeof req?.name !== 'string' || !ArrayBuffer.isView(req.bytes) || Object.prototype.toString.call(req.bytes) !== '[object Uint8Array]') throw new TypeError('bad request');
+    return { id: req.id, ok: true, sheets: await readSpreadsheet({ name: req.name, bytes: req.bytes, ...(typeof req.columns === 'number' ? { columns: req.columns } : {}) }) };
   } catch (e) {
     const error: ReadFailure = isReadFailure(e)
       ? { code: e.code, message: e.message }

@@ -36,6 +36,24 @@ class FakeWorker implements WorkerLike {
 const job = (page = "d:1", x = 2) => ({ page, geo, scale: 100, n: 1, clicks: at(x, 2) });
 
 describe("room-tracing worker messages", { timeout: 30_000 }, () => {
+  it("stores and traces a sheet of 300,000 segments", () => {
+    // the rooms' walls drawn in 2.5 cm pieces, as some drawing programs export them
+    const pieces: M[] = [];
+    const rooms: M[] = [];
+    for (let x = 0; x < 120; x += 4) for (let y = 0; y < 60; y += 3) rooms.push(...box(x, y, x + 4, y + 3, [[0, x + 1, x + 1.9]]));
+    for (const [a, b, c, d] of rooms) {
+      const n = Math.max(1, Math.round(Math.hypot(c - a, d - b) / 0.025));
+      for (let k = 0; k < n; k++) pieces.push([a + ((c - a) * k) / n, b + ((d - b) * k) / n, a + ((c - a) * (k + 1)) / n, b + ((d - b) * (k + 1)) / n]);
+    }
+    expect(pieces.length).toBeGreaterThan(300_000);
+    const store = new PageStore(4);
+    const heavy = { ...planGeometry(pieces, { size: 3400 }), ph: 2400 };
+    run(store, { kind: "page", page: "a0", geo: heavy });
+    const [reply] = run(store, { kind: "trace", req: 1, page: "a0", scale: 100, n: 1, clicks: at(14, 10.5) });
+    expect(reply).toMatchObject({ req: 1, result: { page: 1 } });
+    expect((reply as { result: { area: number } }).result.area).toBeGreaterThan(10);
+  });
+
   it("answers a trace on a stored page; an unknown page answers an error at once", () => {
     const store = new PageStore(4);
     expect(run(store, { kind: "trace", req: 1, page: "p", scale: 100, n: 1, clicks: at(2, 2) })).toEqual([{ req: 1, error: "unknown page" }]);

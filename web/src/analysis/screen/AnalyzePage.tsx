@@ -13,7 +13,8 @@ import { BoqAnalysis } from "./BoqAnalysis";
 import { Images } from "./Images";
 import { PdfTakeoff } from "./PdfTakeoff";
 import { PlanPanel } from "./PlanPanel";
-import { chosenFiles, NO_SHEETS, routeFiles } from "./routing";
+import { chosenFiles, NO_SHEETS, REVIT_GUIDANCE, routeFiles } from "./routing";
+import { IfcSettingsDialog } from "../../plans/reader/IfcSettingsDialog";
 import { useCompany } from "../../data";
 import { parseManifest } from "../model/manifest";
 import { recentAnalyses, restoredRows, savedResult, type SavedAnalysis } from "../review/accept";
@@ -31,7 +32,7 @@ type State =
   | { step: "images"; files: FileEntry[] }
   | { step: "boq"; file: FileEntry }
   | { step: "reopen"; analysis: SavedAnalysis; projectId: string }
-  | { step: "failed"; text: string };
+  | { step: "failed"; text: string; revit?: boolean };
 
 const JOB_KEY = "analysis-plan-read";
 
@@ -100,7 +101,7 @@ export function AnalyzePage({ route, go }: PageProps) {
 
   async function open(files: FileEntry[], asBill: boolean) {
     const way = routeFiles(files, asBill);
-    if (way.way === "refused") return setState({ step: "failed", text: translate(way.text, way.values) });
+    if (way.way === "refused") return setState({ step: "failed", text: translate(way.text, way.values), revit: way.text === REVIT_GUIDANCE });
     if (way.way === "plan") return readPlan(way.file, way.kind);
     if (way.way === "pages") return setState({ step: "pdf", files: way.files });
     if (way.way === "images") return setState({ step: "images", files: way.files });
@@ -138,6 +139,12 @@ export function AnalyzePage({ route, go }: PageProps) {
         </div>
       )}
       {state.step === "failed" && <p className="error" role="alert" data-testid="an-error">{state.text}</p>}
+      {state.step === "failed" && state.revit && (
+        <section className="an-ifc-settings" aria-label={translate("إعدادات تصدير IFC من Revit")} data-testid="an-ifc-settings">
+          <h2>{translate("إعدادات تصدير IFC من Revit")}</h2>
+          <IfcSettingsDialog />
+        </section>
+      )}
       {state.step === "idle" && (
         <StartScreen onChoose={chosen} defaultCity={defaultCity}
           saved={recent.map(({ project: p, analysis: a }) => ({ id: p.id, name: p.name, files: Array.isArray(a.files) ? a.files : [] }))}

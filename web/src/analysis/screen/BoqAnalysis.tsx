@@ -18,7 +18,11 @@ import { Review } from "../review/Review";
 
 export interface BillRow { description: string; unit: string; quantity: number | null; spec: string; code: string }
 
-// The bill's rows from its first sheet that has any: the description, unit, quantity, spec and code columns.
+// Total and carried-forward rows: they sum items and are none themselves.
+const SUMMARY = /^(?:ال)?(?:مجموع|اجمالي|إجمالي|مرحل|منقول)|^(?:sub ?total|grand total|total|carried|brought|collection|summary)\b/i;
+
+// The bill's item rows from its first sheet that has any: the description, unit, quantity, spec and
+// code columns. A row with neither unit nor quantity is a section heading or a note, not an item.
 export function billRows(rows: readonly (readonly string[])[]): BillRow[] {
   const { headerRow, cols } = autoRead(rows);
   if (cols.name === undefined) return [];
@@ -26,6 +30,8 @@ export function billRows(rows: readonly (readonly string[])[]): BillRow[] {
   return rows.slice(headerRow + 1).flatMap((r) => {
     const description = at(r, cols.name);
     if (!description) return [];
+    if (at(r, cols.unit) === "" && at(r, cols.qty) === "") return [];
+    if (SUMMARY.test(description.replace(/[\u064B-\u0652\u0640]/g, ""))) return [];
     const q = Number(at(r, cols.qty).replace(/,/g, ""));
     return [{ description, unit: at(r, cols.unit), quantity: Number.isFinite(q) && at(r, cols.qty) !== "" ? q : null, spec: at(r, cols.spec), code: at(r, cols.code) }];
   });

@@ -4,6 +4,7 @@ import { useEffect, useRef, useState } from "react";
 import { useAnalysisCity } from "./city";
 import { translate } from "../../i18n";
 import { takeoffRequest } from "../../plans/reader/request";
+import { readingAnswer } from "../../plans/reader/answer";
 import { api, errorMessage } from "../../shell/api";
 import { analysis } from "../../shell/status";
 import type { PlanReading } from "../../workers/planRead";
@@ -30,14 +31,17 @@ export interface SendProps {
   onAccepted?: (projectId: string) => void;
   // The city typed on the start screen, when one was.
   city?: string;
+  // The answer as the user reviews it.
+  shape?: (result: AnalysisResult) => AnalysisResult;
 }
 
 export function SendPlan({ reading, kind, name, projectId, onAccepted, city }: { reading: PlanReading; kind: "dxf" | "ifc"; name: string; projectId: string | null; onAccepted?: (projectId: string) => void; city?: string }) {
-  return <SendAnalysis kind={kind} names={[name]} build={(c) => planBody(reading, kind, name, c)} label={translate("حلّل المخطط")} projectId={projectId} onAccepted={onAccepted} city={city} />;
+  return <SendAnalysis kind={kind} names={[name]} build={(c) => planBody(reading, kind, name, c)} label={translate("حلّل المخطط")} projectId={projectId} onAccepted={onAccepted} city={city}
+    shape={(r) => readingAnswer(r, reading, kind)} />;
 }
 
 // Sends one analysis request and reviews its result.
-export function SendAnalysis({ kind, names, build, label, projectId, onAccepted, city: chosenCity }: SendProps) {
+export function SendAnalysis({ kind, names, build, label, projectId, onAccepted, city: chosenCity, shape }: SendProps) {
   const name = names.join("، ");
   const city = useAnalysisCity(projectId, chosenCity);
   const [sent, setSent] = useState<Sent>({ step: "ready" });
@@ -54,11 +58,16 @@ export function SendAnalysis({ kind, names, build, label, projectId, onAccepted,
     cancel.current = { cancelled: false };
     const started = Date.now();
     setSent({ step: "sending", line: translate("جارٍ التحليل"), started });
-    analysis.set({ running: true, stage: 0, stages: 1, label: name });
+    const stop = () => { cancel.current.cancelled = true; };
+    analysis.set({ running: true, stage: 0, stages: 1, label: name, started, status: translate("جارٍ التحليل"), cancel: stop });
     try {
-      const progress = (line: string) => setSent({ step: "sending", line, started });
+      const progress = (line: string) => {
+        setSent({ step: "sending", line, started });
+        analysis.set({ ...analysis.get(), status: line });
+      };
       const run = (b: Record<string, unknown>) => api.analyze(kind, b, progress, cancel.current) as Promise<AnalysisResult>;
-      const result = twoReadings ? await sendTwoReadings(run, body) : await run(body);
+      const answer = twoReadings ? await sendTwoReadings(run, body) : await run(body);
+      const result = shape ? shape(answer) : answer;
       setSent({ step: "done", result, ms: Date.now() - started });
       analysis.set({ running: false, stage: 0, stages: 1, label: name, done: { ok: translate("انتهى تحليل {v0}.", { v0: name }) } });
     } catch (e) {

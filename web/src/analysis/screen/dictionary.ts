@@ -65,6 +65,7 @@ export const ANALYSIS_SCREEN_DICTIONARY: Record<string, string> = {
     "The reader found no doors, windows, rooms, levels or beams in the file.",
   // routing
   "ملف Revit يُحوَّل أولاً إلى IFC": "A Revit file is first exported to IFC",
+  "إعدادات تصدير IFC من Revit": "IFC export settings for Revit",
   "هذا النوع من ملفات الرسم غير مدعوم. احفظه بصيغة DXF أو IFC.": "This kind of drawing file is not supported. Save it as DXF or IFC.",
   "نوع الملف «{v0}» غير مدعوم في التحليل.": "The file type of «{v0}» is not supported for analysis.",
   "الحد {v0} صور في التحليل الواحد.": "At most {v0} images per analysis.",

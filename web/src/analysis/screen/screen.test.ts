@@ -140,6 +140,20 @@ describe("a bill sent for analysis", () => {
     ]);
   });
 
+  it("sends items only: section headings and the total row are not items", () => {
+    const rows = billRows([
+      ["م", "الوصف", "الوحدة", "الكمية", "الإجمالي"],
+      ["1", "أعمال الحفر والردم", "", "", ""],
+      ["1.1", "حفر أساسات", "م³", "120", "3600"],
+      ["1.2", "ردم وتسوية", "م³", "80", "1600"],
+      ["2", "أعمال الخرسانة", "", "", ""],
+      ["2.1", "خرسانة مسلحة للقواعد", "م³", "40", "48000"],
+      ["", "المجموع", "", "", "53200"],
+      ["", "الإجمالي شامل الضريبة", "", "", "61180"],
+    ]);
+    expect(rows.map((r) => r.code)).toEqual(["1.1", "1.2", "2.1"]);
+  });
+
   it("joins the answered batches with keys kept apart", () => {
     const r = (k: string) => parseManifest({ items: [{ key: k, proposed: { description: k } }] });
     expect(joinBatches([r("a"), r("a")])!.items.map((i) => i.key)).toEqual(["b1-a", "b2-a"]);

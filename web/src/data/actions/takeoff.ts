@@ -1,6 +1,7 @@
 // Synchronising the lines of one drawing's take-off with its measured items.
 
 import { DEFAULT_DIVISION } from "../../analysis/model/divisions";
+import { divisionOfDescription } from "../../pricing/classify";
 import { type CompanyDb, hasPositiveRate, type Item, type Line, newId, type Project, zeroRates } from "../model";
 import { pricing } from "../pricingRules";
 import { change } from "../store";
@@ -143,7 +144,7 @@ export function syncProjectTakeoff(db: CompanyDb, p: Project, drawingKey: string
     const from = leftovers.find((i) => !reused.has(i) && sameText(lines[i]!.description, description) && sameText(lines[i]!.unit, item.unit));
     let line: Line = {
       id: newId(),
-      division: item.division || (from !== undefined ? lines[from]!.division : "") || DEFAULT_DIVISION,
+      division: item.division || (from !== undefined ? lines[from]!.division : "") || divisionOfDescription(description) || DEFAULT_DIVISION,
       // Empty until the take-off's code is followed below, which also records it as the take-off's.
       code: "",
       description,

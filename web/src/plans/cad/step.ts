@@ -187,25 +187,60 @@ export function stringOf(a: string | undefined): string | null {
   return decodeStepString(s.slice(1, -1));
 }
 
+const isHex = (c: number): boolean => (c >= 48 && c <= 57) || (c >= 65 && c <= 70) || (c >= 97 && c <= 102);
+
+// The end of a run of hex groups of `width` closed by \X0\, or -1 when the run is malformed.
+function hexRunEnd(s: string, from: number, width: number): number {
+  let i = from;
+  while (i + width <= s.length) {
+    let k = 0;
+    while (k < width && isHex(s.charCodeAt(i + k))) k++;
+    if (k < width) break;
+    i += width;
+  }
+  return i > from && s.startsWith("\\X0\\", i) ? i : -1;
+}
+
+// One pass over the text, so a name of any length decodes without deep recursion or argument spreads.
 export function decodeStepString(raw: string): string {
-  let s = raw.replace(/''/g, "'");
+  const s = raw.replace(/''/g, "'");
   if (s.indexOf("\\") < 0) return s;
-  s = s.replace(/\\X2\\((?:[0-9A-Fa-f]{4})+)\\X0\\/g, (_, hex: string) => {
-    const units: number[] = [];
-    for (let i = 0; i < hex.length; i += 4) units.push(parseInt(hex.slice(i, i + 4), 16));
-    return String.fromCharCode(...units);
-  });
-  s = s.replace(/\\X4\\((?:[0-9A-Fa-f]{8})+)\\X0\\/g, (_, hex: string) => {
+  const parts: string[] = [];
+  let plain = 0;
+  let i = s.indexOf("\\");
+  while (i >= 0 && i < s.length) {
+    let next = -1;
     let out = "";
-    for (let i = 0; i < hex.length; i += 8) {
-      const cp = parseInt(hex.slice(i, i + 8), 16);
-      out += cp <= 0x10ffff ? String.fromCodePoint(cp) : "";
+    if (s.startsWith("\\X2\\", i) || s.startsWith("\\X4\\", i)) {
+      const width = s[i + 2] === "2" ? 4 : 8;
+      const end = hexRunEnd(s, i + 4, width);
+      if (end >= 0) {
+        const chars: string[] = [];
+        for (let k = i + 4; k < end; k += width) {
+          const v = parseInt(s.slice(k, k + width), 16);
+          if (width === 4) chars.push(String.fromCharCode(v));
+          else if (v <= 0x10ffff) chars.push(String.fromCodePoint(v));
+        }
+        out = chars.join("");
+        next = end + 4;
+      }
+    } else if (s.startsWith("\\X\\", i) && isHex(s.charCodeAt(i + 3)) && isHex(s.charCodeAt(i + 4))) {
+      out = String.fromCharCode(parseInt(s.slice(i + 3, i + 5), 16));
+      next = i + 5;
+    } else if (s.startsWith("\\S\\", i) && i + 3 < s.length) {
+      out = String.fromCharCode(s.charCodeAt(i + 3) + 128);
+      next = i + 4;
     }
-    return out;
-  });
-  s = s.replace(/\\X\\([0-9A-Fa-f]{2})/g, (_, hex: string) => String.fromCharCode(parseInt(hex, 16)));
-  s = s.replace(/\\S\\(.)/g, (_, ch: string) => String.fromCharCode(ch.charCodeAt(0) + 128));
-  return s;
+    if (next < 0) {
+      i = s.indexOf("\\", i + 1);
+      continue;
+    }
+    parts.push(s.slice(plain, i), out);
+    plain = next;
+    i = s.indexOf("\\", next);
+  }
+  parts.push(s.slice(plain));
+  return parts.join("");
 }
 
 export const enumOf = (a: string | undefined): string => (a && a[0] === "." ? a.slice(1, -1).toUpperCase() : "");

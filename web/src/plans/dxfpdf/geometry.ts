@@ -1,5 +1,5 @@
 // Entities of model space drawn into flat segment arrays and text items, block inserts expanded.
-import { all, num, str, type Drawing, type Ent } from "./parse";
+import { all, num, str, type Block, type Drawing, type Ent } from "./parse";
 import { aciRgb } from "./colors";
 import { blockKind, cadText, looksArShx, shxArabic } from "./text";
 
@@ -15,7 +15,22 @@ const rot = (deg: number): M => {
   return [c, s, -s, c, 0, 0];
 };
 
-export const LIMITS = { texts: 40_000, blocks: 60_000, hatches: 40_000, hatchPoints: 600_000, depth: 12 };
+export const LIMITS = {
+  texts: 40_000, blocks: 60_000, hatches: 40_000, hatchPoints: 600_000, depth: 12,
+  // nested and arrayed inserts multiply: these bound the line work and the entities walked to draw it
+  segments: 3_000_000, visits: 6_000_000,
+};
+
+// Thrown when block inserts expand past the limits: the drawing is refused, never drawn in part.
+export const TOO_MANY_INSERTS = "تكرار الكتل في هذا الرسم أكبر من أن يُرسم: الكتل المتداخلة والمصفوفات تنتج أكثر من ٣ ملايين خط. فكّ المصفوفات الكبيرة أو احذف الكتل المتداخلة في برنامج الرسم ثم أعد فتحه.";
+export class TooComplex extends Error {
+  code = "too_complex";
+  constructor() {
+    super(TOO_MANY_INSERTS);
+  }
+}
+
+type Walk = Generator<void, boolean, void>;
 
 export interface TextItem { x: number; y: number; h: number; rot: number; lines: string[]; ha: number; va: number; layer: number; top: number }
 export interface BlockItem { kind: string; layer: number; src: number; box: [number, number, number, number] }
@@ -39,6 +54,8 @@ export class Geometry {
   swings: { x: number; y: number; r: number }[] = [];
   lineEnds: { x1: number; y1: number; x2: number; y2: number; len: number }[] = [];
   private top = 0;
+  private visits = 0;
+  private expanding = new Set<string>(); // blocks being drawn: a block inside itself is not drawn again
 
   constructor(readonly d: Drawing) {}
 
@@ -64,7 +81,10 @@ export class Geometry {
   }
 
   private seg(m: M, x1: number, y1: number, x2: number, y2: number, layer: number, rgb: number) {
-    if (this.n * 4 + 4 > this.segs.length) this.grow();
+    if (this.n * 4 + 4 > this.segs.length) {
+      if (this.n >= LIMITS.segments) throw new TooComplex();
+      this.grow();
+    }
     const o = this.n * 4;
     this.segs[o] = m[0] * x1 + m[2] * y1 + m[4];
     this.segs[o + 1] = m[1] * x1 + m[3] * y1 + m[5];
@@ -83,19 +103,28 @@ export class Geometry {
     if (closed && k > 2) this.seg(m, pts[2 * k - 2], pts[2 * k - 1], pts[0], pts[1], layer, rgb);
   }
 
-  // Model space in file order; each entity is one top-level item for clustering and counting.
-  run(onProgress?: (i: number) => Promise<void> | void): Promise<void> | void {
+  // Model space in file order; each entity is one top-level item for clustering and counting. The walk stops every
+  // few thousand entities, inside block inserts too, so that `onProgress` can let the page run.
+  async run(onProgress?: (i: number) => Promise<void> | void): Promise<void> {
     const ents = this.d.entities;
-    const step = async () => {
-      for (let i = 0; i < ents.length; i++) {
-        const e = ents[i];
-        if (e.paper || e.type === "VIEWPORT") continue;
-        this.top = i;
-        this.entity(e, ID, 0, "", 0xffffff, i, true);
-        if (onProgress && (i & 255) === 0) await onProgress(i);
-      }
-    };
-    return step();
+    const walk = this.walkModel(ents);
+    let at = 0;
+    for (;;) {
+      const r = walk.next();
+      if (r.done) break;
+      at = this.top;
+      if (onProgress) await onProgress(at);
+    }
+  }
+
+  private *walkModel(ents: Ent[]): Generator<void, void, void> {
+    for (let i = 0; i < ents.length; i++) {
+      const e = ents[i];
+      if (e.paper || e.type === "VIEWPORT") continue;
+      this.top = i;
+      yield* this.entity(e, ID, 0, "", 0xffffff, i, true);
+      if ((i & 255) === 0) yield;
+    }
   }
 
   // Paper-space entities of a layout, each a top-level item numbered from `top`; they are not counted as blocks.
@@ -104,7 +133,8 @@ export class Geometry {
     ents.forEach((e, i) => {
       if (e.type === "VIEWPORT") return;
       this.top = top + i;
-      this.entity(e, ID, 0, "", 0xffffff, top + i, false);
+      const walk = this.entity(e, ID, 0, "", 0xffffff, top + i, false);
+      while (!walk.next().done);
     });
     return { segs: [s0, this.n], texts: [t0, this.texts.length] };
   }
@@ -120,19 +150,61 @@ export class Geometry {
     return !!l && (l.off || l.frozen);
   }
 
-  entity(e: Ent, m: M, depth: number, parentLayer: string, parentRgb: number, src: number, topLevel: boolean) {
-    if (e.invisible) return;
+  *entity(e: Ent, m: M, depth: number, parentLayer: string, parentRgb: number, src: number, topLevel: boolean): Walk {
+    if (e.type !== "INSERT" && e.type !== "DIMENSION") return this.leaf(e, m, parentLayer, parentRgb, src);
+    if (e.invisible) return false;
     const lname = e.layer === "0" && parentLayer ? parentLayer : e.layer;
-    if (this.hidden(lname)) return;
-    const rgb = e.rgb >= 0 ? e.rgb : e.color === 0 ? parentRgb : e.color === 256 || e.color < 0 ? (e.layer === "0" && parentLayer ? parentRgb : this.layerRgb(lname)) : aciRgb(e.color);
-    const layer = this.layer(lname);
-    // an extrusion towards negative z mirrors the entity in its plane
-    const mm: M = num(e, 230, 1) < 0 ? mul(m, [-1, 0, 0, 1, 0, 0]) : m;
+    if (this.hidden(lname)) return false;
+    const rgb = this.rgbOf(e, lname, parentLayer, parentRgb);
+    let ok = false;
     try {
-      if (this.draw(e, mm, depth, lname, layer, rgb, src, topLevel)) this.drawn++;
-      else this.skipped[e.type] = (this.skipped[e.type] ?? 0) + 1;
-    } catch {
-      this.skipped[e.type] = (this.skipped[e.type] ?? 0) + 1;
+      ok = yield* this.insert(e, this.mirrored(e, m), depth, lname, rgb, src, topLevel);
+    } catch (err) {
+      if (err instanceof TooComplex) throw err;
+    }
+    this.counted(e, ok);
+    return ok;
+  }
+
+  // Any entity but an insert, drawn at once.
+  leaf(e: Ent, m: M, parentLayer: string, parentRgb: number, src: number): boolean {
+    if (e.invisible) return false;
+    const lname = e.layer === "0" && parentLayer ? parentLayer : e.layer;
+    if (this.hidden(lname)) return false;
+    let ok = false;
+    try {
+      ok = this.draw(e, this.mirrored(e, m), this.layer(lname), this.rgbOf(e, lname, parentLayer, parentRgb), src);
+    } catch (err) {
+      if (err instanceof TooComplex) throw err;
+    }
+    this.counted(e, ok);
+    return ok;
+  }
+
+  private rgbOf(e: Ent, lname: string, parentLayer: string, parentRgb: number): number {
+    if (e.rgb >= 0) return e.rgb;
+    if (e.color === 0) return parentRgb;
+    if (e.color === 256 || e.color < 0) return e.layer === "0" && parentLayer ? parentRgb : this.layerRgb(lname);
+    return aciRgb(e.color);
+  }
+
+  // an extrusion towards negative z mirrors the entity in its plane
+  private mirrored(e: Ent, m: M): M {
+    return num(e, 230, 1) < 0 ? mul(m, [-1, 0, 0, 1, 0, 0]) : m;
+  }
+
+  private counted(e: Ent, ok: boolean) {
+    if (ok) this.drawn++;
+    else this.skipped[e.type] = (this.skipped[e.type] ?? 0) + 1;
+  }
+
+  // The entities of a block drawn through `m`; the walk pauses every few thousand and stops at the visit budget.
+  private *children(b: Block, m: M, depth: number, lname: string, rgb: number, src: number): Generator<void, void, void> {
+    for (const x of b.ents) {
+      if (++this.visits > LIMITS.visits) throw new TooComplex();
+      if ((this.visits & 4095) === 0) yield;
+      if (x.type === "INSERT" || x.type === "DIMENSION") yield* this.entity(x, m, depth, lname, rgb, src, false);
+      else this.leaf(x, m, lname, rgb, src);
     }
   }
 
@@ -150,7 +222,7 @@ export class Geometry {
     return sweep;
   }
 
-  private draw(e: Ent, m: M, depth: number, lname: string, layer: number, rgb: number, src: number, topLevel: boolean): boolean {
+  private draw(e: Ent, m: M, layer: number, rgb: number, src: number): boolean {
     switch (e.type) {
       case "LINE": {
         const x1 = num(e, 10), y1 = num(e, 20), x2 = num(e, 11), y2 = num(e, 21);
@@ -219,9 +291,6 @@ export class Geometry {
       case "ATTDEF":
       case "MTEXT":
         return this.text(e, m, layer);
-      case "INSERT":
-      case "DIMENSION":
-        return this.insert(e, m, depth, lname, rgb, src, topLevel);
       case "HATCH":
         return this.hatch(e, m, layer, rgb, src);
       default:
@@ -261,29 +330,37 @@ export class Geometry {
     return true;
   }
 
-  private insert(e: Ent, m: M, depth: number, lname: string, rgb: number, src: number, topLevel: boolean): boolean {
+  private *insert(e: Ent, m: M, depth: number, lname: string, rgb: number, src: number, topLevel: boolean): Walk {
     const name = str(e, 2);
     const b = this.d.blocks.get(name);
-    if (e.type === "INSERT") for (const at of e.attribs ?? []) this.entity(at, m, depth, lname, rgb, src, false);
+    if (e.type === "INSERT") for (const at of e.attribs ?? []) this.leaf(at, m, lname, rgb, src);
     if (!b) return false;
     if (b.flags & 4 && !b.ents.length) {
       this.xrefs.add(b.path || name);
       return false;
     }
-    if (depth >= LIMITS.depth) return false;
+    // a block that inserts itself, directly or through others, is drawn once
+    if (depth >= LIMITS.depth || this.expanding.has(name)) return false;
+    this.expanding.add(name);
     const start = this.n;
-    if (e.type === "DIMENSION") {
-      for (const x of b.ents) this.entity(x, m, depth + 1, lname, rgb, src, false);
-    } else {
-      const sx = num(e, 41, 1), sy = num(e, 42, 1), cols = Math.max(1, Math.min(1000, num(e, 70, 1))), rows = Math.max(1, Math.min(1000, num(e, 71, 1)));
-      const cs = num(e, 44), rs = num(e, 45);
-      const base = mul(mul(tr(num(e, 10), num(e, 20)), rot(num(e, 50))), [1, 0, 0, 1, 0, 0]);
-      for (let c = 0; c < cols; c++) {
-        for (let r = 0; r < rows; r++) {
-          const bm = mul(mul(m, mul(base, tr(c * cs, r * rs))), mul([sx, 0, 0, sy, 0, 0], tr(-b.bx, -b.by)));
-          for (const x of b.ents) this.entity(x, bm, depth + 1, lname, rgb, src, false);
+    try {
+      if (e.type === "DIMENSION") {
+        yield* this.children(b, m, depth + 1, lname, rgb, src);
+      } else {
+        const sx = num(e, 41, 1), sy = num(e, 42, 1), cols = Math.max(1, Math.min(1000, num(e, 70, 1))), rows = Math.max(1, Math.min(1000, num(e, 71, 1)));
+        const cs = num(e, 44), rs = num(e, 45);
+        const base = mul(tr(num(e, 10), num(e, 20)), rot(num(e, 50)));
+        const local = mul([sx, 0, 0, sy, 0, 0], tr(-b.bx, -b.by));
+        for (let c = 0; c < cols; c++) {
+          for (let r = 0; r < rows; r++) {
+            if (++this.visits > LIMITS.visits) throw new TooComplex();
+            const bm = mul(mul(m, mul(base, tr(c * cs, r * rs))), local);
+            yield* this.children(b, bm, depth + 1, lname, rgb, src);
+          }
         }
       }
+    } finally {
+      this.expanding.delete(name);
     }
     if (topLevel && e.type === "INSERT" && this.n > start && this.blocks.length < LIMITS.blocks) {
       const kind = blockKind(name) ?? blockKind(this.d.recordName.get(this.d.dynSource.get(name) ?? "") ?? "");

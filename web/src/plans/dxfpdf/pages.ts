@@ -2,6 +2,9 @@
 import type { Geometry } from "./geometry";
 import type { Drawing } from "./parse";
 
+// Refused when nothing is left to draw once the far-away strays are set aside.
+export const FAR_AWAY = "لا يمكن رسم هذا الملف: إحداثياته بعيدة جدًا عن نقطة الأصل أو غير صالحة. انقل الرسم قرب نقطة الأصل في برنامج الرسم ثم أعد فتحه.";
+const MAX_SIDE = 200_000; // points: about 70 m of paper
 export const STANDARD = [1, 2, 5, 10, 20, 25, 50, 100, 200, 250, 500, 1000, 2000, 2500, 5000, 10000];
 const PT_PER_M = 72 / 0.0254;
 
@@ -24,6 +27,41 @@ class Sets {
   join(a: number, b: number) { const x = this.find(a), y = this.find(b); if (x !== y) this.p[x] = y; }
 }
 
+// The lower corner of the box around most of the drawing's items (0.3 % cut at each side).
+function realOrigin(box: Float64Array, tops: number): [number, number] {
+  const xs: number[] = [], ys: number[] = [];
+  for (let t = 0; t < tops; t++) {
+    const o = t * 4;
+    const x = (box[o] + box[o + 2]) / 2, y = (box[o + 1] + box[o + 3]) / 2;
+    if (Number.isFinite(x) && Number.isFinite(y)) { xs.push(x); ys.push(y); }
+  }
+  if (!xs.length) return [0, 0];
+  const fx = Float64Array.from(xs).sort(), fy = Float64Array.from(ys).sort();
+  return [quantile(fx, 0.003), quantile(fy, 0.003)];
+}
+
+// The value at quantile q, as a sorted copy would hold it, found by partitioning in place (the order is lost).
+function select(a: Float64Array, q: number): number {
+  const k = Math.min(a.length - 1, Math.max(0, Math.floor(q * (a.length - 1))));
+  let lo = 0, hi = a.length - 1;
+  while (lo < hi) {
+    const pivot = a[(lo + hi) >> 1];
+    let i = lo, j = hi;
+    while (i <= j) {
+      while (a[i] < pivot) i++;
+      while (a[j] > pivot) j--;
+      if (i <= j) {
+        const t = a[i]; a[i] = a[j]; a[j] = t;
+        i++; j--;
+      }
+    }
+    if (k <= j) hi = j;
+    else if (k >= i) lo = i;
+    else break;
+  }
+  return a[k];
+}
+
 function quantile(s: Float64Array, q: number) {
   return s[Math.min(s.length - 1, Math.max(0, Math.floor(q * (s.length - 1))))];
 }
@@ -40,22 +78,33 @@ export async function clusterPages(d: Drawing, g: Geometry, unitM: number, pause
   // paper-space line work of layouts is numbered after the model's entities and stays out
   for (let i = 0; i < g.n; i++) if (g.segTop[i] < tops) { add(g.segTop[i], g.segs[4 * i], g.segs[4 * i + 1]); add(g.segTop[i], g.segs[4 * i + 2], g.segs[4 * i + 3]); }
   for (const t of g.texts) if (t.top < tops) add(t.top, t.x, t.y);
-  // boxes closer than 2.5 m join: each box, grown by half the gap, marks the grid cells it covers
+  // boxes closer than 2.5 m join: each box, grown by half the gap, marks the grid cells it covers. The grid starts at
+  // the drawing's real extent (most of its items), so far-away strays neither blow it up nor lose its precision; a
+  // box too far or too long for the grid stays a cluster of its own.
   const gap = 2.5 / unitM;
   const cell = gap;
   const sets = new Sets(tops);
   const cells = new Map<number, number>();
+  const [ox, oy] = realOrigin(box, tops);
+  const FAR = 2 ** 25, LONG = 8192;
+  const stray = new Uint8Array(tops);
   for (let t = 0; t < tops; t++) {
     if (pause && (t & 0xfff) === 0xfff) await pause();
     const o = t * 4;
     if (Number.isNaN(box[o])) continue;
-    const x0 = Math.floor((box[o] - gap / 2) / cell), x1 = Math.floor((box[o + 2] + gap / 2) / cell);
-    const y0 = Math.floor((box[o + 1] - gap / 2) / cell), y1 = Math.floor((box[o + 3] + gap / 2) / cell);
+    const x0 = Math.floor((box[o] - gap / 2 - ox) / cell), x1 = Math.floor((box[o + 2] + gap / 2 - ox) / cell);
+    const y0 = Math.floor((box[o + 1] - gap / 2 - oy) / cell), y1 = Math.floor((box[o + 3] + gap / 2 - oy) / cell);
+    // beyond 2^36 cells from zero a number no longer tells points a millimetre apart
+    const reach = Math.max(Math.abs(box[o]), Math.abs(box[o + 1]), Math.abs(box[o + 2]), Math.abs(box[o + 3]));
+    if (!(reach < cell * 2 ** 36) || !(Math.abs(x0) < FAR && Math.abs(x1) < FAR && Math.abs(y0) < FAR && Math.abs(y1) < FAR) || x1 - x0 > LONG || y1 - y0 > LONG) {
+      stray[t] = 1;
+      continue;
+    }
     const many = (x1 - x0 + 1) * (y1 - y0 + 1) > 40_000;
     for (let cx = x0; cx <= x1; cx++) {
       for (let cy = y0; cy <= y1; cy++) {
         if (many && cx !== x0 && cx !== x1 && cy !== y0 && cy !== y1) { cy = y1 - 1; continue; }
-        const k = cx * 67_108_864 + cy; // exact for the grid sizes a drawing can have
+        const k = cx * 67_108_864 + cy; // exact: both stay under 2^25 in size
         const other = cells.get(k);
         if (other === undefined) cells.set(k, t);
         else sets.join(t, other);
@@ -85,8 +134,11 @@ export async function clusterPages(d: Drawing, g: Geometry, unitM: number, pause
   let kept = [...byRoot.values()].filter((c) => c.segs.length >= 40 && Math.max(c.x1 - c.x0, c.y1 - c.y0) >= side);
   // a drawing too small for any cluster is still one page
   if (!kept.length) {
-    const all = [...byRoot.values()].filter((c) => c.segs.length || c.texts.length);
-    if (!all.length) return [];
+    const all = [...byRoot.values()].filter((c) => (c.segs.length || c.texts.length) && !stray[c.root]);
+    if (!all.length) {
+      if (stray.some((v) => v)) throw { code: "far_away", message: FAR_AWAY };
+      return [];
+    }
     kept = [all.reduce((a, c) => ({ ...a, segs: a.segs.concat(c.segs), texts: a.texts.concat(c.texts), tops: new Set([...a.tops, ...c.tops]),
       x0: Math.min(a.x0, c.x0), y0: Math.min(a.y0, c.y0), x1: Math.max(a.x1, c.x1), y1: Math.max(a.y1, c.y1) }))];
   }
@@ -104,8 +156,11 @@ export async function clusterPages(d: Drawing, g: Geometry, unitM: number, pause
   const pages: Page[] = [];
   for (const c of ordered) {
     await pause?.();
-    pages.push(await clusterPage(g, c, unitM, pause));
+    const page = await clusterPage(g, c, unitM, pause);
+    // a stray too far or too long for any sheet is left out
+    if (page.width <= MAX_SIDE && page.height <= MAX_SIDE) pages.push(page);
   }
+  if (!pages.length) throw { code: "far_away", message: FAR_AWAY };
   return pages;
 }
 
@@ -118,11 +173,10 @@ async function clusterPage(g: Geometry, c: Cluster, unitM: number, pause?: () =>
     if (c.segs.length > 200) {
       const xs = new Float64Array(c.segs.length * 2), ys = new Float64Array(c.segs.length * 2);
       c.segs.forEach((s, k) => { xs[2 * k] = g.segs[4 * s]; xs[2 * k + 1] = g.segs[4 * s + 2]; ys[2 * k] = g.segs[4 * s + 1]; ys[2 * k + 1] = g.segs[4 * s + 3]; });
-      xs.sort();
+      const qx0 = select(xs, 0.003), qx1 = select(xs, 0.997);
       await pause?.();
-      ys.sort();
+      const qy0 = select(ys, 0.003), qy1 = select(ys, 0.997);
       await pause?.();
-      const qx0 = quantile(xs, 0.003), qx1 = quantile(xs, 0.997), qy0 = quantile(ys, 0.003), qy1 = quantile(ys, 0.997);
       const mx = (qx1 - qx0) * 0.02, my = (qy1 - qy0) * 0.02;
       const t = [qx0 - mx, qy0 - my, qx1 + mx, qy1 + my];
       if (t[0] > x0 || t[1] > y0 || t[2] < x1 || t[3] < y1) {

@@ -9,6 +9,7 @@ import { randomName, visualRuns } from "./text";
 import { clusterPages, type Group, type Page } from "./pages";
 import { layoutPages } from "./layouts";
 import { reverseArabicLigatures } from "./font";
+import { Content, deflate } from "./content";
 
 export const UNITS: Record<number, number> = { 1: 0.0254, 2: 0.3048, 4: 0.001, 5: 0.01, 6: 1, 7: 1000, 14: 0.1 };
 export const STANDARD_SCALES = [1, 2, 5, 10, 20, 25, 50, 100, 200, 250, 500, 1000, 2000, 2500, 5000, 10000];
@@ -69,8 +70,6 @@ export function checkUnit(g: Geometry, unitM: number): number {
   }
   return best;
 }
-
-const pt = (v: number) => (Math.round(v * 1000) / 1000).toString();
 
 function ocName(i: number) {
   return `L${i}`;
@@ -140,6 +139,7 @@ export async function dxfToPdf(text: string, fontBytes?: Uint8Array | ArrayBuffe
 
   let texts = 0;
   const maps: string[] = [];
+  const shaped = new Map<string, Shaped | null>();
   for (let pi = 0; pi < pages.length; pi++) {
     const p = pages[pi];
     const page = pdf.addPage([p.width, p.height]);
@@ -148,20 +148,26 @@ export async function dxfToPdf(text: string, fontBytes?: Uint8Array | ArrayBuffe
     for (const li of layerOrder) props.set(PDFName.of(ocName(li)), ocg.get(li)!);
     page.node.Resources()!.set(PDFName.of("Properties"), props);
 
-    // the line work goes out in streams of a few thousand paths, each compressed apart, so that no step holds the page
-    const parts: string[] = ["0.35 w 1 J 1 j"];
-    const flush = async () => {
-      if (!parts.length) return;
-      page.node.addContentStream(pdf.context.register(pdf.context.flateStream(parts.join("\n") + "\n")));
-      parts.length = 0;
+    // the content goes out in chunks of about a megabyte, each compressed apart while the next is written
+    const out = new Content();
+    out.line("0.35 w 1 J 1 j");
+    const chunks: Promise<Uint8Array>[] = [];
+    const flush = async (full = false) => {
+      if (full && out.n < CHUNK) return report();
+      if (out.n) chunks.push(deflate(out.take()));
       await report();
     };
-    for (const gr of p.groups) await lineWork(parts, g, gr, layerOrder, flush);
+    for (const gr of p.groups) await lineWork(out, g, gr, layerOrder, flush);
     if (font) {
       const key = page.node.newFontDictionary(font.name, font.ref).asString().slice(1);
-      for (const gr of p.groups) texts += await drawTexts(parts, key, font, g, gr, p.height, flush);
+      for (const gr of p.groups) texts += await drawTexts(out, key, font, shaped, g, gr, p.height, flush);
     }
     await flush();
+    for (const c of chunks) {
+      const bytes = await c;
+      page.node.addContentStream(pdf.context.register(pdf.context.stream(bytes, { Filter: "FlateDecode" })));
+      await report();
+    }
     await report(0.65 + (0.3 * (pi + 1)) / pages.length);
   }
 
@@ -187,74 +193,137 @@ export async function dxfToPdf(text: string, fontBytes?: Uint8Array | ArrayBuffe
   };
 }
 
-// Line work of one view: per layer a marked optional-content section, per colour one stroked path.
-async function lineWork(parts: string[], g: Geometry, gr: Group, layerOrder: number[], flush: () => Promise<void>) {
+const CHUNK = 1 << 20;
+const rgbOp = (out: Content, [r, g, b]: [number, number, number] | number[], op: string) => out.num(r).num(g).num(b).line(op);
+
+// Line work of one view: per layer a marked optional-content section, per colour one stroked path. The view's
+// segments are sorted by layer and colour with two counting passes, so nothing is kept per segment.
+async function lineWork(out: Content, g: Geometry, gr: Group, layerOrder: number[], flush: (full?: boolean) => Promise<void>) {
   const [a, b, c, dd, e, f] = gr.m;
-  if (gr.clip) parts.push(`q ${pt(gr.clip[0])} ${pt(gr.clip[1])} ${pt(gr.clip[2] - gr.clip[0])} ${pt(gr.clip[3] - gr.clip[1])} re W n`);
-  {
-    for (const h of gr.fills ?? []) {
-      const hi = g.hatches[h];
-      const [r, gg, bb] = paperRgb(hi.rgb, true);
-      parts.push(`/OC /${ocName(hi.layer)} BDC ${r.toFixed(3)} ${gg.toFixed(3)} ${bb.toFixed(3)} rg`);
-      for (const loop of hi.loops) {
-        for (let k = 0; k + 1 < loop.length; k += 2) {
-          const x = a * loop[k] + c * loop[k + 1] + e, y = b * loop[k] + dd * loop[k + 1] + f;
-          parts.push(`${pt(x)} ${pt(y)} ${k ? "l" : "m"}`);
-        }
-        parts.push("h");
+  if (gr.clip) out.raw("q ").num(gr.clip[0]).num(gr.clip[1]).num(gr.clip[2] - gr.clip[0]).num(gr.clip[3] - gr.clip[1]).line("re W n");
+  for (const h of gr.fills ?? []) {
+    const hi = g.hatches[h];
+    out.line(`/OC /${ocName(hi.layer)} BDC`);
+    rgbOp(out, paperRgb(hi.rgb, true), "rg");
+    for (const loop of hi.loops) {
+      for (let k = 0; k + 1 < loop.length; k += 2) {
+        out.num(a * loop[k] + c * loop[k + 1] + e).num(b * loop[k] + dd * loop[k + 1] + f).line(k ? "l" : "m");
       }
-      parts.push("f* EMC");
+      out.line("h");
     }
+    out.line("f* EMC");
+    await flush(true);
   }
-  const byLayer = new Map<number, Map<number, number[]>>();
-  for (let q = 0; q < gr.segs.length; q++) {
-    if ((q & 0xffff) === 0xffff) await flush();
-    const i = gr.segs[q];
-    let cm = byLayer.get(g.segLayer[i]);
-    if (!cm) byLayer.set(g.segLayer[i], (cm = new Map()));
-    const col = g.segRgb[i];
-    (cm.get(col) ?? cm.set(col, []).get(col)!).push(i);
+  // runs: one per layer and colour, in layer order and then in order of first appearance
+  const segs = gr.segs;
+  const runOf = new Map<number, number>();
+  const runKey: number[] = [];
+  const runCount: number[] = [];
+  const at = new Int32Array(segs.length);
+  for (let q = 0; q < segs.length; q++) {
+    const i = segs[q];
+    const key = g.segLayer[i] * 16_777_216 + g.segRgb[i];
+    let r = runOf.get(key);
+    if (r === undefined) {
+      r = runKey.length;
+      runOf.set(key, r);
+      runKey.push(key);
+      runCount.push(0);
+    }
+    at[q] = r;
+    runCount[r]++;
   }
-  for (const li of layerOrder) {
-    const cm = byLayer.get(li);
-    if (!cm) continue;
-    parts.push(`/OC /${ocName(li)} BDC`);
-    for (const [col, list] of cm) {
-      const [r, gg, bb] = paperRgb(col, false);
-      parts.push(`${r.toFixed(3)} ${gg.toFixed(3)} ${bb.toFixed(3)} RG`);
-      for (let k = 0; k < list.length; k++) {
-        const o = list[k] * 4;
-        const x1 = a * g.segs[o] + c * g.segs[o + 1] + e, y1 = b * g.segs[o] + dd * g.segs[o + 1] + f;
-        const x2 = a * g.segs[o + 2] + c * g.segs[o + 3] + e, y2 = b * g.segs[o + 2] + dd * g.segs[o + 3] + f;
-        parts.push(`${pt(x1)} ${pt(y1)} m ${pt(x2)} ${pt(y2)} l`);
-        if (k % 5000 === 4999) {
-          parts.push("S");
-          await flush();
-        }
+  const rank = new Map<number, number>();
+  layerOrder.forEach((li, k) => rank.set(li, k));
+  const order = runKey.map((_, r) => r).sort((x, y) => (rank.get(Math.floor(runKey[x] / 16_777_216)) ?? 0) - (rank.get(Math.floor(runKey[y] / 16_777_216)) ?? 0) || x - y);
+  const start = new Int32Array(runKey.length + 1);
+  order.forEach((r, k) => (start[k + 1] = start[k] + runCount[r]));
+  const slot = new Int32Array(runKey.length);
+  order.forEach((r, k) => (slot[r] = start[k]));
+  const sorted = new Int32Array(segs.length);
+  for (let q = 0; q < segs.length; q++) sorted[slot[at[q]]++] = segs[q];
+
+  let open = -1;
+  for (let k = 0; k < order.length; k++) {
+    const key = runKey[order[k]];
+    const li = Math.floor(key / 16_777_216);
+    if (li !== open) {
+      if (open >= 0) out.line("EMC");
+      out.line(`/OC /${ocName(li)} BDC`);
+      open = li;
+    }
+    rgbOp(out, paperRgb(key - li * 16_777_216, false), "RG");
+    for (let q = start[k], n = 0; q < start[k + 1]; q++, n++) {
+      const o = sorted[q] * 4;
+      const x1 = g.segs[o], y1 = g.segs[o + 1], x2 = g.segs[o + 2], y2 = g.segs[o + 3];
+      out.num(a * x1 + c * y1 + e).num(b * x1 + dd * y1 + f).raw("m ").num(a * x2 + c * y2 + e).num(b * x2 + dd * y2 + f).line("l");
+      if (n % 5000 === 4999) {
+        out.line("S");
+        await flush(true);
       }
-      parts.push("S");
     }
-    parts.push("EMC");
+    out.line("S");
   }
-  if (gr.clip) parts.push("Q");
+  if (open >= 0) out.line("EMC");
+  if (gr.clip) out.line("Q");
 }
 
-// Texts of a view, run by run in display order, written as text operators into `parts`; a size under 0.25 points is
-// not drawn.
-async function drawTexts(parts: string[], fontKey: string, font: PDFFont, g: Geometry, p: Group, pageHeight: number, flush: () => Promise<void>): Promise<number> {
+// A run of text as the font writes it: its glyph codes (null when the font lacks a glyph of it) and its width at
+// size 1, found once per distinct run; null when the font cannot measure it.
+interface Shaped { hex: string | null; width: number }
+
+function shape(font: PDFFont, glyphs: Set<number>, cache: Map<string, Shaped | null>, s: string): Shaped | null {
+  let v = cache.get(s);
+  if (v !== undefined) return v;
+  try {
+    const width = font.widthOfTextAtSize(s, 1);
+    v = { hex: [...s].every((ch) => ch === " " || glyphs.has(ch.codePointAt(0)!)) ? font.encodeText(s).toString() : null, width };
+  } catch {
+    v = null; // a text the font cannot shape
+  }
+  cache.set(s, v);
+  return v;
+}
+
+// A run shaped word by word: neither joining nor ligatures cross a space, and the words of a drawing repeat far
+// more than its whole texts do.
+function shapeWords(font: PDFFont, glyphs: Set<number>, cache: Map<string, Shaped | null>, s: string): Shaped | null {
+  if (s.indexOf(" ") < 0) return shape(font, glyphs, cache, s);
+  const hit = cache.get(s);
+  if (hit !== undefined) return hit;
+  const space = shape(font, glyphs, cache, " ");
+  let hex: string | null = "", width = 0;
+  const words = s.split(" ");
+  for (let i = 0; i < words.length; i++) {
+    const w = i ? space : null;
+    if (i && !w) return null;
+    if (w) {
+      width += w.width;
+      hex = hex !== null && w.hex !== null ? hex + w.hex.slice(1, -1) : null;
+    }
+    if (!words[i]) continue;
+    const r = shape(font, glyphs, cache, words[i]);
+    if (!r) return null;
+    width += r.width;
+    hex = hex !== null && r.hex !== null ? hex + r.hex.slice(1, -1) : null;
+  }
+  const v = { hex: hex === null ? null : `<${hex}>`, width };
+  if (cache.size < 200_000) cache.set(s, v);
+  return v;
+}
+
+// Texts of a view, run by run in display order, written as text operators; a size under 0.25 points is not drawn.
+async function drawTexts(out: Content, fontKey: string, font: PDFFont, cache: Map<string, Shaped | null>, g: Geometry, p: Group, pageHeight: number, flush: (full?: boolean) => Promise<void>): Promise<number> {
   const [a, b, c, d, e, f] = p.m;
   const k = Math.sqrt(Math.abs(a * d - b * c));
   let drawn = 0;
   const glyphs = new Set(font.getCharacterSet());
-  const shapeable = (s: string) => [...s].every((ch) => ch === " " || glyphs.has(ch.codePointAt(0)!));
-  const show = (s: string, x: number, y: number, size: number, cs: number, sn: number) => {
-    if (!shapeable(s)) throw new Error("no glyphs");
-    const hex = font.encodeText(s).toString();
-    parts.push(`BT /${fontKey} ${pt(size)} Tf ${cs.toFixed(6)} ${sn.toFixed(6)} ${(-sn).toFixed(6)} ${cs.toFixed(6)} ${pt(x)} ${pt(y)} Tm ${hex} Tj ET`);
+  const show = (run: { hex: string }, x: number, y: number, size: number, cs: number, sn: number) => {
+    out.raw(`BT /${fontKey} `).num(size).raw("Tf ").num(cs).num(sn).num(-sn).num(cs).num(x).num(y).raw("Tm ").raw(run.hex).line(" Tj ET");
   };
-  parts.push("0.1 0.1 0.35 rg");
+  out.line("0.1 0.1 0.35 rg");
   for (let q = 0; q < p.texts.length; q++) {
-    if (q % 200 === 199) await flush();
+    if (q % 200 === 199) await flush(true);
     const t = g.texts[p.texts[q]];
     const size = (t.h * k) / 0.72;
     if (size < 0.25) continue;
@@ -269,39 +338,31 @@ async function drawTexts(parts: string[], fontKey: string, font: PDFFont, g: Geo
     // baseline of the first line from the vertical alignment (3 top, 2 middle, 1 bottom, 0 baseline)
     const block = capH + (n - 1) * lineH;
     const first = t.va === 3 ? -capH : t.va === 2 ? block / 2 - capH : t.va === 1 ? (n - 1) * lineH + size * 0.2 : 0;
-    const out: string[] = [];
+    let opened = false;
     for (let li = 0; li < n; li++) {
-      const runs = visualRuns(t.lines[li]).map((r) => (r.rtl ? [...r.text].reverse().join("") : r.text));
-      let widths: number[];
-      try {
-        widths = runs.map((r) => font.widthOfTextAtSize(r, size));
-      } catch {
-        continue; // a text the font cannot shape
-      }
-      const total = widths.reduce((s, w) => s + w, 0);
+      const runs = visualRuns(t.lines[li]).map((r) => shapeWords(font, glyphs, cache, r.rtl ? [...r.text].reverse().join("") : r.text));
+      if (runs.some((r) => !r)) continue; // a text the font cannot shape
+      const total = runs.reduce((s, r) => s + r!.width * size, 0);
       let dx = t.ha === 1 ? -total / 2 : t.ha === 2 ? -total : 0;
       const dy = first - li * lineH;
-      for (let r = 0; r < runs.length; r++) {
-        try {
-          const before = parts.length;
-          show(runs[r], x0 + dx * cs - dy * sn, y0 + dx * sn + dy * cs, size, cs, sn);
-          out.push(...parts.splice(before));
-        } catch {
-          // skipped: the font has no shape for it
+      for (const run of runs as Shaped[]) {
+        if (run.hex !== null) {
+          if (!opened) {
+            out.line(`/OC /${ocName(t.layer)} BDC`);
+            opened = true;
+          }
+          show({ hex: run.hex }, x0 + dx * cs - dy * sn, y0 + dx * sn + dy * cs, size, cs, sn);
         }
-        dx += widths[r];
+        dx += run.width * size; // a run without glyphs keeps its place
       }
     }
-    if (!out.length) continue;
-    parts.push(`/OC /${ocName(t.layer)} BDC`, ...out, "EMC");
+    if (!opened) continue;
+    out.line("EMC");
     drawn++;
   }
   if (p.label) {
-    try {
-      show(p.label, 18, pageHeight - 14, 9, 1, 0);
-    } catch {
-      // the font cannot write the layout's name
-    }
+    const run = shape(font, glyphs, cache, p.label);
+    if (run?.hex) show({ hex: run.hex }, 18, pageHeight - 14, 9, 1, 0);
   }
   return drawn;
 }
@@ -318,7 +379,18 @@ async function blockRecord(g: Geometry, pages: Page[], unitM: number, pause: () 
     const p = pages[pi];
     const [a, b, c, d, e, f] = p.m;
     const toPage = (x: number, y: number): [number, number] => [a * x + c * y + e, p.height - (b * x + d * y + f)];
-    const kept: [number, number, number, number][] = [];
+    // kept boxes by the grid cells they cover: a box holding an item holds its lower corner
+    const cw = p.width / 16, ch = p.height / 16;
+    const kept = new Map<number, [number, number, number, number][]>();
+    const cellOf = (x: number, y: number) => Math.floor(x / cw) * 4096 + Math.floor(y / ch);
+    const keep = (bx: [number, number, number, number]) => {
+      for (let cx = Math.floor(bx[0] / cw); cx <= Math.floor(bx[2] / cw); cx++) {
+        for (let cy = Math.floor(bx[1] / ch); cy <= Math.floor(bx[3] / ch); cy++) {
+          const k = cx * 4096 + cy;
+          (kept.get(k) ?? kept.set(k, []).get(k)!).push(bx);
+        }
+      }
+    };
     const items = p.blocks
       .map((bi) => {
         const bl = g.blocks[bi];
@@ -331,8 +403,8 @@ async function blockRecord(g: Geometry, pages: Page[], unitM: number, pause: () 
       if ((q & 255) === 255) await pause();
       const it = items[q];
       const bx = it.box;
-      if (kept.some((k) => bx[0] >= k[0] && bx[1] >= k[1] && bx[2] <= k[2] && bx[3] <= k[3])) continue;
-      kept.push(bx);
+      if (kept.get(cellOf(bx[0], bx[1]))?.some((k) => bx[0] >= k[0] && bx[1] >= k[1] && bx[2] <= k[2] && bx[3] <= k[3])) continue;
+      keep(bx);
       const bl = g.blocks[it.bi];
       let kind = bl.kind;
       if (randomName(kind)) kind = shown.get(kind) ?? (shown.set(kind, `رمز بلا اسم ${++unnamed}`).get(kind)!);

@@ -2,10 +2,11 @@
 import type { QtyTemplate } from "./templates";
 
 export const MANHOLE_TEMPLATE = "manhole";
+export const STAIR_TEMPLATE = "stair";
 
 export const BUILTIN_TEMPLATES: readonly QtyTemplate[] = [
   {
-    id: "stair", label: "درج", kind: "count",
+    id: STAIR_TEMPLATE, label: "درج", kind: "count",
     fields: [
       { k: "w", label: "العرض", unit: "م", def: 1.2, step: 0.05 },
       { k: "n", label: "عدد الدرجات", unit: "عدد", def: 18, step: 1 },
@@ -86,8 +87,12 @@ export const BUILTIN_TEMPLATES: readonly QtyTemplate[] = [
   },
 ];
 
+// Stair items read from drawings were once stored under "stairs"; they keep their template.
+const FORMER_IDS: ReadonlyMap<string, string> = new Map([["stairs", "stair"]]);
+
 export function builtinTemplate(id: string): QtyTemplate | undefined {
-  return BUILTIN_TEMPLATES.find((t) => t.id === id);
+  const key = FORMER_IDS.get(id) ?? id;
+  return BUILTIN_TEMPLATES.find((t) => t.id === key);
 }
 
 export function templateForDivision(division: string): string | undefined {

@@ -5,7 +5,7 @@ export {
   evaluateTemplate, checkTemplate, fieldValues, sizeLabel, mostlyElongated, measureVariable, isValidKey, MEASURE_VARIABLES,
 } from "./templates";
 export type { QtyTemplate, TemplateField, TemplateOutput, TemplateKind, MeasureKey, OutputRow, MeasureVariable } from "./templates";
-export { BUILTIN_TEMPLATES, builtinTemplate, templateForDivision, MANHOLE_TEMPLATE } from "./builtins";
+export { BUILTIN_TEMPLATES, builtinTemplate, templateForDivision, MANHOLE_TEMPLATE, STAIR_TEMPLATE } from "./builtins";
 export {
   readTemplatesFile, writeTemplatesFile, mergeTemplates, importedMessage, normaliseTemplate, TemplatesFileError,
   TEMPLATES_FILE_KIND, CUSTOM_PREFIX, templatesFileName,

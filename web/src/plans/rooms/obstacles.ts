@@ -79,8 +79,8 @@ export function hatchLines(lines: readonly Line[]): Set<Line> {
 
 // Furniture and fixtures: small clusters of thin strokes (ends within `join` of one another), thin meaning under
 // half the widest stroke on the plan, small meaning a box of at most `size` across.
-export function furnitureLines(lines: readonly Line[], join: number, size: number): Set<Line> {
-  const widest = lines.reduce((m, l) => (Number.isFinite(l.w) && l.w < 99 ? Math.max(m, l.w) : m), 0);
+// `widest` may come from a larger set of lines than those looked at.
+export function furnitureLines(lines: readonly Line[], join: number, size: number, widest = lines.reduce((m, l) => (Number.isFinite(l.w) && l.w < 99 ? Math.max(m, l.w) : m), 0)): Set<Line> {
   const thin = lines.filter((l) => Number.isFinite(l.w) && l.w < 0.5 * widest);
   const out = new Set<Line>();
   if (!thin.length) return out;

@@ -98,6 +98,18 @@ describe("room tracing", { timeout: 30_000 }, () => {
     expect(r.area).toBeCloseTo(20, 0);
   });
 
+  it("a hall far larger than the first window round the click is traced whole, alone or beside other rooms", () => {
+    // 30 x 18 m, clicked near one corner, with rooms of 4 x 3 m along its side behind a 0.9 m door each
+    const hall = box(0, 0, 30, 18);
+    const rooms: M[] = [];
+    for (let x = 0; x < 28; x += 4) rooms.push(...box(x, 18, x + 4, 21, [[0, x + 1, x + 1.9]]));
+    const g = planGeometry([...hall, ...rooms], { size: 1600 });
+    const r = traceRooms(g, { scale: 100, n: 1 }, [at(2, 2)]) as TracedRoom;
+    expect(r.area).toBeCloseTo(540, 0);
+    const small = traceRooms(g, { scale: 100, n: 1 }, [at(6, 19.5)]) as TracedRoom;
+    expect(small.area).toBeCloseTo(12, 0);
+  });
+
   it("keeps four pages, dropping the least recently used", () => {
     const s = new PageStore();
     const g = planGeometry(box(0, 0, 4, 4));

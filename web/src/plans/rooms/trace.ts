@@ -37,7 +37,9 @@ const MAX_CELLS = 2_500_000, MAX_CELLS_CROPPED = 6_000_000;
 const GAPS = [0.04, 1, 1.3, 1.6];
 const MIN_ROOM_M2 = 1.5;
 const SQRT2 = Math.SQRT2;
-const LINE_LIMIT = 200_000;
+const LINE_LIMIT = 2_000_000;
+// Half the side of the first raster window round a click, in metres.
+const WINDOW_M = 6;
 
 export const metresPerPoint = (scale: number) => ((25.4 / 72) * scale) / 1000;
 const round2 = (v: number) => Math.round(v * 100) / 100;
@@ -90,6 +92,26 @@ export function lineChoices(g: PageGeometry, input: TraceInput): { lines: Line[]
   return [all];
 }
 
+// The line choices of the last request on each page, kept while the mask and the separators stay the same: the
+// next click on a heavy sheet skips building its lines again.
+const lastChoices = new WeakMap<PageGeometry, { keep: ArrayLike<number> | null; seps: string; choices: { lines: Line[]; walls: boolean }[] }>();
+
+const sameMask = (a: ArrayLike<number> | null, b: ArrayLike<number> | null) => {
+  if (a === b) return true;
+  if (!a || !b || a.length !== b.length) return false;
+  for (let i = 0; i < a.length; i++) if ((a[i] ?? 0) !== (b[i] ?? 0)) return false;
+  return true;
+};
+
+function choicesOf(g: PageGeometry, input: TraceInput) {
+  const keep = input.keep ?? null, seps = JSON.stringify(input.seps ?? []);
+  const last = lastChoices.get(g);
+  if (last && last.seps === seps && sameMask(last.keep, keep)) return last.choices;
+  const choices = lineChoices(g, input);
+  lastChoices.set(g, { keep: keep && Uint8Array.from(keep as ArrayLike<number>), seps, choices });
+  return choices;
+}
+
 // Door swings: arcs of a door's size and opening, and their leaves, come out of the wall raster.
 function withoutDoorSwings(lines: Line[], arcs: readonly Arc[], u: number): Line[] {
   const doors = arcs.filter((a) => a.r * u >= 0.45 && a.r * u <= 1.25 && a.deg >= 80 && a.deg <= 100);
@@ -107,8 +129,27 @@ function withoutDoorSwings(lines: Line[], arcs: readonly Arc[], u: number): Line
   });
 }
 
-// A raster of the page (or its crop): origin, cell size in points, width and height in cells.
-export interface Grid { ox: number; oy: number; c: number; W: number; H: number }
+// A raster of the page (or its crop): origin, cell size in points, width and height in cells. A window is a part
+// of that raster round the clicks: which of its sides are the raster's border, and the whole raster's cells.
+export interface Window { left: boolean; top: boolean; right: boolean; bottom: boolean; cells: number }
+export interface Grid { ox: number; oy: number; c: number; W: number; H: number; win?: Window }
+const FULL: Window = { left: true, top: true, right: true, bottom: true, cells: 0 };
+
+// Cells a flood keeps from a window side: the distances it tests (the clearance, 1.05 times it once grown back
+// by the clearance, and the wall thickening) only see walls that near.
+const edgeMargin = (clear: number) => Math.ceil(2.2 * clear) + 4;
+
+// The cells of `gr` within `half` cells of the clicks' box, as a raster of its own.
+export function windowOf(gr: Grid, seeds: readonly Pt[], half: number): Grid {
+  const is = seeds.map((s) => Math.floor((s.x - gr.ox) / gr.c)), js = seeds.map((s) => Math.floor((s.y - gr.oy) / gr.c));
+  const i0 = Math.max(0, Math.min(...is) - half), j0 = Math.max(0, Math.min(...js) - half);
+  const i1 = Math.min(gr.W, Math.max(...is) + half + 1), j1 = Math.min(gr.H, Math.max(...js) + half + 1);
+  if (i0 >= i1 || j0 >= j1) return gr;
+  const win = { left: i0 === 0, top: j0 === 0, right: i1 === gr.W, bottom: j1 === gr.H, cells: gr.W * gr.H };
+  return { ox: gr.ox + i0 * gr.c, oy: gr.oy + j0 * gr.c, c: gr.c, W: i1 - i0, H: j1 - j0, win };
+}
+
+const wholeRaster = (gr: Grid) => !gr.win || (gr.win.left && gr.win.top && gr.win.right && gr.win.bottom);
 
 export function gridFor(box: { x0: number; y0: number; x1: number; y1: number }, u: number, cropped: boolean): Grid {
   let c = Math.max(0.5, (cropped ? 0.039 : 0.025) / u);
@@ -128,40 +169,50 @@ export function drawLine(gr: Grid, r: Uint8Array, l: Line) {
   }
 }
 
-// Chamfer distance (1 for a side step, √2 for a diagonal) from the cells where `src` is set.
-export function distanceFrom(W: number, H: number, src: (k: number) => boolean, out: Float32Array): Float32Array {
+// Cells [i0, i1) x [j0, j1) of a raster.
+export type Rect = readonly [number, number, number, number];
+
+// Chamfer distance (1 for a side step, √2 for a diagonal) from the cells where `src` is set, within `r` (the whole
+// raster by default): a shortest path between two cells of a rectangle stays inside it, so the distances between
+// its cells are exact.
+export function distanceFrom(W: number, H: number, src: (k: number) => boolean, out: Float32Array, r: Rect = [0, 0, W, H]): Float32Array {
   const BIG = 1e9;
-  for (let k = 0; k < W * H; k++) out[k] = src(k) ? 0 : BIG;
-  for (let j = 0; j < H; j++) {
-    for (let i = 0; i < W; i++) {
+  const [i0, j0, i1, j1] = r;
+  for (let j = j0; j < j1; j++) for (let k = j * W + i0, e = j * W + i1; k < e; k++) out[k] = src(k) ? 0 : BIG;
+  for (let j = j0; j < j1; j++) {
+    for (let i = i0; i < i1; i++) {
       const k = j * W + i;
       let d = out[k];
       if (d === 0) continue;
-      if (i > 0) d = Math.min(d, out[k - 1] + 1);
-      if (j > 0) {
+      if (i > i0) d = Math.min(d, out[k - 1] + 1);
+      if (j > j0) {
         d = Math.min(d, out[k - W] + 1);
-        if (i > 0) d = Math.min(d, out[k - W - 1] + SQRT2);
-        if (i < W - 1) d = Math.min(d, out[k - W + 1] + SQRT2);
+        if (i > i0) d = Math.min(d, out[k - W - 1] + SQRT2);
+        if (i < i1 - 1) d = Math.min(d, out[k - W + 1] + SQRT2);
       }
       out[k] = d;
     }
   }
-  for (let j = H - 1; j >= 0; j--) {
-    for (let i = W - 1; i >= 0; i--) {
+  for (let j = j1 - 1; j >= j0; j--) {
+    for (let i = i1 - 1; i >= i0; i--) {
       const k = j * W + i;
       let d = out[k];
       if (d === 0) continue;
-      if (i < W - 1) d = Math.min(d, out[k + 1] + 1);
-      if (j < H - 1) {
+      if (i < i1 - 1) d = Math.min(d, out[k + 1] + 1);
+      if (j < j1 - 1) {
         d = Math.min(d, out[k + W] + 1);
-        if (i < W - 1) d = Math.min(d, out[k + W + 1] + SQRT2);
-        if (i > 0) d = Math.min(d, out[k + W - 1] + SQRT2);
+        if (i < i1 - 1) d = Math.min(d, out[k + W + 1] + SQRT2);
+        if (i > i0) d = Math.min(d, out[k + W - 1] + SQRT2);
       }
       out[k] = d;
     }
   }
   return out;
 }
+
+// A box of cells widened by `by` on every side, within the raster.
+const widened = (gr: Grid, b: Rect, by: number): Rect => [Math.max(0, b[0] - by), Math.max(0, b[1] - by), Math.min(gr.W, b[2] + by), Math.min(gr.H, b[3] + by)];
+const unionRect = (a: Rect, b: Rect): Rect => [Math.min(a[0], b[0]), Math.min(a[1], b[1]), Math.max(a[2], b[2]), Math.max(a[3], b[3])];
 
 // One raster prepared for flooding: walls (thickened) and each cell's distance to them.
 interface Prepared { gr: Grid; wall: Uint8Array; dist: Float32Array }
@@ -196,9 +247,14 @@ function prepare(gr: Grid, lines: readonly Line[], above: number, solids: readon
   return { gr, wall, dist };
 }
 
-// Cells flooded from the seed with distance above the clearance; null on a leak or when no cell is clear.
-function flood(p: Prepared, seed: Pt, clear: number, region: Uint8Array, stack: Int32Array): number | "leak" | null {
+// Cells flooded from the seed with distance above the clearance; null when no cell is clear. Reaching the
+// raster's border is a leak; coming near a side of the window that is not the border runs out of the window
+// ("out"): walls beyond it are unknown there.
+function flood(p: Prepared, seed: Pt, clear: number, region: Uint8Array, stack: Int32Array, box: Int32Array): number | "leak" | "out" | null {
   const { gr, dist } = p;
+  const win = gr.win ?? FULL;
+  const e = edgeMargin(clear);
+  const lo = win.left ? 0 : e, hi = win.right ? gr.W - 1 : gr.W - 1 - e, top0 = win.top ? 0 : e, bot = win.bottom ? gr.H - 1 : gr.H - 1 - e;
   const si = Math.floor((seed.x - gr.ox) / gr.c), sj = Math.floor((seed.y - gr.oy) / gr.c);
   let start = -1, best = Infinity;
   const R = Math.max(3, Math.ceil(clear * 2));
@@ -216,16 +272,24 @@ function flood(p: Prepared, seed: Pt, clear: number, region: Uint8Array, stack: 
   }
   if (start < 0) return null;
   region.fill(0);
-  const limit = 0.35 * gr.W * gr.H;
+  const limit = 0.35 * (gr.win?.cells ?? gr.W * gr.H);
   let top = 0, count = 0;
   stack[top++] = start;
   region[start] = 1;
+  let bi0 = gr.W, bj0 = gr.H, bi1 = -1, bj1 = -1;
   while (top) {
     const k = stack[--top];
     count++;
     if (count > limit) return "leak";
     const i = k % gr.W, j = (k / gr.W) | 0;
-    if (i === 0 || j === 0 || i === gr.W - 1 || j === gr.H - 1) return "leak";
+    if (i < bi0) bi0 = i;
+    if (i > bi1) bi1 = i;
+    if (j < bj0) bj0 = j;
+    if (j > bj1) bj1 = j;
+    if (i <= lo || j <= top0 || i >= hi || j >= bot) {
+      if ((i === 0 && win.left) || (j === 0 && win.top) || (i === gr.W - 1 && win.right) || (j === gr.H - 1 && win.bottom)) return "leak";
+      if (i < lo || j < top0 || i > hi || j > bot) return "out";
+    }
     for (const q of [k - 1, k + 1, k - gr.W, k + gr.W]) {
       if (!region[q] && dist[q] > clear) {
         region[q] = 1;
@@ -233,6 +297,7 @@ function flood(p: Prepared, seed: Pt, clear: number, region: Uint8Array, stack: 
       }
     }
   }
+  box[0] = bi0; box[1] = bj0; box[2] = bi1 + 1; box[3] = bj1 + 1;
   return count;
 }
 
@@ -247,99 +312,117 @@ function clearPath(p: Prepared, i0: number, j0: number, i1: number, j1: number):
   return true;
 }
 
-// Grows the flood back towards the walls and into the corners it could not reach.
-function regionToRoom(p: Prepared, region: Uint8Array, clear: number, scratch: Float32Array): number {
+// Grows the flood back towards the walls and into the corners it could not reach; `r` holds every cell it may
+// reach (the flood's box widened by the clearance and the corner fill).
+function regionToRoom(p: Prepared, region: Uint8Array, clear: number, scratch: Float32Array, r: Rect): number {
   const { gr, wall, dist } = p;
-  const n = gr.W * gr.H;
+  const W = gr.W;
+  const [i0, j0, i1, j1] = r;
   if (clear > 0) {
-    const fromRegion = distanceFrom(gr.W, gr.H, (k) => region[k] === 1, scratch);
-    for (let k = 0; k < n; k++) {
-      if (region[k] || wall[k] || fromRegion[k] > clear + 0.5) continue;
-      // grown cells far from every wall lie past a doorway, in the next room
-      if (clear > 1 && dist[k] > 1.05 * clear) continue;
-      region[k] = 2;
+    const fromRegion = distanceFrom(W, gr.H, (k) => region[k] === 1, scratch, r);
+    for (let j = j0; j < j1; j++) {
+      for (let k = j * W + i0, e = j * W + i1; k < e; k++) {
+        if (region[k] || wall[k] || fromRegion[k] > clear + 0.5) continue;
+        // grown cells far from every wall lie past a doorway, in the next room
+        if (clear > 1 && dist[k] > 1.05 * clear) continue;
+        region[k] = 2;
+      }
     }
   }
-  const near = distanceFrom(gr.W, gr.H, (k) => region[k] !== 0, scratch);
+  const near = distanceFrom(W, gr.H, (k) => region[k] !== 0, scratch, r);
   let count = 0;
-  for (let k = 0; k < n; k++) {
-    if (!region[k] && !wall[k] && near[k] <= 1.6) region[k] = 3;
-    if (region[k]) {
-      region[k] = 1;
-      count++;
+  for (let j = j0; j < j1; j++) {
+    for (let k = j * W + i0, e = j * W + i1; k < e; k++) {
+      if (!region[k] && !wall[k] && near[k] <= 1.6) region[k] = 3;
+      if (region[k]) {
+        region[k] = 1;
+        count++;
+      }
     }
   }
   return count;
 }
 
-interface Flooded { gap: number; cells: Uint8Array; count: number; p: Prepared }
+interface Flooded { gap: number; cells: Uint8Array; count: number; p: Prepared; rect: Rect }
 
-function traceSeed(preps: readonly Prepared[], seed: Pt, u: number): Flooded | TraceFailure {
+// "out": the seed's room runs out of the window at every gap; a wider window is needed.
+function traceSeed(preps: readonly Prepared[], seed: Pt, u: number): Flooded | TraceFailure | "out" {
   const gr = preps[0].gr;
   const cellM2 = (gr.c * u) ** 2;
   const n = gr.W * gr.H;
-  const region = new Uint8Array(n), stack = new Int32Array(n + 4), scratch = new Float32Array(n);
+  const region = new Uint8Array(n), stack = new Int32Array(n + 4), scratch = new Float32Array(n), box = new Int32Array(4);
   const results: Flooded[] = [];
-  let leaked = false;
+  let leaked = false, out = false;
   for (const gap of GAPS) {
     const clear = gap / 2 / (gr.c * u);
     let best: Flooded | null = null;
     for (const p of preps) {
-      const f = flood(p, seed, clear, region, stack);
+      const f = flood(p, seed, clear, region, stack, box);
       if (f === "leak") {
         leaked = true;
         continue;
       }
+      // a flood that runs out of the window round a room found at a narrower gap has escaped through a door
+      if (f === "out") {
+        out = true;
+        continue;
+      }
       if (f === null) continue;
-      const count = regionToRoom(p, region, clear, scratch);
+      const rect = widened(gr, [box[0], box[1], box[2], box[3]], Math.ceil(clear + 0.5) + 3);
+      const count = regionToRoom(p, region, clear, scratch, rect);
       if (count * cellM2 < 0.3) continue;
-      if (!best || count > best.count) best = { gap, cells: region.slice(), count, p };
+      if (!best || count > best.count) best = { gap, cells: region.slice(), count, p, rect };
     }
     if (best) results.push(best);
   }
-  if (!results.length) return leaked ? "leak" : "empty";
+  if (!results.length) return out ? "out" : leaked ? "leak" : "empty";
   const big = results.filter((r) => r.count * cellM2 >= MIN_ROOM_M2);
   const pool = big.length ? big : results;
   for (let i = 0; i < pool.length - 1; i++) if (pool[i].count <= 1.5 * pool[i + 1].count) return pool[i];
   return pool[pool.length - 1];
 }
 
-// Holes inside the united room that are neither wall nor reach the border: furniture outlines and the like.
-function fillPockets(p: Prepared, room: Uint8Array, roomCount: number, cellM2: number) {
+// Holes inside the united room that are neither wall nor reach the border of `r` (a box round the room):
+// furniture outlines and the like.
+function fillPockets(p: Prepared, room: Uint8Array, roomCount: number, cellM2: number, r: Rect) {
   const { gr, wall } = p;
+  const [i0, j0, i1, j1] = r;
   const seen = new Uint8Array(gr.W * gr.H);
   const stack: number[] = [];
-  for (let k0 = 0; k0 < seen.length; k0++) {
-    if (seen[k0] || room[k0] || wall[k0]) continue;
-    const cells: number[] = [];
-    let border = false;
-    stack.push(k0);
-    seen[k0] = 1;
-    while (stack.length) {
-      const k = stack.pop()!;
-      cells.push(k);
-      const i = k % gr.W, j = (k / gr.W) | 0;
-      if (i === 0 || j === 0 || i === gr.W - 1 || j === gr.H - 1) border = true;
-      for (const q of [i > 0 ? k - 1 : -1, i < gr.W - 1 ? k + 1 : -1, j > 0 ? k - gr.W : -1, j < gr.H - 1 ? k + gr.W : -1]) {
-        if (q >= 0 && !seen[q] && !room[q] && !wall[q]) {
-          seen[q] = 1;
-          stack.push(q);
+  for (let j = j0; j < j1; j++) {
+    for (let k0 = j * gr.W + i0, e = j * gr.W + i1; k0 < e; k0++) {
+      if (seen[k0] || room[k0] || wall[k0]) continue;
+      const cells: number[] = [];
+      let border = false;
+      stack.push(k0);
+      seen[k0] = 1;
+      while (stack.length) {
+        const k = stack.pop()!;
+        cells.push(k);
+        const i = k % gr.W, jj = (k / gr.W) | 0;
+        if (i === i0 || jj === j0 || i === i1 - 1 || jj === j1 - 1) border = true;
+        for (const q of [i > i0 ? k - 1 : -1, i < i1 - 1 ? k + 1 : -1, jj > j0 ? k - gr.W : -1, jj < j1 - 1 ? k + gr.W : -1]) {
+          if (q >= 0 && !seen[q] && !room[q] && !wall[q]) {
+            seen[q] = 1;
+            stack.push(q);
+          }
         }
       }
+      const a = cells.length * cellM2;
+      if (!border && cells.length < roomCount / 3 && a >= 0.24) for (const k of cells) room[k] = 1;
     }
-    const a = cells.length * cellM2;
-    if (!border && cells.length < roomCount / 3 && a >= 0.24) for (const k of cells) room[k] = 1;
   }
 }
 
-// Erosion then dilation by the same chamfer radius.
-export function opening(gr: Grid, cells: Uint8Array, radius: number) {
+// Erosion then dilation by the same chamfer radius; `r` must hold the cells with a free frame round them.
+export function opening(gr: Grid, cells: Uint8Array, radius: number, r: Rect = [0, 0, gr.W, gr.H]) {
   const n = gr.W * gr.H;
-  const d = distanceFrom(gr.W, gr.H, (k) => !cells[k], new Float32Array(n));
+  const [i0, j0, i1, j1] = r;
+  const d = distanceFrom(gr.W, gr.H, (k) => !cells[k], new Float32Array(n), r);
   const core = new Uint8Array(n);
-  for (let k = 0; k < n; k++) core[k] = d[k] > radius ? 1 : 0;
-  distanceFrom(gr.W, gr.H, (k) => core[k] === 1, d);
-  for (let k = 0; k < n; k++) cells[k] = cells[k] && d[k] <= radius ? 1 : 0;
+  for (let j = j0; j < j1; j++) for (let k = j * gr.W + i0, e = j * gr.W + i1; k < e; k++) core[k] = d[k] > radius ? 1 : 0;
+  distanceFrom(gr.W, gr.H, (k) => core[k] === 1, d, r);
+  for (let j = j0; j < j1; j++) for (let k = j * gr.W + i0, e = j * gr.W + i1; k < e; k++) cells[k] = cells[k] && d[k] <= radius ? 1 : 0;
 }
 
 // Outer boundary of the component holding cell `start`, along cell edges, corners only.
@@ -529,25 +612,27 @@ export function takeComponent(gr: Grid, mask: Uint8Array, start: number): number
   return count;
 }
 
-// Enclosed pieces of floor the room goes round (stairs, columns): their outlines, to take off the area.
-function holesOf(gr: Grid, cells: Uint8Array, u: number): Pt[][] {
+// Enclosed pieces of floor the room goes round (stairs, columns): their outlines, to take off the area. `r` holds
+// the room with a free frame round it.
+function holesOf(gr: Grid, cells: Uint8Array, u: number, r: Rect): Pt[][] {
   const n = gr.W * gr.H;
+  const [i0, j0, i1, j1] = r;
   const outer = new Uint8Array(n);
   const st: number[] = [];
-  for (let i = 0; i < gr.W; i++) st.push(i, (gr.H - 1) * gr.W + i);
-  for (let j = 0; j < gr.H; j++) st.push(j * gr.W, j * gr.W + gr.W - 1);
+  for (let i = i0; i < i1; i++) st.push(j0 * gr.W + i, (j1 - 1) * gr.W + i);
+  for (let j = j0; j < j1; j++) st.push(j * gr.W + i0, j * gr.W + i1 - 1);
   while (st.length) {
     const k = st.pop()!;
     if (outer[k] || cells[k]) continue;
     outer[k] = 1;
-    const i = k % gr.W;
-    if (i > 0) st.push(k - 1);
-    if (i < gr.W - 1) st.push(k + 1);
-    if (k >= gr.W) st.push(k - gr.W);
-    if (k + gr.W < n) st.push(k + gr.W);
+    const i = k % gr.W, j = (k / gr.W) | 0;
+    if (i > i0) st.push(k - 1);
+    if (i < i1 - 1) st.push(k + 1);
+    if (j > j0) st.push(k - gr.W);
+    if (j < j1 - 1) st.push(k + gr.W);
   }
   const hole = new Uint8Array(n);
-  for (let k = 0; k < n; k++) hole[k] = !cells[k] && !outer[k] ? 1 : 0;
+  for (let j = j0; j < j1; j++) for (let k = j * gr.W + i0, e = j * gr.W + i1; k < e; k++) hole[k] = !cells[k] && !outer[k] ? 1 : 0;
   const out: Pt[][] = [];
   for (let k0 = hole.indexOf(1); k0 >= 0 && out.length < 20; k0 = hole.indexOf(1, k0 + 1)) {
     const ring = traceOutline(gr.W, gr.H, hole, k0);
@@ -558,11 +643,13 @@ function holesOf(gr: Grid, cells: Uint8Array, u: number): Pt[][] {
   return out;
 }
 
-function outlines(p: Prepared, cells: Uint8Array, lines: readonly Line[], u: number): { polys: Pt[][]; holes: Pt[][] } {
+function outlines(p: Prepared, cells: Uint8Array, lines: readonly Line[], u: number, r: Rect): { polys: Pt[][]; holes: Pt[][] } {
   const { gr } = p;
   const m = gr.c * u;
-  opening(gr, cells, Math.max(2, 0.12 / m));
-  const holes = holesOf(gr, cells, u);
+  const radius = Math.max(2, 0.12 / m);
+  const frame = widened(gr, r, Math.ceil(radius) + 2);
+  opening(gr, cells, radius, frame);
+  const holes = holesOf(gr, cells, u, frame);
   const polys: Pt[][] = [];
   const work = cells;
   for (let count = 0; count < 20; count++) {
@@ -587,16 +674,50 @@ function toRoom(polys: Pt[][], holes: Pt[][], u: number, input: TraceInput, gap:
   return { page: input.n, scale: input.scale, area: round2(area), perim: round2(perim), polys, ...(holes.length ? { holes } : {}), gap };
 }
 
-function prepared(all: Line[], gr: Grid, u: number): Prepared[] {
+// What the rasters take from all the lines of a choice, not only those in the window: the stroke widths present
+// and the widest of them.
+interface Widths { widths: number[]; widest: number }
+
+function widthsOf(lines: readonly Line[]): Widths {
+  const set = new Set<number>();
+  let widest = 0;
+  for (const l of lines) {
+    if (!Number.isFinite(l.w) || l.w >= 99) continue;
+    set.add(Math.round(l.w * 100) / 100);
+    widest = Math.max(widest, l.w);
+  }
+  return { widths: [...set].sort((a, b) => a - b), widest };
+}
+
+function prepared(all: Line[], gr: Grid, u: number, ws: Widths): Prepared[] {
   // hatching and furniture are no walls; stairs are solid, whatever their treads' widths
   const hatch = hatchLines(all);
-  const furniture = furnitureLines(all, 0.03 / u, 2.5 / u);
+  const furniture = furnitureLines(all, 0.03 / u, 2.5 / u, ws.widest);
   const lines = hatch.size || furniture.size ? all.filter((l) => !hatch.has(l) && !furniture.has(l)) : all;
   const stairs = stairsOf(lines, u).map((r) => r.box);
-  const widths = [...new Set(lines.filter((l) => Number.isFinite(l.w) && l.w < 99).map((l) => Math.round(l.w * 100) / 100))].sort((a, b) => a - b);
+  const widths = ws.widths.filter((w) => lines.some((l) => Number.isFinite(l.w) && l.w < 99 && Math.round(l.w * 100) / 100 === w));
   const thresholds = [-Infinity, ...widths.slice(0, 4)];
   // the widest width leaves nothing of the walls drawn thinner; a threshold over every line is no raster
   return thresholds.filter((t) => lines.some((l) => !(l.w <= t))).map((t) => prepare(gr, lines, t, stairs));
+}
+
+// Lines that reach into a raster (with a margin of a few cells), and arcs near it.
+function linesIn(lines: readonly Line[], gr: Grid): Line[] {
+  if (wholeRaster(gr)) return lines as Line[];
+  const pad = 3 * gr.c;
+  const x0 = gr.ox - pad, y0 = gr.oy - pad, x1 = gr.ox + gr.W * gr.c + pad, y1 = gr.oy + gr.H * gr.c + pad;
+  const out: Line[] = [];
+  for (const l of lines) {
+    if (Math.max(l.x0, l.x1) < x0 || Math.min(l.x0, l.x1) > x1 || Math.max(l.y0, l.y1) < y0 || Math.min(l.y0, l.y1) > y1) continue;
+    out.push(l);
+  }
+  return out;
+}
+
+function arcsIn(arcs: readonly Arc[], gr: Grid): readonly Arc[] {
+  if (wholeRaster(gr)) return arcs;
+  const x0 = gr.ox, y0 = gr.oy, x1 = gr.ox + gr.W * gr.c, y1 = gr.oy + gr.H * gr.c;
+  return arcs.filter((a) => a.cx + a.r >= x0 && a.cx - a.r <= x1 && a.cy + a.r >= y0 && a.cy - a.r <= y1);
 }
 
 function boxOfLines(lines: readonly Line[], seeds: readonly Pt[], pad: number) {
@@ -616,39 +737,53 @@ function boxOfLines(lines: readonly Line[], seeds: readonly Pt[], pad: number) {
 export function traceRooms(g: PageGeometry, input: TraceInput, seeds: readonly Pt[]): TraceResult {
   if (!(input.scale > 0) || !seeds.length) return "empty";
   const u = metresPerPoint(input.scale);
-  const choices = lineChoices(g, input);
+  const choices = choicesOf(g, input);
   let failure: TraceFailure = "empty";
-  let united: { p: Prepared; cells: Uint8Array; gap: number; lines: Line[]; found: number } | null = null;
+  let united: { p: Prepared; cells: Uint8Array; gap: number; lines: Line[]; found: number; rect: Rect } | null = null;
   for (const choice of choices) {
-    const lines = withoutDoorSwings(choice.lines, g.arcs, u);
-    if (!lines.length) continue;
+    if (!choice.lines.length) continue;
     const cropped = choice.walls;
-    const box = cropped ? boxOfLines(lines, seeds, 2 / u) : { x0: 0, y0: 0, x1: g.pw, y1: g.ph };
-    const gr = gridFor(box, u, cropped);
-    const preps = prepared(lines, gr, u);
-    if (!preps.length) continue;
-    const found: Flooded[] = [];
-    for (const s of seeds) {
-      const r = traceSeed(preps, s, u);
-      if (typeof r === "string") {
-        if (failure !== "leak") failure = r;
-      } else found.push(r);
+    const box = cropped ? boxOfLines(choice.lines, seeds, 2 / u) : { x0: 0, y0: 0, x1: g.pw, y1: g.ph };
+    const whole = gridFor(box, u, cropped);
+    const ws = widthsOf(choice.lines);
+    // The raster round the clicks first, wider while a room runs out of it: a click costs its room, not the sheet.
+    let half = Math.ceil(WINDOW_M / (whole.c * u));
+    let found: Flooded[] = [], lines: Line[] = [], any = false, failed: TraceFailure[] = [];
+    for (;;) {
+      const gr = windowOf(whole, seeds, half);
+      lines = withoutDoorSwings(linesIn(choice.lines, gr), arcsIn(g.arcs, gr), u);
+      const preps = lines.length ? prepared(lines, gr, u, ws) : [];
+      any = preps.length > 0;
+      found = [];
+      failed = [];
+      // no wall in the window: whether the click is in a room or outside, only a wider one tells
+      let out = !preps.length;
+      for (const s of seeds) {
+        const r = preps.length ? traceSeed(preps, s, u) : "empty";
+        if (r === "out") out = true;
+        else if (typeof r === "string") failed.push(r);
+        else found.push(r);
+      }
+      if (!out || wholeRaster(gr)) break;
+      half *= 2;
     }
+    if (!any) continue;
+    for (const r of failed) if (failure !== "leak") failure = r;
     if (found.length && (!united || found.length > united.found)) {
-      const cells = new Uint8Array(gr.W * gr.H);
+      const cells = new Uint8Array(found[0].p.gr.W * found[0].p.gr.H);
       for (const f of found) for (let k = 0; k < cells.length; k++) if (f.cells[k]) cells[k] = 1;
-      united = { p: found[0].p, cells, gap: Math.max(...found.map((f) => f.gap)), lines, found: found.length };
+      united = { p: found[0].p, cells, gap: Math.max(...found.map((f) => f.gap)), lines, found: found.length, rect: found.map((f) => f.rect).reduce(unionRect) };
     }
     // seeds still without a room try the next, wider choice of lines
     if (found.length === seeds.length) break;
   }
   if (!united) return failure;
-  const { p, cells, gap, lines } = united;
+  const { p, cells, gap, lines, rect } = united;
   const cellM2 = (p.gr.c * u) ** 2;
   let count = 0;
   for (let k = 0; k < cells.length; k++) count += cells[k];
-  if (seeds.length > 1) fillPockets(p, cells, count, cellM2);
-  const { polys, holes } = outlines(p, cells, lines, u);
+  if (seeds.length > 1) fillPockets(p, cells, count, cellM2, widened(p.gr, rect, 1));
+  const { polys, holes } = outlines(p, cells, lines, u, rect);
   if (!polys.length) return "empty";
   return toRoom(polys, holes, u, input, gap);
 }

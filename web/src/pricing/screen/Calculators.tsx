@@ -7,7 +7,7 @@ import { emptyMaterialRow, laborUnitCost, materialUnitCost, newLaborInput, start
 import { formatMoney, parseTypedNumber } from "../money";
 import * as store from "../../data/actions";
 import type { Item as StoredItem, Settings as StoredSettings } from "../../data/model";
-import { ownTemplates, templateFits } from "../../library/materialTemplates";
+import { calculatorTemplates } from "../../library/materialTemplates";
 import type { Translate } from "../external";
 
 const num = (s: string) => {
@@ -57,12 +57,7 @@ export function LaborCalculator({ line, db, onSave, t }: { line: Line; db: Compa
 }
 
 export function MaterialCalculator({ line, db, onSave, t }: { line: Line; db: CompanyDb; onSave: (l: Line) => void; t: Translate }) {
-  const [rows, setRows] = useState<MaterialRow[]>(() => {
-    const templates = ownTemplates(db.settings as Record<string, unknown>)
-      .filter((x) => !x.hidden)
-      .map((x) => ({ label: x.label, unit: x.unit, rows: x.rows, fits: (d: string) => templateFits(x, d) }));
-    return startMaterialRows(line, templates, db.settings);
-  });
+  const [rows, setRows] = useState<MaterialRow[]>(() => startMaterialRows(line, calculatorTemplates(db.settings as Record<string, unknown>), db.settings));
   const set = (i: number, patch: Partial<MaterialRow>) => setRows(rows.map((r, j) => (j === i ? { ...r, ...patch } : r)));
   return (
     <fieldset className="calc material-calc">

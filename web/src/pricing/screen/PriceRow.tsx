@@ -34,13 +34,15 @@ export function PriceRow(r: RowProps) {
   const { line, ctx, t } = r;
   const [draft, setDraft] = useState<string | null>(null);
   const taken = useRef(false);
+  const shown = useRef("");
   const status = lineStatus(line);
   const cost = priceCellText(line, "direct", ctx);
   const note = r.proposal?.kind === "suggestion" ? suggestionNote(r.proposal.s, t) : null;
   const colCount = r.cols.length + 6;
-  // Enter commits and moves on; the blur that follows must not commit the same text again.
+  // Enter commits and moves on; the blur that follows must not commit the same text again. A field
+  // passed through without typing commits nothing.
   const commit = () => {
-    if (draft !== null && !taken.current) r.onCost(draft);
+    if (draft !== null && !taken.current && draft.trim() !== shown.current) r.onCost(draft);
     taken.current = true;
     setDraft(null);
   };
@@ -81,7 +83,8 @@ export function PriceRow(r: RowProps) {
             value={draft ?? cost}
             onFocus={(e) => {
               taken.current = false;
-              setDraft(cost.replace(/,/g, ""));
+              shown.current = cost.replace(/,/g, "");
+              setDraft(shown.current);
               const el = e.currentTarget;
               requestAnimationFrame(() => el.select());
             }}

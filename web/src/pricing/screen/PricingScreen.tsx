@@ -15,8 +15,8 @@ import { MarketCheckDialog } from "../MarketCheckDialog";
 import { changeProject, findProject, stored, useCompanyDb } from "../boqStore";
 import { needsHandOver, stageSteps, type StepId } from "../boqStage";
 import * as store from "../../data/actions";
-import { current, flush } from "../../data/store";
-import { shellHooks } from "../../shell/pages";
+import { current } from "../../data/store";
+import { SAVE_PROJECT_EVENT, shellHooks } from "../../shell/pages";
 import { DesignPicker, PriceColumnsDialog, ProjectInfoDialog } from "./ScreenDialogs";
 import { newPricingLine } from "./lines";
 import { SampleTour } from "./SampleTour";
@@ -319,7 +319,7 @@ export function PricingScreen(props: PricingScreenProps) {
             {t("خدمات التصميم")}
           </button>
         )}
-        <button type="button" onClick={() => void flush().catch((e: unknown) => setMessage(errorMessage(e)))}>
+        <button type="button" onClick={() => window.dispatchEvent(new Event(SAVE_PROJECT_EVENT))}>
           {t("احفظ المشروع")}
         </button>
         {shellHooks.saveProjectCopy && (

@@ -9,6 +9,7 @@ import type { Translate } from "../../pricing/external";
 import { translatorFor, type Language } from "../../i18n";
 import { errorMessage } from "../../shell/errors";
 import { exportQuoteWorkbook, quoteLanguage } from "../exports";
+import { WriteBackPanel, hasClientOrigin } from "../../suppliers/writeback/WriteBackPanel";
 
 const ARABIC = /[\u0600-\u06FF]/;
 
@@ -78,6 +79,8 @@ export function ExcelDialog({ db, project, onClose, t }: { db: CompanyDb; projec
       <button type="button" disabled={blocked} onClick={() => void run()}>
         {t("صدّر")}
       </button>
+      {/* A bill read from the client's workbook goes back to the client in that workbook, priced. */}
+      {hasClientOrigin(project) && <WriteBackPanel project={project} settings={db.settings} />}
     </Dialog>
   );
 }

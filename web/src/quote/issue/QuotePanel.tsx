@@ -13,7 +13,9 @@ import { tr, type Translate } from "../../pricing/external";
 import { ask } from "../../shell/dialogs";
 import { buildQuoteDocument } from "../document";
 import { displayedNumber } from "../number";
-import { quoteLanguage } from "../exports";
+import { exportMaterials, quoteLanguage } from "../exports";
+import { ArrangePanel } from "../ArrangePanel";
+import { MaterialsDialog } from "../MaterialsDialog";
 import { issueFromStore } from "./run";
 import { effectiveTemplate, paymentRows } from "../template";
 import { compareSnapshots, revisionNumber, revisionTable, storedSnapshots, type LineDiff } from "./revisions";
@@ -178,7 +180,7 @@ export function QuotePanel({ projectId, onStep, t = tr }: QuotePanelProps) {
   useLanguage();
   const db = useCompanyDb();
   const project = findProject(db, projectId);
-  const [dialog, setDialog] = useState<"revisions" | "designer" | "excel" | "cover" | null>(null);
+  const [dialog, setDialog] = useState<"revisions" | "designer" | "excel" | "cover" | "materials" | null>(null);
   const [busy, setBusy] = useState(false);
   const lang = project ? quoteLanguage(project) : "ar";
   const html = useMemo(() => {
@@ -197,7 +199,8 @@ export function QuotePanel({ projectId, onStep, t = tr }: QuotePanelProps) {
     setBusy(true);
     try {
       const outcome = await issueFromStore(projectId, kind, (s) => onStep(s), t);
-      if (outcome !== "cancelled" && (await ask(t("هل أرسلت العرض إلى العميل؟"), { ok: t("نعم، أُرسل"), cancel: t("ليس بعد") })))
+      // Only a new number or revision that reached its file can have been sent.
+      if (outcome === "issued" && (await ask(t("هل أرسلت العرض إلى العميل؟"), { ok: t("نعم، أُرسل"), cancel: t("ليس بعد") })))
         changeProject(projectId, (p) => ({ ...p, quoteSentAt: todayText() }));
     } finally {
       setBusy(false);
@@ -287,7 +290,16 @@ export function QuotePanel({ projectId, onStep, t = tr }: QuotePanelProps) {
         <button type="button" onClick={() => setDialog("designer")}>
           {t("مصمم قالب عرض السعر")}
         </button>
+        <button type="button" disabled={!project.lines.length} onClick={() => setDialog("materials")}>
+          {t("قائمة المواد")}
+        </button>
       </div>
+      {project.lines.length > 0 && (
+        <details className="arrange-box">
+          <summary>{t("رتّب ما يظهر للعميل")}</summary>
+          <ArrangePanel project={project} t={t} />
+        </details>
+      )}
       {Array.isArray(project.payments) && (
         <PaymentRowsEditor rows={paymentRows(project.payments)} onChange={(rows) => changeProject(projectId, (p) => ({ ...p, payments: rows }))} t={t} />
       )}
@@ -299,6 +311,9 @@ export function QuotePanel({ projectId, onStep, t = tr }: QuotePanelProps) {
       )}
       {dialog === "excel" && <ExcelDialog db={db} project={project} onClose={() => setDialog(null)} t={t} />}
       {dialog === "designer" && <DesignerDialog onClose={() => setDialog(null)} t={t} />}
+      {dialog === "materials" && (
+        <MaterialsDialog project={project} exportMaterials={() => exportMaterials(db, project, lang)} onClose={() => setDialog(null)} t={t} />
+      )}
       {dialog === "revisions" && <RevisionsDialog project={project} onClose={() => setDialog(null)} t={t} />}
     </section>
   );

@@ -15,6 +15,7 @@ function harness(project: Project, settings: Record<string, unknown> = {}) {
   const printed: { number: string; date: unknown; total: number }[] = [];
   const steps: string[] = [];
   let answers: boolean[] = [];
+  let delivered = true;
   const deps: IssueDeps = {
     current: () => db,
     commit(id, patch, next) {
@@ -35,6 +36,7 @@ function harness(project: Project, settings: Record<string, unknown> = {}) {
     async output(p) {
       const snaps = storedSnapshots(p.quoteRevs);
       printed.push({ number: displayedNumber(p), date: p.quoteDate, total: snaps.length ? snaps[snaps.length - 1].total : NaN });
+      return delivered;
     },
     lang: () => "ar",
     now: () => NOW,
@@ -46,6 +48,7 @@ function harness(project: Project, settings: Record<string, unknown> = {}) {
     printed,
     steps,
     answer: (...a: boolean[]) => void (answers = a),
+    deliver: (on: boolean) => void (delivered = on),
     project: () => db.projects[0],
     db: () => db,
     edit: (fn: (p: Project) => Project) => void (db = { ...db, projects: [fn(db.projects[0])] }),
@@ -72,6 +75,14 @@ describe("issuing a quotation", () => {
     expect(h.asked).toEqual([]);
     expect(h.printed.map((p) => p.number)).toEqual(["Q-2026-007", "Q-2026-007"]);
     expect(h.db().settings.nextQuoteNo).toBe(8);
+  });
+
+  it("a first issue whose save was cancelled keeps its number but reports it undelivered", async () => {
+    h.deliver(false);
+    expect(await issueQuote(h.deps, "p1", "pdf")).toBe("undelivered");
+    expect(h.project().quoteNo).toBe("Q-2026-007");
+    h.deliver(true);
+    expect(await issueQuote(h.deps, "p1", "pdf")).toBe("reprinted");
   });
 
   it("one changed quantity asks for revision 1; yes raises it, no prints the same number", async () => {

@@ -98,15 +98,16 @@ export interface IssueDeps {
   keepPrices(projectId: string, found: NewPrices): void;
   ask(message: string, ok: string, cancel: string): Promise<boolean>;
   goStep(step: "qty" | "price"): void;
-  output(project: Project, kind: IssueKind): Promise<unknown>;
+  /** Saves or prints the document; false when it reached no file (the save was cancelled or failed). */
+  output(project: Project, kind: IssueKind): Promise<boolean>;
   lang(project: Project): Language;
   now(): Date;
   t: Translate;
 }
 
-export type IssueOutcome = "cancelled" | "issued" | "reprinted";
+export type IssueOutcome = "cancelled" | "issued" | "reprinted" | "undelivered";
 
-/** The whole issue flow; answers whether a new number or revision was issued. */
+/** The whole issue flow; answers whether a new number or revision was issued and delivered. */
 export async function issueQuote(deps: IssueDeps, projectId: string, kind: IssueKind): Promise<IssueOutcome> {
   const t = deps.t;
   let db = deps.current();
@@ -148,6 +149,6 @@ export async function issueQuote(deps: IssueDeps, projectId: string, kind: Issue
       project = db.projects.find((p) => p.id === projectId) ?? project;
     }
   }
-  await deps.output(project, kind);
+  if (!(await deps.output(project, kind))) return "undelivered";
   return raised ? "issued" : "reprinted";
 }

@@ -49,10 +49,12 @@ export function issueFromStore(projectId: string, kind: IssueKind, goStep: (s: "
       goStep,
       async output(project, how) {
         try {
-          if (how === "pdf") await saveQuotePdf(asPricing(current()), project);
-          else await printQuote(asPricing(current()), project);
+          if (how === "pdf") return (await saveQuotePdf(asPricing(current()), project)) !== null;
+          await printQuote(asPricing(current()), project);
+          return true;
         } catch (e) {
           await inform(errorMessage(e), t("تعذّر حفظ عرض السعر"));
+          return false;
         }
       },
       lang: (p) => quoteLanguage(p),

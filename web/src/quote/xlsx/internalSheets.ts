@@ -150,7 +150,7 @@ export function addCostSheet(wb: ExcelJS.Workbook, db: CompanyDb, project: Proje
         { formula: `E${r}*(1+L${r}/100)+F${r}+G${r}+H${r}`, result: unitCost },
         { formula: `I${r}*D${r}`, result: unitCost * qty },
         sourcesText(l, db, t),
-        wasteApplies ? l.wastePct : "",
+        wasteApplies ? l.wastePct : 0,
         pending ? t(PENDING_QTY_TEXT) : str(l.qtyNote),
       ];
       const view = marketViewOf(l, db, project.city);

@@ -62,6 +62,30 @@ describe("the quotation workbook", () => {
     expect(row[1].v).toBe(65);
   });
 
+  it("writes numbers where the cost sheet's formulas read them, so LibreOffice recomputes the cached costs", async () => {
+    const lines = [
+      qline({ materials: 100 }, { qty: 3, wastePct: 10 }),
+      qline({ materials: 40, labor: 12.5 }, { qty: 2 }),
+      qline({ subcontract: 77.77 }, { qty: 1.5 }),
+    ];
+    const p = qproject(lines);
+    const db = qdb([p]);
+    const book = readBack(await quoteWorkbook(db, p, { lang: "ar", includeInternal: true, now: NOW }), 1);
+    const cost = book.sheets[1];
+    const formulas = Object.entries(cost.cells).filter(([, c]) => c.f);
+    expect(formulas.length).toBeGreaterThanOrEqual(7);
+    // The waste cells a formula reads hold numbers (0 when no waste), never text.
+    for (const [ref] of formulas.filter(([k]) => k.startsWith("I"))) expect(typeof cost.cells[`L${ref.slice(1)}`]?.v).toBe("number");
+    const grid = book.recomputed!;
+    for (const [ref, c] of formulas) {
+      const row = Number(ref.slice(1)) - 1;
+      const col = ref.charCodeAt(0) - 65;
+      expect(csvNumber(grid[row]?.[col]), ref).toBeCloseTo(Number(c.v), 2);
+    }
+    const direct = formulas.find(([, c]) => c.f?.startsWith("=SUM("))!;
+    expect(Number(direct[1].v)).toBeCloseTo(110 * 3 + 52.5 * 2 + 77.77 * 1.5, 6);
+  }, 120_000);
+
   it("places the company stamp with its caption only when asked", async () => {
     const p = qproject([qline({ subcontract: 10 })]);
     const db = qdb([p], { stamp: PNG_1PX });

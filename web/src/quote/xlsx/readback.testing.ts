@@ -1,5 +1,5 @@
 // Test helper: reads a written workbook back with openpyxl (values, cached results, formulas,
-// merges, sheet settings), and recomputes its first sheet with LibreOffice from formulas alone.
+// merges, sheet settings), and recomputes one sheet with LibreOffice from formulas alone.
 
 import { spawnSync } from "node:child_process";
 import { mkdtempSync, readFileSync, writeFileSync, rmSync } from "node:fs";
@@ -33,6 +33,9 @@ for ws in wb_f.worksheets:
         "frozen": ws.freeze_panes, "widths": {k: v.width for k, v in ws.column_dimensions.items()},
         "grid": ws.sheet_view.showGridLines, "orientation": ws.page_setup.orientation})
 if len(sys.argv) > 2:
+    keep = int(sys.argv[3])
+    for i, ws in reversed(list(enumerate(wb_f.worksheets))):
+        if i != keep: wb_f.remove(ws)
     wb_f.save(sys.argv[2])  # openpyxl keeps formulas and drops the cached results
 print(json.dumps(out))
 `;
@@ -64,7 +67,7 @@ export interface ReadBook {
   creator: string;
   /** Pictures in the package. */
   media: number;
-  /** The first sheet recomputed by LibreOffice from the formulas alone, as text cells; only when asked. */
+  /** The asked sheet (the first by default) recomputed by LibreOffice from the formulas alone, as text cells; only when asked. */
   recomputed?: string[][];
 }
 
@@ -92,14 +95,15 @@ function parseCsv(text: string): string[][] {
   return rows;
 }
 
-export function readBack(bytes: Uint8Array, recompute = false): ReadBook {
+/** `recompute`: false, true for the first sheet, or the index of the sheet to recompute. */
+export function readBack(bytes: Uint8Array, recompute: boolean | number = false): ReadBook {
   const dir = mkdtempSync(join(tmpdir(), "brs-xlsx-"));
   try {
     const file = join(dir, "book.xlsx");
     writeFileSync(file, bytes);
     const bare = join(dir, "bare.xlsx");
-    const book = JSON.parse(run(PYTHON, ["-c", SCRIPT, file, ...(recompute ? [bare] : [])])) as ReadBook;
-    if (recompute) {
+    const book = JSON.parse(run(PYTHON, ["-c", SCRIPT, file, ...(recompute !== false ? [bare, String(recompute === true ? 0 : recompute)] : [])])) as ReadBook;
+    if (recompute !== false) {
       run("soffice", ["--headless", `-env:UserInstallation=file://${join(dir, "lo")}`, "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76", "--outdir", dir, bare]);
       book.recomputed = parseCsv(readFileSync(join(dir, "bare.csv"), "utf8"));
     }

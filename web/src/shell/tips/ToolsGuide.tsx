@@ -16,7 +16,9 @@ export function ToolsGuide({ tool }: { tool?: string }) {
   const [motion, setMotion] = useState(motionAllowed);
   const focused = useRef<HTMLDivElement>(null);
   useEffect(() => {
-    if (tool) focused.current?.scrollIntoView({ block: "center" });
+    if (!tool) return;
+    setActive(tool);
+    focused.current?.scrollIntoView({ block: "center" });
   }, [tool]);
   const toggle = () => {
     const next = !motion;

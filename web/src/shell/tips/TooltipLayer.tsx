@@ -80,10 +80,11 @@ export function TooltipLayer() {
     const onKey = (e: KeyboardEvent) => {
       if (e.key === "F1") {
         e.preventDefault();
-        const tool = hovered.current?.getAttribute("data-tool") ?? null;
-        const onDrawing = document.querySelector("[data-takeoff-drawing]") !== null;
+        // The hovered tool, else the tool in use on the drawing shown.
+        const canvas = document.querySelector(".tk-canvas[data-tool]");
+        const tool = [hovered.current?.getAttribute("data-tool"), canvas?.getAttribute("data-tool")].find((t) => t && demoById(t)) ?? null;
         window.dispatchEvent(new CustomEvent(HELP_EVENT, {
-          detail: tool || onDrawing ? { tab: "tools", tool: tool ?? undefined } : { tab: "general" },
+          detail: tool || canvas ? { tab: "tools", tool: tool ?? undefined } : { tab: "general" },
         }));
       }
       hide();

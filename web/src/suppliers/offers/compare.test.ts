@@ -64,6 +64,8 @@ describe("applying chosen offers to the project's lines", () => {
     expect(first.skipped.map((s) => [s.rowId, s.reason])).toEqual([["r2", "stale_qty"], ["r3", "incomplete"], ["r5", "no_offer"], ["gone", "no_row"]]);
     const line = first.lines[0];
     expect(line).toMatchObject({ division: "structural", code: "3.1", unit: "م³", qty: 10, srcKey: "td:r1", fullPrice: true, fileRate: { file: "reply.xlsx", party: "مؤسسة الأساس", row: "J-00001" } });
+    // The bill row it prices, for the write-back into the client's workbook.
+    expect(line.origin).toEqual({ file: "bill.xlsx", sheet: "S", row: 0 });
     expect(line.rates).toEqual({ materials: 0, labor: 0, equipment: 0, subcontract: 100 });
 
     const stale = applyPicks([], d, { r2: picks.r2 }, opts({ allowStale: true }));

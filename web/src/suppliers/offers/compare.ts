@@ -347,8 +347,11 @@ export function applyPicks(lines: readonly Line[], doc: TenderDoc, picks: Picks,
       if (billQty === null) line.qtyPending = true;
       if (full) line.fullPrice = true;
       if (parts) line.tenderParts = parts;
-      const loc = (doc.rows.find((r) => r.id === rowId)?.loc ?? "") as string;
+      const src = doc.rows.find((r) => r.id === rowId);
+      const loc = (src?.loc ?? "") as string;
       if (typeof loc === "string" && loc.trim()) line.zone = loc.trim();
+      // Where the row was read from, so its price can be written back into the client's workbook.
+      if (src && typeof src.file === "string" && src.file) line.origin = { file: src.file, sheet: typeof src.sheet === "string" ? src.sheet : "", row: typeof src.row === "number" ? src.row : 0 };
       at.set(key, out.length);
       out.push(line);
       res.added++;

@@ -32,7 +32,7 @@ export const DISCIPLINES: readonly Discipline[] = [
   { id: "elec", label: "كهرباء", div: "electrical", trades: ["electrical"], layer: re("^e[-_ ]|elec|lite|light|lght|powr|power|lowv|panel|cable|كهرب|انار|إنار|افياش|أفياش") },
   { id: "mech", label: "تكييف", div: "mechanical", trades: ["mechanical"], layer: re("^m[-_ ]|hvac|duct|mech|ac[-_ ]|تكييف|مجار|مجرى") },
   { id: "fire", label: "حريق", div: "mechanical", trades: ["mechanical"], layer: re("^(f|fp)[-_ ]|fire|sprink|fp[-_]|حريق|رشاش|إطفاء|اطفاء") },
-  { id: "plumb", label: "صحي", div: "plumbing", trades: ["plumbing"], layer: re("^p[-_ ]|plumb|sanr|sanit|drain|domw|water|pipe|صحي|صرف|تغذية|مواسير") },
+  { id: "plumb", label: "صحي", div: "mechanical", trades: ["plumbing"], layer: re("^p[-_ ]|plumb|sanr|sanit|drain|domw|water|pipe|صحي|صرف|تغذية|مواسير") },
   { id: "site", label: "أعمال الموقع", div: "site", trades: ["site", "landscape"], layer: re("^(l|ls)[-_ ]|landsc|site|pav|interlock|curb|kerb|plant|tree|palm|grass|irrig|fence|pool|garden|زراع|رصف|بردور|سور|شجر|نخيل|نجيل|حديق|مسبح") },
   { id: "roads", label: "طرق", div: "site", trades: ["roads"], layer: re("^(c|cv)[-_ ]|road|asph|pave|curb|kerb|mark|sign|storm|manhole|street|lane|طرق|طريق|اسفلت|أسفلت|رصيف|أرصفة|مناهل|تصريف") },
 ];

@@ -12,7 +12,7 @@ import { sizeBesideLine } from "../../plans/rooms/geometry";
 import { drawingClusters, lineRunAtPoint, type Segment } from "../../plans/vectors";
 import { distToSegment } from "../../plans/vectors/geometry";
 import { ask } from "../../shell/dialogs";
-import { toPage, type Rotation, type View } from "../canvasRules";
+import { drawnItems, toPage, type Rotation, type View } from "../canvasRules";
 import type { Meas } from "../document";
 import { PALETTE } from "../events";
 import type { TakeoffSession } from "../session";
@@ -280,10 +280,10 @@ export function CountTools(props: CountToolsProps) {
 
   const kinds = blocks ? blockKinds(blocks, page, { w: sheet.width, h: sheet.height }, hiddenNames) : [];
   const hatches = blocks ? hatchTypes(blocks, hiddenNames) : [];
-  const marks = countItems.flatMap((m) => {
+  const marks = drawnItems(countItems, session.state.tkeep).flatMap((m) => {
     const hits = (Array.isArray(m.hits) ? (m.hits as CountHit[]) : []);
     const off = new Set(Array.isArray(m.off) ? (m.off as number[]) : []);
-    return hits.map((h, i) => ({ m, h, i, off: off.has(i) })).filter((x) => okHit(x.h) && x.h.page === page && !m.hidden);
+    return hits.map((h, i) => ({ m, h, i, off: off.has(i) })).filter((x) => okHit(x.h) && x.h.page === page);
   });
   const transform = `translate(${size.w / 2}px, ${size.h / 2}px) rotate(${rot}deg) scale(${view.zoom}) translate(${-view.cx}px, ${-view.cy}px)`;
 

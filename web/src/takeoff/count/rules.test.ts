@@ -5,6 +5,8 @@ import { BLOCKS_PREFIX } from "../../plans/dxfpdf/render";
 import { readBlockData } from "../../plans/schedules/blocks";
 import type { Meas } from "../document";
 import { closedRings } from "./sources";
+import { templateOf } from "../items/handoff";
+import { projectRows } from "../items/project";
 import {
   applyMarkerSize, blockCovering, countByNames, counted, excludeInBox, includeAt, lengthPick, libraryToItems, markerSize, parallelRoute, pickArea, pickCount, similarToItems, splitPositions, stairToItem,
 } from "./rules";
@@ -108,11 +110,23 @@ describe("library, stairs and edits of counted positions", () => {
     // 1:50: one point is 1.76 cm; going 17 points = 30 cm, width 68 points = 1.2 m
     const stair = { steps: 10, going: 17, width: 68, lines: [] };
     const first = stairToItem([], stair, [0, 0, 70, 200], 1, 50, NOW);
-    expect(first.meas[0]).toMatchObject({ qt: "stairs", tv: { w: 1.2, n: 10, g: 30 } });
+    expect(first.meas[0]).toMatchObject({ qt: "stair", tv: { w: 1.2, n: 10, g: 30 } });
     const second = stairToItem(first.meas, { ...stair, going: 17.2 }, [100, 0, 170, 200], 2, 50, NOW + 1);
     expect(second.meas).toHaveLength(1);
     expect(counted(second.meas[0])).toBe(2);
     expect(stairToItem(first.meas, { ...stair, steps: 12 }, [100, 0, 170, 200], 2, 50, NOW + 1).meas).toHaveLength(2);
+  });
+
+  it("a stair read from the drawing gives its treads, risers and nosings as rows, and so does one stored under its former type", () => {
+    // 1:50: 18 steps of 30 cm over 1.2 m; the riser of the template's 16 cm
+    const stair = { steps: 18, going: 17, width: 68, lines: [] };
+    const made = stairToItem([], stair, [0, 0, 70, 200], 1, 50, NOW).meas[0]!;
+    const scaleOf = () => 50;
+    for (const m of [made, { ...made, qt: "stairs" }]) {
+      const rows = projectRows([m], { scaleOf, mult: () => 1, template: (qt) => templateOf(qt, undefined) });
+      const q = (name: string) => rows.find((r) => r.name.includes(name))?.qty;
+      expect([q("تكسية النوائم"), q("تكسية القوائم"), q("حواف الدرجات")]).toEqual([6.48, 3.46, 21.6]);
+    }
   });
 
   it("excludes positions inside a box from the selected item or from all", () => {

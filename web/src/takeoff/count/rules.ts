@@ -3,6 +3,7 @@
 import { translate } from "../../i18n";
 import type { Hit, SymbolEntry } from "../../plans/symbols";
 import type { StairResult } from "../../plans/schedules/stair";
+import { STAIR_TEMPLATE } from "../../plans/formula";
 import type { BlockData, HatchOutline } from "../../plans/schedules/blocks";
 import { blockPositions, hatchOutlines } from "../../plans/schedules/blocks";
 import { metresPerPoint, round2, type Meas } from "../document";
@@ -332,13 +333,13 @@ export function stairToItem(meas: readonly Meas[], stair: StairResult, rect: Box
   const hit: CountHit = { page, cx: (rect[0] + rect[2]) / 2, cy: (rect[1] + rect[3]) / 2, box: [...rect] as Box4 };
   const match = meas.find((x) => {
     const tv = x.tv as { w?: number; n?: number; g?: number } | undefined;
-    return x.kind === "count" && x.qt === "stairs" && tv && Math.abs((tv.w ?? 0) - w) <= 0.05 && tv.n === n && Math.abs((tv.g ?? 0) - g) <= 1;
+    return x.kind === "count" && (x.qt === STAIR_TEMPLATE || x.qt === "stairs") && tv && Math.abs((tv.w ?? 0) - w) <= 0.05 && tv.n === n && Math.abs((tv.g ?? 0) - g) <= 1;
   });
   if (match) {
     const { item } = appendHits(match, [hit], () => false);
     return { meas: meas.map((x) => (x === match ? item : x)), notice: translate("أُضيف الدرج إلى «{e}».", { e: String(match.name ?? "") }), changed: [match.id] };
   }
-  const item = { ...base(meas, 0, newId(now, "f"), translate("درج {n} نائمة", { n })), qt: "stairs", tv: { w, n, g }, hits: [hit], off: [] } as Meas;
+  const item = { ...base(meas, 0, newId(now, "f"), translate("درج {n} نائمة", { n })), qt: STAIR_TEMPLATE, tv: { w, n, g }, hits: [hit], off: [] } as Meas;
   const notice = curved
     ? translate("قُرئ درج دائري: {n} نائمة ({r} قائم)، العرض {w} م، والنائمة {g} سم على خطه الأوسط (فمساحة النائمات مساحة القطاع نفسه). الخطوط التي عُدّت ملوّنة: صحّح العدد في البطاقة إن لزم، واكتب القائم.", { n, r: n + 1, w, g })
     : translate("قُرئ درج: {n} نائمة، النائمة {g} سم، العرض {w} م.", { n, g, w });

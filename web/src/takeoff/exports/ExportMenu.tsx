@@ -1,5 +1,7 @@
 // The workspace's export menu and the PDF export dialog. The work is done in actions.ts.
-import { useEffect, useMemo, useState } from "react";
+import { useEffect, useMemo, useRef, useState } from "react";
+import { setCommandHandler } from "../measure/hooks";
+import type { Action } from "../measure/commands";
 import { translate } from "../../i18n";
 import {
   canUnderlay, exportAllSheetsDxf, exportSchedule, exportSheetDxf, exportSheetsPdf, importDxfFiles, previewOf, printRooms, rememberPdfOptions, type ExportContext, type SheetChoice,
@@ -40,6 +42,21 @@ export function ExportMenu({ context, onNotice }: ExportMenuProps) {
       setBusy(null);
     }
   };
+  // The typed commands of the exports run the same entries of this menu.
+  const entries = useRef<Partial<Record<Action, () => void>>>({});
+  entries.current = {
+    export: () => (context().session.state.meas.length ? setDialog(true) : onNotice(translate("لا بنود في الحصر بعد لتُصدَّر."))),
+    openings: () => void run(() => exportSchedule(context(), "openings")),
+    schedule: () => void run(() => exportSchedule(context(), "rooms")),
+    roomspdf: () => void run(() => printRooms(context())),
+    dxfout: () => void run(() => exportSheetDxf(context())),
+    dxfin: () => void run(() => importDxfFiles(context())),
+  };
+  useEffect(() => {
+    const actions = Object.keys(entries.current) as Action[];
+    for (const a of actions) setCommandHandler(a, () => entries.current[a]?.());
+    return () => actions.forEach((a) => setCommandHandler(a, null));
+  }, []);
   return (
     <span className="tk-export">
       <button type="button" aria-expanded={open} data-testid="tk-export" onClick={() => setOpen((o) => !o)} disabled={busy !== null}>

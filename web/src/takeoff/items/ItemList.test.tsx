@@ -128,7 +128,9 @@ describe("the item list", () => {
     expect(session.state.meas.map((m) => [m.id, (m.hits as unknown[]).length])).toEqual([["a", 2], ["b", 1]]);
     fireEvent.click(screen.getByRole("button", { name: "اعزلها" }));
     expect(session.state.tkeep).toEqual(["a"]);
-    fireEvent.click(within(screen.getByText(/معزول/).parentElement!).getByRole("button", { name: "أظهر الكل" }));
+    // The list shows the isolated item alone until the isolation ends.
+    expect(names()).toHaveLength(1);
+    fireEvent.click(within(screen.getByText(/معزول/).parentElement!).getByRole("button", { name: "أظهر الكل (أنهِ العزل)" }));
     expect(session.state.tkeep).toEqual([]);
   });
 

@@ -97,7 +97,8 @@ export function ItemList({ session, rows, projectId, drawingKey, notify, show, s
   const [byDisc, setByDisc] = useState(() => readListByDiscipline(stored(LIST_DISC_KEY)));
   const disc = useDiscipline();
   const [filter, setFilter] = useState<ListFilter>({});
-  const shown = filtered(meas, { ...filter, discipline: byDisc ? (m) => inDiscipline(m, disc) : undefined });
+  const keep = state.tkeep.length > 0 ? new Set(state.tkeep) : null;
+  const shown = filtered(keep ? meas.filter((m) => keep.has(m.id)) : meas, { ...filter, discipline: byDisc ? (m) => inDiscipline(m, disc) : undefined });
   const divisions = [...new Set(meas.map((m) => str(m.division)).filter(Boolean))].sort();
   const projectRowsNow = rows();
   const mult = multOf(state.places);
@@ -313,7 +314,7 @@ export function ItemList({ session, rows, projectId, drawingKey, notify, show, s
       {state.tkeep.length > 0 && (
         <div className="tk-selection" role="status">
           <span>{translate("معزول: {n} بنداً ظاهرة وحدها.", { n: state.tkeep.length })}</span>
-          <button type="button" onClick={() => session.change({ tkeep: [] }, "v")}>{translate("أظهر الكل")}</button>
+          <button type="button" onClick={() => session.change({ tkeep: [] }, "v")}>{translate("أظهر الكل (أنهِ العزل)")}</button>
         </div>
       )}
       {pending.length > 0 && (
@@ -345,7 +346,10 @@ export function ItemList({ session, rows, projectId, drawingKey, notify, show, s
               }
             }}>{translate("ادمجها في بند واحد")}</button>
           )}
-          <button type="button" onClick={() => session.change({ tkeep: [...selected] }, "v")}>{translate("اعزلها")}</button>
+          <button type="button" onClick={() => {
+            session.change({ tkeep: [...selected] }, "v");
+            notify(translate("عُزل {n} بنداً: يظهر وحده على اللوحة وفي القائمة. «أظهر الكل» يعيد البقية.", { n: selected.length }));
+          }}>{translate("اعزلها")}</button>
         </div>
       )}
 

@@ -1,5 +1,6 @@
 // The item list's smaller panels: the codes to unify, the rows handed to the project and the summary.
-import { useState } from "react";
+import { useEffect, useRef, useState } from "react";
+import { setCommandHandler } from "../measure/hooks";
 import type { CompanyDb } from "../../data/model";
 import { translate } from "../../i18n";
 import { formatMoney } from "../../pricing/money";
@@ -65,8 +66,19 @@ export function quantitiesByPlace(rows: readonly QtyRow[], noPlace: string): [st
 export function Summary({ rows, meas, db, city }: { rows: readonly QtyRow[]; meas: readonly Meas[]; db: CompanyDb; city: string }) {
   const byPlace = quantitiesByPlace(rows, translate("بلا مبنى ولا دور"));
   const cost = estimatedCost(meas, rows, db, city);
+  // The typed summary command opens it.
+  const shown = useRef<HTMLDetailsElement>(null);
+  useEffect(() => {
+    setCommandHandler("summary", () => {
+      const el = shown.current;
+      if (!el) return;
+      el.open = true;
+      el.scrollIntoView?.({ block: "nearest" });
+    });
+    return () => setCommandHandler("summary", null);
+  }, []);
   return (
-    <details className="tk-summary">
+    <details className="tk-summary" ref={shown}>
       <summary>{translate("ملخّص الحصر")}</summary>
       <h4>{translate("حسب المكان")}</h4>
       <ul data-testid="tk-by-place">

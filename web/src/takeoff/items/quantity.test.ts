@@ -26,6 +26,11 @@ describe("measured quantity", () => {
     expect(r).toMatchObject({ qty: 1, unscaled: true, pages: [1, 2], shapes: 2, perimeter: 4 });
   });
 
+  it("a written area replaces the area but not the perimeter", () => {
+    const m: Meas = { id: "a", kind: "area", areas: [{ page: 1, poly: rect(0, 0, 400, 300), printed: 13.5 }, { page: 1, poly: rect(0, 0, 100, 100), sub: true }] };
+    expect(measure(m, cm)).toMatchObject({ qty: 13.5, perimeter: 14 });
+  });
+
   it("takes the scale denominator of each page", () => {
     const m: Meas = { id: "a", kind: "length", lines: [{ page: 1, pts: [[0, 0], [72, 0]] }] };
     // 72 points are one inch: 25.4 mm at 1:100 is 2.54 m.

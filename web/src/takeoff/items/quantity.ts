@@ -161,7 +161,9 @@ export function measure(m: Meas, scaleOf: ScaleOf): Measured {
       const add = shapes.filter((a) => !a.sub && a.printed === null).map((a) => xy(a.poly));
       const sub = shapes.filter((a) => a.sub).map((a) => xy(a.poly));
       total += unionArea(add, sub) * mpp * mpp;
-      if (add.length) out.perimeter += unionPerimeter(add) * mpp;
+      // A written area stands for the floor only: skirting and walls still run along the drawn outline.
+      const outline = shapes.filter((a) => !a.sub).map((a) => xy(a.poly));
+      if (outline.length) out.perimeter += unionPerimeter(outline) * mpp;
     }
     out.qty = round2(total);
     out.perimeter = round2(out.perimeter);

@@ -108,6 +108,12 @@ describe("rows of one item", () => {
     expect(rows.map((r) => [r.name, r.qty])).toEqual([["غرفة - أرضية", 12], ["غرفة - سقف", 12], ["غرفة - وزرة", 14], ["غرفة - جدران", 39.9]]);
   });
 
+  it("a room whose written area was chosen keeps its skirting and walls from the traced outline", () => {
+    const room: Meas = { id: "r", name: "غرفة", kind: "area", derive: { ceil: true, skirt: true, walls: true, h: 3 }, areas: [{ page: 1, poly: rect(0, 0, 400, 300), printed: 12.5 }] };
+    const rows = rowsOf(room);
+    expect(rows.map((r) => [r.name, r.qty])).toEqual([["غرفة - أرضية", 12.5], ["غرفة - سقف", 12.5], ["غرفة - وزرة", 14], ["غرفة - جدران", 42]]);
+  });
+
   it("room doors take off skirting and wall area; a window inside counts from 1 m sill", () => {
     const room: Meas = { id: "r", name: "غرفة", kind: "area", derive: { skirt: true, walls: true, h: 3, autoDoors: [0.9] }, areas: [{ page: 1, poly: rect(0, 0, 400, 300) }] };
     const win: Meas = { id: "w", name: "شباك", kind: "count", hits: [hit(100, 1), hit(2000, 2000)] };

@@ -25,8 +25,9 @@ describe("the command line", () => {
     expect(suggestions("D").length).toBeLessThanOrEqual(7);
     expect(suggestions("D").map((c) => c.action).slice(0, 4)).toEqual(["dimlin", "dimarc", "dimang", "dist"]);
     expect(suggestions("مستطيل").map((c) => c.action)).toEqual(["arect"]);
-    // Commands the workspace cannot run are neither suggested nor run.
-    expect(resolve("REC", (a) => a !== "arect")).toEqual({ kind: "unknown", text: "REC" });
+    // Commands the workspace cannot run are neither suggested nor run; typed in full they say so.
+    expect(resolve("RECT", (a) => a !== "arect")).toEqual({ kind: "unavailable", action: "arect", text: "RECT" });
+    expect(resolve("RE", (a) => a !== "arect")).toEqual({ kind: "run", action: "redo" });
   });
 
   it("waits for a second letter only after a letter that begins a two-letter alias", () => {

@@ -9,7 +9,7 @@ export type Action =
   | "pick" | "delete" | "similar" | "zoomsel" | "copysheet" | "deduct" | "count" | "erase" | "select" | "pan"
   | "zoomfit" | "zoomin" | "zoomout" | "undo" | "redo" | "copy" | "offset" | "scale" | "layers" | "label"
   | "osnap" | "ortho" | "browser" | "save" | "summary" | "backup" | "compare" | "openings" | "roomspdf"
-  | "schedule" | "export" | "dxfout" | "dxfin" | "help" | "close" | "acircle" | "circle3" | "separator" | "sameStyle" | "alasso" | "dimang";
+  | "schedule" | "export" | "dxfout" | "dxfin" | "help" | "close" | "acircle" | "circle3" | "separator" | "sameStyle" | "alasso" | "dimang" | "cLasso" | "cpoly";
 
 export interface Command {
   action: Action;
@@ -53,6 +53,8 @@ export const COMMANDS: readonly Command[] = [
   C("deduct", ["خصم", "DEDUCT"], textKey("وضع الخصم: تُطرح المساحات التالية من البند المحدد")),
   C("count", ["عد", "COUNT"], textKey("عدّ")),
   C("erase", ["EX", "استبعاد"], textKey("مربع استبعاد")),
+  C("cLasso", ["CLASSO"], textKey("حدّد المعدود بالرسم الحر")),
+  C("cpoly", ["CPOLY"], textKey("حدّد المعدود بمضلع")),
   C("select", ["V", "MD", "SELECT"], textKey("تحديد")),
   C("pan", ["P", "PAN"], textKey("تحريك اللوحة")),
   C("zoomfit", ["Z", "ZE", "ZF", "ZA"], textKey("ملء: تظهر اللوحة كاملة")),
@@ -95,6 +97,7 @@ export const SUGGESTION_LIMIT = 7;
 export type Resolved =
   | { kind: "run"; action: Action; arg?: number }
   | { kind: "repeat" }
+  | { kind: "unavailable"; action: Action; text: string }
   | { kind: "unknown"; text: string };
 
 /** Up to 7 commands: aliases that begin with the text, then labels that contain it. */
@@ -122,7 +125,7 @@ export function resolve(text: string, available: (a: Action) => boolean = () => 
     if (n !== null && available("offset")) return { kind: "run", action: "offset", arg: n };
   }
   const exact = BY_ALIAS.get(t);
-  if (exact && available(exact.action)) return { kind: "run", action: exact.action };
+  if (exact) return available(exact.action) ? { kind: "run", action: exact.action } : { kind: "unavailable", action: exact.action, text: text.trim() };
   const first = suggestions(text, available)[0];
   return first ? { kind: "run", action: first.action } : { kind: "unknown", text: text.trim() };
 }

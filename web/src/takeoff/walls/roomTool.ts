@@ -126,6 +126,8 @@ export interface ClickInput {
 
 export const PREVIEW_MS = 300;
 
+const lastMade = new WeakMap<TakeoffSession, string>();
+
 /** The room under a resting pointer, when it lies in the sheet's drawing area and covers at most a quarter of the page. */
 export async function previewRoom(doc: PdfDoc, page: number, scale: number, at: P, size: { width: number; height: number }, signal: AbortSignal): Promise<TracedRoom | null> {
   const segs = await visibleSegments(doc, page);
@@ -174,7 +176,9 @@ export async function roomClick(c: ClickInput): Promise<void> {
     return;
   }
   const before = c.session.state.meas;
-  const host = before.find((x) => x.id === c.selected && x.kind === "area");
+  // The item the last click made is selected only to show its quantity: the next room is a room of its own.
+  const madeHere = c.selected !== null && lastMade.get(c.session) === c.selected;
+  const host = madeHere ? undefined : before.find((x) => x.id === c.selected && x.kind === "area");
   const item: Meas = host ?? {
     ...newItem("area", before, Date.now(), c.session.state.places, c.element),
     derive: deriveFor(loadRoomOptions(store()), c.roomType, c.element?.wallsOnly === true),
@@ -192,7 +196,10 @@ export async function roomClick(c: ClickInput): Promise<void> {
       touched.push(areas.length - 1);
     }
   }
-  c.session.change({ meas: replaceItem(before, { ...item, areas }) }, "m");
+  // A scale the drawing confirms is not stored with the sheet: the room's quantity needs it kept.
+  const scales = c.session.state.scales.has(c.page) ? {} : { scales: new Map(c.session.state.scales).set(c.page, c.scale) };
+  c.session.change({ meas: replaceItem(before, { ...item, areas }), ...scales }, "m");
+  if (!host) lastMade.set(c.session, item.id);
   c.select(item.id);
 
   let printed: { v: number; x: number; y: number }[] = [];

@@ -1,22 +1,20 @@
 // The contractors and export step: the reconciliation table, the contractors of each package, the
 // drawings, the export options and the export itself with its retry.
-import { useRef, useState } from "react";
-import { saveParty, type Party } from "../../data";
+import { useMemo, useRef, useState } from "react";
+import { saveParty, useCompany, type Party } from "../../data";
 import { translate } from "../../i18n";
 import { errorMessage } from "../../shell/api";
 import { ask, inform } from "../../shell/dialogs";
 import { DrawingsPanel } from "../drawings/DrawingsPanel";
 import type { FolderDrawings } from "../drawings/folder";
 import { choicesOf, drawingSets, exportCopies, notCopiedText, readCopies, totalsText } from "../drawings/plan";
-import { safeName } from "../names";
 import type { TenderDoc } from "../store";
 import { noPartyText, packageStatusText, statusText } from "./checks";
 import { addParty, chooserOptions, newContractor, removeParty, setSend } from "./contractors";
 import type { SplitDeps } from "./deps";
 import { retryRest, writeExport, writeFailureText, zipExport, type Written } from "./exportWrite";
-import { exportName, markSent, requestFiles, setAsItem, type ExportOptions, type SplitModel } from "./model";
-import { exportHooks } from "./hooks";
-import type { FileLang } from "./requestBook";
+import { markSent, setAsItem, type SplitModel } from "./model";
+import { dayOf, reconciliationWorkbook, requestWorkbooks, rfqPlan, withSent, type RfqOptions } from "./rfqExport";
 import { formatQty } from "./review";
 
 export interface ContractorsProps {
@@ -30,12 +28,14 @@ export interface ContractorsProps {
   folder: FolderDrawings | null;
   learnDrawing: (key: string, packs: readonly { id: string; trades: string[] }[], auto: ReadonlyMap<string, string[]>, next: NonNullable<TenderDoc["dwg"]>) => void;
   projectName: string;
+  projectId: string;
   toReplies: () => void;
 }
 
-export function Contractors({ doc, model, parties, tradeName, partyName, change, deps, folder, learnDrawing, projectName, toReplies }: ContractorsProps) {
+export function Contractors({ doc, model, parties, tradeName, partyName, change, deps, folder, learnDrawing, projectName, projectId, toReplies }: ContractorsProps) {
   const c = model.checks;
-  const [lang, setLang] = useState<FileLang>(document.documentElement.lang === "en" ? "en" : "ar");
+  const db = useCompany();
+  const [lang, setLang] = useState<"ar" | "en">(document.documentElement.lang === "en" ? "en" : "ar");
   const [deadline, setDeadline] = useState("");
   const [protect, setProtect] = useState(true);
   const [busy, setBusy] = useState<string | null>(null);
@@ -43,10 +43,13 @@ export function Contractors({ doc, model, parties, tradeName, partyName, change,
   const [notCopied, setNotCopied] = useState<string[]>([]);
   const [showDrawings, setShowDrawings] = useState(false);
   const choices = choicesOf(doc.dwg);
+  // The folder tree the export writes: a folder per package, a workbook per contractor.
+  const today = dayOf(deps.now());
+  const plan = useMemo(() => rfqPlan(doc, { project: projectName, date: today, partyName }), [doc, projectName, today]); // eslint-disable-line react-hooks/exhaustive-deps
   const sending = model.packages.filter((p) => model.plan.files.some((f) => f.pkg === p.id));
   const tradeRefs = new Map(model.trades.map((t) => [t.id, { id: t.id, div: t.div }]));
   const sets = folder ? drawingSets(folder, sending, tradeRefs, choices) : null;
-  const copies = folder && sets ? exportCopies(folder, model.plan.files, sets) : null;
+  const copies = folder && sets ? exportCopies(folder, plan.files, sets) : null;
   const picked = Object.keys(choices.pick).length > 0;
   const sendingTrades = Object.keys(c.byTrade).filter((t) => !model.packages.find((p) => p.id === `t:${t}`)?.self);
   const rowName = (id: string) => model.rows.find((r) => r.id === id)?.code || id;
@@ -61,10 +64,7 @@ export function Contractors({ doc, model, parties, tradeName, partyName, change,
       const w = await fn();
       if (!w) return;
       setResult(w);
-      if (w.written.length) {
-        const sent = markSent(doc, model.plan, w.written);
-        change(exportHooks.recordSent ? exportHooks.recordSent(sent, model, w.written) : sent);
-      }
+      if (w.written.length) change(withSent(markSent(doc, plan, w.written), plan, w.written, deps.now()));
     } catch (e) {
       await inform(errorMessage(e));
     } finally {
@@ -74,30 +74,32 @@ export function Contractors({ doc, model, parties, tradeName, partyName, change,
 
   const doExport = () => run(async () => {
     if (picked && !folder && !(await ask(translate("مجلد المناقصة غير متاح: لن تُنسخ المخططات مع ملفات الطلب. صدّر بلا مخططات؟")))) return null;
-    const opts: ExportOptions = { lang, deadline: deadline || null, protect, tender: projectName };
-    const progress = (n: number, m: number) => setBusy(translate("يجهّز {n} من {m}", { n, m }));
-    const files = exportHooks.requestFiles ? await exportHooks.requestFiles(doc, model, opts, progress) : await requestFiles(model, opts, partyName, progress);
+    const opts: RfqOptions = {
+      lang, project: projectName, projectId, date: today, due: deadline || null, protect, partyName, now: deps.now(),
+      settings: db.settings as unknown as Record<string, unknown>,
+    };
+    const files = await requestWorkbooks(doc, plan, opts, (n, m) => setBusy(translate("يجهّز {n} من {m}", { n, m })));
+    // Per package, the drawings actually copied, for the reconciliation workbook's drawings sheet.
+    const copied = new Map<string, { no: string; file: string }[]>();
     if (folder && copies) {
       const read = await readCopies(copies, folder, deps.readBytes);
       files.push(...read.files);
       setNotCopied(notCopiedText(copies, read.unreadable));
+      const written = new Set(read.files.map((f) => f.rel));
+      for (const cp of copies.copies) {
+        if (!written.has(cp.rel)) continue;
+        const dw = folder.drawings.find((d) => d.key === cp.key);
+        copied.set(cp.pkg, [...(copied.get(cp.pkg) ?? []), { no: dw?.cls.code ?? "", file: cp.rel.split("/").pop() ?? cp.rel }]);
+      }
     }
-    if (exportHooks.reconciliation) {
-      // Per package, the drawings actually copied.
-      const copied = new Map<string, string[]>();
-      const written = new Set(files.map((f) => f.rel));
-      for (const c of copies?.copies ?? []) if (written.has(c.rel)) copied.set(c.pkg, [...(copied.get(c.pkg) ?? []), c.key]);
-      const extra = await exportHooks.reconciliation(doc, model, opts, copied);
-      if (extra) files.push(extra);
-    }
-    const name = exportName(safeName(projectName || "Tender", 60), deps.now());
+    files.push(await reconciliationWorkbook(doc, opts, copied));
     if (!deps.desktop) {
-      const z = await zipExport(name, files);
-      deps.download(z.blob, `${name}.zip`);
-      setZipped(translate("نُزّل ملف «{v}» وفيه {n} ملفاً.", { v: `${name}.zip`, n: z.count }));
+      const z = await zipExport(plan.root, files);
+      deps.download(z.blob, `${plan.root}.zip`);
+      setZipped(translate("نُزّل ملف «{v}» وفيه {n} ملفاً.", { v: `${plan.root}.zip`, n: z.count }));
       return null;
     }
-    return writeExport(deps.writer, name, files, (n, m) => setBusy(translate("يحفظ {n} من {m}", { n, m })));
+    return writeExport(deps.writer, plan.root, files, (n, m) => setBusy(translate("يحفظ {n} من {m}", { n, m })));
   });
 
   return (
@@ -180,6 +182,7 @@ export function Contractors({ doc, model, parties, tradeName, partyName, change,
         <label>{translate("آخر موعد للرد")} <input type="date" value={deadline} onChange={(e) => setDeadline(e.target.value)} /></label>
         <label><input type="checkbox" checked={protect} onChange={(e) => setProtect(e.target.checked)} />{translate("اقفل الورقة إلا عمودي السعر والملاحظات")}</label>
       </fieldset>
+      {plan.failed.length > 0 && <p className="warning">{translate("لم يُصنع اسم ملف لهذه الحزم: {v}", { v: plan.failed.map((f) => `${f.pkg ? pkgName(f.pkg) : ""}${f.party ? ` - ${f.party}` : ""}`).join(translate("، ")) })}</p>}
       <button type="button" disabled={!(model.packChecks ?? c).canExport || busy !== null} onClick={() => void doExport()}>{translate("صدّر طلبات العروض")}</button>
       {busy && <p role="status">{busy}</p>}
       {zipped && <p role="status">{zipped}</p>}

@@ -11,7 +11,6 @@ import { emptyCompany, memoryBackend, project } from "../../data/testing";
 import { mergeIntoTender, readBillFile, type BillStore } from "../bill";
 import { withTrades } from "../importBills";
 import { loadTender, newTender, tenderJson, tenderKey, type TenderDoc } from "../store";
-import { setExportHooks } from "./hooks";
 import { TenderSplit, type SplitDeps } from "./TenderSplit";
 
 const CSV = [
@@ -70,6 +69,12 @@ function deps(saved: Map<string, string>, lockAfter: number | null = null) {
   return d;
 }
 
+/** Each item row of a request workbook as its description and reference, read by openpyxl. */
+function itemsOf(file: string): string[] {
+  const code = "import sys,re,openpyxl\nws=openpyxl.load_workbook(sys.argv[1]).worksheets[0]\nfor r in ws.iter_rows(values_only=True):\n  v=[c for c in r]\n  if v and isinstance(v[-1],str) and re.match(r'^J-\\d{5}$',v[-1]): print(f'{v[2]}|{v[-1]}')";
+  return execFileSync(python(), ["-c", code, file], { encoding: "utf8" }).trim().split("\n");
+}
+
 /** The walk over the row nobody could place, giving it the first trade the search finds. */
 function reviewUnplaced(search: string, pick: RegExp) {
   const none = screen.getAllByTestId("split-trade").find((li) => li.textContent?.includes("بلا حرفة"))!;
@@ -98,14 +103,16 @@ describe("tender split screen", () => {
     fireEvent.click(screen.getByRole("button", { name: "صدّر طلبات العروض" }));
     await screen.findByTestId("split-result");
     const rels = [...d.files.keys()].sort();
-    expect(rels).toHaveLength(2);
-    expect(rels.some((r) => r.endsWith("/شركة الخرسانة.xlsx"))).toBe(true);
-    expect(rels.some((r) => r.endsWith("/بلا مقاول.xlsx"))).toBe(true);
+    // A workbook per package and contractor in the package's folder, and the reconciliation workbook.
+    expect(rels).toHaveLength(3);
+    expect(rels).toContain("00-المطابقة.xlsx");
+    const concRel = rels.find((r) => r.endsWith(" - شركة الخرسانة.xlsx"))!;
+    expect(concRel).toMatch(/^\d\d-[^/]+\/[^/]+ - شركة الخرسانة\.xlsx$/);
+    expect(rels.filter((r) => r !== concRel && r !== "00-المطابقة.xlsx")).toHaveLength(1);
 
     const file = path.join(dir, "conc.xlsx");
-    writeFileSync(file, d.files.get(rels.find((r) => r.endsWith("/شركة الخرسانة.xlsx"))!)!);
-    const read = execFileSync(python(), ["-c", "import sys,openpyxl\nws=openpyxl.load_workbook(sys.argv[1]).worksheets[0]\nprint('|'.join(str(ws.cell(r,3).value) for r in range(8, ws.max_row+1)))", file], { encoding: "utf8" }).trim();
-    expect(read).toBe("خرسانة مسلحة للقواعد|خرسانة مسلحة للأعمدة");
+    writeFileSync(file, d.files.get(concRel)!);
+    expect(itemsOf(file)).toEqual(["خرسانة مسلحة للقواعد|J-00001", "خرسانة مسلحة للأعمدة|J-00002"]);
 
     // The choices are saved with the tender when the shell asks open work to save.
     window.dispatchEvent(new Event("brs-takeoff-flush"));
@@ -156,7 +163,7 @@ describe("tender split screen", () => {
     d.unlock();
     fireEvent.click(within(result).getByRole("button", { name: "أعد المحاولة للباقي" }));
     await waitFor(() => expect(screen.queryByRole("button", { name: "أعد المحاولة للباقي" })).toBeNull());
-    expect(d.files.size).toBe(2);
+    expect(d.files.size).toBe(3);
   });
 
   it("copies each trade's drawings beside its request files and names a drawing too big to copy", async () => {
@@ -250,7 +257,7 @@ describe("tender split screen", () => {
     expect(screen.getByTestId("split-status").textContent).toBe("كل البنود موزعة ✓");
     fireEvent.click(screen.getByRole("button", { name: "صدّر طلبات العروض" }));
     await screen.findByTestId("split-result");
-    expect([...d.files.keys()].some((r) => r.startsWith("P-01 أعمال خاصة/"))).toBe(true);
+    expect([...d.files.keys()].some((r) => r.startsWith("P-01-أعمال خاصة/"))).toBe(true);
     await waitFor(async () => expect((await loadTender(d.store, "p1"))?.pk?.list).toEqual([expect.objectContaining({ name: "أعمال خاصة", sent: true })]), { timeout: 3000 });
     view.unmount();
     localStorage.clear();
@@ -352,28 +359,37 @@ describe("tender split screen", () => {
   });
 });
 
-describe("hooks for the requests for quotation", () => {
-  afterEach(() => setExportHooks({ requestFiles: undefined, reconciliation: undefined, recordSent: undefined }));
-
-  it("lets another module build the request files, add a reconciliation workbook and record what was sent", async () => {
+describe("the requests for quotation the export writes", () => {
+  it("carries the tender tag, the contractor, the headings and notes; the reconciliation workbook and the sent record follow", async () => {
     const saved = new Map([[tenderKey("p1"), tenderJson(await tender())]]);
     const d = deps(saved);
-    const recordSent = vi.fn((doc: TenderDoc) => ({ ...doc, sent: { at: "now" } }));
-    setExportHooks({
-      requestFiles: async (_doc, model) => model.plan.files.map((f) => ({ rel: f.rel, bytes: new Uint8Array([1]) })),
-      reconciliation: async () => ({ rel: "00-المطابقة.xlsx", bytes: new Uint8Array([2]) }),
-      recordSent,
-    });
     render(<TenderSplit route={{ page: "tender-split", projectId: "p1" }} go={() => {}} deps={d} />);
     await screen.findAllByTestId("split-trade");
     reviewUnplaced("خرسان", /خرسان/);
     fireEvent.click(screen.getByRole("tab", { name: "المقاولون والتصدير" }));
+    const concRow = screen.getAllByTestId("split-recon-row").find((tr) => tr.textContent?.includes("خرسان"))!;
+    fireEvent.change(within(concRow).getByRole("combobox", { name: "أضف مقاولاً" }), { target: { value: "c1" } });
+    await waitFor(() => expect(within(concRow).getByText(/شركة الخرسانة/)).toBeTruthy());
     fireEvent.click(screen.getByRole("button", { name: "صدّر طلبات العروض" }));
     await screen.findByTestId("split-result");
+    const rel = [...d.files.keys()].find((r) => r.endsWith(" - شركة الخرسانة.xlsx"))!;
+    const file = path.join(dir, "tagged.xlsx");
+    writeFileSync(file, d.files.get(rel)!);
+    const info = execFileSync(python(), ["-c", [
+      "import sys,openpyxl",
+      "wb=openpyxl.load_workbook(sys.argv[1]); ws=wb.worksheets[0]",
+      "vals=[[c for c in r if c is not None] for r in ws.iter_rows(values_only=True)]",
+      "lab={r[0]:r[1] for r in vals if len(r)==2 and isinstance(r[0],str)}",
+      "print(lab.get('إلى')); print(wb.properties.keywords); print(lab.get('رمز المناقصة')); print('|'.join(wb.sheetnames))",
+    ].join("\n"), file], { encoding: "utf8" }).trim().split("\n");
+    const doc = (await loadTender(d.store, "p1"))!;
+    expect(info[0]).toBe("شركة الخرسانة");
+    expect(info[1]).toMatch(/^J.+-\d{14}$/);
+    expect(info[2]).toBe(info[1]);
+    expect(info[3].split("|")).toEqual(["طلب عرض سعر", "غلاف حزمة التسعير", "الانحرافات", "المستندات"]);
     expect([...d.files.keys()]).toContain("00-المطابقة.xlsx");
-    expect([...d.files.values()].filter((b) => b[0] === 1)).toHaveLength(2);
-    expect(recordSent).toHaveBeenCalledTimes(1);
+    // What was sent is recorded per row and package once the tender is saved.
     window.dispatchEvent(new Event("brs-takeoff-flush"));
-    await waitFor(async () => expect((await loadTender(d.store, "p1"))?.sent).toEqual({ at: "now" }));
+    await waitFor(async () => expect(Object.keys((await loadTender(d.store, "p1"))?.sent ?? {}).length).toBe(doc.rows.filter((r) => r.kind === "item").length));
   });
 });

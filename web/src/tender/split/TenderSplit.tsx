@@ -1,12 +1,15 @@
 // The tender split screen: review the trade of every row, choose contractors per trade and export
 // the request folders. Rules live in the modules beside it; this only shows them and keeps history.
-import { useEffect, useMemo, useRef, useState, type ReactElement } from "react";
+import { useEffect, useMemo, useRef, useState } from "react";
 import "./split.css";
 import { TENDER_TRADES_KEY, useCompany } from "../../data";
 import { translate } from "../../i18n";
 import { errorCode, errorMessage } from "../../shell/api";
+import { flushBeforeClose } from "../../shell/closeFlow";
 import { ask, currentDialog } from "../../shell/dialogs";
+import type { FileEntry } from "../../shell/api/types";
 import type { PageProps } from "../../shell/pages";
+import { Replies } from "../../suppliers/offers/Replies";
 import { FLUSH_EVENT } from "../../shell/projects";
 import type { Classification } from "../drawings/classify";
 import { dropMissing, selectedDrawings } from "../drawings/choose";
@@ -27,13 +30,11 @@ import { emptyHistory, record, redo, undo, undoKey, type History } from "./undo"
 
 export type { SplitDeps } from "./deps";
 
-/** A hook for the replies step, built with the contractors' replies and their comparison. */
-export const repliesStep: { Component: ((p: { projectId: string; doc: TenderDoc; replies: readonly unknown[] }) => ReactElement) | null } = { Component: null };
 
 const STEPS = ["مراجعة الحرف", "المقاولون والتصدير", "الردود والمقارنة"] as const;
 const ADV_STEPS = ["الملفات", "البنود والحزم", "المقاولون والتصدير", "الردود والمقارنة"] as const;
 
-export function TenderSplit({ route, deps: given }: PageProps & { deps?: SplitDeps }) {
+export function TenderSplit({ route, go, deps: given }: PageProps & { deps?: SplitDeps }) {
   const deps = useMemo(() => given ?? realDeps(), [given]);
   const projectId = typeof route.projectId === "string" ? route.projectId : "";
   const db = useCompany();
@@ -103,7 +104,8 @@ export function TenderSplit({ route, deps: given }: PageProps & { deps?: SplitDe
   }, [folder, doc]);
 
   useEffect(() => {
-    queue.current = saveQueue(deps.store, projectId, { onError: (e) => setSaveError(errorMessage(e)), now: deps.now });
+    let failed: unknown = null;
+    const q = (queue.current = saveQueue(deps.store, projectId, { onError: (e) => { failed = e; setSaveError(errorMessage(e)); }, now: deps.now }));
     let live = true;
     loadTender(deps.store, projectId).then(
       (d) => {
@@ -124,10 +126,15 @@ export function TenderSplit({ route, deps: given }: PageProps & { deps?: SplitDe
     // The shell asks open work to save before the window closes.
     const flush = () => void queue.current?.flush();
     window.addEventListener(FLUSH_EVENT, flush);
+    // The window closes only once the tender is on disk; a save that failed keeps it open.
+    const stopGuard = flushBeforeClose(async () => {
+      await q.flush();
+      if (q.dirty) throw failed ?? { message: translate("لم تُحفظ المناقصة.") };
+    });
     return () => {
       live = false;
       window.removeEventListener(FLUSH_EVENT, flush);
-      void queue.current?.flush();
+      void q.flush().finally(stopGuard);
     };
   }, [deps, projectId]);
 
@@ -203,6 +210,15 @@ export function TenderSplit({ route, deps: given }: PageProps & { deps?: SplitDe
   );
   if (!doc || !model) return <section className="tender-split" data-testid="tender-split"><p role="status">{translate("يحمّل المناقصة…")}</p></section>;
   const hasRows = model.rows.some((r) => r.kind === "item");
+  // The replies step works on this screen's tender and saves through its queue.
+  const shared = {
+    doc,
+    save: async (next: TenderDoc) => {
+      setDoc(next);
+      queue.current?.queue(next);
+      await queue.current?.flush();
+    },
+  };
   const steps = advanced ? [...ADV_STEPS] : [...STEPS];
   const first = advanced ? 0 : 1;
 
@@ -223,7 +239,7 @@ export function TenderSplit({ route, deps: given }: PageProps & { deps?: SplitDe
         </ul>
       )}
       {saveError && <p role="alert">{translate("لم تُحفظ آخر التغييرات: {v}", { v: saveError })}</p>}
-      {!hasRows && <p>{translate("لا بنود في المناقصة بعد. اقرأ جدول الكميات أولاً.")}</p>}
+      {!hasRows && step !== 3 && <p>{translate("لا بنود في المناقصة بعد. اقرأ جدول الكميات أولاً.")} <button type="button" onClick={() => go({ page: "tender", projectId })}>{translate("اقرأ جدول الكميات")}</button></p>}
       {step === 1 && hasRows && (
         <>
           <div className="split-toolbar">
@@ -236,8 +252,8 @@ export function TenderSplit({ route, deps: given }: PageProps & { deps?: SplitDe
             : <Review doc={doc} model={model} tradeName={tradeName} change={change} next={() => setStep(2)} undoTick={undoTick} />}
         </>
       )}
-      {step === 2 && hasRows && <Contractors doc={doc} model={model} parties={db.parties} tradeName={tradeName} partyName={partyName} change={change} deps={deps} folder={folder} learnDrawing={learnDrawing} projectName={db.projects.find((p) => p.id === projectId)?.name ?? ""} toReplies={() => setStep(3)} />}
-      {step === 3 && (repliesStep.Component ? <repliesStep.Component projectId={projectId} doc={doc} replies={Array.isArray(route.replies) ? route.replies : []} /> : <p>{translate("الردود والمقارنة تظهر هنا بعد أن تصل ردود المقاولين.")}</p>)}
+      {step === 2 && hasRows && <Contractors doc={doc} model={model} parties={db.parties} tradeName={tradeName} partyName={partyName} change={change} deps={deps} folder={folder} learnDrawing={learnDrawing} projectName={db.projects.find((p) => p.id === projectId)?.name ?? ""} projectId={projectId} toReplies={() => setStep(3)} />}
+      {step === 3 && <Replies projectId={projectId} files={Array.isArray(route.replies) ? (route.replies as FileEntry[]) : null} shared={shared} />}
     </section>
   );
 }

@@ -98,9 +98,9 @@ describe("scope hints", () => {
 
 describe("the export's name", () => {
   it("is the tender's name and the user's day, which a later folder scan leaves out as an earlier export", async () => {
-    const { exportName } = await import("./model");
+    const { dayOf, rfqPlan } = await import("./rfqExport");
     const { tenderFolderFiles } = await import("../folderFiles");
-    const name = exportName("برج الرياض", new Date(2027, 0, 5, 23, 30));
+    const name = rfqPlan(newTender(), { project: "برج الرياض", date: dayOf(new Date(2027, 0, 5, 23, 30)), partyName: String }).root;
     expect(name).toBe("برج الرياض - RFQ - 2027-01-05");
     const files = [{ path: `/f/${name}/01 x/a.xlsx`, name: "a.xlsx", rel: `${name}/01 x/a.xlsx` }, { path: "/f/BOQ.xlsx", name: "BOQ.xlsx", rel: "BOQ.xlsx" }];
     expect(tenderFolderFiles(files).map((f) => f.entry.rel)).toEqual(["BOQ.xlsx"]);

@@ -10,9 +10,7 @@ import { allPackages, coverage, matchPackage, partsOf, tradePackages, zoneKeys, 
 import type { TenderDoc } from "../store";
 import { packageChecks, tradeChecks, type CheckRow, type ExportChecks, type PackageChecks } from "./checks";
 import { exportPlan, type ExportPlan } from "./exportPlan";
-import { requestBookBytes, type FileLang } from "./requestBook";
 import type { Assigned } from "./review";
-import type { ExportFile } from "./exportWrite";
 
 export interface SplitRow extends CheckRow {
   id: string;
@@ -109,36 +107,6 @@ export function setRowTrade(doc: TenderDoc, ids: readonly string[], trade: strin
   return { ...doc, assign };
 }
 
-export interface ExportOptions {
-  lang: FileLang;
-  deadline: string | null;
-  protect: boolean;
-  tender: string;
-}
-
-/** Every request workbook of the plan, built one after another with progress. */
-export async function requestFiles(model: SplitModel, opts: ExportOptions, partyName: (id: string) => string, progress?: (n: number, m: number) => void): Promise<ExportFile[]> {
-  const byId = new Map(model.rows.map((r) => [r.id, r]));
-  const names = new Map(model.packages.map((p) => [p.id, `${p.code} ${p.name}`]));
-  const out: ExportFile[] = [];
-  for (let i = 0; i < model.plan.files.length; i++) {
-    const f = model.plan.files[i];
-    progress?.(i + 1, model.plan.files.length);
-    const rows = f.rows.map((id) => byId.get(id)).filter((r): r is SplitRow => !!r)
-      .map((r) => ({ ref: r.ref ?? "", code: r.code, text: r.text, unit: r.unit, qty: r.qty }));
-    const bytes = await requestBookBytes({ lang: opts.lang, tender: opts.tender, pkg: names.get(f.pkg) ?? f.pkg, party: f.party === null ? null : partyName(f.party), deadline: opts.deadline, protect: opts.protect, rows });
-    out.push({ rel: f.rel, bytes });
-  }
-  return out;
-}
-
-/** The export's folder name: the tender's name and the day. */
-export function exportName(tender: string, now: Date): string {
-  // The user's own day, not UTC's.
-  const day = `${now.getFullYear()}-${String(now.getMonth() + 1).padStart(2, "0")}-${String(now.getDate()).padStart(2, "0")}`;
-  return `${tender.trim() || "Tender"} - RFQ - ${day}`;
-}
-
 /** A heading's trade as the user sets it (null: explicitly none); its rows are assigned again. */
 export function setHeadingTrade(doc: TenderDoc, headId: string, trade: string | null): TenderDoc {
   const headTrade = Object.assign(Object.create(null), doc.headTrade) as TenderDoc["headTrade"];
@@ -162,7 +130,7 @@ export function detectedNumbering(doc: TenderDoc): string | null {
 }
 
 /** After an export: every explicit package whose files were all written is marked sent. */
-export function markSent(doc: TenderDoc, plan: ExportPlan, written: readonly string[]): TenderDoc {
+export function markSent(doc: TenderDoc, plan: { files: readonly Pick<ExportPlan["files"][number], "pkg" | "rel">[] }, written: readonly string[]): TenderDoc {
   const list = (doc.pk?.list ?? []) as unknown as Package[];
   if (list.length === 0) return doc;
   const done = new Set(written);

@@ -1,6 +1,6 @@
 // Contractors' replies: each filled request read back and saved as offers, the offers compared trade
 // by trade, and the chosen ones applied to the project's priced lines.
-import { useEffect, useMemo, useState } from "react";
+import { useEffect, useMemo, useRef, useState } from "react";
 import { translate } from "../../i18n";
 import { useCompany } from "../../data/store";
 import { saveParty, saveProject } from "../../data/actions";
@@ -10,12 +10,11 @@ import { formatMoney } from "../../pricing/money";
 import { api, errorMessage } from "../../shell/api";
 import type { FileEntry } from "../../shell/api/types";
 import { ask, inform } from "../../shell/dialogs";
-import type { PageProps } from "../../shell/pages";
 import { readBillFile } from "../../tender/bill";
 import { loadTender, saveTender, type TenderDoc } from "../../tender/store";
 import { tradeName } from "../../boq/trades";
 import { isReplyFailure, readReply, replyFileCheck, type ReplyResult } from "../rfq/reply";
-import { coverOf, offerKey, tenderRows, tradesOf } from "../rfq/tenderView";
+import { coverOf, offerKey, packagesOf, tenderRows, tradesOf } from "../rfq/tenderView";
 import {
   MSG_APPLIED, MSG_KEPT_QTY, SKIP_TEXT, applyPicks, candidatesByRow, dearerPct, fits, isComplete, partyTotals, pickCheapest,
   pickContractor, picksTotal, type Choice, type Pick, type Picks,
@@ -36,11 +35,28 @@ interface Imported {
 const ROWS_STEP = 200;
 const PART_LABEL: Record<string, string> = { s: "توريد فقط", i: "تركيب فقط", all: "" };
 
-export function RepliesPage({ route, go }: PageProps) {
-  const projectId = typeof route.projectId === "string" ? route.projectId : "";
+/** The tender as the split screen holds it: its document and how a change is saved. */
+export interface SharedTender {
+  doc: TenderDoc;
+  save(next: TenderDoc): Promise<void>;
+}
+
+/** The replies, their comparison and the application of the picks; inside the split screen it works on the screen's tender. */
+export function Replies({ projectId, files, onClose, shared }: { projectId: string; files: readonly FileEntry[] | null; onClose?: () => void; shared?: SharedTender }) {
   const db = useCompany();
   const project = db.projects.find((p) => p.id === projectId) as Project | undefined;
-  const [doc, setDoc] = useState<TenderDoc | null>(null);
+  const [ownDoc, setOwnDoc] = useState<TenderDoc | null>(null);
+  const doc = shared ? shared.doc : ownDoc;
+  // The tender as last changed here, so quick changes build on each other and none is lost.
+  // A tender changed elsewhere (an undo on the split screen) is followed; one made here is not older.
+  const latest = useRef<TenderDoc | null>(doc);
+  const mine = useRef(new WeakSet<TenderDoc>());
+  const saving = useRef<Promise<void>>(Promise.resolve());
+  const seen = useRef(doc);
+  if (doc !== seen.current) {
+    seen.current = doc;
+    if (doc && !mine.current.has(doc)) latest.current = doc;
+  }
   const [busy, setBusy] = useState<string | null>(null);
   const [imported, setImported] = useState<Imported[]>([]);
   const [trade, setTrade] = useState<string>("");
@@ -49,14 +65,20 @@ export function RepliesPage({ route, go }: PageProps) {
   const [notice, setNotice] = useState<string | null>(null);
   const parties = db.parties ?? [];
   const nameOf = (id: string) => parties.find((p) => p.id === id)?.name ?? translate("طرف محذوف");
+  const packName = (id: string | null) => {
+    if (!id || !doc) return "—";
+    const p = packagesOf(doc).get(id);
+    if (!p) return id;
+    return id.startsWith("t:") ? p.name : `${p.code} ${p.name}`.trim();
+  };
 
   useEffect(() => {
-    if (!projectId) return;
-    loadTender(api.takeoffs, projectId).then(setDoc, (e) => void inform(errorMessage(e)));
-  }, [projectId]);
+    if (!projectId || shared) return;
+    loadTender(api.takeoffs, projectId).then((d) => { latest.current = d; setOwnDoc(d); }, (e) => void inform(errorMessage(e)));
+  }, [projectId, shared]);
 
   // Files handed over by the distribution menu are read once the tender is loaded.
-  const handed = Array.isArray(route.files) ? (route.files as FileEntry[]) : null;
+  const handed = files && files.length ? files : null;
   const [took, setTook] = useState(false);
   useEffect(() => {
     if (doc && handed && !took) {
@@ -65,9 +87,25 @@ export function RepliesPage({ route, go }: PageProps) {
     }
   });
 
-  const store = async (next: TenderDoc) => setDoc(await saveTender(api.takeoffs, projectId, next));
+  const store = async (next: TenderDoc) => {
+    latest.current = next;
+    mine.current.add(next);
+    if (shared) await shared.save(next);
+    else {
+      // Shown at once; saved one after another, so the last change is the one on disk.
+      setOwnDoc(next);
+      const run = saving.current.then(() => saveTender(api.takeoffs, projectId, next));
+      saving.current = run.then(() => undefined, () => undefined);
+      const saved = await run;
+      mine.current.add(saved);
+      if (latest.current === next) {
+        latest.current = saved;
+        setOwnDoc(saved);
+      }
+    }
+  };
 
-  const importFiles = async (files: FileEntry[]) => {
+  const importFiles = async (files: readonly FileEntry[]) => {
     if (!doc || !files.length) return;
     const failed: string[] = [];
     const out: Imported[] = [];
@@ -81,16 +119,18 @@ export function RepliesPage({ route, go }: PageProps) {
         const res = readReply({ file: f.name, sheets: wb.sheets }, doc, projectId);
         if (isReplyFailure(res)) throw res;
         out.push({ res, partyId: replyParty(res, parties, doc) ?? "", pkg: res.pkg, overridden: false, acceptOther: false });
-      } catch {
-        failed.push(f.name);
+      } catch (e) {
+        // Each file that is not read says why.
+        failed.push(`${f.name}: ${errorMessage(e)}`);
       }
     }
     setBusy(null);
     setImported((x) => [...x, ...out]);
-    if (failed.length) setNotice(translate("لم تُقرأ كردود: {v}", { v: failed.join("، ") }));
+    if (failed.length) setNotice(translate("لم تُقرأ كردود: {v}", { v: failed.join("\n") }));
   };
 
   const save = async (i: number) => {
+    const doc = latest.current;
     if (!doc) return;
     const it = imported[i];
     let partyId = it.partyId;
@@ -116,7 +156,7 @@ export function RepliesPage({ route, go }: PageProps) {
 
   const removeParty = async (partyId: string) => {
     if (!doc || !(await ask(translate(MSG_DELETE, { v: nameOf(partyId) })))) return;
-    await store(deleteOffers(doc, partyId));
+    await store(deleteOffers(latest.current ?? doc, partyId));
   };
 
   // ---- comparison ----
@@ -134,16 +174,18 @@ export function RepliesPage({ route, go }: PageProps) {
     return [...own.filter((p) => withOffers.has(p) || other.includes(p)), ...other.filter((p) => !own.includes(p))];
   }, [doc, current, tradeRows, cands]);
   const picks = (doc?.picks ?? {}) as Picks;
-  const setPicks = (next: Picks) => doc && void store({ ...doc, picks: next as never });
+  const setPicks = (next: Picks) => latest.current && void store({ ...latest.current, picks: next as never });
   const auto = useMemo(() => (doc ? pickCheapest({ ...doc, picks: {} } as TenderDoc) : {}), [doc]);
   const needs = doc ? coverOf(doc).needs : new Map();
   const totals = doc ? picksTotal(doc, tradeRows, picks) : { total: 0, incomplete: 0, complete: 0, otherQty: 0 };
   const off = new Set((doc?.pk?.list ?? []).filter((p) => p.off === true).map((p) => String(p.id)));
 
   const choose = (rowId: string, part: "all" | "s" | "i", c: Choice) => {
-    const before = picks[rowId] as Record<string, Choice> | undefined;
+    // From the picks as last changed, not as last drawn: a second quick click keeps the first.
+    const now = (latest.current?.picks ?? {}) as Picks;
+    const before = now[rowId] as Record<string, Choice> | undefined;
     const next: Pick = part === "all" ? { all: c } : { ...(before && !("all" in before) ? before : {}), [part]: c };
-    setPicks({ ...picks, [rowId]: next });
+    setPicks({ ...now, [rowId]: next });
   };
 
   const apply = async () => {
@@ -154,7 +196,7 @@ export function RepliesPage({ route, go }: PageProps) {
     const kept = result.qtyDiff.length ? `\n${translate(MSG_KEPT_QTY, { n: result.qtyDiff.length, v: result.qtyDiff.map((d) => d.mine).join("، ") })}` : "";
     if (!(await ask(translate("يُضاف {a} بنداً ويُحدَّث {u} في التسعير.", { a: result.added, u: result.updated }) + kept))) return;
     saveProject({ ...project, lines: result.lines } as never);
-    await store({ ...doc, applied: result.applied as never });
+    await store({ ...(latest.current ?? doc), applied: result.applied as never });
     const skipped = result.skipped.map((s) => `${rows.find((r) => r.id === s.rowId)?.ref ?? s.rowId}: ${translate(SKIP_TEXT[s.reason])}`);
     setNotice([translate(MSG_APPLIED, { a: result.added, u: result.updated }), ...skipped].join("\n"));
   };
@@ -167,7 +209,7 @@ export function RepliesPage({ route, go }: PageProps) {
 
   const close = async () => {
     if (imported.length > 0 && !(await ask(translate(MSG_UNSAVED, { n: imported.length })))) return;
-    go({ page: "project", id: projectId, view: "price" });
+    onClose?.();
   };
 
   // A mark beside the quantity when a picked offer was priced for another quantity.
@@ -186,13 +228,13 @@ export function RepliesPage({ route, go }: PageProps) {
   return (
     <section className="tender-replies" data-testid="tender-replies">
       <h1>{translate("ردود المقاولين")}</h1>
-      <button type="button" onClick={() => void close()}>{translate("إغلاق")}</button>
+      {onClose && <button type="button" onClick={() => void close()}>{translate("إغلاق")}</button>}
       <button type="button" disabled={!doc || busy !== null} onClick={() => void api.pickFiles().then(importFiles)}>{translate("استورد ردود المقاولين…")}</button>
       {busy && <p role="status">{busy}</p>}
       {notice && <p role="status" data-testid="replies-notice" style={{ whiteSpace: "pre-line" }}>{notice}</p>}
       {doc && imported.map((it, i) => {
         const r = it.res;
-        const pkgName = it.pkg ? (coverOf(doc) && it.pkg) : "—";
+        const pkgName = packName(it.pkg);
         const other = firstOf(r.otherTrade);
         return (
           <article key={`${r.file}-${i}`} className="reply-report" data-testid="reply-report">
@@ -224,7 +266,7 @@ export function RepliesPage({ route, go }: PageProps) {
                 {translate(MSG_NEED_PKG)} {translate("هذا الرد لأي حزمة؟")}
                 <select value={it.pkg ?? ""} onChange={(e) => { const v = e.currentTarget.value || null; setImported((x) => x.map((y, k) => (k === i ? { ...y, pkg: v } : y))); }}>
                   <option value="">—</option>
-                  {r.needPkg.map((p) => <option key={p} value={p}>{p}</option>)}
+                  {r.needPkg.map((p) => <option key={p} value={p}>{packName(p)}</option>)}
                 </select>
               </label>
             )}

@@ -1,0 +1,97 @@
+// The quotation document in the real window under Xvfb: a priced project handed over on the command line,
+// its quotation step opened, and the very document of its live preview printed by the program's own PDF
+// engine; pdftotext must read the Arabic back letter for letter (dots included), so the PDF can be
+// searched and copied. Run with `make test-window`.
+#include <cstdio>
+
+#include <unicode/normalizer2.h>
+#include <unicode/unistr.h>
+
+#include "window_support.hpp"
+
+namespace {
+
+using namespace brs_window;
+
+const std::vector<std::string> descriptions = {
+    "حفر وردم للقواعد", "خرسانة مسلحة للأعمدة", "بلاط سيراميك للممرات", "دهان حوائط داخلي", "شباك ألمنيوم مزدوج",
+};
+
+fs::path write_project(const Folders& f) {
+    json lines = json::array();
+    int n = 0;
+    for (const auto& d : descriptions) {
+        ++n;
+        lines.push_back({{"id", "q" + std::to_string(n)}, {"code", "A-" + std::to_string(n)}, {"description", d},
+                         {"unit", "م²"}, {"qty", 10 * n}, {"division", "finishes"},
+                         {"rates", {{"materials", 25.5 * n}, {"labor", 10}, {"equipment", 0}, {"subcontract", 0}}}});
+    }
+    json file = {{"format", "brisotane-project"},
+                 {"version", 1},
+                 {"savedAt", "2026-12-01T08:00:00.000Z"},
+                 {"project", {{"id", "quote-window-1"}, {"name", "فيلا المقاولات"}, {"quoteLang", "ar"}, {"createdAt", "2026-12-01T08:00:00.000Z"},
+                              {"lines", lines}}},
+                 {"items", json::array()},
+                 {"resources", json::array()},
+                 {"takeoffs", json::object()},
+                 {"pdfs", json::object()}};
+    fs::path brs = f.root / "فيلا المقاولات.brs";
+    std::ofstream(brs) << file.dump();
+    return brs;
+}
+
+// pdftotext gives Arabic presentation forms; compared after NFKC with spaces folded.
+std::string readable(const std::string& s) {
+    UErrorCode err = U_ZERO_ERROR;
+    const icu::Normalizer2* n = icu::Normalizer2::getNFKCInstance(err);
+    icu::UnicodeString u = n->normalize(icu::UnicodeString::fromUTF8(s), err);
+    std::string out, folded;
+    u.toUTF8String(out);
+    for (char c : out) {
+        bool space = c == ' ' || c == '\n' || c == '\t' || c == '\f';
+        if (space && (folded.empty() || folded.back() == ' ')) continue;
+        folded += space ? ' ' : c;
+    }
+    return folded;
+}
+
+constexpr const char* script = R"JS(
+const until = async (what, fn) => {
+  const end = Date.now() + 20000;
+  for (;;) {
+    const v = fn();
+    if (v) return v;
+    if (Date.now() > end) throw new Error('waited in vain for ' + what + '; page: ' + document.body.innerText.slice(0, 400));
+    await new Promise((r) => setTimeout(r, 20));
+  }
+};
+// The third step is the quotation, whatever the interface language.
+const quoteStep = () => document.querySelectorAll('.stage-steps button')[2];
+ready.then(async () => {
+  await until('the project in its tab', () => window.__BRS_READY__ && document.querySelector('.tab.on') && quoteStep() && !quoteStep().disabled);
+  quoteStep().click();
+  const frame = await until('the live preview', () => document.querySelector('.quote-panel iframe'));
+  const html = frame.srcdoc || frame.getAttribute('srcdoc');
+  out('PRINTED', await t('print_pdf', { html, path: PDF, landscape: false }));
+  t('quit');
+}).catch((e) => out('SCRIPT_ERROR', String(e)).then(() => t('quit')));
+)JS";
+
+TEST(WindowQuote, TheQuotationPdfReadsBackLetterForLetter) {
+    Folders f("quote");
+    f.signed_in_offline("acct-window-quote");
+    fs::path pdf = f.root / "quote.pdf";
+    Program p(f, replace_all(script, "PDF", json(pdf.string()).dump()), {write_project(f).string()});
+    json printed = p.expect("PRINTED");
+    EXPECT_TRUE(printed.is_null()) << printed << p.errors();
+    EXPECT_EQ(p.wait(), 0) << p.errors();
+    ASSERT_TRUE(fs::exists(pdf));
+    std::string text = readable(run_tool("pdftotext '" + pdf.string() + "' -"));
+    for (const auto& d : descriptions) EXPECT_NE(text.find(readable(d)), std::string::npos) << d << "\n" << text;
+    EXPECT_NE(text.find(readable("عرض سعر")), std::string::npos) << text;
+    EXPECT_NE(text.find(readable("فيلا المقاولات")), std::string::npos) << text;
+    // The document's own face is embedded, not a fallback of the machine's.
+    EXPECT_NE(run_tool("pdffonts '" + pdf.string() + "'").find("NotoSansArabic"), std::string::npos);
+}
+
+}  // namespace

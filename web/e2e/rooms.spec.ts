@@ -1,0 +1,95 @@
+// Rooms measured by a click on a plan whose scale is printed on it: each clicked room becomes its own item,
+// and its floor area reaches the project's bill of quantities.
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import type { Page } from "@playwright/test";
+import { makePdf, text } from "../src/plans/testing/pdfFixtures";
+import { expect, test, testEndpoint } from "./fixtures";
+import { newProjectId, openPage, screenOf, storedDb } from "./helpers";
+
+let folder = "";
+let problems: string[] = [];
+
+test.beforeEach(async ({ page }) => {
+  folder = mkdtempSync(join(tmpdir(), "brs-e2e-rooms-"));
+  problems = await openPage(page);
+});
+
+test.afterEach(() => rmSync(folder, { recursive: true, force: true }));
+
+interface StoredLine { description: string; qty: number; unit: string }
+
+async function projectLines(page: Page, id: string): Promise<StoredLine[]> {
+  return (await storedDb<{ projects: { id: string; lines: StoredLine[] }[] }>(page)).projects.find((p) => p.id === id)?.lines ?? [];
+}
+
+async function clickAt(page: Page, x: number, y: number) {
+  const [sx, sy] = await screenOf(page, x, y);
+  await page.mouse.move(sx, sy);
+  await page.mouse.click(sx, sy);
+}
+
+// At 1:100: three rooms in a row, 4 x 3 m, 5 x 3 m and 3 x 3 m, each closed except a 0.9 m door on the corridor side.
+const M = 1000 / ((25.4 / 72) * 100);
+const PH = 600;
+const X = (m: number) => 60 + m * M, Y = (m: number) => 60 + m * M;
+
+function threeRooms(): string {
+  let content = "0 0 0 RG 0.7 w\n";
+  const line = (x0: number, y0: number, x1: number, y1: number) => (content += `${X(x0)} ${PH - Y(y0)} m ${X(x1)} ${PH - Y(y1)} l S\n`);
+  const edges = [0, 4, 9, 12];
+  for (const x of edges) line(x, 0, x, 3);
+  line(0, 0, 12, 0);
+  for (let k = 0; k < 3; k++) {
+    line(edges[k]!, 3, edges[k]! + 1, 3);
+    line(edges[k]! + 1.9, 3, edges[k + 1]!, 3);
+  }
+  line(0, 3, 0, 5); line(12, 3, 12, 5); line(0, 5, 12, 5);
+  // a scale bar of ticks under the plan: a vector sheet has at least 30 drawn segments
+  for (let i = 0; i < 30; i++) content += `${20 + i * 6} 10 m ${20 + i * 6} 14 l S\n`;
+  return content + text("SCALE 1:100", 420, 20, 8);
+}
+
+const cases = [
+  { name: "the printed scale confirmed by the user", keywords: undefined, confirm: true },
+  { name: "a scale the drawing itself fixes", keywords: "brs-cad-scale=100", confirm: false },
+];
+
+for (const c of cases) {
+  test(`each room clicked becomes an item of its own whose floor area reaches the bill: ${c.name}`, async ({ page, baseURL }) => {
+    const pdf = join(folder, "ثلاث غرف.pdf");
+    writeFileSync(pdf, await makePdf([{ content: threeRooms(), size: [600, PH] }], { keywords: c.keywords }));
+
+    const id = await newProjectId(page, `غرف بنقرة ${Date.now()}`);
+    await page.keyboard.press("Control+4");
+    await testEndpoint(baseURL, "dialogs", [[pdf]]);
+    await page.getByTestId("tk-pick").click();
+    const ws = page.getByTestId("tk-workspace");
+    await expect(ws.getByTestId("tk-scale")).toHaveText("المقياس 1:100");
+    await expect(ws.locator(".tk-sheet img")).toHaveCount(1);
+    const tools = ws.getByRole("toolbar", { name: "أدوات القياس" });
+    if (c.confirm) {
+      await tools.getByRole("button", { name: "قِس بُعداً معروفاً" }).click();
+      await ws.getByTestId("tk-scale-typed").fill("100");
+      await ws.getByRole("button", { name: "اعتمد المقياس" }).click();
+    }
+    await tools.getByRole("button", { name: "غرفة بنقرة داخلها" }).click();
+
+    const rooms: [number, number, RegExp][] = [[2, 1.5, /: 1[12]\.\d\d م²$/], [6.5, 1.5, /: 1[45]\.\d\d م²$/], [10.5, 1.5, /: [89]\.\d\d م²$/]];
+    for (const [x, y, area] of rooms) {
+      await clickAt(page, X(x), Y(y));
+      await expect(ws.getByTestId("tk-quantity")).toHaveText(area, { timeout: 15_000 });
+    }
+
+    // Three items in the list, each holding its own room.
+    const list = page.getByTestId("tk-items");
+    await expect(list.getByTestId("tk-item")).toHaveCount(3);
+
+    // The bill's floor line holds the three floors.
+    const floor = async () => (await projectLines(page, id)).filter((l) => l.unit === "م²" && /أرضية/.test(l.description)).reduce((a, l) => a + l.qty, 0);
+    await expect.poll(floor, { timeout: 10_000 }).toBeGreaterThan(35);
+    expect(await floor()).toBeLessThan(37);
+    expect(problems).toEqual([]);
+  });
+}

@@ -1,0 +1,61 @@
+// @vitest-environment jsdom
+// The replies step on the split screen's tender: picks made in quick succession all stay, a file that
+// is not read says why, and packages are named, not shown by their ids.
+import { cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { load, resetForTests } from "../../data/store";
+import { emptyCompany, memoryBackend, project } from "../../data/testing";
+import type { TenderDoc } from "../../tender/store";
+import { sampleTender } from "../rfq/fixture";
+import { Replies } from "./Replies";
+
+vi.mock("../../shell/api", async (orig) => {
+  const real = await orig<typeof import("../../shell/api")>();
+  return { ...real, api: { ...real.api, readBytes: async (f: { name: string }) => new TextEncoder().encode(f.name === "note.txt" ? "x" : "not a workbook") } };
+});
+
+const offer = (rate: number, qty: number) => ({ rate, qty, part: "all", at: "2026-12-01", file: "reply.xlsx", row: "J-00001", pkg: "t:conc" });
+
+beforeEach(async () => {
+  resetForTests();
+  await load(memoryBackend(emptyCompany({
+    projects: [project("p1", [])],
+    parties: [{ id: "c1", kind: "contractor", name: "مؤسسة الأساس" }, { id: "c2", kind: "contractor", name: "شركة القمة" }],
+  })));
+});
+afterEach(() => { cleanup(); resetForTests(); });
+
+function shared(start: TenderDoc) {
+  let doc = start;
+  const saved: TenderDoc[] = [];
+  // The screen's save is answered later, as a real queue's is.
+  const save = vi.fn(async (next: TenderDoc) => {
+    await new Promise((r) => setTimeout(r, 5));
+    doc = next;
+    saved.push(next);
+  });
+  return { get doc() { return doc; }, save, saved };
+}
+
+describe("the replies step", () => {
+  it("keeps both picks of two quick clicks", async () => {
+    const t = shared(sampleTender({ offers: { c1: { "r1@t:conc": offer(100, 10), "r2@t:conc": offer(200, 12.5) }, c2: { "r1@t:conc": offer(95, 10), "r2@t:conc": offer(210, 12.5) } } as never }));
+    const view = render(<Replies projectId="p1" files={null} shared={{ doc: t.doc, save: t.save }} />);
+    const table = await screen.findByTestId("offer-compare");
+    const [r1, r2] = within(table).getAllByTestId("compare-row");
+    fireEvent.click(within(r1).getAllByRole("radio")[0]);
+    fireEvent.click(within(r2).getAllByRole("radio")[1]);
+    await waitFor(() => expect(t.save).toHaveBeenCalledTimes(2));
+    await waitFor(() => expect(t.saved).toHaveLength(2));
+    expect(t.doc.picks).toEqual({ r1: { all: { party: "c1", pkg: "t:conc" } }, r2: { all: { party: "c2", pkg: "t:conc" } } });
+    view.unmount();
+  });
+
+  it("names each file that is not a reply with the reason", async () => {
+    const t = shared(sampleTender());
+    render(<Replies projectId="p1" files={[{ path: "/x/note.txt", name: "note.txt" }, { path: "/x/bad.xlsx", name: "bad.xlsx" }]} shared={{ doc: t.doc, save: t.save }} />);
+    const notice = await screen.findByTestId("replies-notice");
+    expect(notice.textContent).toContain("note.txt: ملف الرد يُقرأ من Excel أو CSV فقط");
+    expect(notice.textContent).toMatch(/bad\.xlsx: .+/);
+  });
+});

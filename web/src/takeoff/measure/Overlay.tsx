@@ -1,0 +1,98 @@
+// The shapes over the sheet: the items, separators and dimensions, a pasted shape being placed, and
+// what the current tool is drawing.
+import type { ReactNode } from "react";
+import { metresPerPoint, type Meas } from "../document";
+import { sepsOf } from "../walls/separators";
+import { dimLine, dimsOf, dimText, labelAt } from "./dims";
+import { areasOf, linesOf } from "./items";
+import { placePoint, type Clip, type Placing } from "./paste";
+import type { P } from "./snap";
+import { ptsAttr } from "./tools/points";
+import type { Label } from "./labels";
+
+export function ghostOf(clip: Clip, how: Placing, at: P): P[][] {
+  const f = placePoint(clip, how, at);
+  return [...clip.areas.map((s) => s.poly.map(f)), ...clip.lines.map((s) => s.pts.map(f))];
+}
+
+export interface OverlayProps {
+  ghost: P[][] | null;
+  meas: readonly Meas[];
+  dims: readonly Record<string, unknown>[];
+  selDim: number | null;
+  seps: readonly Record<string, unknown>[];
+  page: number;
+  zoom: number;
+  selected: readonly string[];
+  selSep: number | null;
+  labels: readonly Label[];
+  /** Counted positions selected by an outline. */
+  marks: readonly P[];
+  /** The points the current tool has placed, with their handles. */
+  points: readonly P[];
+  cursor: P | null;
+  /** The cursor mark shows for the drawing tools. */
+  drawing: boolean;
+  /** What the current tool draws over the rest. */
+  live: ReactNode;
+  scale: number | null;
+  sheet: { width: number; height: number };
+}
+
+export function Overlay(p: OverlayProps) {
+  const px = 1 / p.zoom;
+  const m = p.scale ? metresPerPoint(p.scale) : null;
+  return (
+    <svg className="tk-overlay" width={p.sheet.width} height={p.sheet.height} viewBox={`0 0 ${p.sheet.width} ${p.sheet.height}`} data-testid="tk-overlay">
+      {p.meas.map((x) => {
+        const color = typeof x.color === "string" ? x.color : "#d97706";
+        const sel = p.selected.includes(x.id);
+        const wall = x.wall && typeof (x.wall as { t?: unknown }).t === "number" && m ? ((x.wall as { t: number }).t / 100) / m : null;
+        return (
+          <g key={x.id} data-item={x.id}>
+            {areasOf(x).filter((s) => s.page === p.page && Array.isArray(s.poly)).map((s, i) => (
+              <polygon key={`a${i}`} points={ptsAttr(s.poly)} fill={s.sub ? "#ffffff" : color} fillOpacity={s.sub ? 0.7 : 0.25}
+                stroke={color} strokeWidth={(sel ? 3 : 1.5) * px} strokeDasharray={s.sub ? `${6 * px} ${4 * px}` : undefined} />
+            ))}
+            {linesOf(x).filter((s) => s.page === p.page && Array.isArray(s.pts)).map((s, i) => (
+              <polyline key={`l${i}`} points={ptsAttr(s.pts)} fill="none" stroke={color} strokeOpacity={wall ? 0.45 : 1}
+                strokeWidth={wall ?? (sel ? 4 : 2.5) * px} strokeLinejoin="round" />
+            ))}
+          </g>
+        );
+      })}
+      {sepsOf(p.seps).filter((s) => s.page === p.page).map((s) => (
+        <line key={`s${s.at}`} x1={s.a[0]} y1={s.a[1]} x2={s.b[0]} y2={s.b[1]} stroke="#dc2626"
+          strokeWidth={(p.selSep === s.at ? 4 : 2.5) * px} strokeDasharray={`${8 * px} ${5 * px}`} />
+      ))}
+      {dimsOf(p.dims).filter((d) => d.page === p.page).map((d) => {
+        const [a, b] = dimLine(d);
+        const at = labelAt(d);
+        const label = dimText(d, m);
+        const w = (p.selDim === d.at ? 2.5 : 1.2) * px;
+        return (
+          <g key={`d${d.at}`} className="tk-dim">
+            {d.kind === "lin" ? <line x1={a[0]} y1={a[1]} x2={b[0]} y2={b[1]} stroke="#7c3aed" strokeWidth={w} />
+              : <polyline points={ptsAttr(d.c ? [d.b, d.a, d.c] : [d.a, d.b])} fill="none" stroke="#7c3aed" strokeWidth={w} />}
+            {label && <text x={at[0]} y={at[1] - 3 * px} fontSize={12 * px} fill="#7c3aed" textAnchor="middle" stroke="#ffffff" strokeWidth={3 * px} paintOrder="stroke">{label}</text>}
+          </g>
+        );
+      })}
+      {p.labels.map((l, i) => (
+        <text key={`t${i}`} data-testid="tk-area-label" x={l.at[0]} y={l.at[1]} fontSize={l.size} textAnchor="middle" dominantBaseline="middle"
+          fill="#111827" stroke="#ffffff" strokeWidth={l.size * 0.25} paintOrder="stroke" style={{ pointerEvents: "none" }}>
+          {l.lines.map((t, k) => (
+            <tspan key={k} x={l.at[0]} dy={k ? 1.25 * l.size : (-(l.lines.length - 1) * 1.25 * l.size) / 2} fontWeight={k === 0 ? "bold" : undefined}>{t}</tspan>
+          ))}
+        </text>
+      ))}
+      {p.ghost?.map((g, i) => <polyline key={`g${i}`} points={ptsAttr(g)} fill="none" stroke="#0891b2" strokeWidth={2 * px} strokeDasharray={`${4 * px} ${3 * px}`} />)}
+      {p.live}
+      {p.marks.map((q, i) => <circle key={`c${i}`} data-testid="tk-picked-spot" cx={q[0]} cy={q[1]} r={6 * px} fill="none" stroke="#dc2626" strokeWidth={2 * px} />)}
+      {p.points.map((q, i) => <rect key={`h${i}`} x={q[0] - 3.5 * px} y={q[1] - 3.5 * px} width={7 * px} height={7 * px} fill="#ffffff" stroke="#2563eb" strokeWidth={px} />)}
+      {p.cursor && p.drawing && (
+        <circle cx={p.cursor[0]} cy={p.cursor[1]} r={4 * px} fill="none" stroke="#16a34a" strokeWidth={1.5 * px} />
+      )}
+    </svg>
+  );
+}

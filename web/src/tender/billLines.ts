@@ -1,0 +1,42 @@
+// The client's bill as the project's own bill: each item row a line, in the bill's order, that keeps
+// where it was read from (file, sheet and row), so the lines group by source sheet, the contractors'
+// prices land on them and the prices can be written back into the client's workbook.
+import { normalizeUnit } from "../boq/cells";
+import { imgKey } from "../boq/rowImages";
+import { emptyRates, type Line } from "../pricing/model";
+import { guessDivision } from "../suppliers/priceImport";
+import { SOURCE_PREFIX } from "../suppliers/offers/compare";
+import type { TenderDoc } from "./store";
+
+const str = (v: unknown) => (typeof v === "string" ? v : typeof v === "number" && Number.isFinite(v) ? String(v) : "");
+
+/** Lines for the bill's item rows that the project does not hold yet. */
+export function billLines(doc: TenderDoc, existing: readonly Line[], newId: () => string, pictures?: ReadonlyMap<string, ReadonlyMap<string, string>>): Line[] {
+  const held = new Set(existing.map((l) => l.srcKey).filter((k): k is string => typeof k === "string"));
+  const heads = doc.heads as { text?: unknown; code?: unknown }[];
+  const out: Line[] = [];
+  let division = "structural";
+  for (const r of doc.rows) {
+    const id = str(r.id);
+    if (!id || r.kind !== "item" || held.has(SOURCE_PREFIX + id)) continue;
+    const path = Array.isArray(r.path) ? (r.path as unknown[]).filter((i): i is number => Number.isInteger(i)) : [];
+    const near = path.length ? heads[path[path.length - 1]] : undefined;
+    const section = near ? `${str(near.code)} ${str(near.text)}`.trim() : "";
+    const top = path.length ? heads[path[0]] : undefined;
+    const text = str(r.text);
+    // The last line's division carries on where the words say nothing.
+    division = guessDivision(str(r.sheet), `${str(top?.text)} ${section}`, text) ?? division;
+    const qty = typeof r.qty === "number" && Number.isFinite(r.qty) ? r.qty : null;
+    const line: Line = {
+      id: newId(), division, code: str(r.code), description: text, unit: normalizeUnit(str(r.unit)) || str(r.unit),
+      qty: qty ?? 0, rates: emptyRates(), srcKey: SOURCE_PREFIX + id,
+      origin: { file: str(r.file), sheet: str(r.sheet), row: typeof r.row === "number" ? r.row : 0 },
+    };
+    if (qty === null) line.qtyPending = true;
+    if (section) line.tkGroup = section;
+    const img = typeof r.row === "number" ? pictures?.get(str(r.file))?.get(imgKey(str(r.sheet), r.row)) : undefined;
+    if (img) line.img = img;
+    out.push(line);
+  }
+  return out;
+}
