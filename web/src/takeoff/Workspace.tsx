@@ -7,11 +7,7 @@ import { ask } from "../shell/dialogs";
 import { pageTextData, renderPage, type PdfDoc } from "../plans/pdf";
 import { resolveScale } from "../plans/scale";
 import {
-<<<<<<< HEAD
-  asRotation, autoRotation, cadUnitNote, compareImages, COMPARE_SIZE, deleteSheet, fit, pan, RENDER_SIZE, rotated, sheetHasWork, textDirection, toPage, visibleSheets, wheelFactor, withoutSheet, zoomAt,
-=======
   asRotation, autoRotation, cadUnitNote, compareImages, COMPARE_SIZE, deleteSheet, fit, pan, RENDER_SIZE, rotated, shapesOnSheet, textDirection, toPage, visibleSheets, withoutSheet, wheelFactor, zoomAt,
->>>>>>> main
   type Rotation, type View,
 } from "./canvasRules";
 import { activeElementOf, canvasToolsOf, countElementOf, divisionsOf, useDiscipline } from "./catalogue/active";
@@ -296,16 +292,10 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
       setMessage(translate("لا تُحذف آخر لوحة باقية."));
       return;
     }
-<<<<<<< HEAD
-    const withWork = sheetHasWork(session.state.meas, page);
-    if (withWork && !(await ask(translate("على هذه اللوحة قياسات ستُحذف معها. احذفها؟"), { danger: true }))) return;
-    session.change(withWork ? { drop, meas: withoutSheet(session.state.meas, page) } : { drop }, "m");
-=======
     // The sheet's take-off goes with it, so that nothing on a sheet no one sees is counted.
     const n = shapesOnSheet(state.meas, page);
     if (n > 0 && !(await ask(translate("على هذه اللوحة {n} شكلاً من الحصر تُحذف معها. أتحذف اللوحة؟", { n }), { danger: true }))) return;
     session.change({ drop, ...(n > 0 ? { meas: withoutSheet(session.state.meas, page) } : {}) }, "m");
->>>>>>> main
     setPage(visibleSheets(pages, drop)[0]!);
   };
 

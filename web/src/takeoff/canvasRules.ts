@@ -87,41 +87,6 @@ export function deleteSheet(pages: readonly number[], drop: readonly number[], p
   return [...drop, page].sort((a, b) => a - b);
 }
 
-type Shape = { page?: unknown };
-const onPage = (list: unknown, page: number) => Array.isArray(list) && list.some((s: Shape) => s?.page === page);
-
-/** Whether any item has a shape on the sheet. */
-export const sheetHasWork = (meas: readonly Meas[], page: number) =>
-  meas.some((m) => onPage(m.areas, page) || onPage(m.lines, page) || onPage(m.hits, page));
-
-/**
- * The items without their shapes on a deleted sheet; an item whose shapes were all on it goes too.
- * Excluded positions keep pointing at the same hits.
- */
-export function withoutSheet(meas: readonly Meas[], page: number): Meas[] {
-  const out: Meas[] = [];
-  for (const m of meas) {
-    if (!sheetHasWork([m], page)) {
-      out.push(m);
-      continue;
-    }
-    const next: Meas = { ...m };
-    for (const f of ["areas", "lines"] as const) if (Array.isArray(m[f])) next[f] = (m[f] as Shape[]).filter((s) => s?.page !== page);
-    if (Array.isArray(m.hits)) {
-      const hits = m.hits as Shape[];
-      const kept = hits.map((h, i) => [h, i] as const).filter(([h]) => h?.page !== page);
-      next.hits = kept.map(([h]) => h);
-      if (Array.isArray(m.off)) {
-        const moved = new Map(kept.map(([, old], i) => [old, i]));
-        next.off = (m.off as unknown[]).filter((i): i is number => typeof i === "number" && moved.has(i)).map((i) => moved.get(i)!);
-      }
-    }
-    const left = ["areas", "lines", "hits"].some((f) => Array.isArray(next[f]) && (next[f] as unknown[]).length > 0);
-    if (left) out.push(next);
-  }
-  return out;
-}
-
 export const visibleSheets = (pages: readonly number[], drop: readonly number[]) => pages.filter((p) => !drop.includes(p));
 
 const UNIT_NAMES: ReadonlyArray<[number, string]> = [
