@@ -2,9 +2,11 @@
 // the request: the doors read from the schedule's stage and again from a plan's are paired into one
 // row, rows are edited, and acceptance into a new project keeps the answer's market prices and puts the
 // outlined rows into the drawing's take-off.
+import { execFileSync } from "node:child_process";
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
+import { python } from "../src/plans/cad/testFixtures";
 import { makePdf, text } from "../src/plans/testing/pdfFixtures";
 import { expect, test, testEndpoint } from "./fixtures";
 import { openPage, storedDb } from "./helpers";
@@ -89,3 +91,77 @@ test("a PDF set's two readings of the doors are paired, rows are edited, and acc
   expect(project.drawings?.map((d) => d.name)).toEqual(["لوحات الفيلا.pdf"]);
   expect(problems).toEqual([]);
 });
+
+// Four named rooms in millimetres: 20, 12, 40 and 4 m².
+const ROOMS_DXF = `
+import sys, ezdxf
+doc = ezdxf.new("R2010")
+doc.header["$INSUNITS"] = 4
+msp = doc.modelspace()
+def room(x, y, w, h, name):
+    msp.add_lwpolyline([(x, y), (x + w, y), (x + w, y + h), (x, y + h)], close=True, dxfattribs={"layer": "A-AREA"})
+    msp.add_text(name, dxfattribs={"layer": "A-TEXT", "height": 250}).set_placement((x + w / 2, y + h / 2))
+room(0, 0, 5000, 4000, "Bedroom")
+room(5000, 0, 3000, 4000, "Kitchen")
+room(0, 4000, 8000, 5000, "Living")
+room(8000, 0, 2000, 2000, "Bath")
+doc.saveas(sys.argv[1])
+`;
+
+test("the rooms to take off are given in words: the room table keeps those the instruction names and fills their finishes", async ({ page, baseURL }) => {
+  const dxf = join(folder, "شقة.dxf");
+  execFileSync(python, ["-c", ROOMS_DXF, dxf]);
+  await fake("uninject");
+  await page.getByRole("button", { name: "مشروع جديد", exact: true }).first().click();
+  const dialog = page.getByRole("dialog");
+  await dialog.getByLabel("اسم المشروع").fill(`غرف ${Date.now()}`);
+  await dialog.getByRole("button", { name: "أنشئ المشروع" }).click();
+  await expect(dialog).toHaveCount(0);
+  await page.getByRole("button", { name: "أضف بنوداً" }).click();
+  await page.getByRole("menuitem", { name: "حصر بالذكاء الاصطناعي من المخططات" }).click();
+  await testEndpoint(baseURL, "dialogs", [[dxf]]);
+  await page.getByTestId("an-pick").click();
+  await expect(page.getByTestId("an-plan")).toBeVisible({ timeout: 30_000 });
+  await page.getByTestId("an-send").click();
+
+  // The service's answer names the four rooms as zones; the instruction keeps the bedroom and the living room.
+  const rooms = page.getByTestId("an-room-table");
+  await expect(rooms.locator("tbody tr")).toHaveCount(4, { timeout: 30_000 });
+  await rooms.getByTestId("an-room-focus").fill("كل الغرف عدا المطبخ والحمام");
+  await expect(rooms.locator("tbody tr")).toHaveCount(2);
+  expect((await rooms.locator("tbody tr").evaluateAll((rows) => rows.map((r) => r.getAttribute("data-zone")))).sort()).toEqual(["Bedroom", "Living"]);
+  await expect(rooms.getByTestId("an-room-focus-note")).toContainText("تُحصر");
+  await rooms.getByTestId("an-room-apply").click();
+  const table = page.getByTestId("an-review-table");
+  await expect(table.locator('tr[data-key^="rm-Bedroom-"]')).toContainText("أسقف Bedroom");
+  await expect(table.locator('tr[data-key^="rm-Living-"]')).toContainText("أسقف Living");
+  await expect(table.locator('tr[data-key^="rm-Kitchen"]')).toHaveCount(0);
+  await expect(table.locator('tr[data-key^="rm-Bath"]')).toHaveCount(0);
+  // Words that name no room keep every room.
+  await rooms.getByTestId("an-room-focus").fill("xyz");
+  await expect(rooms.locator("tbody tr")).toHaveCount(4);
+  expect(problems).toEqual([]);
+});
+
+test("a drawing dragged onto the analyze screen is read there as a chosen one", async ({ page }) => {
+  const dxf = join(folder, "مسحوب.dxf");
+  execFileSync(python, ["-c", ROOMS_DXF, dxf]);
+  await page.getByRole("button", { name: "مشروع جديد", exact: true }).first().click();
+  const dialog = page.getByRole("dialog");
+  await dialog.getByLabel("اسم المشروع").fill(`سحب التحليل ${Date.now()}`);
+  await dialog.getByRole("button", { name: "أنشئ المشروع" }).click();
+  await expect(dialog).toHaveCount(0);
+  await page.getByRole("button", { name: "أضف بنوداً" }).click();
+  await page.getByRole("menuitem", { name: "حصر بالذكاء الاصطناعي من المخططات" }).click();
+  const screen = page.getByTestId("an-page");
+  const box = (await screen.boundingBox())!;
+  const at = { x: box.x + box.width / 2, y: box.y + Math.min(box.height / 2, 200) };
+  const data = { items: [], files: [dxf], dragOperationsMask: 1 | 2 | 16 };
+  const cdp = await page.context().newCDPSession(page);
+  for (const type of ["dragEnter", "dragOver", "drop"] as const) await cdp.send("Input.dispatchDragEvent", { type, ...at, data });
+  const panel = page.getByTestId("an-plan");
+  await expect(panel).toBeVisible({ timeout: 30_000 });
+  await expect(panel.getByRole("heading", { level: 2 })).toHaveText(/مسحوب\.dxf/);
+  expect(problems).toEqual([]);
+});
+

@@ -245,7 +245,8 @@ test("an element of the user's own is saved to the ribbon, draws its items, stay
   const pdf = join(folder, "عناصري.pdf");
   writeFileSync(pdf, await makePdf([{ content: PLAN + text("PLAN SCALE 1:100", 600, 40, 10) }]));
   const id = await newProjectId(page, `عناصري ${Date.now()}`);
-  await saveDoc(page, takeoffKey(id, await fileKey(readFileSync(pdf))), { v: 1, saved_at: 1, scales: { 1: 100 }, meas: [] });
+  const key = takeoffKey(id, await fileKey(readFileSync(pdf)));
+  await saveDoc(page, key, { v: 1, saved_at: 1, scales: { 1: 100 }, meas: [] });
   const open = async () => {
     await page.keyboard.press("Control+4");
     await testEndpoint(baseURL, "dialogs", [[pdf]]);
@@ -280,6 +281,7 @@ test("an element of the user's own is saved to the ribbon, draws its items, stay
 
   // The next start of the page still offers it; removing it asks and leaves the item drawn with it.
   await page.getByTestId("tk-workspace").getByRole("button", { name: "المخططات" }).click();
+  await expect.poll(async () => (await storedDoc(page, key))?.meas?.length ?? 0, { timeout: 10_000 }).toBe(1);
   await page.reload();
   await page.waitForFunction(() => window.__BRS_READY__ === true);
   await page.getByRole("button", { name: new RegExp(`^عناصري`) }).first().click();

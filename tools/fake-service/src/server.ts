@@ -286,12 +286,21 @@ function defaultManifest(kind: string, json: unknown): Record<string, unknown> {
     proposed: { description: "بلاط أرضيات", unit: "م²", qty: 40, marks: [{ page: planPage, kind: "polygon", points: [[0.2, 0.2], [0.6, 0.2], [0.6, 0.5], [0.2, 0.5]] }] },
     basis: { kind, confidence: 0.8 },
   }];
+  // A read plan's rooms (its facts) come back as their floor finishes, one zone each.
+  const facts = body.facts && typeof body.facts === "object" ? (body.facts as { rooms?: unknown }).rooms : undefined;
+  const rooms = (Array.isArray(facts) ? facts.slice(0, 60) : []).flatMap((r, i) => {
+    const o = r && typeof r === "object" ? (r as { name?: unknown; area?: unknown; perimeter?: unknown }) : {};
+    if (typeof o.name !== "string" || !o.name.trim() || typeof o.area !== "number" || !(o.area > 0)) return [];
+    const zone = o.name.trim().slice(0, 60);
+    return [{ key: `fake-room-${i + 1}`, trade: "finishes", zone, proposed: { description: `بلاط أرضيات ${zone}`, unit: "م²", qty: o.area }, basis: { kind, confidence: 0.8 } }];
+  });
   return {
     id: `fake-${kind}`,
     provider: "fake",
     source: { kind, files: name ? [name] : [] },
     trades: [{ id: "finishes", label: "التشطيبات" }],
     items: [
+      ...rooms,
       { key: "fake-1", trade: "finishes", ...at(plans[0]), proposed: { description: "دهان جدران داخلية", unit: "م²", qty: 120, market }, basis: { kind, confidence: 0.7 } },
       ...doorReadings.map((n, i) => doors(n, i)),
       ...tiles,

@@ -41,13 +41,15 @@ export interface ReviewProps {
   initialRows?: ReviewRow[] | null;
   // The drawing the marks sit on, for the review on the drawing.
   drawing?: { pdf: () => Promise<Uint8Array>; pageMm: (page: number) => { w: number; h: number } | null; title: string };
+  // The user's words for the rooms to take off (the start screen's note).
+  focus?: string;
   // The drawing file whose take-off receives the rows with marks on acceptance (one picked PDF).
   takeoff?: { file: FileEntry; bytes: () => Uint8Array | null };
 }
 
 const PT_PER_MM = 72 / 25.4;
 
-export function Review({ result, files, kind, projectId, dropped = 0, report = "", onAccepted, searchMissing, initialRows, drawing, takeoff }: ReviewProps) {
+export function Review({ result, files, kind, projectId, dropped = 0, report = "", onAccepted, searchMissing, initialRows, drawing, takeoff, focus }: ReviewProps) {
   const db = useCompany();
   const [rows, setRows] = useState<ReviewRow[]>(() => initialRows ?? reconciledRows(result));
   const [picked, setPicked] = useState<string[]>([]);
@@ -213,7 +215,7 @@ export function Review({ result, files, kind, projectId, dropped = 0, report = "
           })}
         </tbody>
       </table>
-      <RoomTable result={result} rows={rows} onRows={setRows} />
+      <RoomTable result={result} rows={rows} onRows={setRows} focus={focus} />
       {!accepted && (
         <div className="an-accept">
           <label>

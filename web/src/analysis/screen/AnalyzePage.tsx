@@ -117,8 +117,21 @@ export function AnalyzePage({ route, go }: PageProps) {
     }
   }
 
+  // Files dropped on the screen are kept by the program (their paths become readable) and routed as chosen ones.
+  async function dropped(list: FileList | undefined) {
+    const files = Array.from(list ?? []);
+    if (files.length === 0 || state.step === "reading") return;
+    try {
+      const kept = await api.fromDrop(files);
+      const entries: FileEntry[] = kept.map((k, i) => ({ name: files[i]?.name ?? k.name, path: k.path }));
+      if (entries.length) await open(entries, billMode);
+    } catch (e) {
+      setState({ step: "failed", text: errorMessage(e) });
+    }
+  }
+
   return (
-    <section className="analyze" data-testid="an-page">
+    <section className="analyze" data-testid="an-page" data-dropzone onDragOver={(e) => e.preventDefault()} onDrop={(e) => { e.preventDefault(); void dropped(e.dataTransfer?.files); }}>
       <h1>{translate("التحليل بالذكاء الاصطناعي")}</h1>
       <div className="an-files">
         <button type="button" className="btn primary" data-testid="an-pick" disabled={state.step === "reading"} onClick={() => void pick()}>
@@ -161,7 +174,7 @@ export function AnalyzePage({ route, go }: PageProps) {
       {state.step === "read" && (
         <>
           <PlanPanel reading={state.reading} name={state.name} />
-          <SendPlan reading={state.reading} kind={state.kind} name={state.name} city={choice?.city} projectId={projectId} onAccepted={(id) => go({ page: "project", id })} />
+          <SendPlan reading={state.reading} kind={state.kind} name={state.name} city={choice?.city} focus={choice?.focus.note} projectId={projectId} onAccepted={(id) => go({ page: "project", id })} />
         </>
       )}
     </section>

@@ -237,7 +237,7 @@ export function PdfTakeoff({ files, choice = NO_CHOICE, projectId, onAccepted }:
           {state.stopped > 0 && (
             <button type="button" className="btn" onClick={() => void retry(state.id)}>{translate(RETRY_STOPPED, { n: state.stopped })}</button>
           )}
-          <Review result={state.result} files={names} kind="pdf" projectId={projectId} report={state.report} onAccepted={onAccepted}
+          <Review result={state.result} files={names} kind="pdf" projectId={projectId} report={state.report} onAccepted={onAccepted} focus={choice.focus.note}
             searchMissing={searchMissing}
             drawing={{ pdf: async () => bytes.current!, pageMm: (p) => sizes.current.get(p) ?? null, title: name }}
             takeoff={files.length === 1 && /\.pdf$/i.test(files[0]!.name) ? { file: files[0]!, bytes: () => bytes.current } : undefined} />
