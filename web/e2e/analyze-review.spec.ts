@@ -9,6 +9,7 @@ import { join } from "node:path";
 import { python } from "../src/plans/cad/testFixtures";
 import { makePdf, text } from "../src/plans/testing/pdfFixtures";
 import { expect, test, testEndpoint } from "./fixtures";
+import { DXF_SCRIPT } from "./dxfPlans";
 import { openPage, storedDb } from "./helpers";
 import { fake } from "./service";
 
@@ -92,25 +93,10 @@ test("a PDF set's two readings of the doors are paired, rows are edited, and acc
   expect(problems).toEqual([]);
 });
 
-// Four named rooms in millimetres: 20, 12, 40 and 4 m².
-const ROOMS_DXF = `
-import sys, ezdxf
-doc = ezdxf.new("R2010")
-doc.header["$INSUNITS"] = 4
-msp = doc.modelspace()
-def room(x, y, w, h, name):
-    msp.add_lwpolyline([(x, y), (x + w, y), (x + w, y + h), (x, y + h)], close=True, dxfattribs={"layer": "A-AREA"})
-    msp.add_text(name, dxfattribs={"layer": "A-TEXT", "height": 250}).set_placement((x + w / 2, y + h / 2))
-room(0, 0, 5000, 4000, "Bedroom")
-room(5000, 0, 3000, 4000, "Kitchen")
-room(0, 4000, 8000, 5000, "Living")
-room(8000, 0, 2000, 2000, "Bath")
-doc.saveas(sys.argv[1])
-`;
 
 test("the rooms to take off are given in words: the room table keeps those the instruction names and fills their finishes", async ({ page, baseURL }) => {
   const dxf = join(folder, "شقة.dxf");
-  execFileSync(python, ["-c", ROOMS_DXF, dxf]);
+  execFileSync(python, ["-c", DXF_SCRIPT, dxf]);
   await fake("uninject");
   await page.getByRole("button", { name: "مشروع جديد", exact: true }).first().click();
   const dialog = page.getByRole("dialog");
@@ -145,7 +131,7 @@ test("the rooms to take off are given in words: the room table keeps those the i
 
 test("a drawing dragged onto the analyze screen is read there as a chosen one", async ({ page }) => {
   const dxf = join(folder, "مسحوب.dxf");
-  execFileSync(python, ["-c", ROOMS_DXF, dxf]);
+  execFileSync(python, ["-c", DXF_SCRIPT, dxf]);
   await page.getByRole("button", { name: "مشروع جديد", exact: true }).first().click();
   const dialog = page.getByRole("dialog");
   await dialog.getByLabel("اسم المشروع").fill(`سحب التحليل ${Date.now()}`);
