@@ -293,3 +293,42 @@ test("an element of the user's own is saved to the ribbon, draws its items, stay
   expect(problems).toEqual([]);
 });
 
+// A door schedule: the tags over their widths, the heights written upright beside them.
+const upright = (s: string, x: number, y: number, size = 6) => `BT /F1 ${size} Tf 0 1 -1 0 ${x} ${y} Tm (${s}) Tj ET\n`;
+const SCHEDULE = text("D1", 300, 700, 12) + text("D2", 500, 700, 12) + text("900", 300, 650, 8) + upright("2100", 290, 660) + text("800", 500, 650, 8) + upright("2100", 490, 660)
+  + text("DESCRIPTION", 150, 620, 8) + text("WOOD DOOR", 300, 620, 8) + text("BATH DOOR", 500, 620, 8) + text("DOOR SCHEDULE", 600, 40, 12);
+
+test("a door schedule on a sheet is offered once, fills the sizes of the doors that name its codes and joins the project's openings schedule", async ({ page, baseURL }) => {
+  const pdf = join(folder, "أبواب.pdf");
+  writeFileSync(pdf, await makePdf([{ content: PLAN + text("PLAN SCALE 1:100", 600, 40, 10) }, { content: SCHEDULE }]));
+  const id = await newProjectId(page, `جدول ${Date.now()}`);
+  const key = takeoffKey(id, await fileKey(readFileSync(pdf)));
+  await saveDoc(page, key, { v: 1, saved_at: 1, scales: { 1: 100 }, meas: [
+    { id: "m1", name: "باب خشب", code: "D1", kind: "count", qt: "dw", hits: [{ page: 1, cx: 200, cy: 200, box: [195, 195, 205, 205] }] },
+  ] });
+  await page.keyboard.press("Control+4");
+  await testEndpoint(baseURL, "dialogs", [[pdf]]);
+  await page.getByTestId("tk-pick").click();
+  const bar = page.getByTestId("tk-schedule-bar");
+  await expect(bar).toContainText("وجدت في هذه اللوحة جدول أبواب ونوافذ", { timeout: 15_000 });
+  await bar.getByRole("button", { name: "أبعاد من جدول اللوحة" }).click();
+  const dialog = page.getByRole("dialog", { name: "أبعاد من جدول اللوحة" });
+  await expect(dialog.locator("tbody tr")).toHaveCount(2);
+  await expect(dialog.locator("tbody tr").first()).toContainText("90.0");
+  await dialog.getByRole("button", { name: "املأ الأبعاد" }).click();
+  await expect(bar).toHaveCount(0);
+  await expect(page.getByTestId("tk-error")).toContainText("D2");
+  await expect.poll(async () => {
+    const doc = (await storedDoc(page, key)) as { meas: { tv?: { w?: number; h?: number } }[] } | null;
+    return doc?.meas[0]?.tv;
+  }, { timeout: 10_000 }).toMatchObject({ w: 90, h: 210 });
+  await expect.poll(async () => (await storedDb<{ projects: { id: string; openings?: { code: string; w: number; h: number }[] }[] }>(page)).projects.find((p) => p.id === id)?.openings?.map((o) => [o.code, o.w, o.h]), { timeout: 10_000 })
+    .toEqual([["D1", 90, 210], ["D2", 80, 210]]);
+  // Opened again, the schedule is the project's already: no bar.
+  await page.getByTestId("tk-workspace").getByRole("button", { name: "المخططات" }).click();
+  await page.getByTestId("tk-last").click();
+  await expect(page.getByTestId("tk-workspace").getByTestId("tk-scale")).toHaveText("المقياس 1:100");
+  await expect(page.getByTestId("tk-schedule-bar")).toHaveCount(0);
+  expect(problems).toEqual([]);
+});
+

@@ -20,6 +20,8 @@ import { DWG_DROP_REFUSED, drawingPdf, openDrawing, readDrawing, thumbnail, type
 import { revertGuard, TakeoffSession } from "./session";
 import { Workspace } from "./Workspace";
 import { BackupsMenu } from "./BackupsMenu";
+import { ScheduleBar } from "./items/ScheduleBar";
+import { applyRows, mergeSchedule, nothingNew, usableRows, type KeptRow, type ReadRow } from "./items/schedule";
 import { useProjectFolder } from "../tender/projectFolders";
 
 const RECENT_DRAWINGS = "project";
@@ -98,6 +100,12 @@ function closeOpened(o: Opened | null): Promise<boolean> | undefined {
 
 const projectNow = (id: string): Project | null => current().projects.find((p) => p.id === id) ?? null;
 
+// The project's openings schedule: door and window sizes by code, in cm.
+function openingsOf(p: Project): KeptRow[] {
+  return (Array.isArray(p.openings) ? p.openings : []).filter((r): r is KeptRow =>
+    !!r && typeof r === "object" && typeof (r as KeptRow).code === "string" && typeof (r as KeptRow).w === "number" && typeof (r as KeptRow).h === "number");
+}
+
 function ProjectTakeoff({ project, handed, go }: { project: Project; handed: { name: string; path: string } | null; go: PageProps["go"] }) {
   const [opened, setOpened] = useState<Opened | null>(null);
   const [busy, setBusy] = useState<Busy | null>(null);
@@ -106,6 +114,7 @@ function ProjectTakeoff({ project, handed, go }: { project: Project; handed: { n
   const [gate, setGate] = useState<{ offer: LegacyOffer | null; done: (copy: boolean) => void } | null>(null);
   const [gateError, setGateError] = useState<string | null>(null);
   const [allSheets, setAllSheets] = useState(false);
+  const [found, setFound] = useState<{ key: string; rows: ReadRow[]; apply: (ticked: ReadRow[]) => void } | null>(null);
   const folder = useProjectFolder(project.id);
   const settings = useCompany().settings;
   const openedRef = useRef<Opened | null>(null);
@@ -266,11 +275,25 @@ function ProjectTakeoff({ project, handed, go }: { project: Project; handed: { n
         rowContext,
       });
       setOpened({ drawing, session, link, previous, compare: compare && Boolean(previous) });
+      // The project's openings schedule sizes this drawing's doors and windows; a schedule found on
+      // its sheets is offered, and once applied joins it.
+      const kept = openingsOf(projectNow(pid) ?? p);
+      if (kept.length) rowContext.schedule = kept;
       drawingSchedule(drawing.doc, drawing.sheets.map((s) => s.index)).then((schedule) => {
-        if (!schedule.length) return;
-        rowContext.schedule = schedule;
-        link.refresh();
-        setRowsRead((n) => n + 1);
+        const rows = usableRows(schedule.map((r) => ({ ...r, w: r.w / 100, h: r.h / 100 })));
+        if (!rows.length || nothingNew(openingsOf(projectNow(pid) ?? p), rows)) return;
+        setFound({ key: read.key, rows, apply: (ticked) => {
+          const r = applyRows(session.state.meas, ticked);
+          session.change({ meas: r.meas }, "m");
+          const now = projectNow(pid);
+          const merged = mergeSchedule(now ? openingsOf(now) : [], ticked, name);
+          if (now) saveProject({ ...now, openings: merged });
+          rowContext.schedule = merged;
+          link.refresh();
+          setRowsRead((n) => n + 1);
+          setFound(null);
+          setError(r.notice || translate("مُلئت أبعاد {n} رمزاً من جدول اللوحة.", { n: r.matched.length }));
+        } });
       }, () => undefined);
     } catch (err) {
       setBusy(null);
@@ -369,6 +392,7 @@ function ProjectTakeoff({ project, handed, go }: { project: Project; handed: { n
         </div>
       )}
       {error && <div className="tk-error" role="alert" data-testid="tk-error">{error}</div>}
+      {found && opened?.drawing.key === found.key && <ScheduleBar key={`schedule:${found.key}`} rows={found.rows} onApply={found.apply} onDismiss={() => setFound(null)} />}
       {opened ? (
         <Workspace
           key={opened.drawing.key}

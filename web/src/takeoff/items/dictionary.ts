@@ -1,6 +1,12 @@
 // English for the texts of item quantities, derived rows, the hand-off and the item list.
 export const ITEMS_DICTIONARY: Readonly<Record<string, string>> = {
   "المكان الحالي": "Current place",
+  "وجدت في هذه اللوحة جدول أبواب ونوافذ ({n} نوعاً): مقاساتها وأوصافها تُستعمل في بنود الأبواب والنوافذ في كل مخططات المشروع.": "Found a door and window schedule on this sheet ({n} types): its sizes and descriptions are used for the door and window items in all the project’s drawings.",
+  "أبعاد من جدول اللوحة": "Sizes from the sheet’s schedule",
+  "العرض (سم)": "Width (cm)",
+  "الارتفاع (سم)": "Height (cm)",
+  "املأ الأبعاد": "Fill the sizes",
+  "مُلئت أبعاد {n} رمزاً من جدول اللوحة.": "Filled the sizes of {n} codes from the sheet’s schedule.",
   "بلا مبنى": "No building",
   "اسم مبنى جديد": "New building name",
   "مبنى جديد": "New building",
