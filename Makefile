@@ -46,11 +46,19 @@ test-window: native-test
 	cd $(BUILD_TEST) && xvfb-run -a ctest --output-on-failure -L window
 
 bench: web
+	cd web && node bench/buildPage.mjs
 	cmake -S native -B build/bench $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	cmake --build build/bench -j $(JOBS)
-	@for b in build/bench/*_bench; do [ -x "$$b" ] && "$$b" || exit 1; done
-	cd web && npx vitest run --config bench/vitest.config.ts
-	@[ ! -f scripts/bench ] || scripts/bench
+	@# Every benchmark runs; a missed goal fails the target at the end, after one line per goal.
+	@set -o pipefail; failed=0; : > build/bench/goals.txt; \
+	for b in build/bench/*_bench; do [ -x "$$b" ] || continue; \
+	  "$$b" | tee build/bench/last.txt || failed=1; \
+	  grep -E 'goal' build/bench/last.txt | sed -E "s|^ *|$$(basename $$b): |" >> build/bench/goals.txt || true; \
+	done; \
+	(cd web && npx vitest run --config bench/vitest.config.ts) || failed=1; \
+	[ ! -f scripts/bench ] || scripts/bench || failed=1; \
+	echo "Goals:"; cat build/bench/goals.txt; \
+	if [ $$failed -ne 0 ]; then echo "make bench: a goal was missed"; fi; exit $$failed
 
 clean:
 	rm -rf build web/dist

@@ -39,6 +39,8 @@ const TESSERACT_FILES: Record<string, string> = {
   "tesseract-core-simd-lstm.wasm.js": "tesseract.js-core/tesseract-core-simd-lstm.wasm.js",
   "eng.traineddata.gz": "@tesseract.js-data/eng/4.0.0_best_int/eng.traineddata.gz",
   "ara.traineddata.gz": "@tesseract.js-data/ara/4.0.0_best_int/ara.traineddata.gz",
+  // The OCR library's licence goes with it.
+  "LICENSE.md": "tesseract.js/LICENSE.md",
 };
 
 function tesseractAssets(): Plugin {

@@ -267,7 +267,8 @@ int main(int argc, char** argv) {
     std::printf("  bare handler, keeping it     %8.0f ms  (%.0f MB/s, reference: %.2fx of invokeRaw's time)\n", mk,
                 mb_size / (mk / 1000), mw / mk);
     std::printf("  ratio %.2fx (goal at most 1.2x): %s\n", mw / mb, mw / mb <= 1.2 ? "met" : "NOT met");
+    bool met = w50 / b50 <= 1.2 && w99 / b99 <= 1.2 && mw / mb <= 1.2;
     std::fflush(stdout);
     // The window's objects and the runtime's threads are left to the process's end.
-    std::_Exit(0);
+    std::_Exit(met ? 0 : 1);
 }

@@ -185,5 +185,5 @@ int main(int argc, char** argv) {
     std::printf("  program (median)       %8.0f ms  (best %.0f)\n", r, *std::min_element(real.begin(), real.end()));
     std::printf("  bare window (baseline) %8.0f ms  (best %.0f)\n", b, *std::min_element(bare.begin(), bare.end()));
     std::printf("  ratio %.2fx (goal at most 1.2x): %s\n", r / b, r / b <= 1.2 ? "met" : "NOT met");
-    return 0;
+    return r / b <= 1.2 ? 0 : 1;
 }

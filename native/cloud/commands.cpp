@@ -6,6 +6,7 @@
 #include "cloud/devices.hpp"
 #include "cloud/service_calls.hpp"
 #include "cloud/sign_in.hpp"
+#include "platform/interface_language.hpp"
 
 namespace brs {
 namespace {
@@ -68,6 +69,8 @@ void add_cloud_commands(CommandTable& t) {
     t.add({.name = "set_lang", .args = {{"lang", ArgType::String}}, .states = {StateKey::Cloud}, .run = Run::Sync,
            .fails = FailsWith::None, .handler = [](Call& c) {
                set_lang(cloud_of(c), text_arg(c, "lang"));
+               platform::set_interface_language(text_arg(c, "lang") == "en" ? platform::Language::English
+                                                                            : platform::Language::Arabic);
                return Answer::success(nullptr);
            }});
     t.add(service("analyze_json", {{"kind", ArgType::String}, {"body", ArgType::Any}}, [](Call& c) {

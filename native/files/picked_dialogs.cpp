@@ -5,11 +5,18 @@
 #include "app/text.hpp"
 #include "files/file_names.hpp"
 #include "files/folder_walk.hpp"
+#include "platform/interface_language.hpp"
 
 namespace brs::files {
 namespace {
 
 std::vector<std::string> to_strings(Extensions list) { return {list.begin(), list.end()}; }
+
+// The open dialogs' filters, in the page's language.
+std::string open_filter_name() {
+    return platform::interface_is_english() ? "Plans, BOQ & images" : "المخططات وجداول الكميات والصور";
+}
+std::string project_filter_name() { return platform::interface_is_english() ? "Brisotane project" : "مشروع بريسوتان"; }
 
 bool is_allowed_save_type(const std::string& ext) {
     for (std::string_view allowed : save_extensions)
@@ -20,7 +27,7 @@ bool is_allowed_save_type(const std::string& ext) {
 }  // namespace
 
 json pick_files(DialogProvider& dialogs, Picked& picked) {
-    auto chosen = dialogs.open_files({{"Plans, BOQ & images", to_strings(open_filter_extensions)}}, true);
+    auto chosen = dialogs.open_files({{open_filter_name(), to_strings(open_filter_extensions)}}, true);
     json out = json::array();
     for (const std::string& path : chosen) {
         // The page receives text; a path that is not UTF-8 could never be named back by it.
@@ -45,7 +52,7 @@ json pick_folder(DialogProvider& dialogs, Picked& picked) {
 }
 
 json pick_project(DialogProvider& dialogs, Picked& picked) {
-    auto chosen = dialogs.open_files({{"Brisotane project", to_strings(project_extensions)}}, false);
+    auto chosen = dialogs.open_files({{project_filter_name(), to_strings(project_extensions)}}, false);
     if (chosen.empty() || !valid_utf8(chosen.front())) return nullptr;
     picked.add_opened(chosen.front());
     return chosen.front();

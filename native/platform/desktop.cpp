@@ -1,17 +1,30 @@
 #include "platform/desktop.hpp"
 
 #include "app/text.hpp"
+#include "platform/interface_language.hpp"
 #include "platform/process.hpp"
 
 namespace brs::platform {
 namespace {
+
+// What the system's opener (xdg-open's exit codes) said, in the page's language, without its own name.
+std::string exit_text(int code) {
+    bool en = interface_is_english();
+    switch (code) {
+        case 2: return en ? "the file or folder does not exist" : "الملف أو المجلد غير موجود";
+        case 3: return en ? "no program on this system opens it" : "لا يوجد على هذا النظام برنامج يفتحه";
+        case 4: return en ? "the system could not open it" : "لم يستطع النظام فتحه";
+        default:
+            return (en ? "the system's opener failed (code " : "تعذّر على النظام فتحه (الرمز ") + std::to_string(code) + ")";
+    }
+}
 
 Result<void, std::string> run_quietly(const std::string& program, const std::vector<std::string>& args) {
     auto child = spawn(program, args);
     if (!child) return fail(child.release_error());
     auto code = child->wait_for(std::chrono::seconds(10));
     if (!code) return {};  // still running: the browser or file manager took over
-    if (*code != 0) return fail(program + " exited with " + std::to_string(*code));
+    if (*code != 0) return fail(exit_text(*code));
     return {};
 }
 

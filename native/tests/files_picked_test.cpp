@@ -4,6 +4,7 @@
 #include "files/folder_walk.hpp"
 #include "files/picked_dialogs.hpp"
 #include "files_test_util.hpp"
+#include "platform/interface_language.hpp"
 
 using namespace brs;
 using namespace brs::files;
@@ -25,7 +26,7 @@ TEST_F(PickedTest, PickFilesOffersTheOneFilterAndOpensEveryChosenFile) {
     json got = pick_files(dialogs, picked);
     EXPECT_EQ(got, json({"/d/b.pdf", "/d/a.DWG"}));  // dialog order; a path that is not text is left out
     ASSERT_EQ(dialogs.last_filters.size(), 1u);
-    EXPECT_EQ(dialogs.last_filters[0].name, "Plans, BOQ & images");
+    EXPECT_EQ(dialogs.last_filters[0].name, "المخططات وجداول الكميات والصور") << "in the page's language";
     EXPECT_EQ(dialogs.last_filters[0].extensions.size(), 14u);
     EXPECT_TRUE(dialogs.last_multiple);
     EXPECT_TRUE(picked.is_opened("/d/a.DWG"));
@@ -36,11 +37,22 @@ TEST_F(PickedTest, PickFilesOffersTheOneFilterAndOpensEveryChosenFile) {
 TEST_F(PickedTest, PickProjectOpensOneBrsFile) {
     dialogs.open_answers.push_back({"/d/مشروع.brs"});
     EXPECT_EQ(pick_project(dialogs, picked), json("/d/مشروع.brs"));
-    EXPECT_EQ(dialogs.last_filters[0].name, "Brisotane project");
+    EXPECT_EQ(dialogs.last_filters[0].name, "مشروع بريسوتان");
     EXPECT_EQ(dialogs.last_filters[0].extensions, std::vector<std::string>{"brs"});
     EXPECT_FALSE(dialogs.last_multiple);
     EXPECT_TRUE(picked.is_opened("/d/مشروع.brs"));
     EXPECT_TRUE(pick_project(dialogs, picked).is_null());
+}
+
+TEST_F(PickedTest, FiltersAreNamedInThePagesLanguage) {
+    brs::platform::set_interface_language(brs::platform::Language::English);
+    pick_project(dialogs, picked);
+    EXPECT_EQ(dialogs.last_filters[0].name, "Brisotane project");
+    pick_files(dialogs, picked);
+    EXPECT_EQ(dialogs.last_filters[0].name, "Plans, BOQ & images");
+    brs::platform::set_interface_language(brs::platform::Language::Arabic);
+    pick_files(dialogs, picked);
+    EXPECT_EQ(dialogs.last_filters[0].name, "المخططات وجداول الكميات والصور");
 }
 
 struct SaveTypesCase {

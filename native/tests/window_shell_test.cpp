@@ -359,3 +359,55 @@ shell.then(async () => {
 }
 
 }  // namespace
+
+namespace {
+
+// A day's end and the next morning: the user moves the window, edits the bill, closes the window and saves;
+// the next start shows the window where it was, and the project reopened from its card holds the edit.
+TEST(WindowJourney, CloseAndStartAgain) {
+    Folders f("journey-restart");
+    f.signed_in_offline(account_id);
+    std::string first_body = R"JS(
+shell.then(async () => {
+  await t('move', { x: 120, y: 60, width: 1100, height: 760 });
+  for (let g = await t('geometry'); g.x !== 120 || g.y !== 60 || g.width !== 1100; g = await t('geometry'))
+    await new Promise((r) => requestAnimationFrame(r));
+  editLine(EDITED);
+  await until('the unsaved mark', () => document.querySelector('.tab.on .dirty'));
+  await t('close');
+  const asked = await until('the exit question', dialog);
+  out('ASKED', dialogFacts(asked).title);
+  press(asked, 'احفظ واخرج');
+}).catch(stoppedBy);
+)JS";
+    first_body = replace_all(first_body, "EDITED", json(edited_line).dump());
+    Program first(f, shell_script(first_body), {write_project(f).string()}, std::nullopt, arabic_system());
+    EXPECT_EQ(first.expect("ASKED"), "حفظ التغييرات في «" + std::string(project_name) + "» قبل الخروج؟");
+    EXPECT_EQ(first.wait(), 0) << first.errors();
+
+    std::string second_body = R"JS(
+ready.then(async () => {
+  out('GEOMETRY', await t('geometry'));
+  const card = await until('the project on the home screen', () =>
+    window.__BRS_READY__ && [...document.querySelectorAll('main.page button')].find((b) => b.textContent.includes(NAME)));
+  card.click();
+  await until('the project in its tab', () => document.querySelector('.tab.on'));
+  if (!line()) {
+    const step = await until('the quantities step', () => document.querySelector('.price-screen .stage-steps button'));
+    step.click();
+  }
+  const cell = await until('the bill', line);
+  out('OPENED', { tab: tabName(), line: cell.value, dirty: !!document.querySelector('.tab.on .dirty') });
+  t('quit');
+}).catch(stoppedBy);
+)JS";
+    second_body = replace_all(second_body, "NAME", json(project_name).dump());
+    Program second(f, shell_script(second_body), {}, std::nullopt, arabic_system());
+    json g = second.expect("GEOMETRY");
+    EXPECT_EQ(g, (json{{"x", 120}, {"y", 60}, {"width", 1100}, {"height", 760}, {"mapped", true}}));
+    EXPECT_EQ(second.expect("OPENED"), (json{{"tab", project_name}, {"line", edited_line}, {"dirty", false}}))
+        << second.errors();
+    EXPECT_EQ(second.wait(), 0) << second.errors();
+}
+
+}  // namespace

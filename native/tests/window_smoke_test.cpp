@@ -47,6 +47,12 @@ ready.then(async () => {
   const ipc = window.__BRS_IPC__;
   out('KIND', ipc.kind);
   out('TITLE', await t('title'));
+  out('ICON', await t('icon'));
+  const favicon = await fetch('/favicon.png');
+  out('FAVICON', { status: favicon.status, type: favicon.headers.get('content-type'),
+                   link: document.querySelector('link[rel=icon]')?.getAttribute('href') ?? null });
+  const licence = await fetch('/tesseract/LICENSE.md');
+  out('OCR_LICENCE', { status: licence.status, apache: (await licence.text()).includes('Apache License') });
   out('APP_INFO', await ipc.invoke('app_info', {}));
   const page = await fetch('/index.html');
   out('PAGE', { status: page.status, csp: page.headers.get('content-security-policy'),
@@ -71,6 +77,9 @@ ready.then(async () => {
 
     EXPECT_EQ(p.expect("KIND"), "webkit");
     EXPECT_EQ(p.expect("TITLE"), std::string(brs::context::window_title));
+    EXPECT_EQ(p.expect("ICON"), (json{{"width", 128}, {"height", 128}})) << "the window carries the program's icon";
+    EXPECT_EQ(p.expect("FAVICON"), (json{{"status", 200}, {"type", "image/png"}, {"link", "./favicon.png"}}));
+    EXPECT_EQ(p.expect("OCR_LICENCE"), (json{{"status", 200}, {"apache", true}}));
     json info = p.expect("APP_INFO");
     EXPECT_EQ(info["version"], std::string(brs::context::version));
     json page = p.expect("PAGE");

@@ -21,4 +21,5 @@ it("DXF and IFC readers against dxf-parser and web-ifc", () => {
   if (run.status !== 0) console.log(run.stderr);
   expect(run.status).toBe(0);
   expect(run.stdout).toContain("ratio: time");
+  expect.soft(run.stdout, "a plan reader goal was missed").toContain("plan readers: every goal met");
 });

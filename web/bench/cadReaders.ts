@@ -19,18 +19,32 @@ const benchDir = process.env.BRS_BENCH_SRC ?? path.dirname(self);
 const work = path.join(tmpdir(), "brs-plans-bench");
 const MB = 1_000_000;
 
-interface Sample { ms: number; warmMs: number; peakMB: number; ok: string }
+interface Sample { ms: number; warmMs: number; peakMB: number; ok: string; warmupMs?: number }
 
-async function child(what: string, file: string) {
+const readOurs = (text: string) => { forgetDxfModel(); return dxf(text).roomsCount; };
+const readPeer = (text: string) => (new DxfParser().parseSync(text) as { entities: unknown[] }).entities.length;
+
+async function child(what: string, file: string, warmup?: string) {
   const gc = (globalThis as { gc?: () => void }).gc ?? (() => {});
-  const text = readFileSync(file, "utf8");
+  // a list of files is read one after the other, as a user opens drawing after drawing
+  const many = file.endsWith(".list");
+  const texts = many ? readFileSync(file, "utf8").split("\n").filter(Boolean).map((f) => readFileSync(f, "utf8")) : [];
+  const text = many ? "" : readFileSync(file, "utf8");
   const bytes = what === "ifc-peer" ? new Uint8Array(readFileSync(file)) : null;
+  // the engine's warm-up, measured apart: another drawing read first compiles the reader's code
+  if (warmup) {
+    const w = readFileSync(warmup, "utf8");
+    const t = performance.now();
+    if (what.startsWith("dxf-ours")) readOurs(w);
+    else if (what.startsWith("dxf-peer")) readPeer(w);
+    console.log(`BENCH-WARMUP ${performance.now() - t}`);
+  }
   let run: () => unknown;
   if (what === "dxf-ours") {
     // each reading parses the text afresh, as a newly picked file does
-    run = () => { forgetDxfModel(); return dxf(text).roomsCount; };
+    run = () => (many ? texts.reduce((a, t) => a + readOurs(t), 0) : readOurs(text));
   } else if (what === "dxf-peer") {
-    run = () => (new DxfParser().parseSync(text) as { entities: unknown[] }).entities.length;
+    run = () => (many ? texts.reduce((a, t) => a + readPeer(t), 0) : readPeer(text));
   } else if (what === "pipeline") {
     run = () => { forgetDxfModel(); return readPlan(BrsPlanFiles, "dxf", text, "ar", () => {}).facts.roomsCount; };
   } else if (what === "ifc-ours") {
@@ -54,8 +68,8 @@ async function child(what: string, file: string) {
   console.log(`BENCH-WARM ${performance.now() - t1}`);
 }
 
-function measure(what: string, file: string): Sample {
-  const r = spawnSync(process.execPath, ["--expose-gc", "--trace-gc", "--max-old-space-size=16384", self, "child", what, file], { encoding: "utf8", maxBuffer: 1 << 28 });
+function measure(what: string, file: string, warmup?: string): Sample {
+  const r = spawnSync(process.execPath, ["--expose-gc", "--trace-gc", "--max-old-space-size=16384", self, "child", what, file, ...(warmup ? [warmup] : [])], { encoding: "utf8", maxBuffer: 1 << 28 });
   if (r.status !== 0) throw new Error(`${what} failed: ${r.stderr.slice(-2000)}`);
   const lines = r.stdout.split("\n");
   const start = lines.findIndex((l) => l.startsWith("BENCH-START"));
@@ -67,12 +81,13 @@ function measure(what: string, file: string): Sample {
     const m = /(Scavenge|Mark-Compact|Mark-sweep|Minor Mark-Compact|Mark-Compact \(reduce\))[^\d]*([\d.]+) \(([\d.]+)\) ->/.exec(l);
     if (m) peak = Math.max(peak, Number(m[2]) * 1024 * 1024);
   }
-  const warm = Number(lines.find((l) => l.startsWith("BENCH-WARM"))?.split(" ")[1] ?? ms);
-  return { ms: Number(ms), warmMs: warm, peakMB: Math.max(0, peak - base) / (1024 * 1024), ok: JSON.parse(ok) };
+  const warm = Number(lines.find((l) => l.startsWith("BENCH-WARM "))?.split(" ")[1] ?? ms);
+  const warmupLine = lines.find((l) => l.startsWith("BENCH-WARMUP "));
+  return { ms: Number(ms), warmMs: warm, peakMB: Math.max(0, peak - base) / (1024 * 1024), ok: JSON.parse(ok), warmupMs: warmupLine ? Number(warmupLine.split(" ")[1]) : undefined };
 }
 
-function best(what: string, file: string, runs: number): Sample {
-  const all = Array.from({ length: runs }, () => measure(what, file));
+function best(what: string, file: string, runs: number, warmup?: string): Sample {
+  const all = Array.from({ length: runs }, () => measure(what, file, warmup));
   const first = all.reduce((a, b) => (b.ms < a.ms ? b : a));
   return { ...first, warmMs: Math.min(...all.map((s) => s.warmMs)) };
 }
@@ -99,24 +114,49 @@ function prepare() {
   }
   const ifcFile = path.join(work, "model-ifc4.ifc");
   if (!existsSync(ifcFile)) writeFileSync(ifcFile, makeBenchIfc(4000, 6));
-  return { d10, d50, d200, ifcFile };
+  // small and middle drawings of every common entity kind, and one more for the engine's warm-up
+  const kinds = (kb: number, seed: number) => {
+    const f = path.join(work, `kinds-${kb}kb-${seed}.dxf`);
+    if (!existsSync(f)) execFileSync(python, [path.join(benchDir, "make_kinds_dxf.py"), f, String(kb), String(seed)], { stdio: "inherit" });
+    return f;
+  };
+  const small = path.join(work, "small.list"), middle = path.join(work, "middle.list");
+  writeFileSync(small, Array.from({ length: 20 }, (_, i) => kinds(60, i + 1)).join("\n"));
+  writeFileSync(middle, Array.from({ length: 5 }, (_, i) => kinds(1200, i + 1)).join("\n"));
+  const warmup = kinds(300, 99);
+  return { d10, d50, d200, ifcFile, small, middle, warmup };
 }
 
 async function main() {
-  const { d10, d50, d200, ifcFile } = prepare();
+  const { d10, d50, d200, ifcFile, small, middle, warmup } = prepare();
   const line = (label: string, s: Sample, size: number) =>
     console.log(`  ${label.padEnd(28)} ${s.ms.toFixed(0).padStart(7)} ms ${(size / MB / (s.ms / 1000)).toFixed(1).padStart(7)} MB/s (second reading ${s.warmMs.toFixed(0)} ms)  peak heap ${s.peakMB.toFixed(0).padStart(6)} MB (${(s.peakMB / (size / (1024 * 1024))).toFixed(1)}x file)  [${s.ok}]`);
   console.log("plan readers (best of 3, fresh process each)");
   let pass = true;
+  const summary: string[] = [];
   for (const f of [d10, d50]) {
     const size = statSync(f).size;
-    console.log(`DXF ${path.basename(f)} (${(size / MB).toFixed(1)} MB)`);
-    const ours = best("dxf-ours", f, 3), peer = best("dxf-peer", f, 3);
+    console.log(`DXF ${path.basename(f)} (${(size / MB).toFixed(1)} MB), each engine warmed up first on another drawing`);
+    const ours = best("dxf-ours", f, 3, warmup), peer = best("dxf-peer", f, 3, warmup);
     line("ours: dxf", ours, size);
     line("dxf-parser parseSync", peer, size);
+    console.log(`  engine warm-up on a ${(statSync(warmup).size / MB).toFixed(1)} MB drawing, apart: ours ${ours.warmupMs?.toFixed(0)} ms, dxf-parser ${peer.warmupMs?.toFixed(0)} ms`);
     const speed = peer.ms / ours.ms, heap = ours.peakMB / Math.max(peer.peakMB, 1e-9);
     console.log(`  ratio: throughput ${speed.toFixed(2)}x dxf-parser (goal >= 3; second reading ${(peer.warmMs / ours.warmMs).toFixed(2)}x), peak heap ${heap.toFixed(2)}x (goal <= 0.5)`);
+    summary.push(`DXF ${path.basename(f)}: ${speed.toFixed(2)}x dxf-parser (goal >= 3), heap ${heap.toFixed(2)}x (goal <= 0.5)`);
     pass &&= speed >= 3 && heap <= 0.5;
+  }
+  for (const [label, list] of [["small", small], ["middle", middle]] as const) {
+    const files = readFileSync(list, "utf8").split("\n").filter(Boolean);
+    const size = files.reduce((a, f) => a + statSync(f).size, 0);
+    console.log(`DXF ${files.length} ${label} drawings of every entity kind (${(size / MB).toFixed(1)} MB in all), read warm one after the other`);
+    const ours = best("dxf-ours", list, 3, warmup), peer = best("dxf-peer", list, 3, warmup);
+    line("ours: dxf", { ...ours, ms: ours.warmMs }, size);
+    line("dxf-parser parseSync", { ...peer, ms: peer.warmMs }, size);
+    const speed = peer.warmMs / ours.warmMs;
+    console.log(`  ratio: throughput ${speed.toFixed(2)}x dxf-parser warm (goal >= 3; first reading after the warm-up ${(peer.ms / ours.ms).toFixed(2)}x)`);
+    summary.push(`DXF ${label} drawings warm: ${speed.toFixed(2)}x dxf-parser (goal >= 3)`);
+    pass &&= speed >= 3;
   }
   const size200 = statSync(d200).size;
   console.log(`DXF pipeline ${path.basename(d200)} (${(size200 / MB).toFixed(1)} MB): read, extras, reconciliation, sentence`);
@@ -128,10 +168,12 @@ async function main() {
   line("ours: ifc (spaces + areas)", io, isize);
   line("web-ifc OpenModel + areas", ip, isize);
   const r = io.ms / ip.ms;
-  console.log(`  ratio: time ${r.toFixed(2)}x web-ifc (goal <= 1.0; second reading ${(io.warmMs / ip.warmMs).toFixed(2)}x)`);
-  pass &&= r <= 1.0;
+  console.log(`  ratio: time ${r.toFixed(2)}x web-ifc (goal <= 0.5; second reading ${(io.warmMs / ip.warmMs).toFixed(2)}x)`);
+  summary.push(`IFC ${path.basename(ifcFile)}: ${r.toFixed(2)}x web-ifc's time (goal <= 0.5)`);
+  pass &&= r <= 0.5;
+  for (const s of summary) console.log(`summary: ${s}`);
   console.log(pass ? "plan readers: every goal met" : "plan readers: a goal was missed (see the ratios above)");
 }
 
-if (process.argv[2] === "child") await child(process.argv[3], process.argv[4]);
+if (process.argv[2] === "child") await child(process.argv[3], process.argv[4], process.argv[5]);
 else await main();

@@ -1,4 +1,5 @@
-// Deterministic company trees and bills for the benchmarks.
+// Deterministic company trees and bills for the benchmarks, and the system's Chromium for those run in a browser.
+import { accessSync, constants } from "node:fs";
 
 import type { CompanyDb, Item, Line, Project } from "../src/data/model";
 import { emptyCompany } from "../src/data/testing";
@@ -62,4 +63,16 @@ export function companyOf(mb: number): CompanyDb {
   const count = Math.max(1, Math.round(target / one));
   for (let i = 0; i < count; i++) db.projects.push(project(r, i, 200));
   return db;
+}
+
+export function chromiumPath(): string | null {
+  for (const p of ["/usr/bin/chromium", "/usr/bin/chromium-browser"]) {
+    try {
+      accessSync(p, constants.X_OK);
+      return p;
+    } catch {
+      // not here
+    }
+  }
+  return null;
 }

@@ -1,23 +1,11 @@
 // First-page render against bare PDF.js at the same size and intent, and the longest task of
 // vector extraction by the Long Tasks API, in the system's Chromium over the Vite dev server.
-import { accessSync, constants } from "node:fs";
+import { chromiumPath } from "./fixtures";
 import { expect, it } from "vitest";
 import { createServer } from "vite";
 import { chromium } from "playwright-core";
 import { PDFDocument, PDFName } from "pdf-lib";
 import { webRoot } from "../src/plans/testing/pdfFixtures";
-
-function chromiumPath(): string | null {
-  for (const p of ["/usr/bin/chromium", "/usr/bin/chromium-browser"]) {
-    try {
-      accessSync(p, constants.X_OK);
-      return p;
-    } catch {
-      // not here
-    }
-  }
-  return null;
-}
 
 async function sheet(lines: number, withText: boolean): Promise<string> {
   const doc = await PDFDocument.create();

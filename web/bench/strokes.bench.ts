@@ -1,5 +1,6 @@
 // Stroke text and symbol search benchmarks: the same drawing repeated to four times the segments in the same run.
-// Both work through cell grids, so four times the segments must take at most six times as long (medians).
+// Both work through cell grids: four times the lines of stroke text at most 4.5 times as long, four times the
+// segments of symbol search at most six times (medians).
 import { expect, it } from "vitest";
 import { findStrokeText, MM, packSegments, type StrokeSeg } from "../src/plans/strokes/strokeText";
 import { searchPageSync, type Seg } from "../src/plans/symbols/match";
@@ -31,13 +32,18 @@ function time(run: () => void, n: number) {
   return median(xs);
 }
 
-it("stroke text on four times the segments takes at most six times as long", () => {
-  const small = sheet(500), big = sheet(2000);
-  // a fresh packing each run: the answer is cached per packed array
-  const a = time(() => findStrokeText(packSegments(small)), 5), b = time(() => findStrokeText(packSegments(big)), 5);
-  console.log(`stroke text: ${small.length} segments ${a.toFixed(1)} ms, ${big.length} segments ${b.toFixed(1)} ms, ratio ${(b / a).toFixed(2)}`);
-  expect(findStrokeText(packSegments(big)).lines).toHaveLength(2000);
-  expect(b).toBeLessThanOrEqual(6 * a);
+it("stroke text: four times the lines take at most 4.5 times as long, up to 64,000 lines", () => {
+  const sizes = [4000, 16_000, 64_000];
+  const packed = sizes.map((n) => packSegments(sheet(n)));
+  // the answer is cached per packed array: each run gets a copy
+  const fresh = (p: ReturnType<typeof packSegments>) => ({ ...p, xy: p.xy.slice() });
+  const ms = packed.map((p, i) => time(() => findStrokeText(fresh(p)), i === 2 ? 3 : 5));
+  for (let i = 1; i < sizes.length; i++) {
+    const ratio = ms[i] / ms[i - 1];
+    console.log(`stroke text: ${sizes[i - 1]} lines ${ms[i - 1].toFixed(0)} ms, ${sizes[i]} lines ${ms[i].toFixed(0)} ms, ratio ${ratio.toFixed(2)} (goal at most 4.5): ${ratio <= 4.5 ? "met" : "NOT met"}`);
+  }
+  expect(findStrokeText(fresh(packed[2])).lines).toHaveLength(64_000);
+  for (let i = 1; i < sizes.length; i++) expect(ms[i]).toBeLessThanOrEqual(4.5 * ms[i - 1]);
 });
 
 it("symbol search on four times the segments takes at most six times as long", () => {

@@ -35,6 +35,35 @@ test("signing out shows the sign-in card; signing in on the service page brings 
   expect(await requestsTo("/api/desktop/v1/me")).not.toHaveLength(0);
 });
 
+test("the account page shows the account and this device; signing out there and in again keeps the data", async ({ page, baseURL }) => {
+  await expect(page.getByTestId("version")).toBeVisible();
+  // A take-off of a project that is no longer in the data goes to the trash at the next sign-in.
+  const orphan = "d".repeat(64);
+  await page.evaluate((k) => window.__BRS_IPC__!.invoke("takeoff_save", { key: k, json: '{"v":1,"meas":[]}' }), orphan);
+  await page.getByText("ملف ▾").click();
+  await page.getByRole("menuitem", { name: "الحساب وتسجيل الخروج" }).click();
+  const facts = page.locator(".account-facts");
+  await expect(facts).toContainText("estimator@example.com");
+  await expect(facts.locator(".row", { hasText: "هذا الجهاز" }).locator("dd")).not.toHaveText("");
+  const projectsNow = async () => JSON.stringify((JSON.parse((await page.evaluate(() => window.__BRS_IPC__!.invoke("db_load", {}))) as string) as { projects: unknown[] }).projects);
+  const before = await projectsNow();
+
+  await page.getByRole("button", { name: "تسجيل الخروج" }).click();
+  const ask = page.getByRole("dialog");
+  await ask.getByRole("button", { name: "اخرج من الحساب" }).click();
+  const card = page.locator(".gate-card");
+  await expect(card).toBeVisible();
+  expect(await requestsTo("/api/desktop/v1/logout")).toHaveLength(1);
+  expect(await page.evaluate(() => window.__BRS_IPC__!.invoke("auth_status", {}))).toMatchObject({ logged_in: false });
+
+  const seen = await openedCount(baseURL!);
+  await card.getByRole("button", { name: "الدخول عبر موقع بريسوتان" }).click();
+  await completeBrowserSignIn(baseURL!, seen);
+  await expect(page.getByTestId("version")).toBeVisible();
+  expect(await projectsNow()).toBe(before);
+  await expect.poll(async () => page.evaluate(() => window.__BRS_IPC__!.invoke("takeoff_list", {}))).not.toContain(orphan);
+});
+
 test("cancelling the browser sign-in returns to the card without an error", async ({ page }) => {
   await page.evaluate(async () => {
     await window.__BRS_IPC__!.invoke("auth_logout", {});

@@ -7,7 +7,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import type { Page } from "@playwright/test";
 import { expect, test, testEndpoint } from "./fixtures";
-import { openPage } from "./helpers";
+import { boqRows, openFromPalette, openPage, storedDb } from "./helpers";
 // Node-only: runs the committed generator (python3-openpyxl) once per version, paths from its own location.
 import { fixturesDir } from "../src/boq/fixtures/generated";
 import { takeoffKey } from "../src/takeoff/keys";
@@ -36,6 +36,17 @@ async function projectId(page: Page, name: string): Promise<string> {
     return id;
   }, { message: `project ${name} in the store` }).not.toBe("");
   return id;
+}
+
+interface StoredLine { description: string; origin?: { file?: string; sheet?: string; row?: number } }
+async function projectLines(page: Page, id: string): Promise<StoredLine[]> {
+  let lines: StoredLine[] = [];
+  await expect.poll(async () => {
+    const db = await storedDb<{ projects: { id: string; lines: StoredLine[] }[] }>(page);
+    lines = db.projects.find((p) => p.id === id)?.lines ?? [];
+    return lines.length;
+  }).toBeGreaterThan(0);
+  return lines;
 }
 
 /** The stored tenders that came from the named file, through the native take-off store. */
@@ -85,10 +96,10 @@ test("a client's bilingual workbook picked on the tender import screen is read r
   await expect(page.locator(".start-panel")).toBeVisible();
   const id = await projectId(page, name);
 
-  // The start panel's "import the client's bill" opens the tender import screen of this project.
+  // The start panel's "import the client's bill" opens the BOQ import of this project.
   await page.locator(".start-panel").getByRole("button", { name: "استورد جدول كميات العميل" }).click();
   const screen = page.getByTestId("tender-import");
-  await expect(screen.getByRole("heading", { name: "جدول كميات المناقصة" })).toBeVisible();
+  await expect(screen.getByRole("heading", { name: "استيراد جدول كميات" })).toBeVisible();
 
   // The bill as the client sent it, under an Arabic name with spaces, chosen in the scripted dialog.
   const fileName = "جدول كميات فيلا العميل.xlsx";
@@ -118,13 +129,69 @@ test("a client's bilingual workbook picked on the tender import screen is read r
   // The main sheet's rows keep the row numbers the workbook shows.
   expect(tender.rows.filter((r) => r.sheet === "الكميات").map((r) => r.row)).toEqual([4, 5, 6, 7, 8, 9]);
 
-  // Reading the same file again keeps every row as it was, with its trade.
+  // The project's own bill holds every item, in the bill's order, each with the row it was read from.
+  await expect(screen.getByTestId("tender-notice")).toContainText("إلى جدول المشروع");
+  const lines = await projectLines(page, id);
+  expect(lines.map((l) => [l.origin?.sheet, l.description])).toEqual(EXPECTED.map((r) => [r[0], r[2]]));
+  expect(lines.filter((l) => l.origin?.sheet === "الكميات").map((l) => l.origin?.row)).toEqual([4, 5, 6, 7, 8, 9]);
+  await screen.getByRole("button", { name: "افتح جدول المشروع" }).click();
+  await expect(page.locator(".boq-editor")).toContainText(`${EXPECTED.length} من ${EXPECTED.length}`);
+  await expect(boqRows(page).first().getByRole("textbox", { name: "الوصف" })).toHaveValue(EXPECTED[0][2]);
+  // Grouped by the client's sheets, in their order.
+  await expect(page.locator(".boq-editor").getByText("كميتان", { exact: true }).first()).toBeVisible();
+
+  // Reading the same file again, from the add menu, keeps every row as it was, with its trade.
+  await page.getByRole("button", { name: "أضف بنوداً" }).click();
+  await page.getByRole("menuitem", { name: "استورد جدول كميات العميل" }).click();
   await testEndpoint(baseURL, "dialogs", [[bill]]);
   await screen.getByRole("button", { name: "اختر ملفات" }).click();
   await expect(screen.getByTestId("tender-notice")).toContainText(`و${EXPECTED.length} بنداً كما كان بقراراته`);
   const [again] = await tendersOf(page, fileName);
   expect(rowsOf(again).map((r) => [r[2], r[5]])).toEqual(EXPECTED.map((r) => [r[2], r[5]]));
   expect(again.rows.map((r) => r.id)).toEqual(tender.rows.map((r) => r.id));
+  // ...and adds nothing twice to the project's bill.
+  expect(await projectLines(page, id)).toHaveLength(EXPECTED.length);
 
+  expect(problems).toEqual([]);
+});
+
+test("the palette's BOQ import makes the project from the bill, and the new-project dialog's bill start reads the chosen file", async ({ page, baseURL }) => {
+  // From the palette, no project yet: the project is made from the bill's name once the bill is read.
+  const fileName = `فيلا العليا ${Date.now()}.xlsx`;
+  const bill = join(folder, fileName);
+  copyFileSync(join(fixturesDir(), "bill.xlsx"), bill);
+  await openFromPalette(page, "استيراد جدول كميات");
+  const screen = page.getByTestId("tender-import");
+  await expect(screen.getByRole("heading", { name: "استيراد جدول كميات" })).toBeVisible();
+  await testEndpoint(baseURL, "dialogs", [[bill]]);
+  await screen.getByRole("button", { name: "اختر ملفات" }).click();
+  await expect(screen.getByTestId("tender-notice")).toContainText("إلى جدول المشروع");
+  const made = fileName.replace(/\.xlsx$/, "");
+  const id = await projectId(page, made);
+  expect((await projectLines(page, id)).map((l) => l.description)).toEqual(EXPECTED.map((r) => r[2]));
+
+  // A file that holds no bill leaves no empty project behind.
+  const empty = join(folder, "فارغ.csv");
+  (await import("node:fs")).writeFileSync(empty, "\n");
+  await page.getByRole("tab", { name: "الرئيسية" }).click();
+  await openFromPalette(page, "استيراد جدول كميات");
+  await testEndpoint(baseURL, "dialogs", [[empty]]);
+  await page.getByTestId("tender-import").getByRole("button", { name: "اختر ملفات" }).click();
+  await page.getByRole("dialog").getByRole("button", { name: "حسناً" }).click();
+  await expect.poll(async () => (await storedDb<{ projects: { name: string }[] }>(page)).projects.some((p) => p.name === "فارغ")).toBe(false);
+
+  // The new-project dialog's "from a BOQ" asks for the file and reads it into the new project.
+  const second = join(folder, "جدول مبنى الإدارة.xlsx");
+  copyFileSync(join(fixturesDir(), "bill.xlsx"), second);
+  await page.getByRole("button", { name: "مشروع جديد", exact: true }).first().click();
+  const dialog = page.getByRole("dialog");
+  await dialog.getByRole("radio", { name: /من جدول كميات/ }).check();
+  await testEndpoint(baseURL, "dialogs", [[second]]);
+  await dialog.getByRole("button", { name: "أنشئ المشروع" }).click();
+  await expect(page.getByTestId("tender-notice")).toContainText("إلى جدول المشروع");
+  const secondId = await projectId(page, "جدول مبنى الإدارة");
+  expect(await projectLines(page, secondId)).toHaveLength(EXPECTED.length);
+  // No screen shows a route without a page.
+  await expect(page.getByText("هذه الشاشة غير متاحة في هذا الإصدار.")).toHaveCount(0);
   expect(problems).toEqual([]);
 });

@@ -41,6 +41,8 @@ export default async function globalSetup(): Promise<() => Promise<void>> {
 
   // Fresh data, configuration and runtime folders: the tests never see a real user's data.
   const home = mkdtempSync(join(tmpdir(), "brs-e2e-"));
+  // Tests that plant damaged files look for them under the host's data folder.
+  process.env.BRS_E2E_DATA = join(home, "data");
   const child = spawn(exe, [], {
     stdio: ["ignore", "pipe", "inherit"],
     env: {

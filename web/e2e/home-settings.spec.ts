@@ -31,3 +31,20 @@ test("a backup is exported to the picked file with the whole database, and the d
   expect(readFileSync(target, "utf8").split("\n")[1]).toBe('  "version": 1,');
   await expect(page.getByText(/^آخر نسخة خارجية: \d{4}-\d{2}-\d{2}$/)).toBeVisible();
 });
+
+test("the settings' quotation-template section opens the designer, and what is changed there is kept", async ({ page }) => {
+  await page.keyboard.press("Control+k");
+  await page.getByRole("dialog").getByRole("textbox").fill("الإعدادات");
+  await page.getByRole("dialog").getByRole("option").first().getByRole("button").click();
+  const section = page.getByRole("group", { name: "قالب عرض السعر" });
+  await section.getByRole("button", { name: "صمّم قالب عرض السعر" }).click();
+  const designer = page.getByRole("dialog", { name: "مصمم قالب عرض السعر" });
+  await expect(designer).toBeVisible();
+  await designer.getByLabel("الصلاحية (أيام)").fill("21");
+  await designer.getByRole("button", { name: "تم" }).click();
+  await expect(designer).toHaveCount(0);
+  await expect.poll(async () => {
+    const db = JSON.parse(await page.evaluate(() => window.__BRS_IPC__!.invoke("db_load", {})) as string);
+    return db.settings.quoteTemplate?.validityDays;
+  }).toBe(21);
+});

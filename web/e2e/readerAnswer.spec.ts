@@ -4,7 +4,7 @@
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { ifcRooms } from "../src/plans/testing/hostileDrawings";
+import { ifcRooms, roomTagsPlan } from "../src/plans/testing/hostileDrawings";
 import { expect, test, testEndpoint } from "./fixtures";
 import { openPage } from "./helpers";
 import { fake } from "./service";
@@ -117,4 +117,36 @@ test("an analysis running in the background shows the floating panel, which drag
   // when the answer comes the panel goes and the notice offers the result
   await expect(panel).toHaveCount(0, { timeout: 15_000 });
   await expect(page.getByRole("button", { name: "افتح النتيجة" })).toBeVisible();
+});
+
+test("a DXF with room tags reads its rooms from them, their perimeters measured from the walls around them", async ({ page, baseURL }) => {
+  const dxf = join(folder, "tags.dxf");
+  writeFileSync(dxf, roomTagsPlan());
+  await openAnalyze(page, "بطاقات الغرف");
+  await testEndpoint(baseURL, "dialogs", [[dxf]]);
+  await page.getByTestId("an-pick").click();
+  await expect(page.getByTestId("an-plan")).toBeVisible({ timeout: 30_000 });
+  await expect(page.getByTestId("an-rooms").locator("tbody tr")).toHaveCount(3);
+  await expect(page.getByTestId("an-notes")).toContainText("وقيس محيط 2 منها من خطوط الجدران حولها");
+});
+
+test("an IFC slab drawn as triangles without stored quantities is measured from its faces", async ({ page, baseURL }) => {
+  const ifc = join(folder, "slab.ifc");
+  const pts = [[0, 0, 0], [4, 0, 0], [4, 5, 0], [0, 5, 0], [0, 0, 0.2], [4, 0, 0.2], [4, 5, 0.2], [0, 5, 0.2]];
+  const quads = [[1, 4, 3, 2], [5, 6, 7, 8], [1, 2, 6, 5], [2, 3, 7, 6], [3, 4, 8, 7], [4, 1, 5, 8]];
+  const tri = quads.flatMap(([a, b, c, d]) => [[a, b, c], [a, c, d]]);
+  writeFileSync(ifc, ["ISO-10303-21;", "HEADER;", "FILE_SCHEMA(('IFC4'));", "ENDSEC;", "DATA;",
+    `#1=IFCCARTESIANPOINTLIST3D((${pts.map((p) => `(${p.map((v) => v.toFixed(1)).join(",")})`).join(",")}));`,
+    `#2=IFCTRIANGULATEDFACESET(#1,$,.T.,(${tri.map((t) => `(${t.join(",")})`).join(",")}),$);`,
+    "#3=IFCSHAPEREPRESENTATION($,'Body','Tessellation',(#2));", "#4=IFCPRODUCTDEFINITIONSHAPE($,$,(#3));",
+    "#5=IFCSLAB('0000000000000000000005',$,'Floor:200',$,$,$,#4,$,.FLOOR.);",
+    ...ifcRooms([["Hall", 20]]).split("\n").filter((l) => l.startsWith("#")),
+    "ENDSEC;", "END-ISO-10303-21;"].join("\n"));
+  await openAnalyze(page, "نموذج مثلثات");
+  await testEndpoint(baseURL, "dialogs", [[ifc]]);
+  await page.getByTestId("an-pick").click();
+  await expect(page.getByTestId("an-plan")).toBeVisible({ timeout: 30_000 });
+  const slabs = page.getByTestId("an-quantities").locator("tr[data-key=slabs] td");
+  await expect(slabs.first()).toHaveText("بلاطات");
+  await expect(page.getByTestId("an-quantities").locator("tr[data-key=slabs]")).toContainText("20");
 });

@@ -78,13 +78,16 @@ test("a contractor's filled reply picked from the distribution menu is read onto
   expect(made.status, made.stderr).toBe(0);
 
   // The project page's pricing view carries the distribution menu.
-  await page.locator(".tabs").getByRole("button", { name, exact: true }).click();
+  // The tab is marked changed: the import put the bill's rows into the project.
+  await page.locator(".tabs").getByRole("button", { name: new RegExp(`^${name}`) }).click();
   await page.getByRole("button", { name: /^التسعير/ }).first().click();
   const menu = page.getByTestId("distribution-menu");
   await menu.locator("summary").click();
   await testEndpoint(baseURL, "dialogs", [[reply]]);
   await menu.getByRole("button", { name: "استورد ردود المقاولين…" }).click();
 
+  // The split screen opens at its replies step with the picked file.
+  await expect(page.getByTestId("tender-split").getByRole("tab", { name: "الردود والمقارنة" })).toHaveAttribute("aria-selected", "true");
   const screen = page.getByTestId("tender-replies");
   const report = screen.getByTestId("reply-report");
   await expect(report).toContainText("رد مؤسسة الخرسانة.xlsx");
@@ -102,15 +105,15 @@ test("a contractor's filled reply picked from the distribution menu is read onto
   await expect(applyButton).toBeEnabled();
   await applyButton.click();
   const confirm = page.getByRole("dialog");
-  // Counts read in Arabic number agreement ("بندان" for two).
-  await expect(confirm).toContainText(/يُضاف (?:2 بنداً|بندان) ويُحدَّث 0 في التسعير\./);
+  // The bill's rows are already the project's lines: the two priced ones are updated, none added.
+  await expect(confirm).toContainText(/يُضاف (?:0|لا) ?\S* ويُحدَّث 2 في التسعير\./);
   await confirm.getByRole("button", { name: "موافق" }).click();
-  await expect(screen.getByTestId("replies-notice")).toContainText(/طُبّق: أُضيف (?:2 بنداً|بندان) وحُدِّث 0\./);
+  await expect(screen.getByTestId("replies-notice")).toContainText(/طُبّق: أُضيف (?:0|لا) ?\S* وحُدِّث 2\./);
 
   // The company store keeps the priced lines with the reply as their price source, and the new contractor.
   await expect.poll(async () => {
     const p = (await loadDb(page)).projects.find((x) => x.id === id)!;
-    return p.lines.filter((l) => l.srcKey?.startsWith("td:")).map((l) => [l.description, l.qty, l.rates.subcontract, l.fileRate?.file, l.fileRate?.row]).sort();
+    return p.lines.filter((l) => l.srcKey?.startsWith("td:") && l.rates.subcontract > 0).map((l) => [l.description, l.qty, l.rates.subcontract, l.fileRate?.file, l.fileRate?.row]).sort();
   }).toEqual([
     ["خرسانة عادية تحت القواعد", Number(blinding.qty), 310, "رد مؤسسة الخرسانة.xlsx", blinding.ref],
     ["خرسانة مسلحة للقواعد", Number(footing.qty), 420, "رد مؤسسة الخرسانة.xlsx", footing.ref],

@@ -93,3 +93,43 @@ for (const c of cases) {
     expect(problems).toEqual([]);
   });
 }
+
+// Block capitals drawn as line strokes, as CAD programs export SHX text: each letter in a box 0.6 wide and 1 high.
+const LETTERS: Record<string, number[][]> = {
+  K: [[0, 0, 0, 1], [0, 0.5, 0.6, 1], [0, 0.5, 0.6, 0]],
+  I: [[0.3, 0, 0.3, 1], [0.1, 0, 0.5, 0], [0.1, 1, 0.5, 1]],
+  T: [[0, 1, 0.6, 1], [0.3, 1, 0.3, 0]],
+  C: [[0.6, 0.85, 0.45, 1], [0.45, 1, 0.15, 1], [0.15, 1, 0, 0.8], [0, 0.8, 0, 0.2], [0, 0.2, 0.15, 0], [0.15, 0, 0.45, 0], [0.45, 0, 0.6, 0.15]],
+  H: [[0, 0, 0, 1], [0.6, 0, 0.6, 1], [0, 0.5, 0.6, 0.5]],
+  E: [[0, 0, 0, 1], [0, 1, 0.6, 1], [0, 0.5, 0.45, 0.5], [0, 0, 0.6, 0]],
+  N: [[0, 0, 0, 1], [0, 1, 0.6, 0], [0.6, 0, 0.6, 1]],
+};
+
+// `word` in strokes `h` points high with its lower left corner at (x, y) in PDF space.
+function strokeWord(word: string, x: number, y: number, h: number): string {
+  let out = "0.25 w\n";
+  [...word].forEach((ch, k) => {
+    for (const [a, b, c, d] of LETTERS[ch]!) out += `${x + (k * 0.9 + a!) * h} ${y + b! * h} m ${x + (k * 0.9 + c!) * h} ${y + d! * h} l S\n`;
+  });
+  return out + "0.7 w\n";
+}
+
+test("a room whose name is drawn in strokes is named by reading them", async ({ page, baseURL }) => {
+  // the first room's name drawn as strokes 4 mm high in its middle, and no text of its own
+  const content = threeRooms() + strokeWord("KITCHEN", X(0.9), PH - Y(1.6), 4 * 72 / 25.4);
+  const pdf = join(folder, "مطبخ بخطوط.pdf");
+  writeFileSync(pdf, await makePdf([{ content, size: [600, PH] }], { keywords: "brs-cad-scale=100" }));
+
+  await newProjectId(page, `اسم بالخطوط ${Date.now()}`);
+  await page.keyboard.press("Control+4");
+  await testEndpoint(baseURL, "dialogs", [[pdf]]);
+  await page.getByTestId("tk-pick").click();
+  const ws = page.getByTestId("tk-workspace");
+  await expect(ws.getByTestId("tk-scale")).toHaveText("المقياس 1:100");
+  await expect(ws.locator(".tk-sheet img")).toHaveCount(1);
+  await ws.getByRole("toolbar", { name: "أدوات القياس" }).getByRole("button", { name: "غرفة بنقرة داخلها" }).click();
+  await clickAt(page, X(2), Y(2.5));
+  await expect(ws.getByTestId("tk-quantity")).toHaveText(/^«KITCHEN»: 1[12]\.\d\d م²$/, { timeout: 30_000 });
+  await expect(ws.locator(".tk-notice").last()).toContainText("«مطبخ»");
+  expect(problems).toEqual([]);
+});

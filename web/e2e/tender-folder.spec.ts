@@ -57,9 +57,12 @@ test("a linked folder's bill is distributed, and its newer version updates the t
   await panel.getByRole("button", { name: "أعد الفحص" }).click();
   await expect(panel.getByTestId("folder-counts")).toHaveText(/جدول كميات: 2/);
   await expect(linked).toContainText("أُخذ أحدث نسخة من الجدول: «جدول الكميات rev2.csv».");
+  // The distribution says that the folder changed since it was built, until it is updated.
+  await expect(linked.getByTestId("folder-changed")).toBeVisible();
   await linked.getByRole("button", { name: "حدّث من المجلد" }).click();
   await expect(linked.getByRole("status")).toHaveText(/^حُدّث التوزيع: 4 \S+ بقراراته، و1 \S+، و0 خرج\.$/);
   await expect(linked).toContainText(/التوزيع جارٍ: 5 /);
+  await expect(linked.getByTestId("folder-changed")).toHaveCount(0);
 
   // On the split screen the reviewed row still carries the user's trade; nothing needs the user.
   await linked.getByRole("button", { name: "تابع التوزيع" }).click();

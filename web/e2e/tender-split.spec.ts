@@ -40,7 +40,14 @@ function filesUnder(dir: string): string[] {
   return out;
 }
 
-const READ = "import sys,openpyxl\nws=openpyxl.load_workbook(sys.argv[1]).worksheets[0]\nprint('|'.join(str(ws.cell(r,3).value) for r in range(8, ws.max_row+1)))\nprint(ws.cell(4,2).value)";
+// The item rows of a request workbook (those carrying a row reference) and the contractor it is for.
+const READ = [
+  "import sys,re,openpyxl",
+  "ws=openpyxl.load_workbook(sys.argv[1]).worksheets[0]",
+  "rows=[list(r) for r in ws.iter_rows(values_only=True)]",
+  "print('|'.join(str(r[2]) for r in rows if r and isinstance(r[-1],str) and re.match(r'^J-\\d{5}$',r[-1])))",
+  "print(next(r[1] for r in rows if r and r[0]=='إلى'))",
+].join("\n");
 
 test("a bill is reviewed, a contractor is given to a trade and the request folders are written to disk", async ({ page, baseURL }) => {
   const name = `برج الاختبار ${Date.now()}`;
@@ -82,19 +89,21 @@ test("a bill is reviewed, a contractor is given to a trade and the request folde
   await split.getByRole("button", { name: "صدّر طلبات العروض" }).click();
   await expect(split.getByTestId("split-result")).toContainText("حُفظ");
 
+  // A folder per trade with a workbook per contractor, and the reconciliation workbook beside them.
   const files = filesUnder(out).map((f) => relative(out, f)).sort();
-  expect(files).toHaveLength(2);
+  expect(files).toHaveLength(3);
   const [exportDir] = readdirSync(out);
   expect(exportDir).toMatch(/ - RFQ - \d{4}-\d{2}-\d{2}$/);
-  const concFile = files.find((f) => f.endsWith("/شركة القواعد المتحدة.xlsx"))!;
-  const elecFile = files.find((f) => f.endsWith("/بلا مقاول.xlsx"))!;
-  expect(concFile).toBeTruthy();
-  expect(elecFile).toBeTruthy();
+  expect(files).toContain(`${exportDir}/00-المطابقة.xlsx`);
+  const concFile = files.find((f) => f.endsWith(" - شركة القواعد المتحدة.xlsx"))!;
+  const elecFile = files.find((f) => f !== concFile && !f.endsWith("/00-المطابقة.xlsx"))!;
+  expect(concFile).toMatch(/\/\d\d-[^/]+\/[^/]+ - شركة القواعد المتحدة\.xlsx$/);
   const [concRows, concParty] = execFileSync(python(), ["-c", READ, join(out, concFile)], { encoding: "utf8" }).trim().split("\n");
   expect(concRows).toBe("خرسانة مسلحة للقواعد|خرسانة مسلحة للأعمدة");
   expect(concParty).toBe("شركة القواعد المتحدة");
-  const [elecRows] = execFileSync(python(), ["-c", READ, join(out, elecFile)], { encoding: "utf8" }).trim().split("\n");
+  const [elecRows, elecParty] = execFileSync(python(), ["-c", READ, join(out, elecFile)], { encoding: "utf8" }).trim().split("\n");
   expect(elecRows).toBe("توريد وتمديد كابلات كهربائية|بند غامض");
+  expect(elecParty).toBe("—");
   expect(existsSync(join(out, exportDir))).toBe(true);
 
   expect(problems).toEqual([]);

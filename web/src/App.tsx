@@ -22,6 +22,7 @@ import "./takeoff/register";
 // The analyze screen.
 import "./analysis/register";
 import { AccountProvider } from "./account/AccountProvider";
+import "./account/register";
 // The tender registers its import screen.
 import "./tender/register";
 // Supplier price imports, quotation requests and contractors' replies register their screens.

@@ -32,7 +32,10 @@ void set_icon(GtkWindow* window) {
     if (gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(icon->bytes.data()), icon->bytes.size(),
                                 nullptr) &&
         gdk_pixbuf_loader_close(loader, nullptr)) {
-        if (GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader)) gtk_window_set_icon(window, pixbuf);
+        if (GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader)) {
+            gtk_window_set_icon(window, pixbuf);
+            gtk_window_set_default_icon(pixbuf);  // the program's dialogs too
+        }
     } else {
         gdk_pixbuf_loader_close(loader, nullptr);
     }

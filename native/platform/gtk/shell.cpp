@@ -66,6 +66,8 @@ int run_window_shell(States& states, const Settings& settings, std::vector<std::
     if (auto* err = std::get_if<InstanceError>(&claim)) return startup_failure(err->message);
     std::unique_ptr<InstanceListener> listener = std::move(std::get<0>(claim));
 
+    // The window's class names the desktop entry ("brisotane.desktop"), whose icon the desktop shows.
+    g_set_prgname("brisotane");
     if (!gtk_init_check(nullptr, nullptr)) return startup_failure("no display to open the window on");
     gtk_widget_set_default_direction(GTK_TEXT_DIR_RTL);
 

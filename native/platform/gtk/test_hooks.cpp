@@ -45,6 +45,9 @@ gboolean on_test_message(WebKitUserContentManager*, JSCValue* message, WebKitScr
         gtk_window_get_size(hooks->window.window(), &w, &h);
         answer(json{{"x", x}, {"y", y}, {"width", w}, {"height", h},
                     {"mapped", gtk_widget_get_mapped(GTK_WIDGET(hooks->window.window())) == TRUE}});
+    } else if (op == "icon") {
+        GdkPixbuf* icon = gtk_window_get_icon(hooks->window.window());
+        answer(icon ? json{{"width", gdk_pixbuf_get_width(icon)}, {"height", gdk_pixbuf_get_height(icon)}} : json(nullptr));
     } else if (op == "move") {
         // Where and how large a user would make the window.
         gtk_window_move(hooks->window.window(), m.value("x", 0), m.value("y", 0));

@@ -63,4 +63,16 @@ export const ACCOUNT_DICTIONARY: Readonly<Record<string, string>> = {
   "يفتح البرنامج صفحة الدخول في موقع بريسوتان في متصفحك، ثم يعود إليك هنا.":
     "The program opens the Brisotane sign-in page in your browser, then brings you back here.",
   "ينتظر المتصفح…": "Waiting for the browser…",
+  "الحساب": "Account",
+  "الحساب وتسجيل الخروج": "Account and sign out",
+  "الاسم": "Name",
+  "البريد": "Email",
+  "الشركة": "Company",
+  "الخطة": "Plan",
+  "عدد الأجهزة المسموح": "Devices allowed",
+  "إصدار البرنامج": "Program version",
+  "تسجيل الخروج": "Sign out",
+  "اخرج من الحساب": "Sign out",
+  "تخرج من حسابك على هذا الجهاز؟ تُحفظ بياناتك أولاً، وتدخل من جديد متى شئت.": "Sign out of your account on this computer? Your data is saved first, and you can sign in again at any time.",
+  "تعمل الآن دون اتصال: المعروض آخر ما عرفه البرنامج عن حسابك.": "You are working offline: this is what the program last knew of your account.",
 };

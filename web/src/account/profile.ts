@@ -3,8 +3,9 @@
 // (their failures never stop the switch).
 import { adoptCompanyCurrency } from "../data/actions";
 import * as store from "../data/store";
-import type { Api } from "../shell/api";
+import { api, type Api } from "../shell/api";
 import { startTakeoffMigration } from "../takeoff/migration";
+import { trashOrphanTakeoffs } from "../takeoff/orphans";
 import { GUEST_KEY, companyCurrencyOf, referencedDropped, type Account } from "./model";
 
 export interface CompanyStoreSeam {
@@ -14,6 +15,8 @@ export interface CompanyStoreSeam {
   adoptCurrency(code: string): void;
   // The per-project take-off key migration with the adoption of orphaned take-off documents.
   migrateTakeoffs(): Promise<void>;
+  // Take-off documents of projects that are no longer there go to the trash.
+  trashOrphanTakeoffs?(): Promise<unknown>;
 }
 
 export const companyStoreSeam: CompanyStoreSeam = {
@@ -22,6 +25,10 @@ export const companyStoreSeam: CompanyStoreSeam = {
   text: () => (store.isLoaded() ? JSON.stringify(store.current()) : ""),
   adoptCurrency: (code) => void adoptCompanyCurrency(code),
   migrateTakeoffs: () => startTakeoffMigration(),
+  // Only over stored data: the sample company shown when nothing is stored owns no take-offs.
+  trashOrphanTakeoffs: async () => {
+    if (store.isLoaded() && store.wasStored()) await trashOrphanTakeoffs(api.takeoffs, store.current().projects.map((p) => p.id));
+  },
 };
 
 // Answers whether guest data was adopted; a failure rejects (the caller shows it).
@@ -46,6 +53,7 @@ export async function switchProfile(
   };
   await quietly(() => { const c = companyCurrencyOf(account); if (c) company.adoptCurrency(c); });
   await quietly(() => company.migrateTakeoffs());
+  await quietly(() => company.trashOrphanTakeoffs?.());
   await quietly(() => api.droppedCleanup(referencedDropped(company.text())));
   return adopted;
 }

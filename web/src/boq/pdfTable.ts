@@ -5,6 +5,10 @@ import { normalizeUnit } from './cells';
 import { KNOWN_UNITS } from './cells';
 import { failure } from './errors';
 import type { SheetTable } from './spreadsheet';
+import { arabicCounts } from "../i18n/agreement";
+
+// A count and its noun, the noun agreeing with the number.
+const counted = (n: unknown, noun: string) => arabicCounts("{n} " + noun, { n: String(n) });
 
 export const PDF_TABLE_MAX_PAGES = 3000;
 
@@ -58,7 +62,7 @@ export function cleanText(s: string): string {
 export function tooManyPages(n: number) {
   return failure(
     'pdf_too_many_pages',
-    `الجدول ${n} صفحة، وأقصى ما يُقرأ على الجهاز ${PDF_TABLE_MAX_PAGES} صفحة. قسّم الملف إلى أجزاء واستورد كل جزء.`,
+    `الجدول ${counted(n, "صفحة")}، وأقصى ما يُقرأ على الجهاز ${counted(PDF_TABLE_MAX_PAGES, "صفحة")}. قسّم الملف إلى أجزاء واستورد كل جزء.`,
   );
 }
 

@@ -23,7 +23,12 @@ export interface ReadControl {
 
 let worker: WorkerLike | null = null;
 let nextId = 1;
-const waiting = new Map<number, { resolve: (s: SheetTable[]) => void; reject: (e: unknown) => void }>();
+export interface ReadTables {
+  sheets: SheetTable[];
+  /** Sheets the workbook hides, not read. */
+  hidden: string[];
+}
+const waiting = new Map<number, { resolve: (s: ReadTables) => void; reject: (e: unknown) => void }>();
 const CRASHED = { code: 'xlsx_unreadable', message: 'تعذّرت قراءة الملف. افتحه في Excel واحفظه باسم جديد بصيغة xlsx ثم جرّب مرة أخرى.' };
 
 export const timedOut = (ms: number): ReadFailure => failure('read_timeout', MSG_READ_TIMEOUT.replace('{n}', String(Math.round(ms / 1000))));
@@ -53,7 +58,7 @@ function startWorker(): WorkerLike | null {
     const p = waiting.get(e.data.id);
     if (!p) return;
     waiting.delete(e.data.id);
-    if (e.data.ok) p.resolve(e.data.sheets);
+    if (e.data.ok) p.resolve({ sheets: e.data.sheets, hidden: e.data.hidden ?? [] });
     else p.reject(e.data.error);
   };
   w.onerror = () => {
@@ -66,13 +71,18 @@ function startWorker(): WorkerLike | null {
   return (worker = w);
 }
 
-function settle(answer: BoqReadAnswer): SheetTable[] {
-  if (answer.ok) return answer.sheets;
+function settle(answer: BoqReadAnswer): ReadTables {
+  if (answer.ok) return { sheets: answer.sheets, hidden: answer.hidden ?? [] };
   throw answer.error;
 }
 
 /** Reads a spreadsheet off the page's thread; the bytes are handed over, not copied. */
-export function readSpreadsheetInWorker(name: string, bytes: Uint8Array, control: ReadControl = {}): Promise<SheetTable[]> {
+export async function readSpreadsheetInWorker(name: string, bytes: Uint8Array, control: ReadControl = {}): Promise<SheetTable[]> {
+  return (await readTablesInWorker(name, bytes, control)).sheets;
+}
+
+/** The same, with the names of the hidden sheets. */
+export function readTablesInWorker(name: string, bytes: Uint8Array, control: ReadControl = {}): Promise<ReadTables> {
   const ms = control.timeoutMs ?? LIMITS.readMs;
   if (control.signal?.aborted) return Promise.reject(cancelled());
   const w = startWorker();

@@ -25,24 +25,30 @@ const TEXT_EXT = /\.(csv|txt)$/;
 const LEGACY_EXT = /\.(xls|xlsb)$/;
 
 export async function readSpreadsheet(file: SpreadsheetFile): Promise<SheetTable[]> {
+  return (await readTables(file)).sheets;
+}
+
+/** The tables of a spreadsheet and the names of the sheets it hides, which are not read. */
+export async function readTables(file: SpreadsheetFile): Promise<{ sheets: SheetTable[]; hidden: string[] }> {
   const lower = file.name.toLowerCase();
   const bytes = file.bytes;
   const width = Math.max(1, Math.min(file.columns ?? MAX_COLUMNS, 1000));
   if (bytes.length > LIMITS.fileBytes) throw tooLarge(LIMITS.fileBytes / 1048576);
   let sheets: SheetTable[];
+  const hidden: string[] = [];
   if (TEXT_EXT.test(lower)) {
     sheets = [{ name: file.name, rows: parseCSV(decodeCsv(bytes)).map((r) => r.slice(0, width)) }];
   } else if (LEGACY_EXT.test(lower)) {
-    sheets = await readLegacy(bytes, width);
+    sheets = await readLegacy(bytes, width, hidden);
   } else if (lower.endsWith('.xlsx')) {
     if (bytes.length >= 4 && bytes[0] === 0xd0 && bytes[1] === 0xcf && bytes[2] === 0x11 && bytes[3] === 0xe0)
       throw failure('xlsx_password', MSG_PASSWORD);
-    sheets = await readXlsx(bytes, width);
+    sheets = await readXlsx(bytes, width, hidden);
   } else {
     throw failure('bad_format', MSG_BAD_FORMAT);
   }
   if (!sheets.some((s) => s.rows.length > 0)) throw failure('no_rows', MSG_NO_ROWS);
-  return sheets;
+  return { sheets, hidden };
 }
 
 type ExcelJSModule = typeof import('exceljs');
@@ -52,7 +58,7 @@ function loadExcel(): Promise<ExcelJSModule> {
   return excel;
 }
 
-async function readXlsx(bytes: Uint8Array, maxColumns: number): Promise<SheetTable[]> {
+async function readXlsx(bytes: Uint8Array, maxColumns: number, hidden: string[]): Promise<SheetTable[]> {
   const refused = checkPackage(bytes);
   if (refused) throw refused;
   const ExcelJS = await loadExcel();
@@ -79,7 +85,10 @@ async function readXlsx(bytes: Uint8Array, maxColumns: number): Promise<SheetTab
   }
   const out: SheetTable[] = [];
   for (const ws of wb.worksheets) {
-    if (ws.state === 'hidden' || ws.state === 'veryHidden') continue;
+    if (ws.state === 'hidden' || ws.state === 'veryHidden') {
+      hidden.push(ws.name);
+      continue;
+    }
     const rows: string[][] = [];
     const rowNums: number[] = [];
     const width = Math.min(ws.columnCount, maxColumns);
@@ -136,7 +145,7 @@ function loadLegacy(): Promise<SheetJS> {
   return legacy;
 }
 
-async function readLegacy(bytes: Uint8Array, maxColumns: number): Promise<SheetTable[]> {
+async function readLegacy(bytes: Uint8Array, maxColumns: number, hidden: string[]): Promise<SheetTable[]> {
   // SheetJS also opens ZIP packages named .xls; their unpacked size is checked first.
   const refused = checkPackage(bytes);
   if (refused) throw refused;
@@ -152,7 +161,10 @@ async function readLegacy(bytes: Uint8Array, maxColumns: number): Promise<SheetT
   const meta = wb.Workbook?.Sheets ?? [];
   const out: SheetTable[] = [];
   wb.SheetNames.forEach((name, i) => {
-    if (meta[i]?.Hidden) return;
+    if (meta[i]?.Hidden) {
+      hidden.push(name);
+      return;
+    }
     const ws = wb.Sheets[name];
     if (!ws) return;
     // Blank rows are kept here and dropped below: this SheetJS gives no row numbers in the dense

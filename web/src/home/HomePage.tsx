@@ -2,7 +2,7 @@
 // files, the follow-up panel and the projects list.
 import { useEffect, useState, useSyncExternalStore, type ReactNode } from "react";
 import { isLoaded, subscribe, useCompany } from "../data/store";
-import type { Project } from "../data/model";
+import type { CompanyDb, Project } from "../data/model";
 import type { RecentEntry } from "../shell/api/types";
 import { textKey, translate } from "../i18n";
 import { api, errorMessage, isDesktop } from "../shell/api";
@@ -17,6 +17,8 @@ import { HOME_SORT_KEY, lastViewOf, PROJECTS_SORT_KEY, recentOpened } from "./pr
 import { ProjectsList } from "./ProjectsList";
 import { QuickEstimate } from "./QuickEstimate";
 import { StartSteps } from "./StartSteps";
+import { startingWorkspace, WORKSPACE_PAGE, WorkspaceChooser } from "./Workspace";
+import type { WorkspaceKind } from "./workspaces";
 
 const VIEW_LABELS: Record<string, string> = {
   qty: textKey("الكميات"),
@@ -90,10 +92,16 @@ function Home({ go }: PageProps) {
   const sent = db.projects.some((p) => typeof p.quoteSentAt === "string" && p.quoteSentAt !== "");
   const remind = isDesktop && needsBackupReminder(db, Date.now());
   const open = (id: string) => openProject(go, id);
+  // The work space chosen to open straight away, once per run.
+  useEffect(() => {
+    const ws = startingWorkspace();
+    if (ws) go({ page: WORKSPACE_PAGE, ws });
+  }, [go]);
 
   return (
     <section className="home">
       <h1>{translate("بريسوتان للشركات")}</h1>
+      <WorkspaceChooser go={go} />
       {db.settings.welcomeDone !== true && real.length === 0 && (
         <div className="note welcome-note">
           <span>{translate("أهلاً بك. أجب عن سؤال واحد ونبدأ مشروعك الأول.")}</span>
@@ -103,14 +111,7 @@ function Home({ go }: PageProps) {
       {real.length === 0 && db.projects.length > 0 && (
         <p className="note muted">{translate("المعروض الآن بيانات تجريبية للتعرّف على البرنامج؛ تُحذف من «الإعدادات».")}</p>
       )}
-      {remind && (
-        <div className="note warn backup-reminder" role="status">
-          <span>{typeof db.settings.lastBackupAt === "string"
-            ? translate("مرّ أكثر من ٣٠ يوماً على آخر نسخة احتياطية خارجية. البرنامج يحفظ نسخاً يومية على جهازك، لكن إن تلف الجهاز تضيع معه: صدّر نسخة واحفظها على فلاشة أو في السحابة.")
-            : translate("لم تصدّر نسخة احتياطية بعد. البرنامج يحفظ نسخاً يومية على جهازك، لكن إن تلف الجهاز تضيع معه: صدّر نسخة واحفظها على فلاشة أو في السحابة.")}</span>
-          <button type="button" className="btn" onClick={() => go({ page: "settings" })}>{translate("إلى الإعدادات")}</button>
-        </div>
-      )}
+      {remind && <BackupReminder db={db} go={go} label={translate("إلى الإعدادات")} />}
       {last && (
         <p className="resume">
           <span>{translate("تابع من حيث توقفت:")}</span>
@@ -164,11 +165,25 @@ function Projects({ go }: PageProps) {
   );
 }
 
+// The backup reminder of the home screens, with its way to the settings' backups.
+export function BackupReminder({ db, go, label }: { db: CompanyDb; go: PageProps["go"]; label: string }) {
+  return (
+    <div className="note warn backup-reminder" role="status">
+      <span>{typeof db.settings.lastBackupAt === "string"
+        ? translate("مرّ أكثر من ٣٠ يوماً على آخر نسخة احتياطية خارجية. البرنامج يحفظ نسخاً يومية على جهازك، لكن إن تلف الجهاز تضيع معه: صدّر نسخة واحفظها على فلاشة أو في السحابة.")
+        : translate("لم تصدّر نسخة احتياطية بعد. البرنامج يحفظ نسخاً يومية على جهازك، لكن إن تلف الجهاز تضيع معه: صدّر نسخة واحفظها على فلاشة أو في السحابة.")}</span>
+      <button type="button" className="btn" onClick={() => go({ page: "settings" })}>{label}</button>
+    </div>
+  );
+}
+
 // The new-project dialog wherever it is asked for (the home, Ctrl+N, the new tab button).
 let asked: PageProps["go"] | null = null;
+let askedIn: WorkspaceKind | undefined;
 const askListeners = new Set<() => void>();
-export function showNewProject(go: PageProps["go"] | null): void {
+export function showNewProject(go: PageProps["go"] | null, workspace?: WorkspaceKind): void {
   asked = go;
+  askedIn = workspace;
   askListeners.forEach((l) => l());
 }
 
@@ -177,7 +192,7 @@ export function NewProjectHost() {
   const loaded = useSyncExternalStore(subscribe, isLoaded);
   if (!go || !loaded) return null;
   return (
-    <NewProjectDialog onClose={() => showNewProject(null)}
+    <NewProjectDialog workspace={askedIn} onClose={() => showNewProject(null)}
       onDone={(c) => { showNewProject(null); void afterCreate(go, c).catch((f) => inform(errorMessage(f))); }} />
   );
 }

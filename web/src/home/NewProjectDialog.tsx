@@ -7,13 +7,15 @@ import { newId, nowIso, type Project } from "../data/model";
 import { textKey, translate } from "../i18n";
 import { Field, Modal } from "../shell/widgets";
 import { customTemplates, templateLines } from "./templates";
+import type { WorkspaceKind } from "./workspaces";
 
-export type StartChoice = "empty" | "drawing" | "boq" | "template";
+export type StartChoice = "empty" | "drawing" | "boq" | "folder" | "template";
 
 const CHOICES: Array<[StartChoice, string, string]> = [
   ["empty", textKey("مشروع فارغ"), textKey("ابدأ وأضف الملفات لاحقاً")],
   ["drawing", textKey("من مخطط"), textKey("احصره بنفسك أو بالذكاء الاصطناعي، PDF أو DWG")],
   ["boq", textKey("من جدول كميات"), textKey("ملف Excel أو CSV أو PDF من العميل")],
+  ["folder", textKey("من مجلد المشروع"), textKey("اربط مجلد المناقصة بمخططاته وجداوله وملفاته")],
   ["template", textKey("من قالب الشركة"), textKey("بنود جاهزة، تُدخل الكميات فقط")],
 ];
 const NEW_CLIENT = "__new";
@@ -23,10 +25,14 @@ export interface Created {
   start: StartChoice;
   // False when the name was left empty: the project takes the chosen file's name.
   named: boolean;
+  workspace?: WorkspaceKind;
 }
 
-export function NewProjectDialog({ editing, onDone, onClose }: {
+export function NewProjectDialog({ editing, workspace, onDone, onClose }: {
   editing?: Project;
+  // The work space the dialog was opened from: no design projects from the take-off one; a project
+  // made for pricing has its quantities handed over already.
+  workspace?: WorkspaceKind;
   onDone: (created: Created) => void;
   onClose: () => void;
 }) {
@@ -41,7 +47,7 @@ export function NewProjectDialog({ editing, onDone, onClose }: {
   const [newClient, setNewClient] = useState({ name: "", phone: "" });
   const [error, setError] = useState<string | null>(null);
   const clients = db.parties.filter((p) => p.kind === "client");
-  const fileStart = !editing && kind === "execution" && (start === "drawing" || start === "boq");
+  const fileStart = !editing && kind === "execution" && (start === "drawing" || start === "boq" || start === "folder");
   const choices = CHOICES.filter(([c]) => c !== "template" || templates.length > 0);
 
   const addClient = () => {
@@ -72,19 +78,20 @@ export function NewProjectDialog({ editing, onDone, onClose }: {
       lines: template ? templateLines(template) : [],
       ...(client ? { clientId: client } : {}),
       ...(kind === "design" ? { kind: "design" } : {}),
+      ...(workspace === "pricing" && kind !== "design" ? { qtyStage: { status: "ready" as const, version: 1, handedAt: nowIso() } } : {}),
     };
     saveProject(project);
-    onDone({ project, start: kind === "design" ? "empty" : start, named: typed !== "" });
+    onDone({ project, start: kind === "design" ? "empty" : start, named: typed !== "", workspace });
   };
 
   return (
     <Modal title={editing ? translate("بيانات المشروع") : translate("مشروع جديد")} onClose={onClose}
       footer={<>
-        <button type="button" className="btn primary" onClick={submit}>{editing ? translate("احفظ") : translate("أنشئ المشروع")}</button>
+        <button type="button" className="btn primary" onClick={submit}>{editing ? translate("احفظ") : fileStart && start === "folder" ? translate("أنشئ واختر المجلد") : translate("أنشئ المشروع")}</button>
         <button type="button" className="btn" onClick={onClose}>{translate("إلغاء")}</button>
       </>}>
       <form className="new-project" onSubmit={(e) => { e.preventDefault(); submit(); }}>
-        {!editing && (
+        {!editing && workspace !== "takeoff" && (
           <div role="radiogroup" aria-label={translate("نوع المشروع")} className="kind-choice">
             <label><input type="radio" name="kind" checked={kind === "execution"} onChange={() => setKind("execution")} /> {translate("تنفيذ")}</label>
             <label><input type="radio" name="kind" checked={kind === "design"} onChange={() => setKind("design")} /> {translate("تصميم")}</label>

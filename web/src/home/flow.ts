@@ -8,6 +8,8 @@ import type { Project as PricedProject, Settings as PricedSettings } from "../pr
 import { api } from "../shell/api";
 import type { FileEntry } from "../shell/api/types";
 import type { Route } from "../shell/routes";
+import { linkFolder } from "../tender/projectFolders";
+import { TENDER_IMPORT_PAGE } from "../tender/register";
 import { recordOpened } from "./prefs";
 import type { Created } from "./NewProjectDialog";
 
@@ -32,9 +34,22 @@ export function nameFromFile(name: string): string {
 }
 
 /** After the dialog: a drawing or BOQ start asks for its file at once and opens at that step. */
-export async function afterCreate(go: Go, created: Created, pick: () => Promise<FileEntry[]> = () => api.pickFiles()): Promise<void> {
+export async function afterCreate(
+  go: Go, created: Created, pick: () => Promise<FileEntry[]> = () => api.pickFiles(),
+  link: (p: Project) => Promise<{ name: string } | null> = linkFolder,
+): Promise<void> {
   const { project, start } = created;
-  if (start !== "drawing" && start !== "boq") return openProject(go, project.id);
+  if (start === "folder") {
+    // The folder dialog at once; the project opens on its linked folder, named after it when unnamed.
+    const listing = await link(project);
+    if (!listing) return openProject(go, project.id);
+    const p = current().projects.find((x) => x.id === project.id);
+    if (p && !created.named && listing.name) saveProject({ ...p, name: listing.name });
+    return openProject(go, project.id, { page: TENDER_IMPORT_PAGE, projectId: project.id });
+  }
+  if (start !== "drawing" && start !== "boq") {
+    return openProject(go, project.id, created.workspace === "takeoff" ? { page: "takeoff", projectId: project.id } : undefined);
+  }
   const files = keepExtensions(await pick(), start === "drawing" ? DRAWING_EXTENSIONS : BOQ_EXTENSIONS);
   const file = files[0];
   if (!file) return openProject(go, project.id);

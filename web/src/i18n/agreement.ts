@@ -25,7 +25,27 @@ export const COUNTED_NOUNS: readonly Forms[] = [
   ["تغطية واحدة", "تغطيتان", "تغطيات", "تغطية", "تغطية"],
   ["لوح واحد", "لوحان", "ألواح", "لوحاً", "لوح"],
   ["حائط ستائري واحد", "حائطان ستائريان", "حوائط ستائرية", "حائطاً ستائرياً", "حائط ستائري"],
+  ["جدار ستائري واحد", "جداران ستائريان", "جدران ستائرية", "جداراً ستائرياً", "جدار ستائري"],
+  ["سعر جديد واحد", "سعران جديدان", "أسعار جديدة", "سعراً جديداً", "سعر جديد"],
+  ["عنصر إنشائي واحد", "عنصران إنشائيان", "عناصر إنشائية", "عنصراً إنشائياً", "عنصر إنشائي"],
+  ["عنصر آخر واحد", "عنصران آخران", "عناصر أخرى", "عنصراً آخر", "عنصر آخر"],
+  ["شكل متكرر واحد", "شكلان متكرران", "أشكال متكررة", "شكلاً متكرراً", "شكل متكرر"],
+  ["فتحة واحدة", "فتحتان", "فتحات", "فتحة", "فتحة"],
+  ["فراغ واحد", "فراغان", "فراغات", "فراغاً", "فراغ"],
+  ["باب واحد", "بابان", "أبواب", "باباً", "باب"],
+  ["شباك واحد", "شباكان", "شبابيك", "شباكاً", "شباك"],
+  ["نافذة واحدة", "نافذتان", "نوافذ", "نافذة", "نافذة"],
+  ["علامة واحدة", "علامتان", "علامات", "علامة", "علامة"],
+  ["صفحة واحدة", "صفحتان", "صفحات", "صفحة", "صفحة"],
+  ["ضلع واحد", "ضلعان", "أضلاع", "ضلعاً", "ضلع"],
+  ["سقف واحد", "سقفان", "أسقف", "سقفاً", "سقف"],
+  ["قلبة واحدة", "قلبتان", "قلبات", "قلبة", "قلبة"],
+  ["درابزين واحد", "درابزينان", "درابزينات", "درابزيناً", "درابزين"],
+  ["منحدر واحد", "منحدران", "منحدرات", "منحدراً", "منحدر"],
 ];
+
+// The accusative ending is written both ways ("نوعاً", "نوعًا"); nouns are matched in the first.
+const tanween = (text: string) => text.replace(/ًا/g, "اً");
 
 const ITEM_FORM = "بنداً";
 
@@ -101,7 +121,10 @@ export function compileArabic(text: string): Compiled {
         seg = { ph: name, count: "item", after, written: text.slice(after ? at - MIN.length : at, rest + ITEM_FORM.length) };
         end = rest + ITEM_FORM.length;
       } else {
-        const hit = NOUN_FORMS.find(({ form }) => text.startsWith(form, rest) && !isArabicLetter(text[rest + form.length]));
+        const hit = NOUN_FORMS.find(({ form }) => {
+          const written = text.slice(rest, rest + form.length);
+          return tanween(written) === form && !isArabicLetter(text[rest + form.length]);
+        });
         if (hit) {
           seg = { ph: name, count: hit.noun, after, written: text.slice(after ? at - MIN.length : at, rest + hit.form.length) };
           end = rest + hit.form.length;
@@ -179,4 +202,14 @@ export function fill(compiled: Compiled, values: Values): string {
     }
   }
   return s;
+}
+
+const arabicCache = new Map<string, Compiled>();
+
+// An Arabic text with its counted nouns agreeing with their numbers, for texts that stay Arabic in either
+// interface language (what the service is told about a drawing).
+export function arabicCounts(text: string, values: Values): string {
+  let c = arabicCache.get(text);
+  if (!c) arabicCache.set(text, (c = compileArabic(text)));
+  return fill(c, values);
 }

@@ -53,7 +53,7 @@ export function LibraryPage({ route }: PageProps) {
   const [tab, setTab] = useState<"items" | "resources">(route.tab === "resources" ? "resources" : "items");
   const [search, setSearch] = useState(typeof route.search === "string" ? route.search : "");
   const [division, setDivision] = useState("");
-  const [staleOnly, setStaleOnly] = useState(false);
+  const [staleOnly, setStaleOnly] = useState(route.stale === true);
   const [hideSamples, setHideSamples] = useState(true);
   const [partyId, setPartyId] = useState(typeof route.party === "string" ? route.party : "");
   const [sort, setSortState] = useState<ItemSort>(readStoredSort);

@@ -6,6 +6,7 @@ import { exportBoq } from "../quote/exports";
 import { BoqEditor } from "./BoqEditor";
 import { findProject, useCompanyDb } from "./boqStore";
 import { DistributionMenu } from "../suppliers/DistributionMenu";
+import { translate } from "../i18n";
 import type { StepId } from "./boqStage";
 import { useState } from "react";
 import { PricingScreen } from "./screen/PricingScreen";
@@ -52,7 +53,9 @@ export function ProjectPage({ route, go }: PageProps) {
     go({ page: "project", id, view: s });
   };
   // The distribution menu of the suppliers' requests: not in the quantity view.
-  const distribution = project && step !== "qty" ? <DistributionMenu project={project} go={go} openSplit={() => go({ page: "tender-split", projectId: id })} /> : null;
+  const menu = project && step !== "qty" ? <DistributionMenu project={project} go={go} openSplit={() => go({ page: "tender-split", projectId: id })} /> : null;
+  // The project's files page: bills, drawings and models added by dropping or picking them.
+  const distribution = project ? <>{menu}<button type="button" className="project-files-link" onClick={() => go({ page: "project-files", projectId: id })}>{translate("ملفات المشروع")}</button></> : null;
   if (step === "price" && !empty)
     return (
       <>

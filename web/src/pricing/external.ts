@@ -29,6 +29,11 @@ export function divisionLabel(id: string, t: Translate = tr): string {
   return t(DIVISION_LABELS[divisionId(id)]);
 }
 
+/** What a screen shows for a stored division: its name for a known key, else the text as written. */
+export function divisionShown(id: string, t: Translate = tr): string {
+  return DIVISION_IDS.includes(id) ? divisionLabel(id, t) : id;
+}
+
 export { UNIT_WORDS } from "../analysis/model/units";
 
 export function divisionId(id: string | undefined): string {

@@ -1,6 +1,6 @@
 // The settings screen: company identity, way of working, default percentages, the company's BOQ
 // templates, and the data section (storage, backups, daily snapshots, drawing copies, samples).
-import { useEffect, useMemo, useRef, useState } from "react";
+import { Suspense, lazy, useEffect, useMemo, useRef, useState } from "react";
 import { clearDrawingCopies, clearSamples, replaceAll, saveSettings, splitPricingOn } from "../data/actions";
 import { current, useCompany, useStorageInfo } from "../data/store";
 import type { Settings } from "../data/model";
@@ -21,6 +21,9 @@ import { IMAGE_TYPES, LOGO_MAX, STAMP_MAX } from "./image";
 import { ImageError, prepareImage } from "../quote/image";
 
 const NOTE_MS = 2500;
+
+// The designer brings the quotation's document code with it: loaded when it is opened.
+const DesignerDialog = lazy(() => import("../quote/issue/DesignerDialog").then((m) => ({ default: m.DesignerDialog })));
 
 export function SettingsPage(props: PageProps) {
   return <Loaded>{() => <SettingsScreen {...props} />}</Loaded>;
@@ -110,6 +113,7 @@ function SettingsScreen(_: PageProps) {
       </fieldset>
 
       <Templates settings={db.settings} onDelete={(id) => tick({ customTemplates: customTemplates(current().settings).filter((t) => t.id !== id) })} />
+      <QuoteTemplate />
       <DataSection setNote={setNote} />
     </section>
   );
@@ -153,7 +157,7 @@ function Templates({ settings, onDelete }: { settings: Settings; onDelete: (id: 
   return (
     <fieldset className="panel">
       <legend>{translate("قوالب جداول الكميات")}</legend>
-      {list.length === 0 ? <p className="muted">{translate("لا قوالب للشركة بعد. احفظ مشروعاً كقالب من صفحته.")}</p> : (
+      {list.length === 0 ? <p className="muted">{translate("لا قوالب للشركة بعد. افتح مشروعاً واحفظه قالباً من قائمة «ملف».")}</p> : (
         <ul className="templates">
           {list.map((t) => (
             <li key={t.id}>
@@ -163,6 +167,18 @@ function Templates({ settings, onDelete }: { settings: Settings; onDelete: (id: 
           ))}
         </ul>
       )}
+    </fieldset>
+  );
+}
+
+function QuoteTemplate() {
+  const [open, setOpen] = useState(false);
+  return (
+    <fieldset className="panel">
+      <legend>{translate("قالب عرض السعر")}</legend>
+      <p className="muted">{translate("شكل عرض السعر الذي يصل العميل: الأعمدة والنصوص والدفعات والشروط، لكل المشاريع.")}</p>
+      <button type="button" className="btn" onClick={() => setOpen(true)}>{translate("صمّم قالب عرض السعر")}</button>
+      {open && <Suspense fallback={null}><DesignerDialog onClose={() => setOpen(false)} /></Suspense>}
     </fieldset>
   );
 }

@@ -296,9 +296,13 @@ export function Shell({ projects, version, preview }: { projects: ShellProjects;
                 onClick={() => void shellHooks.saveProjectCopy?.(shownProject)?.catch((f) => inform(errorMessage(f)))}>
                 {translate("احفظ نسخة من المشروع (.brs)…")}
               </MenuItem>
+              <MenuItem disabled={!shellHooks.saveAsTemplate} onClick={() => shellHooks.saveAsTemplate?.(shownProject)}>
+                {translate("احفظ المشروع قالباً للشركة…")}
+              </MenuItem>
               <MenuItem onClick={() => void closeProject(shownProject)} keys="Ctrl+W">{translate("أغلق المشروع")}</MenuItem>
             </>
           )}
+          <MenuItem onClick={() => go({ page: "account" })}>{translate("الحساب وتسجيل الخروج")}</MenuItem>
         </DropMenu>
         <span className="topbar-gap" />
         <UpdatePill />

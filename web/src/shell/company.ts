@@ -43,7 +43,8 @@ let loading: Promise<ShellProjects> | null = null;
 
 // Loads the company database once (a second mount gets the same answer); a failure reaches the caller.
 export function loadCompany(): Promise<ShellProjects> {
-  loading ??= store.load().then(() => {
+  // The account's profile switch has loaded it already; loading again would read and save it twice.
+  loading ??= (store.isLoaded() ? Promise.resolve() : store.load()).then(() => {
     // Runs in the background; whoever needs the per-project keys waits for the same promise.
     void startTakeoffMigration();
     return companyProjects(companyStore, (p) => defaultView(p));

@@ -28,6 +28,7 @@ export interface ShellHooks {
   // Opens a project file (pick when no entry is given); answers the project id, or null.
   openProjectFile?: (entry: FileEntry | null) => Promise<string | null>;
   saveProjectCopy?: (projectId: string) => Promise<unknown>;
+  saveAsTemplate?: (projectId: string) => void;
   togglePalette?: () => void;
   feedback?: () => void;
   help?: (topic?: string) => void;

@@ -5,7 +5,7 @@ import { translate } from "../i18n";
 import { parseNumber, plainHeader } from "../boq/cells";
 import { autoRead, guessColumns, guessHeaderRow, type ColumnMap as BaseColumnMap } from "../boq/columns";
 import { LIMITS, failure, tooLarge, type ReadFailure } from "../boq/errors";
-import { readSpreadsheetInWorker } from "../boq/readInWorker";
+import { readTablesInWorker } from "../boq/readInWorker";
 import { readPdfTable } from "../boq/pdfTable";
 import { asciiDigits, normalise } from "../data/text";
 import { xlsxExtras } from "./xlsxExtras";
@@ -191,7 +191,7 @@ export async function readBillFile(
     };
   }
   // Off the page's thread, bounded in time and cancellable; the worker takes its own copy.
-  const tables = await readSpreadsheetInWorker(name, bytes.slice(), { columns: MAX_SHEET_COLUMNS, signal });
+  const { sheets: tables, hidden } = await readTablesInWorker(name, bytes.slice(), { columns: MAX_SHEET_COLUMNS, signal });
   const extras = kind === "xlsx" ? await xlsxExtras(bytes, MAX_SHEET_COLUMNS).catch(() => null) : null;
   const wide: string[] = [];
   const sheets = tables.map((t): ReadSheet => {
@@ -206,7 +206,8 @@ export async function readBillFile(
     };
   });
   return {
-    file: name, size: bytes.length, kind, hiddenSheets: extras?.hidden ?? [], sheets,
+    // Hidden sheets are listed, not read, whatever the kind of workbook.
+    file: name, size: bytes.length, kind, hiddenSheets: extras?.hidden ?? hidden, sheets,
     ...(wide.length ? { wideSheets: wide } : {}),
   };
 }
@@ -238,6 +239,8 @@ const SUMMARY_START = [
 ];
 const SUMMARY_PHRASE = /page total|total carried|carried forward|carried to|brought forward|to collection|to summary|مرحل الي|الي الصفحه|من الصفحه|منقول الي|منقول من/;
 const DITTO = /^(?:ditto|do|as above|as item|كذلك|كالبند|كما في البند|نفس البند|نفس ما سبق|-{2,}|–{2,})(?:\s|$|\.)/i;
+/** A description that points back at the row above ("كذلك", "as above"). */
+export const isDitto = (text: string) => DITTO.test(normText(text)) || DITTO.test(String(text ?? "").trim());
 
 const cell = (row: readonly string[] | undefined, c: number | undefined) => (c === undefined || c < 0 ? "" : String(row?.[c] ?? "").trim());
 const lettersIn = (s: string) => (s.match(/\p{L}/gu) ?? []).length;

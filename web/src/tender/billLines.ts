@@ -13,16 +13,17 @@ const str = (v: unknown) => (typeof v === "string" ? v : typeof v === "number" &
 /** Lines for the bill's item rows that the project does not hold yet. */
 export function billLines(doc: TenderDoc, existing: readonly Line[], newId: () => string, pictures?: ReadonlyMap<string, ReadonlyMap<string, string>>): Line[] {
   const held = new Set(existing.map((l) => l.srcKey).filter((k): k is string => typeof k === "string"));
-  const heads = doc.heads as { text?: unknown; code?: unknown }[];
+  const heads = doc.heads as { text?: unknown; code?: unknown; isSheet?: unknown }[];
   const out: Line[] = [];
   let division = "structural";
   for (const r of doc.rows) {
     const id = str(r.id);
     if (!id || r.kind !== "item" || held.has(SOURCE_PREFIX + id)) continue;
     const path = Array.isArray(r.path) ? (r.path as unknown[]).filter((i): i is number => Number.isInteger(i)) : [];
-    const near = path.length ? heads[path[path.length - 1]] : undefined;
+    // A sheet's own heading is the sheet group's label already.
+    const near = path.length && !heads[path[path.length - 1]]?.isSheet ? heads[path[path.length - 1]] : undefined;
     const section = near ? `${str(near.code)} ${str(near.text)}`.trim() : "";
-    const top = path.length ? heads[path[0]] : undefined;
+    const top = path.map((i) => heads[i]).find((h) => h && !h.isSheet);
     const text = str(r.text);
     // The last line's division carries on where the words say nothing.
     division = guessDivision(str(r.sheet), `${str(top?.text)} ${section}`, text) ?? division;

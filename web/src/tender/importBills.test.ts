@@ -157,3 +157,30 @@ describe("reading a bill file again", () => {
     expect(gone.assign[footing]).toBeUndefined();
   });
 });
+
+describe("scope from the bill's notes", () => {
+  it("gives the rows under a preamble note saying supply only the supply scope", async () => {
+    const bill = [
+      "م,الوصف,الوحدة,الكمية",
+      "1,الأعمال الكهربائية,,",
+      ",جميع البنود التالية توريد فقط بدون تركيب حيث يقوم مقاول آخر بالتركيب حسب المواصفات,,",
+      "1.1,لوحة توزيع رئيسية,عدد,2",
+      "1.2,كابلات نحاسية,م.ط,300",
+    ].join("\n");
+    const d = deps({ "b.csv": bill });
+    const prepared = await prepareImport(d, "proj-s", [{ name: "b.csv" }]);
+    expect(prepared.doc.pres.length).toBe(1);
+    const saved = await commitImport(d, "proj-s", prepared.doc, "other");
+    expect(saved.rows.map((r) => (saved.assign[r.id as string] as { nature?: string }).nature)).toEqual(["s", "s"]);
+  });
+});
+
+describe("rows that point back", () => {
+  it("reads an \"as above\" row with the description of the row it points back at", async () => {
+    const bill = ["م,الوصف,الوحدة,الكمية", "1.1,خرسانة مسلحة للقواعد,م3,40", "1.2,كذلك ولكن للأعمدة,م3,12", "1.3,كذلك للسقف,م3,30"].join("\n");
+    const d = deps({ "b.csv": bill });
+    const prepared = await prepareImport(d, "proj-r", [{ name: "b.csv" }]);
+    const saved = await commitImport(d, "proj-r", prepared.doc, "other");
+    expect(saved.rows.map((r) => saved.assign[r.id as string]?.trade)).toEqual(["conc", "conc", "conc"]);
+  });
+});

@@ -9,7 +9,7 @@ import { effectiveTrades, type Trade } from "../boq/trades";
 import { TENDER_TRADES_KEY } from "../data/actions/library";
 import { current, isLoaded } from "../data/store";
 import type { FileRef } from "../shell/api/types";
-import { mergeIntoTender, readBillFile, type BillStore, type MergeResult, type ReadWorkbook } from "./bill";
+import { isDitto, mergeIntoTender, readBillFile, type BillStore, type MergeResult, type ReadWorkbook } from "./bill";
 import { loadTender, newTender, saveTender, type TenderDoc } from "./store";
 
 type Store = Parameters<typeof loadTender>[0];
@@ -65,7 +65,7 @@ export async function readChosen(
 }
 
 /** The bill as trade recognition reads it: headings then rows, each with its parents nearest first. */
-export function recognitionRows(store: Pick<BillStore, "heads" | "rows">): BoqRow[] {
+export function recognitionRows(store: Pick<BillStore, "heads" | "rows"> & Partial<Pick<BillStore, "pres">>): BoqRow[] {
   const parentsOf = (i: number): string[] => {
     const out: string[] = [];
     for (let p = store.heads[i]?.parent ?? -1, n = 0; p >= 0 && n < 16; p = store.heads[p]?.parent ?? -1, n++) out.push(store.heads[p].id);
@@ -75,8 +75,21 @@ export function recognitionRows(store: Pick<BillStore, "heads" | "rows">): BoqRo
     id: h.id, text: h.text, code: h.code, isHeading: true, level: h.level, sheet: h.sheet, parents: parentsOf(i),
     ...(h.isSheet ? { sheetHeading: true } : {}),
   }));
+  // The preamble notes a row falls under say its scope ("supply only, no installation").
+  const notesOf = (pre: readonly number[] | undefined) =>
+    (pre ?? []).map((i) => store.pres?.[i]?.text).filter((t): t is string => typeof t === "string" && t.trim() !== "");
+  // A row that says "as above" reads with the descriptions of the rows it points back at.
+  const refs = new Map<string, string[]>();
+  let last: { id: string; sheet: string; file: string } | null = null;
+  for (const r of store.rows) {
+    if (r.kind !== "item") continue;
+    if (last && last.sheet === r.sheet && last.file === r.file && isDitto(r.text)) refs.set(r.id, [...(refs.get(last.id) ?? []), last.id].slice(-8));
+    last = r;
+  }
   const rows: BoqRow[] = store.rows.map((r) => ({
     id: r.id, text: r.text, code: r.code, sheet: r.sheet, ...(r.spec ? { spec: r.spec } : {}),
+    ...(notesOf(r.pre).length ? { notes: notesOf(r.pre) } : {}),
+    ...(refs.has(r.id) ? { refs: refs.get(r.id) } : {}),
     parents: [...r.path].reverse().map((i) => store.heads[i]?.id).filter((x): x is string => !!x),
   }));
   return [...heads, ...rows];

@@ -57,3 +57,16 @@ describe("a bill wider than forty columns", () => {
     expect(merged.warnings).toContain("أوراق أعرض من 200 عمود قُرئت أعمدتها الأولى فقط: BOQ");
   });
 });
+
+describe("hidden sheets", () => {
+  it("are listed, not read, in a legacy XLS as in an XLSX", async () => {
+    const { fixture } = await import("../boq/fixtures/generated");
+    const xls = fixture("bill.xls");
+    const xlsx = fixture("bill.xlsx");
+    const a = await readBillFile(xls.bytes, xls.name);
+    const b = await readBillFile(xlsx.bytes, xlsx.name);
+    expect(a.hiddenSheets.length).toBeGreaterThan(0);
+    expect(a.hiddenSheets).toEqual(b.hiddenSheets);
+    expect(a.sheets.map((s) => s.name)).not.toContain(a.hiddenSheets[0]);
+  }, 300_000);
+});

@@ -1,7 +1,7 @@
 // What the bill-reading worker does with one request; kept apart from the worker's
 // message plumbing so it can be tested directly.
 import { isReadFailure, type ReadFailure } from '../boq/errors';
-import { readSpreadsheet, type SheetTable } from '../boq/spreadsheet';
+import { readTables, type SheetTable } from '../boq/spreadsheet';
 
 export interface BoqReadRequest {
   id: number;
@@ -10,14 +10,15 @@ export interface BoqReadRequest {
   columns?: number;
 }
 export type BoqReadAnswer =
-  | { id: number; ok: true; sheets: SheetTable[] }
+  | { id: number; ok: true; sheets: SheetTable[]; hidden?: string[] }
   | { id: number; ok: false; error: ReadFailure };
 
 export async function handleBoqRead(req: BoqReadRequest): Promise<BoqReadAnswer> {
   try {
     // Bytes may come from another realm (a test's window), where instanceof fails.
     if (typeof req?.name !== 'string' || !ArrayBuffer.isView(req.bytes) || Object.prototype.toString.call(req.bytes) !== '[object Uint8Array]') throw new TypeError('bad request');
-    return { id: req.id, ok: true, sheets: await readSpreadsheet({ name: req.name, bytes: req.bytes, ...(typeof req.columns === 'number' ? { columns: req.columns } : {}) }) };
+    const read = await readTables({ name: req.name, bytes: req.bytes, ...(typeof req.columns === 'number' ? { columns: req.columns } : {}) });
+    return { id: req.id, ok: true, sheets: read.sheets, ...(read.hidden.length ? { hidden: read.hidden } : {}) };
   } catch (e) {
     const error: ReadFailure = isReadFailure(e)
       ? { code: e.code, message: e.message }

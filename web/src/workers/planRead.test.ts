@@ -5,6 +5,7 @@ import { handlePlanRequest } from "./planRead.worker";
 import { readOnMainThread } from "../plans/reader/readPlan";
 import { planText, sharedFixtures } from "../plans/cad/testFixtures";
 import type { PlanFacts } from "../plans/cad/facts";
+import { roomTagsPlan } from "../plans/testing/hostileDrawings";
 
 function run(kind: string, text: string, lang: "ar" | "en" = "ar") {
   const out: Record<string, unknown>[] = [];
@@ -69,6 +70,19 @@ describe("plan-reading worker", () => {
   });
 });
 
+describe("room tags", () => {
+  it("take their perimeters from the wall lines around them where the walls close, else from the area", () => {
+    const dxf = roomTagsPlan();
+    const { facts, extras } = (run("dxf", dxf).at(-1) as { result: { facts: PlanFacts; extras: Record<string, unknown> } }).result;
+    expect(facts.rooms).toEqual([{ name: "Office", area: 12 }, { name: "Kitchen", area: 9 }, { name: "Store", area: 4 }]);
+    const perimeter = new Map((extras.roomPerimeters as { name: string; perimeter_m: number }[]).map((p) => [p.name, p.perimeter_m]));
+    expect(perimeter.get("Office")).toBeCloseTo(14, 0);
+    expect(perimeter.get("Kitchen")).toBeCloseTo(12, 0);
+    expect(perimeter.get("Store")).toBe(9); // 4.5 x the square root of 4 m²
+    expect(facts.notes).toContain("مساحات الغرف من بطاقات الغرف المكتوبة في الرسم، ومحيطاتها تقديرية من المساحة، وقيس محيط 2 منها من خطوط الجدران حولها");
+  });
+});
+
 describe("second room finder", () => {
   it("closes rooms from wall lines and door symbols when the reader found none, and names the one left open", () => {
     const { facts, extras } = (run("dxf", planText("walls.dxf")).at(-1) as { result: { facts: PlanFacts; extras: Record<string, unknown> } }).result;
@@ -89,5 +103,17 @@ describe("door and window names", () => {
     const dxf = pairs(0, "SECTION", 2, "ENTITIES") + ins("DOOR-90", 0) + ins("DOOR-90", 5) + ins("DOOR-HANDLE", 0) + ins("WIN-1", 9) + pairs(0, "ENDSEC", 0, "EOF");
     const { facts } = (run("dxf", dxf).at(-1) as { result: { facts: Record<string, unknown> } }).result;
     expect([facts.doors, facts.doorNames, facts.windows]).toEqual([2, { "DOOR-90": 2 }, 1]);
+  });
+
+  it("sets curtain-wall pieces on a glazing layer apart from the windows and names them in the sentence", () => {
+    const pairs = (...p: (string | number)[]) => p.join("\n") + "\n";
+    const ins = (name: string, x: number) => pairs(0, "INSERT", 8, "A-GLAZING", 2, name, 10, x, 20, 0);
+    const block = (name: string) => pairs(0, "BLOCK", 8, "0", 2, name, 70, 0, 10, 0, 20, 0, 0, "LINE", 8, "0", 10, 0, 20, 0, 11, 1.2, 21, 0, 0, "ENDBLK", 8, "0");
+    const dxf = pairs(0, "SECTION", 2, "BLOCKS") + block("WIN-1200") + block("Curtain Wall Panel") + pairs(0, "ENDSEC", 0, "SECTION", 2, "ENTITIES") +
+      ins("WIN-1200", 0) + ins("WIN-1200", 5) + [10, 11.2, 12.4, 13.6, 14.8].map((x) => ins("Curtain Wall Panel", x)).join("") + pairs(0, "ENDSEC", 0, "EOF");
+    const { facts, extras, sentence } = (run("dxf", dxf).at(-1) as { result: { facts: Record<string, unknown>; extras: Record<string, unknown>; sentence: string } }).result;
+    expect([facts.windows, facts.windowNames]).toEqual([2, { "WIN-1200": 2 }]);
+    expect(extras.curtainWall).toEqual({ parts: 5, types: ["Curtain Wall Panel"] });
+    expect(sentence).toContain("جدار ستائري مرسوم بقطع (5 قطعة من 1 نوع: Curtain Wall Panel)؛ لا تُعدّ شبابيك");
   });
 });

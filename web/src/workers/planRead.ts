@@ -7,7 +7,7 @@ import { stepIndex } from "../plans/cad/ifc";
 import { quantities, type QuantityResult } from "../plans/cad/ifcQuantities";
 import { quantitySentence } from "../plans/cad/ifcSentence";
 import { description } from "../plans/cad/sentence";
-import { linearBlocks, roomTags, sheetType } from "../plans/cad/workerExtras";
+import { curtainWall, isCurtainName, linearBlocks, roomTags, sheetType } from "../plans/cad/workerExtras";
 import { dxfModel } from "../plans/cad/dxfModel";
 import { drawingUnit, naturalSort, round2 } from "../plans/cad/dxf";
 import { traceRooms } from "../plans/cad/roomFinder";
@@ -69,6 +69,11 @@ export function extrasStep(r: Reading) {
       if (tags.length >= 2) x.roomTags = tags;
       if (lin.linear.length) x.extraLines = ["عناصر طولية مرسومة بقطع رموز (تُسعّر بالمتر الطولي لا بالعدد، وقطعها ليست بنوداً): " + lin.linear.slice(0, 10).map((l) => `${l.name} ${l.length_m} م (${l.pieces} قطعة)`).join("، ")];
       if (lin.railing) ((x.extraLines as string[]) ??= []).push(`درابزين ${lin.railing.length_m} م.ط (يُسعّر بالمتر الطولي لا بالعدد)`);
+      const cw = curtainWall(r.text);
+      if (cw) {
+        x.curtainWall = cw;
+        ((x.extraLines as string[]) ??= []).push(`جدار ستائري مرسوم بقطع (${cw.parts} قطعة من ${cw.types.length} نوع: ${cw.types.slice(0, 6).join("، ")})؛ لا تُعدّ شبابيك`);
+      }
       r.extras = x;
     } else {
       const x = r.mod.planExtras(r.kind, r.text) as Record<string, unknown>;
@@ -82,18 +87,18 @@ export function extrasStep(r: Reading) {
   }
 }
 
-const CLEARED_BY_TRADE = ["railing", "linearBlocks", "roomTags", "roomPerimeters"];
+const CLEARED_BY_TRADE = ["railing", "linearBlocks", "roomTags", "roomPerimeters", "curtainWall"];
 
 const HARDWARE = /hinge|handle|lock|closer|fitting|hardware|knob|stopper|كالون|مقبض|مفصل|قفل/i;
 
-// Door and window names sorted by what they are: a "window" whose name says door moves to the doors, fittings
-// and hardware leave both, and the counts are the sums of the names.
-function regroupOpenings(f: PlanFacts & Partial<DxfFacts>) {
+// Door and window names sorted by what they are: a "window" whose name says door moves to the doors, fittings,
+// hardware and curtain-wall pieces leave both, and the counts are the sums of the names.
+function regroupOpenings(f: PlanFacts & Partial<DxfFacts>, curtain: boolean) {
   // keyed by block names from the file: no prototype to collide with
   const doors: Record<string, number> = Object.create(null), windows: Record<string, number> = Object.create(null);
   for (const [n, c] of Object.entries(f.doorNames ?? {})) if (!HARDWARE.test(n)) doors[n] = (doors[n] ?? 0) + c;
   for (const [n, c] of Object.entries(f.windowNames ?? {})) {
-    if (HARDWARE.test(n)) continue;
+    if (HARDWARE.test(n) || (curtain && isCurtainName(n))) continue; // curtain-wall pieces are no windows
     const into = DOOR_NAME.test(n) && !WINDOW_NAME.test(n) ? doors : windows;
     into[n] = (into[n] ?? 0) + c;
   }
@@ -106,6 +111,17 @@ function regroupOpenings(f: PlanFacts & Partial<DxfFacts>) {
     f.windowNames = windows;
     f.windows = sum(windows);
   }
+}
+
+// The perimeter of each room tag measured from the wall lines closed around it, where they close.
+function tagPerimeters(r: Reading, x: Record<string, unknown>, tags: Room[]): (number | undefined)[] {
+  const m = dxfModel(r.text);
+  const found = traceRooms(m, (x.unitMetres as number | undefined) ?? drawingUnit(m).metres);
+  const left = [...(found?.rooms ?? [])];
+  return tags.map((t) => {
+    const at = left.findIndex((f) => f.name === t.name && (f.perimeter ?? 0) > 0);
+    return at < 0 ? undefined : left.splice(at, 1)[0]!.perimeter;
+  });
 }
 
 // On a plan sheet without room tags: rooms closed by the wall lines, when they are clearly more than the reader's.
@@ -149,12 +165,16 @@ export function reconcileStep(r: Reading): PlanReading {
     } else if (!(Array.isArray(x.roomTags) && (x.roomTags as Room[]).length >= 2)) {
       if (secondRoomFinder(r, f, x)) roomsChanged = true;
     } else {
-      f.rooms = (x.roomTags as Room[]).map((t) => ({ name: t.name, area: t.area }));
-      x.roomPerimeters = (x.roomTags as Room[]).map((t) => ({ name: t.name, perimeter_m: t.perimeter }));
-      f.notes = [...f.notes, "مساحات الغرف من بطاقات الغرف المكتوبة في الرسم، ومحيطاتها تقديرية من المساحة"];
+      const tags = x.roomTags as Room[];
+      f.rooms = tags.map((t) => ({ name: t.name, area: t.area }));
+      const measured = tagPerimeters(r, x, tags);
+      x.roomPerimeters = tags.map((t, i) => ({ name: t.name, perimeter_m: measured[i] ?? t.perimeter }));
+      const n = measured.filter((v) => v !== undefined).length;
+      f.notes = [...f.notes, "مساحات الغرف من بطاقات الغرف المكتوبة في الرسم، ومحيطاتها تقديرية من المساحة" +
+        (n ? "، وقيس محيط " + n + " منها من خطوط الجدران حولها" : "")];
       roomsChanged = true;
     }
-    if (f.doorsFrom === "blocks" || f.windowsFrom === "blocks") regroupOpenings(f);
+    if (f.doorsFrom === "blocks" || f.windowsFrom === "blocks") regroupOpenings(f, !!x.curtainWall);
     // A schedule sheet that also holds a plan: the tags count, less the one entry each type has in the table.
     if (f.schedule && f.rooms.length >= 3) {
       const types = new Set(f.schedule.types);

@@ -3,6 +3,10 @@ import type { Sheet } from "../model/sheets";
 import { sheetLabel } from "../model/sheets";
 import type { ReviewRow } from "../review/rows";
 import { clipDescription, stageDescription as stageLabel, type Stage } from "./stages";
+import { arabicCounts } from "../../i18n/agreement";
+
+// A count and its noun, the noun agreeing with the number.
+const counted = (n: unknown, noun: string) => arabicCounts("{n} " + noun, { n: String(n) });
 
 export const MAX_IMAGES = 4;
 export const DEFAULT_PAGE_LIMIT = 40;
@@ -29,7 +33,7 @@ export interface Limits { pages: number; bytes: number }
 // A drawing set sent as one PDF stays within the account's limits.
 export function checkPdfLimits(pages: number, bytes: number, limits: Partial<Limits> = {}): void {
   const maxPages = limits.pages ?? DEFAULT_PAGE_LIMIT, maxBytes = limits.bytes ?? DEFAULT_BYTE_LIMIT;
-  if (pages > maxPages) throw { code: "too_many_pages", message: `اخترت ${pages} صفحة، والحد ${maxPages} صفحة في الطلب الواحد.` };
+  if (pages > maxPages) throw { code: "too_many_pages", message: `اخترت ${counted(pages, "صفحة")}، والحد ${counted(maxPages, "صفحة")} في الطلب الواحد.` };
   if (bytes > maxBytes) throw { code: "too_large", message: `حجم الملف أكبر من ${Math.round(maxBytes / 1048576)} ميغابايت.` };
 }
 

@@ -183,7 +183,7 @@ describe("the server-side take-off job", () => {
     const run = await followTakeoff(api, "t1", { clock, onStatus: (_s, line) => lines.push(line) });
     expect(api.reads).toBe(7);
     expect(clock.waits.every((w) => w === 5000)).toBe(true);
-    expect(lines).toEqual(["يحصر الخادم اللوحات… · 1 بنداً حتى الآن", "يحصر الخادم اللوحات… · 2 بنداً حتى الآن"]);
+    expect(lines).toEqual(["يحصر الخادم اللوحات… · بند واحد حتى الآن", "يحصر الخادم اللوحات… · بندان حتى الآن"]);
     expect(run.times.get(1)).toEqual({ start: 30_000, end: 35_000 });
     const stats = stageStats(run, run.status.manifest);
     expect(stats.map((s) => [s.label, s.ms, s.items, s.matched, s.images])).toEqual([["أ", 5000, 1, 1, 2], ["ب", 0, 1, 0, 1]]);
@@ -230,7 +230,7 @@ describe("the AI reading of a bill", () => {
     const api = { boqReadStart: async () => "b1", boqReadStatus: async () => answers.shift()!, boqReadCancel: async () => {} };
     const s = await readBoqWithAi(api, {}, { clock, onStatus: (_s, l) => lines.push(l) });
     expect(clock.waits).toEqual([4000, 4000]);
-    expect(lines[0]).toBe("يقرأ الجدول… · صفحة 1 من 3 · 1 بنداً حتى الآن");
+    expect(lines[0]).toBe("يقرأ الجدول… · صفحة 1 من 3 · بند واحد حتى الآن");
     expect(unreadablePages(s)).toEqual([3]);
     expect(boqSheet(s.rows)).toEqual([
       ["الرقم", "الوصف", "الوحدة", "الكمية", "سعر الوحدة", "المبلغ", "القسم", "الصفحة", "ملاحظة", "المورد"],

@@ -2,6 +2,10 @@
 // reading of a bill from a PDF.
 import type { BoqRead, BoqReadRow } from "../../shell/api/analysisResults";
 import { HARD_FAILURES, MAX_FAILED_READS, realClock, type Clock } from "./takeoffJob";
+import { arabicCounts } from "../../i18n/agreement";
+
+// A count and its noun, the noun agreeing with the number.
+const counted = (n: unknown, noun: string) => arabicCounts("{n} " + noun, { n: String(n) });
 
 type Failure = { code?: unknown; message?: unknown };
 const codeOf = (e: unknown) => (e && typeof e === "object" && typeof (e as Failure).code === "string" ? ((e as Failure).code as string) : "");
@@ -88,7 +92,7 @@ export function boqStatusLine(s: BoqRead): string {
   const parts = [s.message ?? "يقرأ الجدول…"];
   if (s.pages > 0) parts.push(`صفحة ${s.donePages} من ${s.pages}`);
   const items = s.rows.filter((r) => r.kind === "item").length;
-  if (items > 0) parts.push(`${items} بنداً حتى الآن`);
+  if (items > 0) parts.push(`${counted(items, "بنداً")} حتى الآن`);
   return parts.join(" · ");
 }
 

@@ -3,6 +3,10 @@
 import type { ResultItem } from "../model/manifest";
 import type { TakeoffManifest, TakeoffStatus } from "../../shell/api/analysisResults";
 import type { Stage } from "./stages";
+import { arabicCounts } from "../../i18n/agreement";
+
+// A count and its noun, the noun agreeing with the number.
+const counted = (n: unknown, noun: string) => arabicCounts("{n} " + noun, { n: String(n) });
 
 export interface Clock { now(): number; sleep(ms: number): Promise<void> }
 export const realClock: Clock = { now: () => Date.now(), sleep: (ms) => new Promise((r) => setTimeout(r, ms)) };
@@ -34,7 +38,7 @@ const codeOf = (e: unknown) => (e && typeof e === "object" && typeof (e as Failu
 export function statusLine(s: TakeoffStatus): string {
   const base = s.job.message?.trim() || DEFAULT_LINE;
   const items = s.manifest?.items.length ?? 0;
-  return items > 0 ? `${base} · ${items} بنداً حتى الآن` : base;
+  return items > 0 ? `${base} · ${counted(items, "بنداً")} حتى الآن` : base;
 }
 
 export interface FollowOptions {

@@ -2,6 +2,7 @@
 import { useEffect, useRef, useState } from "react";
 import { addDrawing, applyAnalysis, useCompany } from "../../data";
 import { translate } from "../../i18n";
+import { divisionShown } from "../../pricing/external";
 import { api, errorMessage, type FileEntry } from "../../shell/api";
 import { sendTakeoffAdd } from "../../takeoff/events";
 import { fileKey, takeoffKey } from "../../takeoff/keys";
@@ -191,7 +192,7 @@ export function Review({ result, files, kind, projectId, dropped = 0, report = "
                 <td>
                   <select aria-label={translate("القسم")} value={r.division} onChange={(e) => edit(r.key, { division: e.target.value })}>
                     <option value="">—</option>
-                    {DIVISIONS.map((d) => <option key={d.id} value={d.id}>{translate(d.short)}</option>)}
+                    {DIVISIONS.map((d) => <option key={d.id} value={d.id}>{divisionShown(d.id, translate)}</option>)}
                   </select>
                 </td>
                 <td dir="auto">{r.description}</td>

@@ -110,7 +110,7 @@ describe("sending a rating", () => {
   it("goes as a rating, falls back to plain feedback on a refusal, and passes an offline failure on", async () => {
     const sent: Record<string, unknown>[] = [];
     await sendRating(async (b) => { sent.push(b); }, input);
-    expect(sent).toEqual([{ message: "الكميات غير دقيقة: بنود ناقصة\ndxf · 3 بنداً\nr", screen: "analyze", version: "1.2.0", lang: "ar", rating: { value: "down", reasons: ["بنود ناقصة"], kind: "dxf", items: 3 } }]);
+    expect(sent).toEqual([{ message: "الكميات غير دقيقة: بنود ناقصة\ndxf · 3 بنود\nr", screen: "analyze", version: "1.2.0", lang: "ar", rating: { value: "down", reasons: ["بنود ناقصة"], kind: "dxf", items: 3 } }]);
     const again: Record<string, unknown>[] = [];
     await sendRating(async (b) => { again.push(b); if (again.length === 1) throw { code: "bad_request" }; }, input);
     expect(again.map((b) => "rating" in b)).toEqual([true, false]);

@@ -7,6 +7,10 @@ import { divisionAlias } from "../model/divisions";
 import { basisLabel } from "../model/vocab";
 import type { AnalysisResult, ResultItem } from "../model/manifest";
 import { pairDuplicates } from "../reconcile/pairs";
+import { arabicCounts } from "../../i18n/agreement";
+
+// A count and its noun, the noun agreeing with the number.
+const counted = (n: unknown, noun: string) => arabicCounts("{n} " + noun, { n: String(n) });
 
 export interface ReviewRow {
   key: string;
@@ -183,7 +187,7 @@ export function canSendRating(value: "up" | "down", reasons: readonly string[], 
 
 export function ratingMessage(input: { value: "up" | "down"; reasons: readonly string[]; kind: string; items: number; comment: string; report: string }): string {
   const verdict = input.value === "up" ? "الكميات دقيقة" : `الكميات غير دقيقة: ${input.reasons.join("، ")}`;
-  const lines = [verdict, `${input.kind} · ${input.items} بنداً`, input.comment.trim().slice(0, COMMENT_LIMIT), input.report].filter(Boolean);
+  const lines = [verdict, `${input.kind} · ${counted(input.items, "بنداً")}`, input.comment.trim().slice(0, COMMENT_LIMIT), input.report].filter(Boolean);
   return lines.join("\n").slice(0, MESSAGE_LIMIT);
 }
 

@@ -36,11 +36,6 @@ type State =
 
 const JOB_KEY = "analysis-plan-read";
 
-function handedFiles(v: unknown): FileEntry[] {
-  if (!Array.isArray(v)) return [];
-  return v.filter((f): f is FileEntry => typeof f?.name === "string" && typeof f?.path === "string" && f.path !== "");
-}
-
 
 export function AnalyzePage({ route, go }: PageProps) {
   const projectId = typeof route.projectId === "string" ? route.projectId : null;
@@ -52,12 +47,6 @@ export function AnalyzePage({ route, go }: PageProps) {
   const [choice, setChoice] = useState<TakeoffChoice | undefined>(undefined);
   const abort = useRef<AbortController | null>(null);
   useEffect(() => () => { abort.current?.abort(); setJob(JOB_KEY, null); }, []);
-  // Files handed over by another screen (the take-off page's folder sheets) are opened at once.
-  const handed = handedFiles(route.files);
-  useEffect(() => {
-    if (handed.length) void open(handed, false);
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [handed.map((f) => f.path).join("|")]);
 
   async function readPlan(file: FileEntry, kind: "dxf" | "ifc") {
     const ctl = new AbortController();
@@ -78,6 +67,14 @@ export function AnalyzePage({ route, go }: PageProps) {
       if (abort.current === ctl) abort.current = null;
     }
   }
+
+  // Files handed over by the project's files page open at once; a bill there reads as a bill.
+  const handed = useRef(false);
+  useEffect(() => {
+    if (handed.current || !Array.isArray(route.files) || route.files.length === 0) return;
+    handed.current = true;
+    void open(route.files as FileEntry[], route.billHint === true);
+  });
 
   async function pick() {
     let files: FileEntry[];

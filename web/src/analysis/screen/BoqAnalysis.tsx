@@ -11,9 +11,8 @@ import { BATCHES_STOPPED, boqSheet, NOTHING_READ, readBoqWithAi, runBatches, TAB
 import { language } from "../../data/language";
 import { openPdf } from "../../plans/pdf/document";
 import { pageText } from "../../plans/pdf/text";
-import { toBase64 } from "../../project/projectFile";
 import type { BoqRead } from "../../shell/api/analysisResults";
-import { subsetPdf } from "./subset";
+import { uploadSubset } from "./subset";
 import { Review } from "../review/Review";
 
 export interface BillRow { description: string; unit: string; quantity: number | null; spec: string; code: string }
@@ -51,8 +50,8 @@ async function readPdfBill(file: FileEntry, bytes: Uint8Array, onLine: (line: st
   const pages = Array.from({ length: doc.numPages }, (_, i) => i + 1);
   const text_hint: Record<string, string> = {};
   for (const p of pages) text_hint[String(p)] = await pageText(doc, p);
-  const pdf = await subsetPdf(bytes, pages);
-  const s = await readBoqWithAi(boqApi, { pdf_file: { name: file.name, data: toBase64(pdf), pages: pages.length }, lang: language(), source_name: file.name, text_hint }, {
+  const pdf = await uploadSubset(bytes, pages, file.name, TABLE_PAGE_LIMIT);
+  const s = await readBoqWithAi(boqApi, { pdf_file: { name: file.name, data: pdf.data, pages: pages.length }, lang: language(), source_name: file.name, text_hint }, {
     onStatus: (_s, line) => onLine(line),
   });
   return { sheet: boqSheet(s.rows), unreadable: unreadablePages(s) };

@@ -6,14 +6,13 @@ import { useAnalysisCity } from "./city";
 import { translate } from "../../i18n";
 import { openPdf } from "../../plans/pdf/document";
 import { pageInfos } from "../../plans/pdf/pages";
-import { toBase64 } from "../../project/projectFile";
 import { api, errorMessage, type FileEntry } from "../../shell/api";
 import type { TakeoffStatus } from "../../shell/api/analysisResults";
 import { analysis } from "../../shell/status";
 import type { AnalysisResult, ResultItem } from "../model/manifest";
 import type { ReviewRow } from "../review/rows";
 import { classifySheet, sheetLabel, type Sheet } from "../model/sheets";
-import { checkPdfLimits, knownItems, pdfFileBody, takeoffBody, wholeSetDescription } from "../requests/bodies";
+import { knownItems, pdfFileBody, takeoffBody, wholeSetDescription } from "../requests/bodies";
 import { planStages, stageDescription } from "../requests/stages";
 import { followTakeoff, mapBack, RETRY_STOPPED, stageStats, stoppedStages, type StageStat, type TakeoffApi } from "../requests/takeoffJob";
 import { runReport, type LiveProgress } from "../review/progress";
@@ -22,7 +21,7 @@ import { Review } from "../review/Review";
 import { drawingCensus, prepareAiInputs, type Census, type Focus, type FocusPayload, type Warning } from "../../takeoff/aiinputs";
 import { isFloorPlan } from "../model/sheets";
 import { censusInSubset } from "../requests/deep";
-import { subsetPdf } from "./subset";
+import { uploadSubset } from "./subset";
 
 type State =
   | { step: "loading"; line: string }
@@ -142,11 +141,10 @@ export function PdfTakeoff({ files, choice = NO_CHOICE, projectId, onAccepted }:
     try {
       // Schedule pages of a first stage travel in the same file, after the chosen ones.
       const pages = [...new Set([...picked.map((s) => s.page), ...stages.filter((s) => s.schedule).flatMap((s) => s.pages)])].sort((a, b) => a - b);
-      const pdf = await subsetPdf(bytes.current!, pages);
-      checkPdfLimits(pages.length, pdf.length);
+      const pdf = await uploadSubset(bytes.current!, pages, name);
       const sent = sheets.filter((s) => pages.includes(s.page));
       const body = takeoffBody({
-        file: { name, data: toBase64(pdf), pages: pages.length }, sheets: sent, stages, names, city, focus: prepared.focus, deep: await deepOf(pages),
+        file: { name, data: pdf.data, pages: pages.length }, sheets: sent, stages, names, city, focus: prepared.focus, deep: await deepOf(pages),
       });
       const id = await takeoffApi.takeoffStart(body);
       await follow(id, pages, started);
@@ -159,10 +157,9 @@ export function PdfTakeoff({ files, choice = NO_CHOICE, projectId, onAccepted }:
   // The chosen pages as one PDF with the rows already found as known items; new items come back.
   async function searchMissing(rows: readonly ReviewRow[]): Promise<ResultItem[]> {
     const pages = picked.map((s) => s.page);
-    const pdf = await subsetPdf(bytes.current!, pages);
-    checkPdfLimits(pages.length, pdf.length);
+    const pdf = await uploadSubset(bytes.current!, pages, name);
     const body = pdfFileBody({
-      file: { name, data: toBase64(pdf), pages: pages.length }, description: wholeSetDescription(picked), names, city,
+      file: { name, data: pdf.data, pages: pages.length }, description: wholeSetDescription(picked), names, city,
       focus: prepared.focus, deep: await deepOf(pages), knownItems: knownItems(rows),
     });
     const result = (await api.analyze("pdf", body)) as AnalysisResult;

@@ -3,6 +3,7 @@
 import { translate } from "../../i18n";
 import type { PlanReading } from "../../workers/planRead";
 import { engineOf, factRows, notesOf, planWarnings, quantityRows, roomRows } from "./planView";
+import { ArabicText } from "../../shell/bidi";
 
 const n2 = (v: number) => (Math.round(v * 100) / 100).toString();
 
@@ -20,7 +21,7 @@ export function PlanPanel({ reading, name }: { reading: PlanReading; name: strin
           {warnings.map((w, i) => <li key={i}>{translate(w.text, w.values)}</li>)}
         </ul>
       )}
-      <p className="an-sentence" data-testid="an-sentence" dir="auto">{reading.sentence}</p>
+      <ArabicText className="an-sentence" testId="an-sentence" text={reading.sentence} />
       <table className="an-facts" data-testid="an-facts">
         <tbody>
           {facts.map((r) => (

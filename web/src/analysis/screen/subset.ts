@@ -1,11 +1,14 @@
-// The chosen pages of a drawing set as one PDF, in page order, their layers still switchable.
-export async function subsetPdf(bytes: Uint8Array, pages: readonly number[]): Promise<Uint8Array> {
-  // the PDF writer is large: loaded when a drawing set is first sent, not with the page
-  const [{ PDFDocument }, { declareLayers }] = await Promise.all([import("pdf-lib"), import("../../takeoff/aiinputs/assemble")]);
-  const src = await PDFDocument.load(bytes, { ignoreEncryption: true });
-  const out = await PDFDocument.create();
-  const indices = [...new Set(pages)].sort((a, b) => a - b).map((p) => p - 1).filter((i) => i >= 0 && i < src.getPageCount());
-  for (const page of await out.copyPages(src, indices)) out.addPage(page);
-  declareLayers(out);
-  return out.save({ useObjectStreams: false });
+// The chosen pages of a drawing set as one PDF for the service, in page order, once each, their layers still
+// switchable, within the upload's page and size limits.
+import { PDF_MAX_BYTES, PDF_MAX_PAGES, subsetPdf, type PdfSubset } from "../../plans/strokes/subset";
+import { checkPdfLimits } from "../requests/bodies";
+
+// A bill read from a PDF has a page limit of its own.
+export async function uploadSubset(bytes: Uint8Array, pages: readonly number[], name: string, maxPages = PDF_MAX_PAGES): Promise<PdfSubset> {
+  const wanted = [...new Set(pages)].sort((a, b) => a - b);
+  checkPdfLimits(wanted.length, 0, { pages: maxPages });
+  const { declareLayers } = await import("../../takeoff/aiinputs/assemble");
+  const pdf = await subsetPdf(bytes, wanted, name, declareLayers);
+  checkPdfLimits(wanted.length, pdf.size, { pages: maxPages, bytes: PDF_MAX_BYTES });
+  return pdf;
 }

@@ -1,4 +1,4 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { matchItems } from "../match";
 import { type CompanyDb, projectPct } from "../model";
 import { current, load } from "../store";
@@ -35,6 +35,7 @@ import {
   attachBoqImages,
   attachImagesById,
   confirmImages,
+  splitPricingOn,
 } from "./index";
 
 async function start(db: CompanyDb): Promise<void> {
@@ -107,6 +108,30 @@ describe("quantity stage rule", () => {
     saveProject(project("a", []));
     saveProject(project("d", [], { kind: "design" }));
     expect(current().projects.map((p) => p.qtyStage)).toEqual([{ status: "draft", version: 0 }, undefined]);
+  });
+});
+
+describe("the quantities-first choice", () => {
+  it("is the setting when set, else the older flag, else the local preference", () => {
+    const prefs = new Map<string, string>();
+    vi.stubGlobal("localStorage", { getItem: (k: string) => prefs.get(k) ?? null });
+    try {
+      const cases: Array<[Record<string, unknown>, string | null, boolean]> = [
+        [{ splitPricing: true }, null, true],
+        [{ splitPricing: false, qtyFirst: true }, "1", false],
+        [{ qtyFirst: true }, null, true],
+        [{}, "1", true],
+        [{}, "0", false],
+        [{}, null, false],
+      ];
+      for (const [settings, pref, on] of cases) {
+        prefs.clear();
+        if (pref !== null) prefs.set("brs-split-pricing", pref);
+        expect(splitPricingOn({ ...emptyCompany().settings, ...settings }), JSON.stringify([settings, pref])).toBe(on);
+      }
+    } finally {
+      vi.unstubAllGlobals();
+    }
   });
 });
 

@@ -5,9 +5,19 @@ import { change } from "../store";
 import { editProject, hasOwn, isDataImage, mapLines, onProject, projectIndex, replaceProject, selected, upsert, without, withKey } from "./common";
 import { acceptMarketPrices, learnAliases } from "./learning";
 
+// Older versions kept the quantities-first choice under another flag or in a local preference.
+const OLDER_FLAG = "qtyFirst";
+const SPLIT_PREFERENCE = "brs-split-pricing";
+
 /** Whether new projects start with a quantity stage (the quantities-first switch of the settings). */
 export function splitPricingOn(settings: Settings): boolean {
-  return settings.splitPricing === true;
+  if (typeof settings.splitPricing === "boolean") return settings.splitPricing;
+  if ((settings as Record<string, unknown>)[OLDER_FLAG] === true) return true;
+  try {
+    return typeof localStorage !== "undefined" && localStorage.getItem(SPLIT_PREFERENCE) === "1";
+  } catch {
+    return false;
+  }
 }
 
 export function draftStage(): QtyStage {

@@ -13,7 +13,7 @@ describe("IFC review notes", () => {
       elements: [cls({ cls: "walls", count: 4, length_m: 20, area_m2: 60, volume_m3: 12 }), cls({ cls: "slabs", count: 1, area_m2: 40, volume_m3: 8 })],
       spaces: [space("Office", 25), space("Bath", 6.4)],
     };
-    expect(reviewNotes(q)).toEqual(["2 فراغاً في الملف، منها 2 غرفة مجموع مساحتها 31 م²."]);
+    expect(reviewNotes(q)).toEqual(["فراغان في الملف، منها غرفتان مجموع مساحتها 31 م²."]);
   });
 
   it.each([
@@ -119,6 +119,48 @@ describe("IFC quantity engine geometry", () => {
     const wall = q.elements.find((e) => e.cls === "walls")!, slab = q.elements.find((e) => e.cls === "slabs")!;
     expect([wall.length_m, wall.area_m2, wall.volume_m3, wall.estimated]).toEqual([5, 15, 3, true]);
     expect([slab.area_m2, slab.volume_m3, slab.estimated]).toEqual([20, 5, true]);
+  });
+});
+
+describe("IFC quantity engine on bodies of faces", () => {
+  // a box of w x d x h at the origin as 8 points and its 6 faces, wound outwards
+  const corners = (w: number, d: number, h: number) => [[0, 0, 0], [w, 0, 0], [w, d, 0], [0, d, 0], [0, 0, h], [w, 0, h], [w, d, h], [0, d, h]];
+  const QUADS = [[1, 4, 3, 2], [5, 6, 7, 8], [1, 2, 6, 5], [2, 3, 7, 6], [3, 4, 8, 7], [4, 1, 5, 8]];
+  const list = (pts: number[][]) => `(${pts.map((p) => `(${p.map((v) => v.toFixed(1)).join(",")})`).join(",")})`;
+  const product = (id: number, type: string, item: number, extra = "$") =>
+    [`#${id}=IFCSHAPEREPRESENTATION($,'Body','Tessellation',(#${item}));`, `#${id + 1}=IFCPRODUCTDEFINITIONSHAPE($,$,(#${id}));`,
+      `#${id + 2}=${type}('${type}${id}',$,'${type}',$,$,$,#${id + 1},$,${extra});`];
+
+  it("measures a triangulated slab, a faceted wall and a polygonal column without stored quantities", () => {
+    const tri = QUADS.flatMap(([a, b, c, d]) => [[a, b, c], [a, c, d]]);
+    const wallPts = corners(6, 0.2, 3).map((p, i) => `#${200 + i}=IFCCARTESIANPOINT((${p.join(",")}));`);
+    const wallFaces = QUADS.map((q, i) => [`#${210 + i * 3}=IFCPOLYLOOP((${q.map((n) => `#${199 + n}`).join(",")}));`,
+      `#${211 + i * 3}=IFCFACEOUTERBOUND(#${210 + i * 3},.T.);`, `#${212 + i * 3}=IFCFACE((#${211 + i * 3}));`]).flat();
+    const data = [
+      "#1=IFCCARTESIANPOINTLIST3D(" + list(corners(4, 5, 0.2)) + ");",
+      `#2=IFCTRIANGULATEDFACESET(#1,$,.T.,(${tri.map((t) => `(${t.join(",")})`).join(",")}),$);`,
+      ...product(10, "IFCSLAB", 2, ".FLOOR."),
+      ...wallPts, ...wallFaces,
+      `#250=IFCCLOSEDSHELL((${QUADS.map((_, i) => `#${212 + i * 3}`).join(",")}));`, "#251=IFCFACETEDBREP(#250);",
+      ...product(260, "IFCWALL", 251),
+      "#300=IFCCARTESIANPOINTLIST3D(" + list(corners(0.3, 0.3, 3)) + ");",
+      ...QUADS.map((q, i) => `#${310 + i}=IFCINDEXEDPOLYGONALFACE((${q.join(",")}));`),
+      `#320=IFCPOLYGONALFACESET(#300,.T.,(${QUADS.map((_, i) => `#${310 + i}`).join(",")}),$);`,
+      ...product(330, "IFCCOLUMN", 320),
+    ];
+    const q = quantities(indexStep(`ISO-10303-21;\nHEADER;\nENDSEC;\nDATA;\n${data.join("\n")}\nENDSEC;\n`))!;
+    const of = (c: string) => q.elements.find((e) => e.cls === c)!;
+    expect([of("slabs").area_m2, of("slabs").volume_m3, of("slabs").estimated]).toEqual([20, 4, true]);
+    expect([of("walls").length_m, of("walls").area_m2, of("walls").volume_m3]).toEqual([6, 18, 3.6]);
+    expect([of("columns").length_m, of("columns").volume_m3]).toEqual([3, 0.27]);
+  });
+
+  it("gives no volume for a shell that does not close", () => {
+    const open = QUADS.slice(0, 5).flatMap(([a, b, c, d]) => [[a, b, c], [a, c, d]]);
+    const data = ["#1=IFCCARTESIANPOINTLIST3D(" + list(corners(4, 5, 0.2)) + ");",
+      `#2=IFCTRIANGULATEDFACESET(#1,$,.F.,(${open.map((t) => `(${t.join(",")})`).join(",")}),$);`, ...product(10, "IFCSLAB", 2, ".FLOOR.")];
+    const slab = quantities(indexStep(`ISO-10303-21;\nHEADER;\nENDSEC;\nDATA;\n${data.join("\n")}\nENDSEC;\n`))!.elements[0];
+    expect([slab.area_m2, slab.volume_m3]).toEqual([20, 0]);
   });
 });
 

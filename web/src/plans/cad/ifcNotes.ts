@@ -1,5 +1,9 @@
 // Review notes on the IFC quantity engine's result: every estimated, corrected or missing number pointed out.
 import type { ClassRecord, Cls, QuantityResult } from "./ifcQuantities";
+import { arabicCounts } from "../../i18n/agreement";
+
+// A count and its noun, the noun agreeing with the number.
+const counted = (n: unknown, noun: string) => arabicCounts("{n} " + noun, { n: String(n) });
 
 const COUNT: Partial<Record<Cls, string>> = {
   walls: "{n} جداراً", members: "{n} عنصراً إنشائياً", stairs: "{n} درجاً", stair_flights: "{n} قلبة درج", slabs: "{n} بلاطة", columns: "{n} عموداً",
@@ -68,19 +72,19 @@ export function rooms(q: QuantityResult): string {
   const roomList = spaces.filter((s) => !s.external && !/roof|site|^سطح|^الموقع/i.test(s.name));
   const roomsN = all?.rooms ?? roomList.length;
   const area = all?.roomsArea ?? roomList.reduce((a, s) => a + s.area, 0);
-  if (count) out.push(`${count} فراغاً في الملف، منها ${roomsN} غرفة مجموع مساحتها ${Math.round(area)} م².`);
+  if (count) out.push(`${counted(count, "فراغاً")} في الملف، منها ${counted(roomsN, "غرفة")} مجموع مساحتها ${Math.round(area)} م².`);
   const shaped = spaces.filter((s) => s.fromShape).length;
-  if (shaped) out.push(`مساحة ${shaped} غرفة محسوبة تقديرياً من شكلها (لا مساحة مخزّنة في الملف).`);
+  if (shaped) out.push(`مساحة ${counted(shaped, "غرفة")} محسوبة تقديرياً من شكلها (لا مساحة مخزّنة في الملف).`);
   const na = q.spacesNoArea;
-  if (na?.count) out.push(`${na.count} فراغاً بلا مساحة (لا مساحة مخزّنة ولا شكل مغلق يُقاس)، فلم يُعدّ: ${na.names.join("، ")}. راجعها في برنامجها.`);
+  if (na?.count) out.push(`${counted(na.count, "فراغاً")} بلا مساحة (لا مساحة مخزّنة ولا شكل مغلق يُقاس)، فلم يُعدّ: ${na.names.join("، ")}. راجعها في برنامجها.`);
   const v = q.voidSpaces;
-  if (v?.count) out.push(`${v.count} فراغاً مفتوحاً (ارتفاع مزدوج أو شفت) مساحتها ${r2(v.area)} م² لم تُعدّ غرفاً: ${v.names.join("، ")}.`);
+  if (v?.count) out.push(`${counted(v.count, "فراغاً")} مفتوحاً (ارتفاع مزدوج أو شفت) مساحتها ${r2(v.area)} م² لم تُعدّ غرفاً: ${v.names.join("، ")}.`);
   return out.join(" ");
 }
 
 export function outdoor(q: QuantityResult): string {
   const o = q.outdoor;
-  return o?.count ? `${o.count} فراغاً معلَّماً في الملف خارجياً (شرفات، صحون…) مجموعها ${Math.round(o.area)} م²، لم تُعدّ غرفاً تُشطَّب أرضيتها.` : "";
+  return o?.count ? `${counted(o.count, "فراغاً")} معلَّماً في الملف خارجياً (شرفات، صحون…) مجموعها ${Math.round(o.area)} م²، لم تُعدّ غرفاً تُشطَّب أرضيتها.` : "";
 }
 
 export function noSpaces(q: QuantityResult): string {
@@ -109,8 +113,8 @@ export function parts(q: QuantityResult): string {
   const p = q.parts;
   if (!p?.count) return "";
   const vol = p.lines.reduce((a, l) => a + l.volume_m3, 0);
-  let s = `${p.count} جزءاً من عناصر البناء حجمها ${r1(vol)} م³: ` + p.lines.slice(0, 4).map((l) => `${l.name} ${r1(l.volume_m3)} م³`).join("، ") + ".";
-  if (p.countOnly) s += ` ${p.countOnly} جزءاً عُدّت فقط لأن لعناصرها حجماً.`;
+  let s = `${counted(p.count, "جزءاً")} من عناصر البناء حجمها ${r1(vol)} م³: ` + p.lines.slice(0, 4).map((l) => `${l.name} ${r1(l.volume_m3)} م³`).join("، ") + ".";
+  if (p.countOnly) s += ` ${counted(p.countOnly, "جزءاً")} عُدّت فقط لأن لعناصرها حجماً.`;
   return s;
 }
 
@@ -118,7 +122,7 @@ export function voids(q: QuantityResult): string {
   const v = q.voids;
   if (!v?.count) return "";
   const kinds = Object.entries(v.kinds).sort((a, b) => b[1] - a[1]).slice(0, 4).map(([k, n]) => `${k} ×${n}`).join("، ");
-  return `${v.count} فتحة في العناصر بلا باب أو شباك: ${kinds}.`;
+  return `${counted(v.count, "فتحة")} في العناصر بلا باب أو شباك: ${kinds}.`;
 }
 
 export function roofs(q: QuantityResult): string {
@@ -137,9 +141,9 @@ export function fileLevel(q: QuantityResult): string {
   const fixed = byFlag(q, "unitFix");
   if (fixed) out.push(`كميات الملف بوحدة أصغر من المعلنة، صُحّحت: ${fixed}.`);
   const zd = q.zoneDoubt;
-  if (zd?.count) out.push(`${zd.count} فراغاً يحوي غرفاً أخرى من الملف واسمه لا يتكرر (مثل ${zd.names.slice(0, 3).join("، ")}): بقي ضمن الفراغات؛ راجع هل هو قاعة أم منطقة تجميعية تُعدّ مساحتها مرتين.`);
+  if (zd?.count) out.push(`${counted(zd.count, "فراغاً")} يحوي غرفاً أخرى من الملف واسمه لا يتكرر (مثل ${zd.names.slice(0, 3).join("، ")}): بقي ضمن الفراغات؛ راجع هل هو قاعة أم منطقة تجميعية تُعدّ مساحتها مرتين.`);
   const d = q.defaultRooms;
-  if (d?.count) out.push(`${d.count} فراغاً باسم افتراضي أو بلا اسم (مثل ${d.names.slice(0, 3).join("، ")}): سمِّها في برنامج الرسم قبل الحصر.`);
+  if (d?.count) out.push(`${counted(d.count, "فراغاً")} باسم افتراضي أو بلا اسم (مثل ${d.names.slice(0, 3).join("، ")}): سمِّها في برنامج الرسم قبل الحصر.`);
   return out.join(" ");
 }
 

@@ -4,7 +4,7 @@ import { ifcUnits, type IfcUnits } from "./ifcUnits";
 import { round2 } from "./dxf";
 import { pickQuantity, type Qty } from "./ifcQty";
 import { measureSpaces } from "./ifcSpaces";
-import { bodyMeasure } from "./ifcShapes";
+import { bodyMeasure, meshMeasure, type MeshMeasure } from "./ifcShapes";
 
 export type Cls =
   | "walls" | "curtain_walls" | "slabs" | "slab_finish" | "wall_finish" | "roofs" | "roof_edges" | "trusses" | "coverings" | "columns"
@@ -315,6 +315,30 @@ export function quantities(ix: StepIndex): QuantityResult | null {
         if (length || area || volume) {
           rec.estimated = true;
           bump("fromShape");
+        }
+      } else {
+        // a body of faces: the volume it encloses, the plan from its upward faces, a wall's side from the rest
+        let mesh: MeshMeasure | null = null;
+        try {
+          mesh = meshMeasure(ix, e.k);
+        } catch {
+          mesh = null;
+        }
+        if (mesh) {
+          const height = (mesh.zMax - mesh.zMin) * L;
+          if (m.volume) volume = mesh.volume * L * L * L;
+          if (e.cls === "walls" || e.cls === "curtain_walls") {
+            area = mesh.side * L * L;
+            if (height > 0) length = area / height;
+          }
+          else if (m.area === "plan") area = mesh.up * L * L;
+          else if (m.area) area = (mesh.surface / 2) * L * L; // one face of a plate-like body
+          if (m.length && (e.cls === "columns" || e.cls === "piles")) length = height;
+          if (!m.area) area = 0;
+          if (length || area || volume) {
+            rec.estimated = true;
+            bump("fromShape");
+          }
         }
       }
     }

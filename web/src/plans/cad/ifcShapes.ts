@@ -281,3 +281,147 @@ export function bodyMeasure(ix: StepIndex, k: number): BodyMeasure | null {
   }
   return null;
 }
+
+// A body given as faces (triangulated or polygonal face sets, faceted breps, shell-based surface models): its
+// enclosed volume when the shell is closed, its surface, the areas facing up and down, and its height.
+// `side`: the area of one face of a wall-like body, seen along the normal of its largest upright face.
+export interface MeshMeasure { volume: number; closed: boolean; surface: number; up: number; down: number; side: number; zMin: number; zMax: number }
+
+type Loop = number[][]; // points of one face bound, in order
+
+const flat = (a: string | undefined): number[] => (a ?? "").replace(/[()]/g, " ").split(/[\s,]+/).filter(Boolean).map(Number);
+
+function faceLoops(ix: StepIndex, k: number, out: Loop[][]): boolean {
+  const a = argsOf(ix, k);
+  switch (ix.types[k]) {
+    case "IFCTRIANGULATEDFACESET":
+    case "IFCPOLYGONALFACESET": {
+      const pts = flat(argsOf(ix, ix.at(refOf(a[0])))[0]);
+      const at = (i: number) => [pts[3 * (i - 1)], pts[3 * (i - 1) + 1], pts[3 * (i - 1) + 2]];
+      const ok = (i: number) => Number.isInteger(i) && i >= 1 && 3 * i <= pts.length;
+      if (ix.types[k] === "IFCTRIANGULATEDFACESET") {
+        const idx = flat(a[3]);
+        for (let t = 0; t + 2 < idx.length; t += 3) if (ok(idx[t]) && ok(idx[t + 1]) && ok(idx[t + 2])) out.push([[at(idx[t]), at(idx[t + 1]), at(idx[t + 2])]]);
+      } else {
+        for (const f of refsOf(a[2])) {
+          const fk = ix.at(f);
+          if (fk < 0) continue;
+          const fa = argsOf(ix, fk);
+          const outer = flat(fa[0]).filter(ok).map(at);
+          const holes = ix.types[fk] === "IFCINDEXEDPOLYGONALFACEWITHVOIDS" ? (fa[1] ?? "").slice(1, -1).split(/\)\s*,\s*\(/).map((h) => flat(h).filter(ok).map(at)) : [];
+          out.push([outer, ...holes.filter((h) => h.length >= 3)]);
+        }
+      }
+      return true;
+    }
+    case "IFCFACETEDBREP":
+    case "IFCFACETEDBREPWITHVOIDS":
+    case "IFCSHELLBASEDSURFACEMODEL":
+    case "IFCFACEBASEDSURFACEMODEL":
+    case "IFCCLOSEDSHELL":
+    case "IFCOPENSHELL":
+    case "IFCCONNECTEDFACESET": {
+      const shells = ix.types[k] === "IFCFACETEDBREP" || ix.types[k] === "IFCFACETEDBREPWITHVOIDS" ? [refOf(a[0])] : ix.types[k].endsWith("SHELL") || ix.types[k] === "IFCCONNECTEDFACESET" ? [ix.ids[k]] : refsOf(a[0]);
+      for (const s of shells) {
+        const sk = ix.at(s);
+        if (sk < 0) continue;
+        for (const f of refsOf(argsOf(ix, sk)[0])) {
+          const fk = ix.at(f);
+          if (fk < 0) continue;
+          const loops: Loop[] = [];
+          for (const b of refsOf(argsOf(ix, fk)[0])) {
+            const bk = ix.at(b);
+            if (bk < 0) continue;
+            const ba = argsOf(ix, bk);
+            const lk = ix.at(refOf(ba[0]));
+            if (lk < 0 || ix.types[lk] !== "IFCPOLYLOOP") continue;
+            const loop = refsOf(argsOf(ix, lk)[0]).map((p) => coords(ix, p)).filter((c) => c.length >= 3);
+            if ((ba[1] ?? "").toUpperCase() === ".F.") loop.reverse();
+            if (loop.length >= 3) loops.push(loop);
+          }
+          if (loops.length) out.push(loops);
+        }
+      }
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+// The faces of the body's items, mapped items and boolean first operands followed.
+function meshItems(ix: StepIndex, id: number, seen: Set<number>, depth: number, out: Loop[][]) {
+  if (depth > MAX_DEPTH || seen.has(id)) return;
+  seen.add(id);
+  const k = ix.at(id);
+  if (k < 0) return;
+  const a = argsOf(ix, k);
+  if (ix.types[k] === "IFCBOOLEANCLIPPINGRESULT" || ix.types[k] === "IFCBOOLEANRESULT") return meshItems(ix, refOf(a[1]), seen, depth + 1, out);
+  if (ix.types[k] === "IFCMAPPEDITEM") {
+    const mk = ix.at(refOf(a[0]));
+    const rk = mk >= 0 ? ix.at(refOf(argsOf(ix, mk)[1])) : -1;
+    if (rk >= 0) for (const item of refsOf(argsOf(ix, rk)[3])) meshItems(ix, item, seen, depth + 1, out);
+    return;
+  }
+  faceLoops(ix, k, out);
+}
+
+export function meshMeasure(ix: StepIndex, k: number): MeshMeasure | null {
+  const sk = ix.at(refOf(argsOf(ix, k)[6]));
+  if (sk < 0) return null;
+  const faces: Loop[][] = [];
+  const seen = new Set<number>();
+  for (const r of refsOf(argsOf(ix, sk)[2])) {
+    const rk = ix.at(r);
+    if (rk < 0) continue;
+    const ra = argsOf(ix, rk);
+    if (/axis|footprint|box/i.test(ra[1] ?? "")) continue;
+    for (const item of refsOf(ra[3])) meshItems(ix, item, seen, 0, faces);
+  }
+  if (!faces.length) return null;
+  let volume = 0, surface = 0, up = 0, down = 0, zMin = Infinity, zMax = -Infinity;
+  const edges = new Map<string, number>();
+  const key = (p: number[]) => `${p[0].toFixed(6)},${p[1].toFixed(6)},${p[2].toFixed(6)}`;
+  const normals: number[] = [];
+  for (const loops of faces) {
+    let nx = 0, ny = 0, nz = 0;
+    for (const loop of loops) {
+      for (let i = 0; i < loop.length; i++) {
+        const p = loop[i], q = loop[(i + 1) % loop.length];
+        // Newell's normal: twice the signed projected areas of a planar polygon, holes wound the other way
+        nx += (p[1] - q[1]) * (p[2] + q[2]);
+        ny += (p[2] - q[2]) * (p[0] + q[0]);
+        nz += (p[0] - q[0]) * (p[1] + q[1]);
+        // the divergence theorem over a fan of the loop: the signed volume under the face
+        if (i >= 1 && i + 1 < loop.length) {
+          const o = loop[0], b = loop[i], c = loop[i + 1];
+          volume += (o[0] * (b[1] * c[2] - b[2] * c[1]) - o[1] * (b[0] * c[2] - b[2] * c[0]) + o[2] * (b[0] * c[1] - b[1] * c[0])) / 6;
+        }
+        if (p[2] < zMin) zMin = p[2];
+        if (p[2] > zMax) zMax = p[2];
+        const e = key(p) + ">" + key(q);
+        edges.set(e, (edges.get(e) ?? 0) + 1);
+      }
+    }
+    surface += Math.hypot(nx, ny, nz) / 2;
+    if (nz > 0) up += nz / 2;
+    else down -= nz / 2;
+    normals.push(nx, ny, nz);
+  }
+  let ux = 0, uy = 0, best = 0;
+  for (let i = 0; i < normals.length; i += 3) {
+    const h = Math.hypot(normals[i], normals[i + 1]);
+    if (h > best && h >= 0.9 * Math.hypot(h, normals[i + 2])) { best = h; ux = normals[i] / h; uy = normals[i + 1] / h; }
+  }
+  let along = 0;
+  for (let i = 0; i < normals.length; i += 3) along += Math.abs(normals[i] * ux + normals[i + 1] * uy) / 2;
+  const side = along / 2;
+  // closed and consistent: every edge met once in each direction
+  let closed = edges.size > 0;
+  for (const [e, n] of edges) {
+    const [a, b] = e.split(">");
+    if (n !== 1 || edges.get(`${b}>${a}`) !== 1) { closed = false; break; }
+  }
+  if (!Number.isFinite(volume + surface)) return null;
+  return { volume: closed ? Math.abs(volume) : 0, closed, surface, up, down, side, zMin, zMax };
+}

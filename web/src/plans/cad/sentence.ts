@@ -1,6 +1,10 @@
 // The Arabic texts the AI take-off receives: the facts sentence, the extras sentence and the short description.
 import type { DxfExtras } from "./scan";
 import type { PlanFacts, Shape } from "./facts";
+import { arabicCounts } from "../../i18n/agreement";
+
+// A count and its noun, the noun agreeing with the number.
+const counted = (n: unknown, noun: string) => arabicCounts("{n} " + noun, { n: String(n) });
 
 export function shapeName(s: Shape): string {
   return s.d_cm !== undefined ? `دائرة قطرها ${s.d_cm} سم` : `مستطيل ${s.w_cm}×${s.h_cm} سم`;
@@ -46,14 +50,14 @@ export function extrasSentence(x: DxfExtras): string {
 export function description(f: PlanFacts): string {
   const parts: string[] = [];
   const tagged = (from: unknown) => (from === "tags" ? " من العلامات" : "");
-  if (f.doors) parts.push(`${f.doors} باب${tagged(f.doorsFrom)}`);
-  if (f.windows) parts.push(`${f.windows} شباك${tagged(f.windowsFrom)}`);
-  if (f.roomsCount) parts.push(`${f.roomsCount} غرفة`);
+  if (f.doors) parts.push(`${counted(f.doors, "باب")}${tagged(f.doorsFrom)}`);
+  if (f.windows) parts.push(`${counted(f.windows, "شباك")}${tagged(f.windowsFrom)}`);
+  if (f.roomsCount) parts.push(`${counted(f.roomsCount, "غرفة")}`);
   const shapes = (f.shapes as unknown[] | undefined)?.length;
-  if (shapes) parts.push(`${shapes} شكلًا متكررًا`);
+  if (shapes) parts.push(`${counted(shapes, "شكلًا متكررًا")}`);
   const labels = (f.labels as unknown[] | undefined)?.length;
-  if (labels) parts.push(`${labels} علامة`);
-  if (f.stairs) parts.push(`${f.stairs} درج`);
+  if (labels) parts.push(`${counted(labels, "علامة")}`);
+  if (f.stairs) parts.push(`${counted(f.stairs, "درج")}`);
   return parts.join("، ");
 }
 
@@ -63,7 +67,7 @@ export function sentence(f: PlanFacts): string {
   const w = f.kind === "ifc" ? "IFC" : "DXF";
   const schedule = f.schedule as { types: string[] } | undefined;
   if (schedule)
-    return `من وصف العميل: ملف ${w} لوحة جدول أبواب ونوافذ لا مسقط (${schedule.types.length} نوعًا: ${schedule.types.join("، ")})؛ لا تُستنتج منه أعداد الأبواب والنوافذ.`;
+    return `من وصف العميل: ملف ${w} لوحة جدول أبواب ونوافذ لا مسقط (${counted(schedule.types.length, "نوعًا")}: ${schedule.types.join("، ")})؛ لا تُستنتج منه أعداد الأبواب والنوافذ.`;
   const lines: string[] = [];
   const fromTags = f.doorsFrom === "tags" || f.windowsFrom === "tags";
   lines.push(`من وصف العميل: عدد الأبواب ${f.doors} وعدد النوافذ ${f.windows} بحسب ملف ${w}${fromTags ? " (من العلامات المكتوبة على المخطط)" : ""}.`);
@@ -71,7 +75,7 @@ export function sentence(f: PlanFacts): string {
     const count = f.roomsCount || f.rooms.length;
     const shown = f.rooms.length;
     const sum = f.rooms.reduce((a, r) => a + r.area, 0);
-    let line = `مساحات الغرف بحسب ملف ${w}${shown < count ? ` (يُعرض ${shown} من ${count} غرفة)` : ""}: `;
+    let line = `مساحات الغرف بحسب ملف ${w}${shown < count ? arabicCounts(" (يُعرض {s} من {n} غرفة)", { s: String(shown), n: String(count) }) : ""}: `;
     line += f.rooms.map((r) => `${r.name || "غرفة"} ${fmt(r.area)} م²`).join("، ") + ". ";
     line += shown < count ? `مجموع الغرف المذكورة ${fmt(sum)} م²، ومجموع غرف الملف كلها ${fmt(f.roomsTotal)} م² (اعتمده).` : `المجموع ${fmt(sum)} م².`;
     lines.push(line);

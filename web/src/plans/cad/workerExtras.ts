@@ -87,3 +87,22 @@ export function linearBlocks(text: string, unitHint: number | undefined): { line
   }
   return { linear: linear.sort((a, b) => b.length_m - a.length_m), railing };
 }
+
+const CURTAIN = /curtain|mullion|system panel|ستائري|ستارة زجاجية/i;
+
+// Curtain-wall pieces drawn as block inserts (or on a curtain-wall layer): their types and how many, so that
+// they are priced as a curtain wall and not counted as windows.
+export function curtainWall(text: string): { parts: number; types: string[] } | undefined {
+  const m = dxfModel(text);
+  const names = blockDisplayNames(m, m.inserts.map((i) => i.name));
+  const types = new Map<string, number>();
+  for (const ins of m.inserts) {
+    const name = names.get(ins.name) ?? ins.name;
+    if (!name || !(CURTAIN.test(name) || CURTAIN.test(ins.layer))) continue;
+    types.set(name, (types.get(name) ?? 0) + 1);
+  }
+  if (!types.size) return undefined;
+  return { parts: [...types.values()].reduce((a, b) => a + b, 0), types: [...types.keys()].sort() };
+}
+
+export const isCurtainName = (name: string): boolean => CURTAIN.test(name);

@@ -78,11 +78,12 @@ function ocName(i: number) {
 export async function dxfToPdf(text: string, fontBytes?: Uint8Array | ArrayBuffer | null, onProgress?: Progress): Promise<DxfPdfResult> {
   let last = Date.now(), lastReport = last;
   let frac = 0.01;
-  // the page thread is let go well inside 120 ms, whatever step is running; progress goes out at most every 120 ms
+  // the page thread is let go every 40 ms, well inside 120 ms whatever step is running; progress goes out at most
+  // every 120 ms
   const report = async (f?: number) => {
     if (f !== undefined) frac = Math.max(frac, Math.min(0.99, f));
     const now = Date.now();
-    if (now - last < 90) return;
+    if (now - last < 40) return;
     if (now - lastReport >= 120) {
       onProgress?.(frac);
       lastReport = now;
@@ -165,6 +166,7 @@ export async function dxfToPdf(text: string, fontBytes?: Uint8Array | ArrayBuffe
     await flush();
     for (const c of chunks) {
       const bytes = await c;
+      last = Date.now(); // the wait let the page run
       page.node.addContentStream(pdf.context.register(pdf.context.stream(bytes, { Filter: "FlateDecode" })));
       await report();
     }
@@ -232,6 +234,7 @@ async function lineWork(out: Content, g: Geometry, gr: Group, layerOrder: number
     }
     at[q] = r;
     runCount[r]++;
+    if ((q & 0xffff) === 0xffff) await flush(true);
   }
   const rank = new Map<number, number>();
   layerOrder.forEach((li, k) => rank.set(li, k));
@@ -241,7 +244,10 @@ async function lineWork(out: Content, g: Geometry, gr: Group, layerOrder: number
   const slot = new Int32Array(runKey.length);
   order.forEach((r, k) => (slot[r] = start[k]));
   const sorted = new Int32Array(segs.length);
-  for (let q = 0; q < segs.length; q++) sorted[slot[at[q]]++] = segs[q];
+  for (let q = 0; q < segs.length; q++) {
+    sorted[slot[at[q]]++] = segs[q];
+    if ((q & 0x3ffff) === 0x3ffff) await flush(true);
+  }
 
   let open = -1;
   for (let k = 0; k < order.length; k++) {
@@ -323,7 +329,7 @@ async function drawTexts(out: Content, fontKey: string, font: PDFFont, cache: Ma
   };
   out.line("0.1 0.1 0.35 rg");
   for (let q = 0; q < p.texts.length; q++) {
-    if (q % 200 === 199) await flush(true);
+    if (q % 50 === 49) await flush(true);
     const t = g.texts[p.texts[q]];
     const size = (t.h * k) / 0.72;
     if (size < 0.25) continue;

@@ -1,6 +1,7 @@
 // Room areas printed on the sheet ("A=12.5 m²"), and the check of a scale against them.
 import type { PageViewport } from "pdfjs-dist";
 import type { TextItem } from "../pdf/text";
+import { CellTable } from "../cellTable";
 
 export interface PrintedArea {
   v: number;
@@ -35,6 +36,42 @@ interface Run {
 
 type ToView = Pick<PageViewport, "convertToViewportPoint">;
 
+// The runs' start points in cells about as big as the search round a run's end, so a sheet's texts are looked
+// at a few at a time rather than all for each.
+function startGrid(runs: readonly Run[]) {
+  const hs = runs.map((r) => r.h).sort((a, b) => a - b);
+  const c = Math.max(1, 1.5 * (hs[hs.length >> 1] ?? 1));
+  const table = new CellTable(runs.length);
+  const cellOf = runs.map((r) => {
+    const i = Math.floor(r.sx / c), j = Math.floor(r.sy / c);
+    table.add(i, j);
+    return table.get(i, j);
+  });
+  // each cell's runs in reading order, packed in one array
+  const start = new Int32Array(table.count + 1);
+  for (const k of cellOf) start[k + 1]++;
+  for (let k = 0; k < table.count; k++) start[k + 1] += start[k];
+  const fill = start.slice(0, table.count);
+  const list = new Int32Array(runs.length);
+  cellOf.forEach((k, i) => (list[fill[k]++] = i));
+  return {
+    near(x: number, y: number, radius: number, visit: (i: number) => void) {
+      const i0 = Math.floor((x - radius) / c), i1 = Math.floor((x + radius) / c), j0 = Math.floor((y - radius) / c), j1 = Math.floor((y + radius) / c);
+      // a text far taller than most: fewer runs than cells to look at
+      if ((i1 - i0 + 1) * (j1 - j0 + 1) > runs.length) {
+        runs.forEach((_, k) => visit(k));
+        return;
+      }
+      for (let i = i0; i <= i1; i++) {
+        for (let j = j0; j <= j1; j++) {
+          const k = table.get(i, j);
+          if (k >= 0) for (let q = start[k]; q < start[k + 1]; q++) visit(list[q]);
+        }
+      }
+    },
+  };
+}
+
 export function printedAreasOf(items: readonly TextItem[], view: ToView): PrintedArea[] {
   const runs: Run[] = items.map((it) => {
     const [a, b, , , e, f] = it.t;
@@ -43,15 +80,23 @@ export function printedAreasOf(items: readonly TextItem[], view: ToView): Printe
     const [ex, ey] = view.convertToViewportPoint(e + (a / al) * it.w, f + (b / al) * it.w);
     return { s: it.s, sx, sy, ex, ey, h: it.h || 1 };
   });
+  const starts = startGrid(runs);
+  // the run that goes on where this one ends: the first in reading order that starts near its end, parallel to it
   const successor = runs.map((r, i) => {
     const dx = r.ex - r.sx, dy = r.ey - r.sy;
-    return runs.findIndex((o, j) => {
-      if (j === i || Math.hypot(o.sx - r.ex, o.sy - r.ey) > 1.5 * r.h) return false;
+    let best = -1;
+    starts.near(r.ex, r.ey, 1.5 * r.h, (j) => {
+      if (j === i || (best >= 0 && j >= best)) return;
+      const o = runs[j];
+      if (Math.hypot(o.sx - r.ex, o.sy - r.ey) > 1.5 * r.h) return;
       const ox = o.ex - o.sx, oy = o.ey - o.sy;
-      return Math.abs(dx * oy - dy * ox) <= 0.1 * Math.hypot(dx, dy) * Math.hypot(ox, oy);
+      if (Math.abs(dx * oy - dy * ox) <= 0.1 * Math.hypot(dx, dy) * Math.hypot(ox, oy)) best = j;
     });
+    return best;
   });
-  const used = new Set<number>();
+  const used = new Uint8Array(runs.length);
+  // an area has a number in it: most texts of a sheet are no area
+  const digits = runs.map((r) => /\d/.test(r.s));
   const out: PrintedArea[] = [];
   runs.forEach((r, i) => {
     const chain = [i];
@@ -62,12 +107,12 @@ export function printedAreasOf(items: readonly TextItem[], view: ToView): Printe
     }
     for (let len = chain.length; len >= 1; len--) {
       const part = chain.slice(0, len);
-      if (part.some((k) => used.has(k))) continue;
+      if (part.some((k) => used[k]) || !part.some((k) => digits[k])) continue;
       const v = readPrintedArea(part.map((k) => runs[k].s).join(" "));
       if (v === null || v < 0.5) continue;
       const xs = part.flatMap((k) => [runs[k].sx, runs[k].ex]);
       const ys = part.flatMap((k) => [runs[k].sy, runs[k].ey]);
-      part.forEach((k) => used.add(k));
+      part.forEach((k) => (used[k] = 1));
       out.push({ v, x: (Math.min(...xs) + Math.max(...xs)) / 2, y: (Math.min(...ys) + Math.max(...ys)) / 2 - r.h / 2 });
       break;
     }

@@ -2,6 +2,8 @@
 // into lines of text, and dense word blobs. Runs in the stroke-text worker and, for small pages, on the main thread,
 // from this one module so both give the same answer.
 
+import { CellTable } from "../cellTable";
+
 export const MM = 72 / 25.4;
 const SHORT = 6 * MM;
 const GLYPH_MIN = 0.9 * MM;
@@ -69,6 +71,65 @@ function shapeKey(c: Cluster, xy: Float64Array): string {
   return best!;
 }
 
+// Cells of CELL points round the ends of short strokes (the only places looked at), each listing the segments that
+// pass it in index order: an open-addressing table of those cells and the lists packed in one array. Long lines
+// are entered only where they pass such a cell, so the table stays the size of the text, not of the sheet.
+interface CellIndex { cell: (cx: number, cy: number) => number; start: Int32Array; segs: Int32Array }
+
+// Tiles of TILE x TILE cells: the tiles round short strokes are numbered through a small table, and each has a
+// block of ids for its cells, so the cells of one glyph are looked up side by side in memory.
+const TILE = 8;
+
+function cellIndex(xy: Float64Array, n: number, short: Uint8Array): CellIndex {
+  let shorts = 0;
+  for (let i = 0; i < n; i++) shorts += short[i];
+  const tiles = new CellTable(shorts / 4);
+  for (let i = 0; i < n; i++) {
+    if (!short[i]) continue;
+    for (let e = 0; e < 2; e++) {
+      const cx = Math.floor(xy[4 * i + 2 * e] / CELL), cy = Math.floor(xy[4 * i + 2 * e + 1] / CELL);
+      for (let gx = Math.floor((cx - 1) / TILE); gx <= Math.floor((cx + 1) / TILE); gx++) {
+        for (let gy = Math.floor((cy - 1) / TILE); gy <= Math.floor((cy + 1) / TILE); gy++) tiles.add(gx, gy);
+      }
+    }
+  }
+  const cellOf = (cx: number, cy: number, tile: number) => tile * TILE * TILE + (cx - Math.floor(cx / TILE) * TILE) + TILE * (cy - Math.floor(cy / TILE) * TILE);
+  const cells = tiles.count * TILE * TILE;
+  const visit = (each: (cell: number, seg: number) => void) => {
+    for (let i = 0; i < n; i++) {
+      const x0 = xy[4 * i], y0 = xy[4 * i + 1], x1 = xy[4 * i + 2], y1 = xy[4 * i + 3];
+      const len = Math.hypot(x1 - x0, y1 - y0);
+      const steps = Math.max(1, Math.ceil(len / CELL));
+      let lx = NaN, ly = NaN, tx = NaN, ty = NaN, tile = -1;
+      for (let k = 0; k <= steps; k++) {
+        const t = k / steps;
+        const cx = Math.floor((x0 + t * (x1 - x0)) / CELL), cy = Math.floor((y0 + t * (y1 - y0)) / CELL);
+        if (cx === lx && cy === ly) continue;
+        lx = cx; ly = cy;
+        const gx = Math.floor(cx / TILE), gy = Math.floor(cy / TILE);
+        if (gx !== tx || gy !== ty) {
+          tx = gx; ty = gy;
+          tile = tiles.get(gx, gy);
+        }
+        if (tile >= 0) each(cellOf(cx, cy, tile), i);
+      }
+    }
+  };
+  const start = new Int32Array(cells + 1);
+  visit((c) => start[c + 1]++);
+  for (let c = 0; c < cells; c++) start[c + 1] += start[c];
+  const fill = start.slice(0, cells);
+  const segs = new Int32Array(start[cells]);
+  visit((c, i) => (segs[fill[c]++] = i));
+  return {
+    cell: (cx, cy) => {
+      const tile = tiles.get(Math.floor(cx / TILE), Math.floor(cy / TILE));
+      return tile < 0 ? -1 : cellOf(cx, cy, tile);
+    },
+    start, segs,
+  };
+}
+
 const cache = new WeakMap<Float64Array, StrokeTextReply>();
 
 export function findStrokeText(p: PackedSegments): StrokeTextReply {
@@ -91,23 +152,8 @@ function compute(p: PackedSegments): StrokeTextReply {
   if (!anyShort) return { set: new Int32Array(0), words: new Int32Array(0), lines: [] };
 
   // spatial hash: each segment in every cell it passes
-  const grid = new Map<number, number[]>();
+  const grid = cellIndex(xy, n, short);
   const key = (cx: number, cy: number) => cx * 1_000_003 + cy;
-  for (let i = 0; i < n; i++) {
-    const x0 = xy[4 * i], y0 = xy[4 * i + 1], x1 = xy[4 * i + 2], y1 = xy[4 * i + 3];
-    const len = Math.hypot(x1 - x0, y1 - y0);
-    const steps = Math.max(1, Math.ceil(len / CELL));
-    let last = NaN;
-    for (let k = 0; k <= steps; k++) {
-      const t = k / steps;
-      const kk = key(Math.floor((x0 + t * (x1 - x0)) / CELL), Math.floor((y0 + t * (y1 - y0)) / CELL));
-      if (kk === last) continue;
-      last = kk;
-      const l = grid.get(kk);
-      if (!l) grid.set(kk, [i]);
-      else if (l[l.length - 1] !== i) l.push(i);
-    }
-  }
 
   const parent = new Int32Array(n);
   for (let i = 0; i < n; i++) parent[i] = i;
@@ -119,7 +165,10 @@ function compute(p: PackedSegments): StrokeTextReply {
       const cx = Math.floor(px / CELL), cy = Math.floor(py / CELL);
       for (let gx = cx - 1; gx <= cx + 1; gx++) {
         for (let gy = cy - 1; gy <= cy + 1; gy++) {
-          for (const j of grid.get(key(gx, gy)) ?? []) {
+          const id = grid.cell(gx, gy);
+          if (id < 0) continue;
+          for (let q = grid.start[id], e = grid.start[id + 1]; q < e; q++) {
+            const j = grid.segs[q];
             if (j === i) continue;
             if (closestDist(px, py, xy[4 * j], xy[4 * j + 1], xy[4 * j + 2], xy[4 * j + 3]) > TOUCH) continue;
             if (short[j]) {
@@ -132,14 +181,17 @@ function compute(p: PackedSegments): StrokeTextReply {
     }
   }
 
-  const byRoot = new Map<number, Cluster>();
+  // clusters in the order of their first segment, found by their root
+  const byRoot: Cluster[] = [];
+  const clusterAt = new Int32Array(n).fill(-1);
   for (let i = 0; i < n; i++) {
     if (!short[i]) continue;
     const r = find(parent, i);
-    let c = byRoot.get(r);
+    let c = clusterAt[r] >= 0 ? byRoot[clusterAt[r]] : undefined;
     if (!c) {
       c = { segs: [], x0: Infinity, y0: Infinity, x1: -Infinity, y1: -Infinity, touch: 0, colour: col[i] ?? 0, weight: Math.round((lw[i] ?? 0.5) * 20), filled: false, key: "" };
-      byRoot.set(r, c);
+      clusterAt[r] = byRoot.length;
+      byRoot.push(c);
     }
     c.segs.push(i);
     c.x0 = Math.min(c.x0, xy[4 * i], xy[4 * i + 2]); c.x1 = Math.max(c.x1, xy[4 * i], xy[4 * i + 2]);
@@ -148,12 +200,12 @@ function compute(p: PackedSegments): StrokeTextReply {
     if (f[i]) c.filled = true;
   }
 
-  const set = new Set<number>();
-  const words = new Set<number>();
+  // marks per segment: 1 text, 2 text in a word blob
+  const marked = new Uint8Array(n);
   const lines: StrokeLine[] = [];
   const glyphs: Cluster[] = [];
   const small: Cluster[] = [];
-  for (const c of byRoot.values()) {
+  for (const c of byRoot) {
     if (c.touch > Math.max(2, 0.34 * c.segs.length)) continue;
     const w = c.x1 - c.x0, h = c.y1 - c.y0;
     const s = Math.max(w, h), i = Math.min(w, h);
@@ -166,13 +218,33 @@ function compute(p: PackedSegments): StrokeTextReply {
       const lens = c.segs.map((k) => Math.hypot(xy[4 * k + 2] - xy[4 * k], xy[4 * k + 3] - xy[4 * k + 1])).sort((a, b) => a - b);
       const med = lens.length % 2 ? lens[lens.length >> 1] : (lens[lens.length / 2 - 1] + lens[lens.length / 2]) / 2;
       if (med <= 0.35 * i) {
-        for (const k of c.segs) { set.add(k); words.add(k); }
+        for (const k of c.segs) marked[k] = 2;
         lines.push({ x0: c.x0, y0: c.y0, x1: c.x1, y1: c.y1, h: i, vertical: h > w, word: true, idx: Int32Array.from(c.segs) });
         continue;
       }
     }
     if (s < GLYPH_MIN) small.push(c);
   }
+
+  // small marks and glyphs by the chain cells their boxes cover, in the order the marks are taken
+  const marks = [...small, ...glyphs];
+  const markCells = new Map<number, number[]>();
+  marks.forEach((m, k) => {
+    for (let gx = Math.floor(m.x0 / CHAIN_CELL); gx <= Math.floor(m.x1 / CHAIN_CELL); gx++) {
+      for (let gy = Math.floor(m.y0 / CHAIN_CELL); gy <= Math.floor(m.y1 / CHAIN_CELL); gy++) {
+        const kk = key(gx, gy);
+        const l = markCells.get(kk);
+        if (l) l.push(k); else markCells.set(kk, [k]);
+      }
+    }
+  });
+  const marksNear = (x0: number, y0: number, x1: number, y1: number): Cluster[] => {
+    const found = new Set<number>();
+    for (let gx = Math.floor(x0 / CHAIN_CELL); gx <= Math.floor(x1 / CHAIN_CELL); gx++) {
+      for (let gy = Math.floor(y0 / CHAIN_CELL); gy <= Math.floor(y1 / CHAIN_CELL); gy++) for (const k of markCells.get(key(gx, gy)) ?? []) found.add(k);
+    }
+    return [...found].sort((a, b) => a - b).map((k) => marks[k]);
+  };
 
   const used = new Set<Cluster>();
   for (const vertical of [false, true]) {
@@ -250,7 +322,8 @@ function compute(p: PackedSegments): StrokeTextReply {
       }
       // dots and marks beside the line's letters
       const lineLo = vertical ? y0 : x0, lineHi = vertical ? y1 : x1;
-      for (const m of [...small, ...glyphs]) {
+      // a mark is within 0.6 of the height of one of the chain's glyphs, so inside the chain's box widened by that
+      for (const m of marksNear(x0 - 0.6 * h, y0 - 0.6 * h, x1 + 0.6 * h, y1 + 0.6 * h)) {
         if (used.has(m) || m.colour !== chain[0].colour || across(m) >= 0.6 * h) continue;
         if (a0(m) < lineLo - 0.1 * h || a1(m) > lineHi + 0.1 * h) continue;
         const near = chain.some((g) => {
@@ -262,12 +335,18 @@ function compute(p: PackedSegments): StrokeTextReply {
         segs.push(...m.segs);
         x0 = Math.min(x0, m.x0); y0 = Math.min(y0, m.y0); x1 = Math.max(x1, m.x1); y1 = Math.max(y1, m.y1);
       }
-      for (const k of segs) set.add(k);
+      for (const k of segs) marked[k] ||= 1;
       lines.push({ x0, y0, x1, y1, h, vertical, idx: Int32Array.from(segs) });
     }
   }
-  const sorted = (s: Set<number>) => Int32Array.from([...s].sort((a, b) => a - b));
-  return { set: sorted(set), words: sorted(words), lines };
+  const having = (test: (m: number) => boolean) => {
+    let count = 0;
+    for (let i = 0; i < n; i++) if (test(marked[i])) count++;
+    const out = new Int32Array(count);
+    for (let i = 0, k = 0; i < n; i++) if (test(marked[i])) out[k++] = i;
+    return out;
+  };
+  return { set: having((m) => m > 0), words: having((m) => m === 2), lines };
 }
 
 export interface StrokeSeg { x0: number; y0: number; x1: number; y1: number; lw?: number; d?: boolean; f?: number; col?: string }

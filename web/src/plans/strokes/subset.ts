@@ -14,8 +14,11 @@ export function toBase64(bytes: Uint8Array): string {
   return btoa(parts.join(""));
 }
 
-// Pages are 1-based and copied in the order given.
-export async function subsetPdf(bytes: Uint8Array | ArrayBuffer, pages: readonly number[], name: string): Promise<PdfSubset> {
+// Pages are 1-based and copied in the order given; `finish` may add to the new document before it is written (the
+// analysis upload declares the pages' layers there).
+export async function subsetPdf(
+  bytes: Uint8Array | ArrayBuffer, pages: readonly number[], name: string, finish?: (out: import("pdf-lib").PDFDocument) => void,
+): Promise<PdfSubset> {
   // the PDF writer is large: loaded when a subset is first made, not with the page
   const { PDFDocument } = await import("pdf-lib");
   const src = await PDFDocument.load(bytes, { ignoreEncryption: true, updateMetadata: false });
@@ -26,6 +29,7 @@ export async function subsetPdf(bytes: Uint8Array | ArrayBuffer, pages: readonly
   });
   const out = await PDFDocument.create({ updateMetadata: false });
   for (const page of await out.copyPages(src, wanted)) out.addPage(page);
+  finish?.(out);
   const saved = await out.save({ useObjectStreams: true });
   return { name, data: toBase64(saved), size: saved.length };
 }

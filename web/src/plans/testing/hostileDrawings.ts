@@ -1,5 +1,5 @@
-// Small hostile DXF and IFC texts, generated: nested and self-inserting blocks, huge arrays and polylines,
-// far-away and non-numeric coordinates, a long escaped IFC name.
+// Small generated DXF and IFC texts: hostile ones (nested and self-inserting blocks, huge arrays and polylines,
+// far-away and non-numeric coordinates, a long escaped IFC name) and plain ones the readers' tests share.
 
 const pairs = (...kv: (string | number)[]) => {
   const out: string[] = [];
@@ -79,4 +79,12 @@ export function ifcRooms(rooms: [string, number][]): string {
 // Two ordinary rooms and one whose name is a very long \X2\ escape.
 export function ifcWithLongName(units = 200_000): string {
   return ifcRooms([["Kitchen", 12.5], ["Bath", 4], ["\\X2\\" + "0628".repeat(units) + "\\X0\\", 9]]);
+}
+
+// Two rooms closed by wall lines with their tags (a name over its written area) and a third tag with no walls.
+export function roomTagsPlan(): string {
+  const text = (t: string, x: number, y: number) => pairs(0, "TEXT", 8, "T", 10, x, 20, y, 40, 0.2, 1, t);
+  const tag = (x: number, y: number, name: string, area: string) => text(name, x, y) + text(area, x, y - 0.3);
+  const walls = [[0, 0, 7, 0], [7, 0, 7, 3], [7, 3, 0, 3], [0, 3, 0, 0], [4, 0, 4, 3]].map(([a, b, c, d]) => line(a, b, c, d, "A-WALL")).join("");
+  return dxfOf("", walls + tag(1.5, 1.8, "Office", "12 m²") + tag(5, 1.8, "Kitchen", "9 m²") + tag(20, 20, "Store", "4 m²"));
 }

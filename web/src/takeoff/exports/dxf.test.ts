@@ -31,10 +31,11 @@ describe("take-off DXF of a sheet", { timeout: 60_000 }, () => {
     const read = ezdxf(text, "m.dxf");
     expect(read.error).toBeUndefined();
     expect(read.errors).toEqual([]);
-    expect(read.insunits).toBe(6);
+    // the R12-style overlay names its unit in a comment, as CAD programs of that version have no unit variable
+    expect(text).toContain("999\r\nbrs-units=6\r\n");
     expect(Object.keys(read.layers).filter((l) => l.startsWith("BRS")).sort()).toEqual(["BRS1", "BRS2_D1", "BRS3_W-20_EXT"]);
     expect(read.layers.BRS2_D1).toBe(1); // red
-    const room = read.entities.find((e) => e.type === "LWPOLYLINE" && e.layer === "BRS1")!;
+    const room = read.entities.find((e) => e.type === "POLYLINE" && e.layer === "BRS1")!;
     expect(room.closed).toBe(true);
     // (100, 100) on the page is 100 points from the left and 495 up, at 0.0352778 m per point
     expect(close(room.pts[0], [3.5278, (595 - 100) * 0.0352778])).toBe(true);
@@ -58,9 +59,10 @@ describe("take-off DXF of a sheet", { timeout: 60_000 }, () => {
     // page (20, 595 − 30) is PDF (20, 30): the drawing's origin
     expect(close(tr.to([20, 565]), [0, 0])).toBe(true);
     expect(close(tr.to([30, 555]), [100, 100])).toBe(true);
-    const read = ezdxf(sheetDxf(items(), g).text, "map.dxf");
-    expect(read.insunits).toBe(4);
-    const room = read.entities.find((e) => e.type === "LWPOLYLINE" && e.layer === "BRS1")!;
+    const overlay = sheetDxf(items(), g).text;
+    const read = ezdxf(overlay, "map.dxf");
+    expect(overlay).toContain("999\r\nbrs-units=4\r\n");
+    const room = read.entities.find((e) => e.type === "POLYLINE" && e.layer === "BRS1")!;
     expect(close(room.pts[0], [800, (595 - 100 - 30) * 10], 0.5)).toBe(true);
     // with the drawing underneath: an external reference at 0,0 clipped to the sheet outline
     const under = ezdxf(sheetDxf(items(), g, { underlay: "C:\\plans\\ground.dwg" }).text, "under.dxf");

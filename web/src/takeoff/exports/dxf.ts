@@ -1,6 +1,7 @@
 // A sheet's take-off as DXF, in the drawing's own coordinates when the sheet came from a CAD
 // drawing, in metres when the sheet has a scale, else in page points; and the way back in.
 import { writeDxf2000, type DxfBlockDef, type DxfEnt, type DxfLayer, type Pt } from "../../plans/dxfwrite";
+import { writeOverlayDxf } from "../../plans/schedules/overlay";
 import { metresPerPoint, round2, type Meas, type Point } from "../document";
 import { centroid, insidePolygon, type ExportItem } from "./items";
 import { itemLayer, LAYER_PREFIX } from "./text";
@@ -176,7 +177,10 @@ export function sheetDxf(items: readonly ExportItem[], g: SheetGeometry, opts: D
     clip = ([[0, 0], [g.width, 0], [g.width, g.height], [0, g.height]] as Point[]).map(tr.to);
   }
   const head = [`${LAYER_PREFIX} ${mode} page=${g.page} w=${g.width} h=${g.height}${g.scale ? ` s=${g.scale}` : ""}${g.map ? ` t=${g.map.m.join(",")}` : ""}`];
-  return { text: writeDxf2000(layers, ents, unitCode(g), [...head, ...defs], blocks, clip), items: on.length, mode };
+  // the drawing underneath needs the R2000 writer's external reference and clip; a plain overlay is R12-style
+  const notes = [...head, ...defs];
+  const text = clip ? writeDxf2000(layers, ents, unitCode(g), notes, blocks, clip) : writeOverlayDxf({ layers, ents, units: unitCode(g), notes, blocks });
+  return { text, items: on.length, mode };
 }
 
 // ---- reading back ----
@@ -202,9 +206,12 @@ function entitiesOf(ps: Pair[]): { ents: RawEnt[]; blocks: Map<string, RawEnt[]>
   const ents: RawEnt[] = [];
   const blocks = new Map<string, RawEnt[]>();
   let section = "", block: string | null = null, cur: RawEnt | null = null, x: number | null = null, inHeader = false;
+  let poly: RawEnt | null = null, heldPoly = false, vertex = false;
   const close = () => {
-    if (cur) (block !== null ? blocks.get(block)! : ents).push(cur);
+    if (cur && heldPoly) poly = cur; // kept open for its vertices
+    else if (cur) (block !== null ? blocks.get(block)! : ents).push(cur);
     cur = null;
+    heldPoly = false;
   };
   for (let i = 0; i < ps.length; i++) {
     const { code, value } = ps[i]!;
@@ -226,7 +233,21 @@ function entitiesOf(ps: Pair[]): { ents: RawEnt[]; blocks: Map<string, RawEnt[]>
         continue;
       }
       inHeader = false;
-      if ((section === "ENTITIES" || section === "BLOCKS") && ["LWPOLYLINE", "INSERT", "TEXT", "CIRCLE"].includes(v)) {
+      // an R12 polyline: its vertices follow as entities of their own until SEQEND
+      if (v === "VERTEX" && poly) {
+        vertex = true;
+        continue;
+      }
+      if (poly && (v === "SEQEND" || v !== "VERTEX")) {
+        (block !== null ? blocks.get(block)! : ents).push(poly);
+        poly = null;
+        if (v === "SEQEND") continue;
+      }
+      vertex = false;
+      if ((section === "ENTITIES" || section === "BLOCKS") && v === "POLYLINE") {
+        cur = { type: "LWPOLYLINE", layer: "0", pts: [], closed: false, block: "", rot: null, text: "" };
+        heldPoly = true;
+      } else if ((section === "ENTITIES" || section === "BLOCKS") && ["LWPOLYLINE", "INSERT", "TEXT", "CIRCLE"].includes(v)) {
         cur = { type: v, layer: "0", pts: [], closed: false, block: "", rot: null, text: "" };
       }
       continue;
@@ -236,10 +257,20 @@ function entitiesOf(ps: Pair[]): { ents: RawEnt[]; blocks: Map<string, RawEnt[]>
       blocks.set(v, []);
       continue;
     }
+    if (vertex && poly) {
+      const pl: RawEnt = poly;
+      if (code === 10) x = Number(v);
+      else if (code === 20 && x !== null) {
+        pl.pts.push([x, Number(v)]);
+        x = null;
+      }
+      continue;
+    }
     if (!cur) continue;
     const c: RawEnt = cur;
     if (code === 8) c.layer = unescapeDxf(v);
     else if (code === 70 && c.type === "LWPOLYLINE") c.closed = (Number(v) & 1) === 1;
+    else if (heldPoly && (code === 10 || code === 20)) continue; // the polyline's own point is no vertex
     else if (code === 2) c.block = unescapeDxf(v);
     else if (code === 50) c.rot = Number(v);
     else if (code === 1) c.text = v;

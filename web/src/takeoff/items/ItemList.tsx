@@ -4,6 +4,7 @@
 import { useEffect, useMemo, useRef, useState, useSyncExternalStore, type MouseEvent } from "react";
 import { unskipTakeoff, useCompany } from "../../data";
 import { translate } from "../../i18n";
+import { divisionShown } from "../../pricing/external";
 import { ask } from "../../shell/dialogs";
 import type { Meas, TakeoffState } from "../document";
 import { PALETTE } from "../events";
@@ -266,7 +267,7 @@ export function ItemList({ session, rows, projectId, drawingKey, notify, show, s
           {translate("القسم")}{" "}
           <select value={filter.div ?? ""} onChange={(e) => setFilter({ ...filter, div: e.target.value || undefined })}>
             <option value="">{translate("الكل")}</option>
-            {divisions.map((d) => <option key={d} value={d}>{d}</option>)}
+            {divisions.map((d) => <option key={d} value={d}>{divisionShown(d, translate)}</option>)}
           </select>
         </label>
         <label>

@@ -35,7 +35,7 @@ beforeAll(async () => {
 const at = (x: number, y: number): [number, number] => [X(x), PH - Y(y)];
 
 describe("the room tool", { timeout: 30_000 }, () => {
-  it("measures a room by a click, names it from the drawing, adds the next room to it, and refuses a region of two rooms", async () => {
+  it("measures a room by a click, names it from the drawing, makes the next room an item of its own, adds a room to an item the user picked, and refuses a region of two rooms", async () => {
     const session = await TakeoffSession.open({ key: null, store: memoryTakeoffs(), drawing: { pages: [1], layers: [], page: 1 } });
     const notices: string[] = [];
     let selected: string | null = null;
@@ -50,11 +50,18 @@ describe("the room tool", { timeout: 30_000 }, () => {
     expect(room).toMatchObject({ kind: "area", name: "KITCHEN", derive: { rt: "مطبخ" } });
     expect(m2(areasOf(room)[0]!.poly)).toBeCloseTo(12, 0);
     expect(notices.some((n) => n.includes("«KITCHEN»") && n.includes("«مطبخ»"))).toBe(true);
+    // the sheet's scale is kept with the document, for the room's quantity
+    expect(session.state.scales.get(1)).toBe(100);
 
-    // The selected room takes the bedroom as a second shape with its own name and the written ceiling height.
+    // The room just made is selected to show its area; the next click is a room of its own.
+    await click(6, 1);
+    expect(session.state.meas.map((m) => m.name)).toEqual(["KITCHEN", "BEDROOM"]);
+    expect((session.state.meas[1]!.derive as { h: number }).h).toBe(2.8);
+
+    // The kitchen picked by the user takes the bedroom as a second shape with its own name and the written ceiling height.
+    selected = room.id;
     await click(6, 1);
     const both = session.state.meas[0]!;
-    expect(session.state.meas).toHaveLength(1);
     expect(areasOf(both).map((s) => s.name ?? null)).toEqual([null, "BEDROOM"]);
     expect((both.derive as { h: number }).h).toBe(2.8);
 
@@ -64,7 +71,7 @@ describe("the room tool", { timeout: 30_000 }, () => {
 
     selected = null;
     await click(3, 4.5);
-    expect(session.state.meas).toHaveLength(1);
+    expect(session.state.meas).toHaveLength(2);
     expect(notices[notices.length - 1]).toContain("LOBBY");
     expect(notices[notices.length - 1]).toContain("DINING");
   });

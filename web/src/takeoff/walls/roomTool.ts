@@ -7,6 +7,7 @@ import { pageTextData, runOf } from "../../plans/pdf/text";
 import { doorsOfRoom, NO_SCALE, pointInPolygon, roomAtClicks, roomTypesOf, type RoomType, type TracedRoom } from "../../plans/rooms";
 import { printedAreas } from "../../plans/scale";
 import { mainDrawingArea, visibleSegments } from "../../plans/vectors";
+import { readStrokeTextOf } from "../../plans/strokes";
 import { ask, choose } from "../../shell/dialogs";
 import { metresPerPoint, type Meas } from "../document";
 import type { TakeoffSession } from "../session";
@@ -42,6 +43,21 @@ async function nameTexts(doc: PdfDoc, page: number): Promise<NameText[]> {
   });
 }
 
+// Room names a drawing program drew as strokes, read by OCR inside the room: for a room whose texts name nothing.
+async function strokeNames(doc: PdfDoc, page: number, polys: readonly P[][]): Promise<NameText[]> {
+  try {
+    const rings = polys.map((poly) => poly.map(([x, y]) => ({ x, y })));
+    const lines = await readStrokeTextOf(await visibleSegments(doc, page), (x, y) => rings.some((ring) => pointInPolygon(x, y, ring)));
+    // the line's centre and height are known; its width is about that of its letters
+    return lines.map((l) => {
+      const w = 0.6 * l.h * l.s.length;
+      return { s: l.s, x: l.x - w / 2, y: l.y + l.h / 2, w, h: l.h };
+    });
+  } catch {
+    return [];
+  }
+}
+
 export interface StepsInput {
   doc: PdfDoc;
   page: number;
@@ -51,6 +67,8 @@ export interface StepsInput {
   /** The index of the new shape among the item's shapes. */
   shape: number;
   notify: (message: string) => void;
+  /** Texts read from the drawing's strokes, beside its own. */
+  strokeTexts?: readonly NameText[];
 }
 
 /** After a shape is added: the room's name and type, its ceiling height and, for its first shape, its doors. */
@@ -66,6 +84,7 @@ export async function roomSteps(s: StepsInput): Promise<void> {
   } catch {
     texts = [];
   }
+  texts = [...texts, ...(s.strokeTexts ?? [])];
   const names = roomNames(texts, shape0.poly, 2 / m);
   const isRoom = typeof item0.derive === "object" && item0.derive !== null;
   let doors: { w: number; at: [number, number] }[] | null = null;
@@ -170,7 +189,9 @@ export async function roomClick(c: ClickInput): Promise<void> {
   } catch {
     texts = [];
   }
-  const names = [...new Set(polys.flatMap((poly) => roomNames(texts, poly, 2 / m)))];
+  let names = [...new Set(polys.flatMap((poly) => roomNames(texts, poly, 2 / m)))];
+  const strokeTexts = names.length ? [] : await strokeNames(c.doc, c.page, polys);
+  if (strokeTexts.length) names = [...new Set(polys.flatMap((poly) => roomNames([...texts, ...strokeTexts], poly, 2 / m)))];
   if (names.length >= 2) {
     c.notify(translate(SEVERAL, { a: r.area.toFixed(2), names: names.slice(0, 6).join("، ") }));
     return;
@@ -233,5 +254,5 @@ export async function roomClick(c: ClickInput): Promise<void> {
       }
     }
   }
-  for (const i of touched) await roomSteps({ doc: c.doc, page: c.page, scale: c.scale, session: c.session, itemId: item.id, shape: i, notify: c.notify });
+  for (const i of touched) await roomSteps({ doc: c.doc, page: c.page, scale: c.scale, session: c.session, itemId: item.id, shape: i, notify: c.notify, strokeTexts });
 }

@@ -16,6 +16,17 @@ export const KIND_LABEL: Record<Kind, string> = {
   plan: "مسقط", ceiling: "مخطط أسقف", section: "قطاع", elevation: "واجهة", detail: "تفاصيل", schedule: "جدول", site: "الموقع العام", other: "مخططات داخلية",
 };
 const LEVEL_LABEL = { look: "تحتاج نظرة", likely: "مرجّحة", sure: "مؤكدة" } as const;
+
+/** Why a drawing got its classification, where the level alone does not say. */
+function reasonOf(d: { rel?: string; key: string; cls: { review: boolean; src: string; kind: Kind } }): string | null {
+  if (d.cls.review) return translate("لم يُعرف");
+  if (d.cls.src === "folder" || d.cls.src === "folder-majority") {
+    const parts = (d.rel ?? d.key).split("/");
+    return parts.length > 1 ? translate("من مجلدها: {v}", { v: parts[parts.length - 2] }) : null;
+  }
+  if (d.cls.src === "kind") return translate("تخمين: {k} معماري خلفية", { k: translate(KIND_LABEL[d.cls.kind]) });
+  return null;
+}
 const RANK = { look: 0, likely: 1, sure: 2 } as const;
 const PANEL_UNDO = 50;
 
@@ -91,7 +102,7 @@ export function DrawingsPanel({ folder, packages, sets, choices, onChange, onCor
               <td><DrawingName entry={d.entry} title={d.rel !== d.name ? d.rel : undefined} code={d.cls.code} deps={preview} /></td>
               <td>{translate(DISCIPLINE_LABEL[d.cls.discipline])} · {translate(KIND_LABEL[d.cls.kind])}</td>
               <td>
-                <span className={`chip level-${level}`}>{translate(LEVEL_LABEL[level])}</span>
+                <span className={`chip level-${level}`} data-testid="level-chip">{translate(LEVEL_LABEL[level])}{reasonOf(d) && <small> {reasonOf(d)}</small>}{confirmed(d.key) && <span title={translate("أكّدتها")}> ✓</span>}</span>
                 {level === "look" && <button type="button" onClick={() => edit(confirmDrawings(choices, [d.key]))}>{translate("أكّد")}</button>}
               </td>
               {packages.map((p) => {

@@ -50,4 +50,7 @@ export const TENDER_DRAWINGS_DICTIONARY: Readonly<Record<string, string>> = {
   "يقرأ داخل {n} لوحة لم يُفهم اسمها…": "Reading inside {n} drawings whose names were not understood…",
   "تراجع": "Undo",
   "لا معاينة لهذا الملف": "No preview for this file",
+  "من مجلدها: {v}": "From its folder: {v}",
+  "تخمين: {k} معماري خلفية": "Guess: {k}, architectural background",
+  "أكّدتها": "You confirmed it",
 };

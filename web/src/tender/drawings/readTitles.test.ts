@@ -23,6 +23,17 @@ describe("reading title blocks in the background", () => {
     expect(readBytes).toHaveBeenCalledTimes(2);
   });
 
+  it("reads a DWG without a PDF twin through its DXF conversion, and leaves it to its name without a converter", async () => {
+    const folder = tenderDrawings([f("set/sheet 9.dwg")]);
+    const dwgToDxf = vi.fn(async (e: { path: string; name: string }) => ({ path: e.path.replace(/\.dwg$/, ".dxf"), name: e.name.replace(/\.dwg$/, ".dxf") }));
+    const readBytes = vi.fn(async (e: { name: string }) => new TextEncoder().encode(e.name.endsWith(".dxf") ? DXF : "AC1032 binary"));
+    const got = await readTitles(folder.drawings, { readBytes, pdfTexts: async () => [], dwgToDxf, cancelled: () => false });
+    expect(dwgToDxf).toHaveBeenCalledTimes(1);
+    expect([...got].map(([k, c]) => [k, c.discipline, c.code])).toEqual([["set/sheet 9.dwg", "struct", "VL-ST-S101-00"]]);
+    forgetTitlesForTests();
+    expect((await readTitles(folder.drawings, { readBytes, pdfTexts: async () => [], cancelled: () => false })).size).toBe(0);
+  });
+
   it("stops when cancelled", async () => {
     const folder = tenderDrawings([f("set/sheet 7.dxf")]);
     const readBytes = vi.fn(async () => new Uint8Array());

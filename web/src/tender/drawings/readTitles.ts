@@ -12,6 +12,8 @@ export interface TitleDeps {
   readBytes(f: FileEntry): Promise<Uint8Array>;
   /** The first page's texts with their positions. */
   pdfTexts(bytes: Uint8Array): Promise<PlacedText[]>;
+  /** A DWG drawing converted to DXF by the outside converter; absent where none is installed. */
+  dwgToDxf?(f: FileEntry): Promise<FileEntry>;
   cancelled(): boolean;
   progress?(done: number, total: number): void;
 }
@@ -33,7 +35,10 @@ export async function readTitles(drawings: readonly (DrawingEntry & { entry: Fil
     let cls = session.get(key);
     if (cls === undefined) {
       try {
-        const bytes = await deps.readBytes(d.entry);
+        // A DWG is read through its DXF conversion; without a converter it stays as its name says.
+        const dwg = /\.dwg$/i.test(d.name);
+        if (dwg && !deps.dwgToDxf) throw new Error("no converter");
+        const bytes = await deps.readBytes(dwg ? await deps.dwgToDxf!(d.entry) : d.entry);
         const items = /\.pdf$/i.test(d.name) ? await deps.pdfTexts(bytes) : dxfTexts(new TextDecoder().decode(bytes));
         cls = fromTexts(items);
       } catch {

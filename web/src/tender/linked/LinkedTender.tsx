@@ -8,7 +8,7 @@ import { inform } from "../../shell/dialogs";
 import { taughtTrades } from "../importBills";
 import { loadTender, saveTender, type TenderDoc } from "../store";
 import { analyseFolder, billFiles, Cancelled, freshness, learnSignature, questionText, recall, summaryLine, type Analysis, type Summary } from "./analysis";
-import { MSG_BLOCKED, updateFromFolder, type LinkedState } from "./carryOver";
+import { MSG_BLOCKED, folderChanged, updateFromFolder, type LinkedState } from "./carryOver";
 
 type Store = Parameters<typeof loadTender>[0];
 
@@ -114,6 +114,8 @@ export function LinkedTender({ projectId, folderId, files, deps, go }: { project
 
   const items = tender ? tender.rows.filter((r) => r.kind === "item").length : 0;
   const question = s ? questionText(s) : null;
+  // The folder's bills are no longer those the distribution was built from.
+  const changed = !!tender && items > 0 && !!s && !question && folderChanged(tender, s.csig, s.usedFiles);
   const line = s ? summaryLine(s) : null;
   return (
     <div className="linked-tender" data-testid="linked-tender">
@@ -140,6 +142,7 @@ export function LinkedTender({ projectId, folderId, files, deps, go }: { project
           {translate("التوزيع جارٍ: {n} بنداً، آخر تعديل {d}", { n: items, d: new Date(tender.updatedAt).toLocaleDateString("ar-SA-u-nu-latn") })}{" "}
           <button type="button" onClick={() => go({ page: SPLIT_PAGE, projectId })}>{translate("تابع التوزيع")}</button>{" "}
           <button type="button" disabled={busy !== null || !s || !!question} onClick={() => void update()}>{translate("حدّث من المجلد")}</button>
+          {changed && <span className="warning" data-testid="folder-changed"> {translate("تغيّرت جداول الكميات في المجلد منذ آخر تحديث للتوزيع. «حدّث من المجلد» ليأخذها.")}</span>}
         </p>
       ) : (
         s && !question && s.items > 0 && <button type="button" disabled={busy !== null} onClick={() => void start()}>{translate("وزّعه على المقاولين")}</button>

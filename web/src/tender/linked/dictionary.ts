@@ -19,4 +19,5 @@ export const TENDER_LINKED_DICTIONARY: Readonly<Record<string, string>> = {
   "حُدّث التوزيع: {c} بنداً بقراراته، و{a} جديداً، و{m} خرج.": "The distribution was updated: {c} items kept their decisions, {a} are new and {m} left.",
   "خذ المحدد": "Take the selected",
   "يقرأ جداول المجلد…": "Reading the folder’s BOQs…",
+  "تغيّرت جداول الكميات في المجلد منذ آخر تحديث للتوزيع. «حدّث من المجلد» ليأخذها.": "The folder’s BOQs changed since the distribution was last updated. “Update from folder” takes them.",
 };

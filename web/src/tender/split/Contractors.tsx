@@ -167,6 +167,8 @@ export function Contractors({ doc, model, parties, tradeName, partyName, change,
         <div className="split-drawings">
           <button type="button" aria-expanded={showDrawings} onClick={() => setShowDrawings((v) => !v)}>{translate("المخططات ({n})", { n: folder.drawings.length })}</button>
           <span>{totalsText(copies)}</span>
+          {/* Drawings too big to copy, or whose folder path is too long, are named before the export. */}
+          {!result && notCopiedText(copies, []).map((t) => <p className="warning" data-testid="not-copied" key={t}>{t}</p>)}
           {showDrawings && <DrawingsPanel folder={folder} packages={sending.map((p) => ({ id: p.id, name: `${p.code} ${p.name}` }))} sets={sets} choices={choices} onChange={(dwg) => change({ ...doc, dwg: dwg as TenderDoc["dwg"] })}
             onCorrect={(key, next) => learnDrawing(key, sending, sets.auto, next as NonNullable<TenderDoc["dwg"]>)}
             preview={{ readBytes: deps.readBytes, pdfPicture: deps.pdfPicture }} />}

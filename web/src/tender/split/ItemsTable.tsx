@@ -2,10 +2,10 @@
 import { useState } from "react";
 import { translate } from "../../i18n";
 import { coverage, type Distribution, type Package } from "../coverage";
-import { setOff } from "../packages";
 import type { TenderDoc } from "../store";
 import { addSelected, assignSelected, FILTER_LABEL, filterItems, natureSelected, packageFromSelected, resetSelected, type ItemFilter } from "./advanced";
 import { assignedOf, type SplitModel } from "./model";
+import { PackagesTab } from "./PackagesTab";
 import { rowStatus, STATUS_LABEL } from "./review";
 
 const FILTERS: ItemFilter[] = ["review", "unassigned", "conflict", "likely", "uncovered"];
@@ -14,11 +14,13 @@ const SHOWN = 200;
 export function ItemsTable({ doc, model, tradeName, change }: { doc: TenderDoc; model: SplitModel; tradeName: (id: string) => string; change: (d: TenderDoc) => void }) {
   const [tab, setTab] = useState<"items" | "packages">("items");
   const [filter, setFilter] = useState<ItemFilter | null>(null);
+  // The rows of a coverage-map cell, shown in the items tab.
+  const [fromMap, setFromMap] = useState<string[] | null>(null);
   const [selected, setSelected] = useState<ReadonlySet<string>>(new Set());
   const [told, setTold] = useState<string | null>(null);
   const cov = coverage(doc as unknown as Distribution);
   const items = model.rows.filter((r) => r.kind === "item");
-  const shown = filterItems(doc, items.map((r) => r.id), filter, cov);
+  const shown = fromMap ?? filterItems(doc, items.map((r) => r.id), filter, cov);
   const ids = [...selected].filter((id) => items.some((r) => r.id === id));
   const explicit = (doc.pk?.list ?? []) as unknown as Package[];
   const sendable = model.packages.filter((p) => !p.off);
@@ -50,9 +52,10 @@ export function ItemsTable({ doc, model, tradeName, change }: { doc: TenderDoc; 
         <>
           <div className="split-filters">
             {FILTERS.map((f) => (
-              <label key={f}><input type="radio" name="split-filter" checked={filter === f} onChange={() => setFilter(f)} />{translate(FILTER_LABEL[f])}</label>
+              <label key={f}><input type="radio" name="split-filter" checked={!fromMap && filter === f} onChange={() => { setFromMap(null); setFilter(f); }} />{translate(FILTER_LABEL[f])}</label>
             ))}
-            <label><input type="radio" name="split-filter" checked={filter === null} onChange={() => setFilter(null)} />{translate("الكل")}</label>
+            {fromMap && <label><input type="radio" name="split-filter" checked readOnly />{translate("من خريطة التغطية")}</label>}
+            <label><input type="radio" name="split-filter" checked={!fromMap && filter === null} onChange={() => { setFromMap(null); setFilter(null); }} />{translate("الكل")}</label>
           </div>
           <div className="split-actions">
             <select aria-label={translate("أسند المحدّد إلى…")} value="" disabled={ids.length === 0} onChange={(e) => e.target.value && apply(assignSelected(doc, ids, e.target.value === "-" ? null : e.target.value))}>
@@ -117,14 +120,7 @@ export function ItemsTable({ doc, model, tradeName, change }: { doc: TenderDoc; 
           {shown.length > SHOWN && <p>{translate("يظهر أول {m} من {n}.", { m: SHOWN, n: shown.length })}</p>}
         </>
       ) : (
-        <ul className="split-packages">
-          {explicit.map((p) => (
-            <li key={p.id}>
-              <label><input type="checkbox" checked={!p.off} onChange={(e) => change(setOff(doc as never, p.id, !e.target.checked) as unknown as TenderDoc)} />{p.code} {p.name}</label>
-            </li>
-          ))}
-          {explicit.length === 0 && <li>{translate("لا حزم محددة بعد: كل حرفة حزمة.")}</li>}
-        </ul>
+        <PackagesTab doc={doc} model={model} cov={cov} tradeName={tradeName} change={change} showRows={(ids) => { setFromMap(ids); setTab("items"); }} />
       )}
     </div>
   );

@@ -87,7 +87,11 @@ export function Review({ doc, model, tradeName, change, next, undoTick }: { doc:
   const onWalkKey = (e: ReactKeyboardEvent) => {
     if (e.key === "Escape") setWalk(null);
     else if (e.key === "Enter" && choices[0]) decide(choices[0]);
-    else if (/^[1-9]$/.test(e.key) && !(e.target instanceof HTMLInputElement) && choices[Number(e.key) - 1]) decide(choices[Number(e.key) - 1]);
+    // The search box holds the focus; while it is empty a digit picks, as no trade name is a number.
+    else if (/^[1-9]$/.test(e.key) && !(e.target instanceof HTMLInputElement && e.target.value !== "") && choices[Number(e.key) - 1]) {
+      e.preventDefault();
+      decide(choices[Number(e.key) - 1]);
+    }
   };
 
   if (walk && current) {

@@ -137,6 +137,23 @@ describe("tender split screen", () => {
     expect(walk()).not.toContain("لم نعرف حرفته.");
   });
 
+  it("picks a suggested trade with its digit while the trade search has the focus", async () => {
+    const t = await tender();
+    const footing = t.rows.find((r) => r.text === "خرسانة مسلحة للقواعد")!.id as string;
+    // A numbering already chosen keeps the stored assignments as they are on opening.
+    const doc = { ...t, numbering: "other", assign: { ...t.assign, [footing]: { trade: "conc", src: "rule", conf: "likely", rule: "rw", conflict: ["mason"] } } };
+    const saved = new Map([[tenderKey("p1"), tenderJson(doc as TenderDoc)]]);
+    const d = deps(saved);
+    render(<TenderSplit route={{ page: "tender-split", projectId: "p1" }} go={() => {}} deps={d} />);
+    const conc = (await screen.findAllByTestId("split-trade")).find((li) => [...li.querySelectorAll("button")].some((b) => b.textContent?.startsWith("راجع")) && !li.textContent?.includes("بلا حرفة"))!;
+    fireEvent.click(within(conc).getByRole("button", { name: /راجع/ }));
+    const search = screen.getByRole("searchbox", { name: "ابحث عن حرفة" });
+    expect(document.activeElement).toBe(search);
+    fireEvent.keyDown(search, { key: "2" });
+    window.dispatchEvent(new Event("brs-takeoff-flush"));
+    await waitFor(async () => expect((await loadTender(d.store, "p1"))?.assign[footing]).toMatchObject({ trade: "mason", src: "user" }));
+  });
+
   it("undoes a review decision with Ctrl+Z and finishes a locked export with the retry", async () => {
     const saved = new Map([[tenderKey("p1"), tenderJson(await tender())]]);
     const d = deps(saved, 1);
@@ -178,6 +195,8 @@ describe("tender split screen", () => {
     const read = vi.fn(async (f: { name: string }) => new TextEncoder().encode(f.name));
     render(<TenderSplit route={{ page: "tender-split", projectId: "p1", step: 2 }} go={() => {}} deps={{ ...d, useFolder: () => folder, readBytes: read }} />);
     await screen.findAllByTestId("split-recon-row");
+    // The drawing too big to copy is named before anything is exported.
+    expect(screen.getByTestId("not-copied").textContent).toBe("لا تُنسخ لكبرها (أكثر من ٥٠ ميغابايت): S-102 raft.pdf");
     fireEvent.click(screen.getByRole("button", { name: "المخططات (3)" }));
     const panel = screen.getByTestId("drawings-panel");
     expect(within(panel).getAllByTestId("drawing-row")).toHaveLength(3);
@@ -202,6 +221,23 @@ describe("tender split screen", () => {
     expect(rels.filter((r) => r.includes("/المخططات/"))).toEqual([expect.stringMatching(/^[^/]+\/المخططات\/S-101 foundation plan\.pdf$/)]);
     expect(read).toHaveBeenCalledTimes(1);
     expect(result.textContent).toContain("لا تُنسخ لكبرها (أكثر من ٥٠ ميغابايت): S-102 raft.pdf");
+  });
+
+  it("tells why a drawing got its discipline and ticks the drawings the user confirmed", async () => {
+    const saved = new Map([[tenderKey("p1"), tenderJson(await tender())]]);
+    const folder = [
+      { path: "/f/Electrical/layout.pdf", name: "layout.pdf", rel: "Electrical/layout.pdf", size: 3 },
+      { path: "/f/misc/scan.pdf", name: "scan.pdf", rel: "misc/scan.pdf", size: 3 },
+    ];
+    render(<TenderSplit route={{ page: "tender-split", projectId: "p1", step: 2 }} go={() => {}} deps={{ ...deps(saved), useFolder: () => folder }} />);
+    await screen.findAllByTestId("split-recon-row");
+    fireEvent.click(screen.getByRole("button", { name: "المخططات (2)" }));
+    fireEvent.click(screen.getByRole("checkbox", { name: "ما يحتاج نظرة فقط" }));
+    const chip = (name: string) => within(screen.getAllByTestId("drawing-row").find((r) => r.textContent?.includes(name))!).getByTestId("level-chip");
+    expect(chip("layout.pdf").textContent).toContain("من مجلدها: Electrical");
+    expect(chip("scan.pdf").textContent).toContain("لم يُعرف");
+    fireEvent.click(within(screen.getAllByTestId("drawing-row").find((r) => r.textContent?.includes("scan.pdf"))!).getByRole("button", { name: "أكّد" }));
+    await waitFor(() => expect(chip("scan.pdf").textContent).toMatch(/✓$/));
   });
 
   it("gives a heading's rows a trade, confirms a trade's rows and takes a total row as an item", async () => {
@@ -264,6 +300,39 @@ describe("tender split screen", () => {
     render(<TenderSplit route={{ page: "tender-split", projectId: "p1" }} go={() => {}} deps={d} />);
     expect(await screen.findByText("فُتحت الخيارات المتقدمة لأن هذه المناقصة فيها حزم محددة.")).toBeTruthy();
     expect(localStorage.getItem("brs-tender-adv:local:")).toBe("1");
+  });
+
+  it("splits a trade into supply and installation packages, edits one with its preview, and opens a coverage-map cell's rows", async () => {
+    const saved = new Map([[tenderKey("p1"), tenderJson(await tender())]]);
+    const d = deps(saved);
+    render(<TenderSplit route={{ page: "tender-split", projectId: "p1" }} go={() => {}} deps={d} />);
+    await screen.findAllByTestId("split-trade");
+    fireEvent.click(screen.getByRole("checkbox", { name: "خيارات متقدمة" }));
+    fireEvent.click(screen.getByRole("tab", { name: /^الحزم/ }));
+    const tab = screen.getByTestId("split-packages");
+    const splitter = within(tab).getByRole("combobox", { name: /قسّم حرفة إلى توريد وتركيب/ });
+    const conc = [...(splitter as HTMLSelectElement).options].find((o) => o.textContent?.includes("خرسان"))!;
+    fireEvent.change(splitter, { target: { value: conc.value } });
+    await waitFor(() => expect(within(tab).getAllByTestId("split-package")).toHaveLength(2));
+    expect(within(tab).getAllByTestId("split-package").map((li) => li.textContent)).toEqual([expect.stringMatching(/^P-01 .+ - توريد/), expect.stringMatching(/^P-02 .+ - تركيب/)]);
+    // A split trade cannot be split again.
+    expect(([...(splitter as HTMLSelectElement).options].find((o) => o.value === conc.value) as HTMLOptionElement).disabled).toBe(true);
+
+    fireEvent.click(within(within(tab).getAllByTestId("split-package")[0]).getByRole("button", { name: "عدّل" }));
+    const editor = within(tab).getByTestId("package-editor");
+    fireEvent.change(within(editor).getByRole("textbox", { name: "رمز الحزمة" }), { target: { value: "P-02" } });
+    expect(editor.textContent).toContain("الرمز مستعمل لحزمة أخرى.");
+    fireEvent.change(within(editor).getByRole("textbox", { name: "رمز الحزمة" }), { target: { value: "P-05" } });
+    expect(within(editor).getByTestId("package-preview").textContent).toContain("تأخذ بندان.");
+    expect(within(editor).getByTestId("package-preview").textContent).toMatch(/2 منها توريد فقط لأن تركيبها في P-02 /);
+    fireEvent.click(within(editor).getByRole("button", { name: "احفظ الحزمة" }));
+    expect(await within(tab).findByText(/^حُفظت الحزمة P-05 .+: تأخذ بندان\. للتراجع اضغط Ctrl\+Z\.$/)).toBeTruthy();
+
+    // The coverage map: the supply package's cell shows its two rows in the items tab.
+    const map = within(tab).getByTestId("coverage-map");
+    fireEvent.click(within(map).getAllByRole("button", { name: /◐ 2/ })[0]);
+    expect(screen.getByRole("radio", { name: "من خريطة التغطية" })).toBeTruthy();
+    expect(screen.getAllByTestId("split-item").map((tr) => tr.textContent)).toEqual([expect.stringContaining("للقواعد"), expect.stringContaining("للأعمدة")]);
   });
 
   it("learns an unknown drawing prefix from the package the user gives the drawing to", async () => {

@@ -72,7 +72,7 @@ export function TenderSplit({ route, go, deps: given }: PageProps & { deps?: Spl
     const unclear = named.drawings.filter((d) => d.cls.review || d.cls.discipline === "unknown").length;
     if (unclear === 0) return;
     setReading(translate("يقرأ داخل {n} لوحة لم يُفهم اسمها…", { n: unclear }));
-    void readTitles(named.drawings, { readBytes: deps.readBytes, pdfTexts: deps.pdfTexts, cancelled: () => cancelled })
+    void readTitles(named.drawings, { readBytes: deps.readBytes, pdfTexts: deps.pdfTexts, dwgToDxf: deps.dwgToDxf, cancelled: () => cancelled })
       .then((m) => { if (!cancelled) setTitles(m); })
       .finally(() => { if (!cancelled) setReading(null); });
     return () => { cancelled = true; };

@@ -20,6 +20,8 @@ export interface SplitDeps {
   /** A hook: the files of the project's linked folder, or null without one. */
   useFolder(projectId: string): FileEntry[] | null;
   readBytes(file: FileEntry): Promise<Uint8Array>;
+  /** A DWG drawing converted to DXF, for its title block. */
+  dwgToDxf?(file: FileEntry): Promise<FileEntry>;
   /** The first page's texts of a PDF with their positions, for title blocks. */
   pdfTexts(bytes: Uint8Array): Promise<{ text: string; x: number; y: number }[]>;
   /** A PDF's first page as a JPEG, for the drawings panel's preview. */
@@ -54,6 +56,7 @@ export const realDeps = (): SplitDeps => ({
   newId: () => crypto.randomUUID(),
   useFolder: useLinkedFiles,
   readBytes: (f) => api.readBytes(f),
+  dwgToDxf: (f) => api.dwgToDxf(f),
   learn: learnTenderTrades,
   pdfTexts: async (bytes) => {
     const { openPdf, pageTextData } = await import("../../plans/pdf");

@@ -19,7 +19,11 @@ describe("row status", () => {
     ["set by the user", { trade: "conc", src: "user", conf: "manual" }, undefined, "manual"],
     ["automatic with conflicts", { trade: "conc", src: "rule", conf: "confirmed", conflict: ["mason"] }, undefined, "conflict"],
     ["the sure confidence", { trade: "conc", src: "rule", conf: "confirmed" }, undefined, "sure"],
-    ["any other automatic confidence", { trade: "conc", src: "rule", conf: "heading" }, undefined, "likely"],
+    ["under a heading the user gave a trade", { trade: "conc", src: "rule", conf: "heading", rule: "hw:h1" }, undefined, "sure"],
+    ["placed by the learned map", { trade: "conc", src: "rule", conf: "sure", rule: "learn" }, undefined, "sure"],
+    ["by its CSI code", { trade: "conc", src: "rule", conf: "code", rule: "csi:033000" }, undefined, "sure"],
+    ["any other automatic confidence", { trade: "conc", src: "rule", conf: "likely" }, undefined, "likely"],
+    ["an ambiguous one", { trade: "conc", src: "rule", conf: "ambiguous" }, undefined, "likely"],
   ])("%s", (_, a, ok, status) => {
     expect(rowStatus(a, ok, "r")).toBe(status);
   });

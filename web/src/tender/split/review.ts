@@ -1,6 +1,6 @@
 // Review of the trade of every bill row: its status, why it got its trade, the groups it is shown in
 // and the trade list the review walk starts from.
-import { CONF_CONFIRMED } from "../../boq/assign";
+import { CONF_CODE, CONF_CONFIRMED, CONF_HEADING, CONF_SURE } from "../../boq/assign";
 import { normalise } from "../../data/text";
 import { translate } from "../../i18n";
 import { tradePackageId } from "../store";
@@ -33,8 +33,11 @@ export interface ReviewHead {
 }
 
 export const CONF_MANUAL = "manual";
-/** The automatic confidence that needs no look from the user. */
-export const SURE_CONF = CONF_CONFIRMED;
+/**
+ * The automatic confidences that need no look from the user: a confirmed reading, a sure one (the
+ * learned map, a provisional sum), a CSI code, and the trade of a heading the user gave it.
+ */
+const SURE_CONFS: ReadonlySet<string> = new Set([CONF_CONFIRMED, CONF_SURE, CONF_CODE, CONF_HEADING]);
 
 const own = (o: object | undefined, k: string) => !!o && Object.prototype.hasOwnProperty.call(o, k);
 
@@ -43,7 +46,7 @@ export function rowStatus(a: Assigned | undefined, ok: Readonly<Record<string, s
   if (own(ok, rowId) && ok![rowId] === tradePackageId(a.trade)) return "ok";
   if ((a.src && a.src !== "rule") || a.conf === CONF_MANUAL) return "manual";
   if (a.conflict && a.conflict.length) return "conflict";
-  if (a.conf === SURE_CONF) return "sure";
+  if (typeof a.conf === "string" && SURE_CONFS.has(a.conf)) return "sure";
   return "likely";
 }
 
