@@ -47,7 +47,7 @@ export function RoomTable({ result, rows, onRows, focus: firstFocus = "" }: { re
         {translate("الغرف المطلوبة")}{" "}
         <input value={focus} onChange={(e) => setFocus(e.target.value)} placeholder={translate("مثال: غرف النوم فقط، أو كل الغرف عدا الحمامات")} data-testid="an-room-focus" />
       </label>
-      <p className="muted" role="status" data-testid="an-room-focus-note">
+      <p className="muted" data-testid="an-room-focus-note">
         {choice.understood ? translate("تُحصر {n} من {m} منطقة.", { n: names.length, m: all.length }) : translate("لم تُفهم الغرف المطلوبة، فتُحصر كل المناطق.")}
       </p>
       <table>
