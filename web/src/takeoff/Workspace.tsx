@@ -36,7 +36,7 @@ export interface WorkspaceProps {
   sidePanel?: (notify: (message: string) => void, show: (page: number, box: [number, number, number, number]) => void) => ReactNode;
   /** The project and company names and the company logo, for the exported files. */
   exportInfo?: { project: string; company: string; logo?: unknown };
-  /** The page's own controls in the tool bar (the project's drawings, the backups). */
+  /** The page's own controls beside the sheets (the project's drawings, the backups). */
   pageTools?: (notify: (message: string) => void) => ReactNode;
 }
 
@@ -365,11 +365,6 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
           <span data-testid="tk-cursor">X {(cursor[0] * m).toFixed(2)} · Y {((sheet.height - cursor[1]) * m).toFixed(2)}</span>
         )}
         {session.saveError && <span role="alert">{session.saveError}</span>}
-        <label>
-          {translate("تفتيح الرسم")}{" "}
-          <input type="range" min={0} max={MAX_FADE} step={5} value={fade} aria-label={translate("تفتيح الرسم")} onChange={(e) => changeFade(Number(e.target.value))} />
-        </label>
-        {pageTools?.(setMessage)}
         <button type="button" onClick={onClose}>{translate("المخططات")}</button>
       </div>
       <CatalogueBar
@@ -392,6 +387,11 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
             context={() => ({ drawing, session, page, project: exportInfo?.project ?? "", company: exportInfo?.company ?? "", logo: exportInfo?.logo, fadePct: fade || undefined })}
             onNotice={setMessage}
           />
+          {pageTools?.(setMessage)}
+          <label>
+            {translate("تفتيح الرسم")}{" "}
+            <input type="range" min={0} max={MAX_FADE} step={5} value={fade} aria-label={translate("تفتيح الرسم")} onChange={(e) => changeFade(Number(e.target.value))} />
+          </label>
           <button type="button" onClick={() => showBrowser(!browser)}>
             {browser ? translate("أخفِ صور اللوحات") : translate("أظهر صور اللوحات")}
           </button>
