@@ -7,6 +7,7 @@ import type { Page } from "@playwright/test";
 import { makePdf, text } from "../src/plans/testing/pdfFixtures";
 import { expect, test, testEndpoint } from "./fixtures";
 import { newProjectId, openPage, screenOf, storedDb } from "./helpers";
+import { fake } from "./service";
 
 let folder = "";
 let problems: string[] = [];
@@ -22,6 +23,17 @@ interface StoredLine { description: string; qty: number; unit: string }
 
 async function projectLines(page: Page, id: string): Promise<StoredLine[]> {
   return (await storedDb<{ projects: { id: string; lines: StoredLine[] }[] }>(page)).projects.find((p) => p.id === id)?.lines ?? [];
+}
+
+// The drawing opened in the project's take-off, its sheet shown at 1:100.
+async function openSheet(page: Page, baseURL: string | undefined, pdf: string) {
+  await page.keyboard.press("Control+4");
+  await testEndpoint(baseURL, "dialogs", [[pdf]]);
+  await page.getByTestId("tk-pick").click();
+  const ws = page.getByTestId("tk-workspace");
+  await expect(ws.getByTestId("tk-scale")).toHaveText("المقياس 1:100");
+  await expect(ws.locator(".tk-sheet img")).toHaveCount(1);
+  return ws;
 }
 
 async function clickAt(page: Page, x: number, y: number) {
@@ -62,12 +74,7 @@ for (const c of cases) {
     writeFileSync(pdf, await makePdf([{ content: threeRooms(), size: [600, PH] }], { keywords: c.keywords }));
 
     const id = await newProjectId(page, `غرف بنقرة ${Date.now()}`);
-    await page.keyboard.press("Control+4");
-    await testEndpoint(baseURL, "dialogs", [[pdf]]);
-    await page.getByTestId("tk-pick").click();
-    const ws = page.getByTestId("tk-workspace");
-    await expect(ws.getByTestId("tk-scale")).toHaveText("المقياس 1:100");
-    await expect(ws.locator(".tk-sheet img")).toHaveCount(1);
+    const ws = await openSheet(page, baseURL, pdf);
     const tools = ws.getByRole("toolbar", { name: "أدوات القياس" });
     if (c.confirm) {
       await tools.getByRole("button", { name: "قِس بُعداً معروفاً" }).click();
@@ -121,15 +128,58 @@ test("a room whose name is drawn in strokes is named by reading them", async ({ 
   writeFileSync(pdf, await makePdf([{ content, size: [600, PH] }], { keywords: "brs-cad-scale=100" }));
 
   await newProjectId(page, `اسم بالخطوط ${Date.now()}`);
-  await page.keyboard.press("Control+4");
-  await testEndpoint(baseURL, "dialogs", [[pdf]]);
-  await page.getByTestId("tk-pick").click();
-  const ws = page.getByTestId("tk-workspace");
-  await expect(ws.getByTestId("tk-scale")).toHaveText("المقياس 1:100");
-  await expect(ws.locator(".tk-sheet img")).toHaveCount(1);
+  const ws = await openSheet(page, baseURL, pdf);
   await ws.getByRole("toolbar", { name: "أدوات القياس" }).getByRole("button", { name: "غرفة بنقرة داخلها" }).click();
   await clickAt(page, X(2), Y(2.5));
   await expect(ws.getByTestId("tk-quantity")).toHaveText(/^«KITCHEN»: 1[12]\.\d\d م²$/, { timeout: 30_000 });
   await expect(ws.locator(".tk-notice").last()).toContainText("«مطبخ»");
+  expect(problems).toEqual([]);
+});
+
+test("a scale the user confirmed on a sheet is confirmed when the same sheet is opened in another project", async ({ page, baseURL }) => {
+  // A scanned sheet (no drawing lines): its rooms are read online, which needs a confirmed scale.
+  const pdf = join(folder, "مسح مؤكد.pdf");
+  writeFileSync(pdf, await makePdf([{ content: text("GROUND FLOOR", 500, 60, 14) + text("SCALE 1:100", 500, 40, 10) }]));
+  await fake("inject", {
+    path: "/api/desktop/v1/rooms/read", method: "POST", status: 200,
+    body: { rooms: [{ name: "MAJLIS", poly: [[0.25, 0.25], [0.75, 0.25], [0.75, 0.75], [0.25, 0.75]] }] },
+  });
+
+  await newProjectId(page, `المقياس أولاً ${Date.now()}`);
+  let ws = await openSheet(page, baseURL, pdf);
+  await ws.getByRole("toolbar", { name: "أدوات القياس" }).getByRole("button", { name: "قِس بُعداً معروفاً" }).click();
+  await ws.getByTestId("tk-scale-typed").fill("100");
+  await ws.getByRole("button", { name: "اعتمد المقياس" }).click();
+  await expect(ws.locator(".tk-notice").last()).toContainText("1:100");
+
+  // Another project with the same drawing: the room is read at once, without asking for the scale again.
+  await page.getByRole("tab", { name: "الرئيسية" }).click();
+  await newProjectId(page, `المقياس ثانياً ${Date.now()}`);
+  ws = await openSheet(page, baseURL, pdf);
+  await ws.getByRole("toolbar", { name: "أدوات القياس" }).getByRole("button", { name: "غرفة بنقرة داخلها" }).click();
+  await clickAt(page, 595, 421);
+  await expect(ws.getByTestId("tk-quantity")).toHaveText("«MAJLIS»: 64.00 م²", { timeout: 15_000 });
+  expect(problems).toEqual([]);
+});
+
+test("room types are edited from the room tool, and a new type is offered for the next room", async ({ page, baseURL }) => {
+  const pdf = join(folder, "أنواع.pdf");
+  writeFileSync(pdf, await makePdf([{ content: threeRooms(), size: [600, PH] }], { keywords: "brs-cad-scale=100" }));
+  await newProjectId(page, `أنواع الغرف ${Date.now()}`);
+  const ws = await openSheet(page, baseURL, pdf);
+  await ws.getByRole("toolbar", { name: "أدوات القياس" }).getByRole("button", { name: "غرفة بنقرة داخلها" }).click();
+  const options = ws.getByTestId("tk-room-options");
+  await options.getByRole("button", { name: "أنواع الغرف…" }).click();
+  const dialog = page.getByRole("dialog", { name: "أنواع الغرف" });
+  await dialog.getByRole("button", { name: "إضافة نوع" }).click();
+  await dialog.getByLabel("اسم النوع").fill("مستودع");
+  await dialog.getByRole("button", { name: "إغلاق" }).click();
+  await expect(dialog).toHaveCount(0);
+
+  // The type is kept with the company and offered for the next room; the room takes its name from it.
+  await expect.poll(async () => JSON.stringify((await storedDb<{ settings: { roomTypes?: { name: string }[] } }>(page)).settings.roomTypes?.map((t) => t.name) ?? [])).toContain("مستودع");
+  await options.getByRole("combobox").selectOption({ label: "مستودع" });
+  await clickAt(page, X(2), Y(1.5));
+  await expect(ws.getByTestId("tk-quantity")).toHaveText(/^«مستودع 1»: 1[12]\.\d\d م²$/, { timeout: 15_000 });
   expect(problems).toEqual([]);
 });

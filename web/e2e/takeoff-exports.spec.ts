@@ -104,7 +104,7 @@ test("the sheets' PDF holds only the items chosen in its dialog, over the drawin
   const problems: string[] = [];
   page.on("pageerror", (e) => problems.push(e.message));
   const ws = await openWithTakeoff(page, baseURL);
-  await ws.getByRole("slider", { name: "تفتيح الرسم" }).fill("60");
+  await ws.getByRole("slider", { name: "تبهيت الرسم" }).fill("60");
   await expect(ws.getByTestId("tk-fade")).toHaveCSS("opacity", "0.6");
   await ws.getByTestId("tk-export").click();
   await ws.getByRole("menuitem", { name: "صدّر لوحات الحصر PDF…" }).click();

@@ -4,6 +4,8 @@ import { describe, expect, it } from "vitest";
 import { dxf } from "./cad/dxf";
 import { scanDxf } from "./cad/scan";
 import { ifc } from "./cad/ifc";
+import { quantities } from "./cad/ifcQuantities";
+import { indexStep } from "./cad/step";
 import { dxfToPdf } from "./dxfpdf/render";
 import { TOO_MANY_INSERTS } from "./dxfpdf/geometry";
 import { FAR_AWAY } from "./dxfpdf/pages";
@@ -64,5 +66,25 @@ describe("the IFC reader on hostile models", () => {
   it("a space named by 200,000 escaped characters keeps the ordinary rooms", () => {
     const f = ifc(ifcWithLongName());
     expect(f.rooms.map((r) => [r.name.length > 1000 ? "long" : r.name, r.area]).sort()).toEqual([["Bath", 4], ["Kitchen", 12.5], ["long", 9]]);
+  }, 10_000);
+});
+
+describe("the IFC quantity engine on cyclic references", () => {
+  it("placements, aggregates, mapped items and shells that refer back to themselves end bounded", () => {
+    const data = [
+      "#1=IFCLOCALPLACEMENT(#2,$);", "#2=IFCLOCALPLACEMENT(#1,$);",
+      "#3=IFCRELAGGREGATES('a',$,$,$,#10,(#11));", "#4=IFCRELAGGREGATES('b',$,$,$,#11,(#10));",
+      "#10=IFCBUILDINGSTOREY('s1',$,'One',$,$,#1,$,$,.ELEMENT.,0.);", "#11=IFCBUILDINGSTOREY('s2',$,'Two',$,$,#2,$,$,.ELEMENT.,3.);",
+      "#20=IFCMAPPEDITEM(#21,$);", "#21=IFCREPRESENTATIONMAP($,#22);", "#22=IFCSHAPEREPRESENTATION($,'Body','MappedRepresentation',(#20));",
+      "#23=IFCPRODUCTDEFINITIONSHAPE($,$,(#22));", "#24=IFCSLAB('x',$,'S',$,$,#1,#23,$,.FLOOR.);",
+      "#30=IFCBOOLEANRESULT(.DIFFERENCE.,#30,#30);", "#31=IFCSHAPEREPRESENTATION($,'Body','CSG',(#30));", "#32=IFCPRODUCTDEFINITIONSHAPE($,$,(#31));",
+      "#33=IFCWALL('w',$,'W',$,$,#2,#32,$,$);",
+      "#40=IFCCLOSEDSHELL((#41));", "#41=IFCFACE((#42));", "#42=IFCFACEOUTERBOUND(#40,.T.);", "#43=IFCFACETEDBREP(#40);",
+      "#44=IFCSHAPEREPRESENTATION($,'Body','Brep',(#43));", "#45=IFCPRODUCTDEFINITIONSHAPE($,$,(#44));", "#46=IFCCOLUMN('c',$,'C',$,$,#1,#45,$,$);",
+    ];
+    const text = `ISO-10303-21;\nHEADER;\nFILE_SCHEMA(('IFC4'));\nENDSEC;\nDATA;\n${data.join("\n")}\nENDSEC;\nEND-ISO-10303-21;\n`;
+    expect(ifc(text).kind).toBe("ifc");
+    const q = quantities(indexStep(text));
+    expect(q?.elements.map((e) => e.cls).sort()).toEqual(["columns", "slabs", "walls"]);
   }, 10_000);
 });

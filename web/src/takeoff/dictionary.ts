@@ -12,7 +12,6 @@ export const TAKEOFF_DICTIONARY: Readonly<Record<string, string>> = {
   "تم التراجع عن آخر خطوة.": "Undid the last step.",
   "استرجع نسخة {t} ({n} بنداً)؟ تحل بنودها محل القائمة الحالية، ويمكنك التراجع عن ذلك.": "Restore the backup of {t} ({n} items)? Its items take the place of the current list; you can undo this.",
   "استرجعها": "Restore it",
-  "تفتيح الرسم": "Fade the drawing",
   "أرسل كل اللوحات للتحليل": "Send all sheets for analysis",
   "استُرجعت نسخة {t}: {n} بنداً.": "Restored the backup of {t}: {n} items.",
   "النسخ الاحتياطية ({n})": "Backups ({n})",
@@ -84,4 +83,7 @@ export const TAKEOFF_DICTIONARY: Readonly<Record<string, string>> = {
   "على هذه اللوحة {n} شكلاً من الحصر تُحذف معها. أتحذف اللوحة؟": "This sheet holds {n} take-off shapes, which are deleted with it. Delete the sheet?",
   "عُزل {n} بنداً: يظهر وحده على اللوحة وفي القائمة. «أظهر الكل» يعيد البقية.": "{n} items isolated: only they show on the sheet and in the list. “Show all” brings the rest back.",
   "أظهر الكل (أنهِ العزل)": "Show all (end isolation)",
+  "احذف اللوحة": "Delete the sheet",
+  "اللوحة الثانية": "Second sheet",
+  "لوحتان جنباً إلى جنب": "Two sheets side by side",
 };

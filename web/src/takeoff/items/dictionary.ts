@@ -17,6 +17,7 @@ export const ITEMS_DICTIONARY: Readonly<Record<string, string>> = {
   "اجعله الدور الحالي": "Make it the current floor",
   "يُحصر الآن في: {p}": "Measuring now in: {p}",
   "يُحصر الآن بلا مبنى ولا دور": "Measuring now without a building or floor",
+  "بلا قسم": "No division",
   "المساحات فقط ({n})": "Areas only ({n})",
   "الأطوال فقط ({n})": "Lengths only ({n})",
   "المواضع المعدودة فقط ({n})": "Counted positions only ({n})",

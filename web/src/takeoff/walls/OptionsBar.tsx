@@ -1,7 +1,9 @@
 // The options of the room tool (which rows a new room gets, its height, its type) and of the wall
 // mode (thickness, height, blockwork, plaster and paint faces), kept in local storage.
 import { useState } from "react";
+import { useCompany } from "../../data";
 import { translate } from "../../i18n";
+import { RoomTypesEditor, roomTypesOf, saveRoomTypes } from "../../plans/rooms";
 import { readNumber } from "../measure/scale";
 import { types } from "./roomTool";
 import { loadRoomOptions, ROOM_KEY, saveOptions, type RoomOptions, type WallOptions } from "./rooms";
@@ -40,8 +42,11 @@ export function RoomOptionsBar({ typeId, onType }: { typeId: string; onType: (id
     saveOptions(store(), ROOM_KEY, next);
   };
   const list = types();
+  const [editing, setEditing] = useState(false);
   return (
     <span className="tk-options" data-testid="tk-room-options">
+      <button type="button" aria-pressed={editing} onClick={() => setEditing((v) => !v)}>{translate("أنواع الغرف…")}</button>
+      {editing && <RoomTypesDialog onClose={() => setEditing(false)} />}
       <label>
         {translate("نوع الغرفة")}{" "}
         <select value={typeId} onChange={(e) => onType(e.target.value)}>
@@ -58,6 +63,18 @@ export function RoomOptionsBar({ typeId, onType }: { typeId: string; onType: (id
         </>
       )}
     </span>
+  );
+}
+
+// The company's room types, each change saved with the settings.
+function RoomTypesDialog({ onClose }: { onClose: () => void }) {
+  const db = useCompany();
+  return (
+    <div className="tk-room-types" role="dialog" aria-label={translate("أنواع الغرف")} data-testid="tk-room-types"
+      onKeyDown={(e) => e.key === "Escape" && onClose()}>
+      <RoomTypesEditor types={roomTypesOf(db)} library={db.items} onChange={saveRoomTypes} />
+      <button type="button" onClick={onClose}>{translate("إغلاق")}</button>
+    </div>
   );
 }
 
