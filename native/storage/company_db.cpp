@@ -75,18 +75,19 @@ Result<LoadedDb, std::string> load_company(Disk& disk, const fs::path& base, con
     }
     auto key = TRY(load_data_key(disk, base));
     LoadedDb out;
-    auto text = open_container(key, bytes.release_value());
+    bool valid = false;
+    auto text = open_container(key, bytes.release_value(), &valid);
     if (!text.ok()) {
         auto bak = active / "company.brs.bak";
         auto bak_there = exists(disk, bak);
         if (bak_there.ok() && !*bak_there) return fail(text.release_error());
         auto bak_bytes = disk.read(bak);
         if (!bak_bytes.ok()) return fail(error_text(bak_bytes.error()));
-        text = open_container(key, bak_bytes.release_value());
+        text = open_container(key, bak_bytes.release_value(), &valid);
         if (!text.ok()) return fail(text.release_error());
         out.from_backup = true;
     }
-    if (!valid_utf8(*text)) return fail(std::string("البيانات ليست نصاً صالحاً"));
+    if (!valid) return fail(std::string("البيانات ليست نصاً صالحاً"));
     out.text = text.release_value();
     return out;
 }

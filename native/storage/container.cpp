@@ -60,7 +60,26 @@ Result<std::string, std::string> encrypt_data(const DataKey& key, std::string_vi
     return out;
 }
 
-Result<std::string, std::string> open_container(const DataKey& key, std::string&& bytes) {
+namespace {
+
+// Where a UTF-8 check of text[from, to) may stop so that no sequence is cut: before a lead byte
+// whose sequence runs past `to`.
+size_t whole_sequences_end(const unsigned char* text, size_t from, size_t to) {
+    for (size_t back = 1; back <= 3 && back <= to - from; ++back) {
+        unsigned char b = text[to - back];
+        if ((b & 0xC0) == 0x80) continue;  // a continuation byte: look further back
+        size_t need = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+        return need > back ? to - back : to;
+    }
+    return to;
+}
+
+// Decrypted text is checked a cache-sized piece at a time, while it is still in the cache.
+constexpr size_t check_piece = size_t{1} << 16;
+
+}  // namespace
+
+Result<std::string, std::string> open_container(const DataKey& key, std::string&& bytes, bool* text_valid) {
     if (bytes.size() < header_len || !is_container(bytes)) return fail(std::string(format_error));
     if (bytes.size() < header_len + tag_len) return fail(std::string(decrypt_error));
     size_t n = bytes.size() - header_len - tag_len;
@@ -75,11 +94,21 @@ Result<std::string, std::string> open_container(const DataKey& key, std::string&
     CipherCtx ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
     if (!ctx || EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, key.data(), nonce) != 1)
         return fail(std::string(decrypt_error));
-    for (size_t at = 0; at < n; at += piece) {
-        int part = static_cast<int>(std::min(piece, n - at));
+    const size_t step = text_valid ? check_piece : piece;
+    bool valid = true;
+    size_t checked = 0;  // the text before this is known to be whole, valid UTF-8
+    for (size_t at = 0; at < n; at += step) {
+        int part = static_cast<int>(std::min(step, n - at));
         int len = 0;
         if (EVP_DecryptUpdate(ctx.get(), c + at, &len, c + at, part) != 1) return fail(std::string(decrypt_error));
+        if (text_valid && valid) {
+            size_t end = at + static_cast<size_t>(part);
+            size_t upto = end == n ? n : whole_sequences_end(c, checked, end);
+            valid = simdjson::validate_utf8(reinterpret_cast<const char*>(c + checked), upto - checked);
+            checked = upto;
+        }
     }
+    if (text_valid) *text_valid = valid;
     int len = 0;
     // OpenSSL compares the tag in constant time.
     if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, tag_len, tag) != 1 ||

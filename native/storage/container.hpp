@@ -32,7 +32,8 @@ private:
 Result<std::string, std::string> encrypt_data(const DataKey& key, std::string_view text);
 Result<std::string, std::string> decrypt_data(const DataKey& key, std::string_view bytes);
 // The same, opening the bytes where they lie: for a file just read, whose bytes are not needed after.
-Result<std::string, std::string> open_container(const DataKey& key, std::string&& bytes);
+// With `text_valid`, it also tells whether the text is valid UTF-8, checked as it is decrypted.
+Result<std::string, std::string> open_container(const DataKey& key, std::string&& bytes, bool* text_valid = nullptr);
 
 // Whether the bytes begin with the container's magic (what the readers use to tell old plain files apart).
 bool is_container(std::string_view bytes);

@@ -81,6 +81,33 @@ TEST(Container, EmptyTextSealsTo32BytesAndSealsDiffer) {
     EXPECT_EQ(b.find("مؤسسة"), std::string::npos);
 }
 
+TEST(Container, TextCheckedWhileOpenedAcrossEveryPieceBoundary) {
+    // Two-, three- and four-byte letters over many 64 KiB pieces, shifted so that every cut of a
+    // sequence happens somewhere; then single faults far in and at the very end.
+    for (size_t shift = 0; shift < 4; ++shift) {
+        std::string text(shift, 'a');
+        while (text.size() < (size_t{3} << 16) + 7) text += "بن\xe2\x82\xac\xf0\x9f\x8f\x97x";
+        struct Case {
+            std::string text;
+            bool valid;
+        } cases[] = {
+            {text, true},
+            {text.substr(0, text.size() - 1) + "\xff", false},
+            {text + "\xd8", false},                                           // a letter cut at the end
+            {text.substr(0, 70000) + "\x80" + text.substr(70000), false},  // a stray continuation byte
+            {text.substr(0, 65536) + "\xc0\xaf" + text.substr(65536), false},  // an overlong form
+        };
+        for (const auto& c : cases) {
+            bool valid = !c.valid;
+            auto r = open_container(test_key(), sealed(c.text), &valid);
+            ASSERT_TRUE(r.ok());
+            EXPECT_EQ(valid, c.valid) << shift << " " << c.text.size();
+            EXPECT_EQ(valid, valid_utf8(c.text));
+            EXPECT_EQ(*r, c.text);
+        }
+    }
+}
+
 TEST(Container, AnyFlippedByteIsCaught) {
     auto box = sealed(R"({"a":"نص"})");
     for (size_t i = 0; i < box.size(); ++i) {

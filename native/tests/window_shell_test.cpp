@@ -411,3 +411,30 @@ ready.then(async () => {
 }
 
 }  // namespace
+
+namespace {
+
+// Signed in while the service cannot be reached: the status bar says so; F1 opens the help panel.
+TEST(WindowJourney, OfflineStatusAndHelpKey) {
+    Folders f("journey-offline");
+    f.signed_in_offline(account_id);
+    std::string body = R"JS(
+shell.then(async () => {
+  const net = await until('the service indicator offline', () => {
+    const n = document.querySelector('.statusbar .net');
+    return n && n.classList.contains('off') && n;
+  });
+  out('NET', net.textContent);
+  window.dispatchEvent(new KeyboardEvent('keydown', { key: 'F1', bubbles: true, cancelable: true }));
+  const tab = await until('the help panel', () => document.querySelector('.help-panel [role=tab][aria-selected=true]'));
+  out('HELP', tab.textContent);
+  t('quit');
+}).catch(stoppedBy);
+)JS";
+    Program p(f, shell_script(body), {write_project(f).string()}, std::nullopt, arabic_system());
+    EXPECT_EQ(p.expect("NET"), "غير متصل") << p.errors();
+    EXPECT_EQ(p.expect("HELP"), "أسئلة شائعة") << p.errors();
+    EXPECT_EQ(p.wait(), 0) << p.errors();
+}
+
+}  // namespace

@@ -1,34 +1,11 @@
 // First-page render against bare PDF.js at the same size and intent, and the longest task of
 // vector extraction by the Long Tasks API, in the system's Chromium over the Vite dev server.
-import { chromiumPath } from "./fixtures";
 import { expect, it } from "vitest";
 import { createServer } from "vite";
 import { chromium } from "playwright-core";
-import { PDFDocument, PDFName } from "pdf-lib";
+import { chromiumPath } from "./fixtures";
+import { lineSheet } from "./browser";
 import { webRoot } from "../src/plans/testing/pdfFixtures";
-
-async function sheet(lines: number, withText: boolean): Promise<string> {
-  const doc = await PDFDocument.create();
-  const page = doc.addPage([2384, 1684]);
-  let seed = 5;
-  const rand = () => (seed = (seed * 16807) % 2147483647) / 2147483647;
-  const ops: string[] = [];
-  for (let i = 0; i < lines; i += 50) {
-    const path: string[] = [];
-    for (let k = 0; k < 50; k++) {
-      const x = rand() * 2384, y = rand() * 1684;
-      path.push(`${x.toFixed(1)} ${y.toFixed(1)} m ${(x + 1 + rand() * 60).toFixed(1)} ${(y + 1 + rand() * 60).toFixed(1)} l`);
-    }
-    ops.push(path.join(" ") + " S");
-  }
-  if (withText) {
-    const font = await doc.embedFont("Helvetica");
-    page.node.set(PDFName.of("Resources"), doc.context.obj({ Font: { F1: font.ref } }));
-    for (let i = 0; i < 400; i++) ops.push(`BT /F1 8 Tf ${(rand() * 2300).toFixed(1)} ${(rand() * 1650).toFixed(1)} Td (${1000 + i}) Tj ET`);
-  }
-  page.node.set(PDFName.of("Contents"), doc.context.register(doc.context.stream(ops.join("\n"))));
-  return Buffer.from(await doc.save({ useObjectStreams: false })).toString("base64");
-}
 
 it("first render against bare PDF.js, and the longest extraction task", async () => {
   const exe = chromiumPath();
@@ -51,7 +28,7 @@ it("first render against bare PDF.js, and the longest extraction task", async ()
     const url = server.resolvedUrls!.local[0];
     await page.goto(`${url}bench/render.html`);
     await page.waitForFunction(() => (window as unknown as { benchReady?: boolean }).benchReady === true, null, { timeout: 60_000 });
-    const r = await page.evaluate(async ([a, b]) => (window as any).runBench(a, b), [await sheet(20_000, true), await sheet(300_000, false)]);
+    const r = await page.evaluate(async ([a, b]) => (window as any).runBench(a, b), [await lineSheet(20_000, true), await lineSheet(300_000, false)]);
     console.log(`first render 2400 px: ours ${r.ours.toFixed(0)} ms against bare PDF.js ${r.bare.toFixed(0)} ms: ${(r.ours / r.bare).toFixed(2)}x (goal <= 1.1x)`);
     // The Long Tasks API reports only tasks of 50 ms or more: 0 means none was that long.
     const shown = (v: number) => (v ? `${v.toFixed(0)} ms` : "no task of 50 ms or more");

@@ -1,7 +1,7 @@
 // Ways of adding lines to a project's bill through the real page and the test host: a BOQ template's
 // items appended after the lines typed by hand, and hand-made lines placed in the division their words name.
 import { expect, test } from "./fixtures";
-import { boqRows, newProject, openPage, typeLine } from "./helpers";
+import { boqRows, newProject, openFromPalette, openPage, storedDb, typeLine } from "./helpers";
 
 test.beforeEach(async ({ page }) => {
   await openPage(page);
@@ -42,4 +42,47 @@ test("lines typed by hand go to the division their words name", async ({ page })
   expect(await division("لياسة حوائط داخلية")).toContain("التشطيبات");
   expect(await division("باب خشب داخلي")).toContain("المعمارية");
   expect(await division("خرسانة مسلحة للأعمدة")).toContain("الإنشائية");
+});
+
+test("a quick estimate's project takes a quantity template in place of its estimate line", async ({ page }) => {
+  await page.getByRole("button", { name: /تقدير سريع بالمتر المربع/ }).click();
+  const dialog = page.getByRole("dialog");
+  await dialog.getByLabel("المساحة (م²)").fill("120");
+  await dialog.getByLabel("السعر للمتر المربع").fill("1800");
+  await dialog.getByRole("button", { name: "أنشئ المشروع من التقدير" }).click();
+  const panel = page.getByRole("region", { name: "تقدير مبدئي" });
+  await expect(panel).toBeVisible();
+  const choice = panel.getByRole("combobox", { name: "اختر قالب كميات" });
+  const label = (await choice.locator("option", { hasText: "تشطيب شقة" }).textContent())!;
+  const count = Number(label.match(/\((\d+)/)![1]);
+  await choice.selectOption({ label });
+  // The quantity view opens with the template's lines and without the estimate line.
+  await expect(page.locator(".boq-editor")).toBeVisible();
+  const project = async () => (await storedDb<{ projects: { name: string; lines: { description: string }[] }[] }>(page)).projects.find((p) => p.name.includes("120 م²"));
+  await expect.poll(async () => (await project())?.lines.length).toBe(count);
+  expect((await project())!.lines.some((l) => l.description.includes("120 م²"))).toBe(false);
+  await expect(page.locator('.stage-steps button[aria-current="step"]')).toHaveText(/^الكميات/);
+});
+
+test("a line is taken from the price library with its code, name and unit, linked to the item", async ({ page }) => {
+  await openFromPalette(page, "مكتبة الأسعار");
+  await page.getByRole("button", { name: "إضافة بند" }).click();
+  const itemDialog = page.getByRole("dialog").first();
+  const itemName = `عزل مائي بالرولات ${Date.now()}`;
+  await itemDialog.locator(".field", { hasText: "اسم البند" }).locator("input").fill(itemName);
+  await itemDialog.getByRole("button", { name: "حفظ", exact: true }).click();
+  const name = `من المكتبة ${Date.now()}`;
+  await newProject(page, name);
+  await page.locator(".start-panel").getByRole("button", { name: "بند يدوي أو من المكتبة" }).click();
+  const dialog = page.getByRole("dialog", { name: "بند يدوي أو من المكتبة" });
+  await dialog.getByRole("searchbox", { name: "ابحث في مكتبة الأسعار" }).fill("عزل مائي بالرولات");
+  await dialog.getByRole("button", { name: itemName }).click();
+  await expect(dialog).toHaveCount(0);
+  await expect(boqRows(page)).toHaveCount(1);
+  await expect(boqRows(page).first().getByRole("textbox", { name: "الوصف" })).toHaveValue(itemName);
+  await expect.poll(async () => {
+    const db = await storedDb<{ items: { id: string; name: string }[]; projects: { name: string; lines: { itemId?: string }[] }[] }>(page);
+    const item = db.items.find((i) => i.name === itemName);
+    return !!item && db.projects.find((p) => p.name === name)?.lines[0]?.itemId === item.id;
+  }).toBe(true);
 });

@@ -155,7 +155,7 @@ test("a client's bilingual workbook picked on the tender import screen is read r
   expect(problems).toEqual([]);
 });
 
-test("the palette's BOQ import makes the project from the bill, and the new-project dialog's bill start reads the chosen file", async ({ page, baseURL }) => {
+test("the palette's BOQ import makes the project from the bill; the new-project dialog's and the welcome flow's bill start read into their new project", async ({ page, baseURL }) => {
   // From the palette, no project yet: the project is made from the bill's name once the bill is read.
   const fileName = `فيلا العليا ${Date.now()}.xlsx`;
   const bill = join(folder, fileName);
@@ -191,6 +191,19 @@ test("the palette's BOQ import makes the project from the bill, and the new-proj
   await expect(page.getByTestId("tender-notice")).toContainText("إلى جدول المشروع");
   const secondId = await projectId(page, "جدول مبنى الإدارة");
   expect(await projectLines(page, secondId)).toHaveLength(EXPECTED.length);
+  // The welcome flow's "from a BOQ" opens the BOQ import of the project it makes.
+  await page.getByRole("tab", { name: "الرئيسية" }).click();
+  await openFromPalette(page, "الترحيب وبدء مشروع");
+  const welcomeName = `ترحيب ${Date.now()}`;
+  await page.getByRole("radio", { name: "من جدول كميات" }).check();
+  await page.getByLabel("اسم المشروع").fill(welcomeName);
+  await page.getByRole("button", { name: "أنشئ المشروع" }).click();
+  const fromWelcome = page.getByTestId("tender-import");
+  await expect(fromWelcome.getByRole("heading", { name: "استيراد جدول كميات" })).toBeVisible();
+  await testEndpoint(baseURL, "dialogs", [[second]]);
+  await fromWelcome.getByRole("button", { name: "اختر ملفات" }).click();
+  await expect(fromWelcome.getByTestId("tender-notice")).toContainText("إلى جدول المشروع");
+  expect(await projectLines(page, await projectId(page, welcomeName))).toHaveLength(EXPECTED.length);
   // No screen shows a route without a page.
   await expect(page.getByText("هذه الشاشة غير متاحة في هذا الإصدار.")).toHaveCount(0);
   expect(problems).toEqual([]);

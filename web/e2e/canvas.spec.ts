@@ -1,9 +1,11 @@
 // The take-off canvas on a plan made with LibreOffice: every typed command of the command line, and
 // the canvas's views driven with the mouse and the keyboard.
-import { mkdtempSync, rmSync } from "node:fs";
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import type { Locator, Page } from "@playwright/test";
+import { makePdf, text } from "../src/plans/testing/pdfFixtures";
 import { expect, test, testEndpoint } from "./fixtures";
 import { newProject, openPage, screenOf } from "./helpers";
 import { libreOfficePlan } from "./libreoffice";
@@ -223,4 +225,186 @@ test("every typed command of the table runs its feature, and an unknown or impos
   // An unknown command and one that cannot run here say why.
   await typed(ws, "QQQQ");
   await expect(notice).toHaveText("أمر غير معروف: QQQQ");
+});
+
+test("isolating, labels, a count lasso and a deleted sheet: the sheet and the quantities follow", async ({ page, baseURL }) => {
+  const ws = await openPlan(page, baseURL);
+  const list = ws.getByTestId("tk-item");
+  const drawnItems = ws.locator('[data-testid="tk-overlay"] [data-item]');
+  await typed(ws, "SC");
+  await ws.getByTestId("tk-scale-typed").fill("100");
+  await ws.getByRole("button", { name: "اعتمد المقياس" }).click();
+  // Each rectangle a new item: Escape leaves the command line, then drops the selection.
+  const rect = async (x: number, y: number) => {
+    await ws.getByTestId("tk-command").press("Escape");
+    await page.keyboard.press("Escape");
+    await typed(ws, "REC");
+    await clickAt(page, x, y);
+    await clickAt(page, x + 100, y + 80);
+  };
+
+  // Two rooms on the first sheet, labelled with their names and areas: 100 x 80 points at 1:100 is about 9.96 m².
+  await rect(80, 80);
+  await rect(300, 80);
+  await expect(list).toHaveCount(2);
+  await expect(ws.getByTestId("tk-area-label")).toHaveCount(2);
+  await expect(ws.getByTestId("tk-area-label").first().locator("tspan")).toHaveText(["مساحة 1", /^9\.9\d م²$/]);
+
+  // Isolating the second: only it is drawn and listed, until all are shown again.
+  await list.nth(1).locator(".tk-item-name").click();
+  await ws.getByRole("button", { name: "اعزلها" }).click();
+  await expect(ws.locator(".tk-notice").last()).toHaveText("عُزل بند واحد: يظهر وحده على اللوحة وفي القائمة. «أظهر الكل» يعيد البقية.");
+  await expect(drawnItems).toHaveCount(1);
+  await expect(list).toHaveCount(1);
+  await ws.getByRole("button", { name: "أظهر الكل (أنهِ العزل)" }).click();
+  await expect(drawnItems).toHaveCount(2);
+  await expect(list).toHaveCount(2);
+
+  // Three counted spots; a count lasso round two of them, and Delete excludes them.
+  await typed(ws, "عد");
+  for (const x of [500, 540, 700]) await clickAt(page, x, 300);
+  await expect(ws.getByTestId("tk-quantity")).toHaveText("«عدد 1»: 3 عدد");
+  await typed(ws, "CLASSO");
+  const path: [number, number][] = [[480, 280], [560, 280], [560, 320], [480, 320], [480, 282]];
+  const [sx, sy] = await screenOf(page, ...path[0]!);
+  await page.mouse.move(sx, sy);
+  await page.mouse.down();
+  for (const p of path.slice(1)) {
+    const [x, y] = await screenOf(page, ...p);
+    await page.mouse.move(x, y, { steps: 6 });
+  }
+  await page.mouse.up();
+  await expect(ws.getByTestId("tk-picked-spot")).toHaveCount(2);
+  await page.keyboard.press("Delete");
+  await expect(ws.getByTestId("tk-quantity")).toHaveText("«عدد 1»: 1 عدد");
+
+  // A room on the second sheet; deleting that sheet asks, and its take-off leaves the list with it.
+  await ws.getByTestId("tk-sheets").getByRole("button", { name: /^2\./ }).click();
+  await rect(100, 100);
+  await expect(list).toHaveCount(4);
+  await ws.getByRole("button", { name: "احذف هذه اللوحة" }).click();
+  await page.getByRole("button", { name: "احذف اللوحة" }).click();
+  await expect(list).toHaveCount(3);
+  await expect(ws.getByTestId("tk-sheets").getByRole("button")).toHaveCount(1);
+  await ws.getByRole("button", { name: /أعد اللوحات المحذوفة/ }).click();
+  await ws.getByTestId("tk-sheets").getByRole("button", { name: /^2\./ }).click();
+  await expect(drawnItems).toHaveCount(0);
+});
+
+// Where a word stands on a sheet of the plan, in page points (y down), as poppler reads it.
+function wordBox(pdf: string, page: number, word: string): { x0: number; y0: number; x1: number; y1: number } {
+  const xml = execFileSync("pdftotext", ["-bbox", "-f", String(page), "-l", String(page), pdf, "-"], { encoding: "utf8" });
+  const m = new RegExp(`xMin="([\\d.]+)" yMin="([\\d.]+)" xMax="([\\d.]+)" yMax="([\\d.]+)">${word}<`).exec(xml);
+  if (!m) throw new Error(`${word} is not on page ${page}`);
+  return { x0: Number(m[1]), y0: Number(m[2]), x1: Number(m[3]), y1: Number(m[4]) };
+}
+
+test("hiding the walls' style by a click, a saved view brought back, the fade and the count markers", async ({ page, baseURL }) => {
+  const ws = await openPlan(page, baseURL);
+  const canvas = ws.getByTestId("tk-canvas");
+  // The bedroom's left wall runs just left of its name.
+  const bed = wordBox(plan, 1, "BEDROOM");
+  const wall: [number, number] = [bed.x0 - 1, (bed.y0 + bed.y1) / 2];
+
+  // A click on the wall with the hide tool proposes the lines of its style, and hides them.
+  await typed(ws, "HIDE");
+  await expect(canvas).toHaveAttribute("data-tool", "hide");
+  await clickAt(page, ...wall);
+  await expect(page.getByText(/ستُخفى خطوط هذا النمط: \d+ خطاً/)).toBeVisible();
+  await page.getByRole("button", { name: "أخفِها" }).click();
+  await expect(ws.locator(".tk-notice").last()).toHaveText(/أُخفي \d+ خطاً من الرسم/);
+  // The sheet is drawn again without them.
+  const sheetImage = ws.locator(".tk-sheet img[data-skipped]");
+  const skipped = async () => Number(await sheetImage.getAttribute("data-skipped"));
+  await expect.poll(skipped).toBeGreaterThan(3);
+  // Hidden lines no longer snap.
+  await typed(ws, "L");
+  const [sx, sy] = await screenOf(page, ...wall);
+  await page.mouse.move(sx, sy);
+  await expect(ws.getByTestId("tk-snap")).toHaveCount(0);
+  await page.keyboard.press("Escape");
+
+  // Saved as a view; undone; the view brings the hiding back, and leaving the views restores.
+  const views = ws.getByTestId("tk-views");
+  await views.locator("summary").click();
+  await views.getByLabel("اسم العرض").fill("بلا جدران");
+  await views.getByRole("button", { name: "احفظ العرض الحالي" }).click();
+  await page.keyboard.press("Control+z");
+  await expect.poll(skipped).toBe(0);
+  await views.getByRole("button", { name: "بلا جدران", exact: true }).click();
+  await expect.poll(skipped).toBeGreaterThan(3);
+  await views.getByRole("button", { name: "اترك العروض" }).click();
+  await expect.poll(skipped).toBe(0);
+
+  // The fade lays white over the drawing.
+  await ws.getByRole("slider", { name: "تبهيت الرسم" }).fill("50");
+  await expect(ws.getByTestId("tk-fade")).toHaveCSS("opacity", "0.5");
+
+  // Counted doors drawn as circles, with their code over each.
+  await typed(ws, "عد");
+  await clickAt(page, bed.x1 + 10, bed.y1 + 10);
+  await clickAt(page, bed.x1 + 40, bed.y1 + 10);
+  await ws.getByRole("button", { name: "العدّ", exact: true }).click();
+  const panel = ws.getByTestId("tk-count-panel");
+  await panel.getByTestId("tk-count-addto").selectOption({ label: "عدد 1" });
+  await panel.getByTestId("tk-marker-shape").selectOption("circle");
+  const marks = ws.getByTestId("tk-count-marks");
+  await expect(marks.locator("circle")).toHaveCount(2);
+});
+
+test("a second sheet side by side, and the sheet rendered sharper once zoomed in", async ({ page, baseURL }) => {
+  const ws = await openPlan(page, baseURL);
+  await ws.getByRole("button", { name: "لوحتان جنباً إلى جنب" }).click();
+  const side = ws.getByTestId("tk-side");
+  await expect(side.getByRole("combobox")).toHaveValue("2");
+  await expect(side.locator("img")).toHaveCount(1);
+  await side.getByRole("button", { name: "أغلق" }).click();
+  await expect(side).toHaveCount(0);
+
+  await expect(ws.getByTestId("tk-sharp")).toHaveCount(0);
+  for (let i = 0; i < 8; i++) await typed(ws, "ZI");
+  await expect(ws.getByTestId("tk-sharp")).toHaveCount(1);
+  await typed(ws, "Z");
+  await expect(ws.getByTestId("tk-sharp")).toHaveCount(0);
+});
+
+test("a room's card edits its openings, and its wall row follows", async ({ page, baseURL }) => {
+  // At 1:100 an 8 x 6 m room: its walls are 28 m x 3 m = 84 m².
+  const M = 1000 / ((25.4 / 72) * 100);
+  const PH = 500;
+  const X = (m: number) => 60 + m * M;
+  let content = "0 0 0 RG 0.7 w\n";
+  const line = (x0: number, y0: number, x1: number, y1: number) => (content += `${X(x0)} ${X(y0)} m ${X(x1)} ${X(y1)} l S\n`);
+  line(0, 0, 8, 0); line(8, 0, 8, 6); line(8, 6, 0, 6); line(0, 6, 0, 0);
+  for (let i = 0; i < 30; i++) content += `${20 + i * 6} 10 m ${20 + i * 6} 14 l S\n`;
+  content += text("ZONE", X(3), X(3), 8) + text("SCALE 1:100", 420, 20, 8);
+  const pdf = join(folder, "غرفة.pdf");
+  writeFileSync(pdf, await makePdf([{ content, size: [600, PH] }]));
+  await newProject(page, `فتحات ${Date.now()}`);
+  await page.keyboard.press("Control+4");
+  await testEndpoint(baseURL, "dialogs", [[pdf]]);
+  await page.getByTestId("tk-pick").click();
+  const ws = page.getByTestId("tk-workspace");
+  await expect(ws.getByTestId("tk-scale")).toHaveText("المقياس 1:100");
+  // The scale confirmed, so that the quantities count.
+  await typed(ws, "SC");
+  await ws.getByTestId("tk-scale-typed").fill("100");
+  await ws.getByRole("button", { name: "اعتمد المقياس" }).click();
+  await typed(ws, "RM");
+  await clickAt(page, X(2), PH - X(3));
+  await expect(ws.getByTestId("tk-quantity")).toHaveText(/^«ZONE»: 4\d\.\d\d م²$/, { timeout: 15_000 });
+
+  const card = ws.getByTestId("tk-card");
+  const walls = card.locator(".tk-card-rows li").filter({ hasText: "جدران" });
+  await expect(walls).toHaveText(/: 8\d(\.\d+)? م²/);
+  const before = Number(/: ([\d.]+) م²/.exec((await walls.textContent()) ?? "")![1]);
+  const openings = card.getByTestId("tk-room-openings");
+  await openings.getByRole("button", { name: "أضف فتحة" }).click();
+  // A typed opening of 0.9 x 2.1 m comes off the walls.
+  await expect.poll(async () => Number(/: ([\d.]+) م²/.exec((await walls.textContent()) ?? "")![1])).toBeCloseTo(before - 1.89, 1);
+  // A door height of 2.4 m carries the typed opening at floor level with it.
+  const height = openings.getByLabel("ارتفاع الأبواب (م)");
+  await height.fill("2.4");
+  await height.blur();
+  await expect.poll(async () => Number(/: ([\d.]+) م²/.exec((await walls.textContent()) ?? "")![1])).toBeCloseTo(before - 2.16, 1);
 });

@@ -39,7 +39,8 @@ async function newProject(page: import("@playwright/test").Page, name: string) {
   await page.keyboard.press("Control+4");
 }
 
-test("a boxed symbol is counted on the sheet by its tags, without the legend copy", async ({ page, baseURL }) => {
+// Four doors tagged D1 and D2, a leafless copy, walls and the legend copy.
+async function doorsPdf(): Promise<string> {
   const pdf = join(folder, "doors.pdf");
   const content = [
     at(100, 600), text("D1", 104, 585, 6), at(300, 600), text("D1", 304, 585, 6),
@@ -49,7 +50,11 @@ test("a boxed symbol is counted on the sheet by its tags, without the legend cop
     text("LEGEND", 900, 700, 10), at(920, 660), text("Single leaf door", 950, 665, 8), text("GROUND FLOOR PLAN SCALE 1:50", 700, 80, 12),
   ].join("");
   writeFileSync(pdf, await makePdf([{ content }]));
+  return pdf;
+}
 
+test("a boxed symbol is counted on the sheet by its tags, without the legend copy", async ({ page, baseURL }) => {
+  const pdf = await doorsPdf();
   await newProject(page, `عدّ الأبواب ${Date.now()}`);
   await testEndpoint(baseURL, "dialogs", [[pdf]]);
   await page.getByTestId("tk-pick").click();
@@ -85,12 +90,39 @@ test("a boxed symbol is counted on the sheet by its tags, without the legend cop
     const ipc = window.__BRS_IPC__!;
     const keys = (await ipc.invoke("takeoff_list", {})) as unknown;
     const list = Array.isArray(keys) ? keys.map((k) => (typeof k === "string" ? k : (k as { key: string }).key)) : [];
+    // The store holds the other tests' take-offs too: this one is the one counted by door tags.
     for (const key of list) {
-      const doc = JSON.parse((await ipc.invoke("takeoff_load", { key })) as string) as { meas?: { name: string; hits: unknown[]; off: number[]; pending?: boolean }[] };
-      if (doc.meas?.length) return doc.meas.map((m) => [m.name, m.hits.length, m.off.length, m.pending === true]);
+      const doc = JSON.parse((await ipc.invoke("takeoff_load", { key }).catch(() => "{}")) as string) as { meas?: { name: string; hits?: unknown[]; off?: number[]; pending?: boolean }[] };
+      if (doc.meas?.some((m) => m.name === "D1")) return doc.meas.map((m) => [m.name, m.hits?.length ?? 0, m.off?.length ?? 0, m.pending === true]);
     }
     return null;
   }), { timeout: 10_000 }).toEqual([["D1", 2, 1, true], ["D2", 2, 0, true], ["رمز", 1, 0, true]]);
+  expect(problems).toEqual([]);
+});
+
+test("a symbol encircled from its centre is counted as a boxed one is", async ({ page, baseURL }) => {
+  const pdf = await doorsPdf();
+  await newProject(page, `عدّ بالدائرة ${Date.now()}`);
+  await testEndpoint(baseURL, "dialogs", [[pdf]]);
+  await page.getByTestId("tk-pick").click();
+  const ws = page.getByTestId("tk-workspace");
+  await expect(ws.locator(".tk-sheet img")).toHaveCount(1);
+  const canvas = ws.getByTestId("tk-canvas");
+  await ws.getByRole("button", { name: "العدّ", exact: true }).click();
+  const panel = ws.getByTestId("tk-count-panel");
+  await panel.getByRole("button", { name: "عدّ بالتشابه: أحِط برمز" }).click();
+  await panel.getByTestId("tk-encircle").selectOption("circle");
+  const zoom = Number(await canvas.getAttribute("data-zoom"));
+  const r = (await canvas.boundingBox())!;
+  const screen = (x: number, y: number) => [r.x + r.width / 2 + (x - W / 2) * zoom, r.y + r.height / 2 + (H - y - H / 2) * zoom] as const;
+  // From the door's centre to just past its farthest corner.
+  const [ax, ay] = screen(111, 610), [bx, by] = screen(128, 610);
+  await page.mouse.move(ax, ay);
+  await page.mouse.down();
+  await page.mouse.move(bx, by, { steps: 5 });
+  await page.mouse.up();
+  await expect(panel.getByTestId("tk-count-notice")).toContainText("D1: 2", { timeout: 20_000 });
+  await expect(panel.getByTestId("tk-count-notice")).toContainText("D2: 2");
   expect(problems).toEqual([]);
 });
 

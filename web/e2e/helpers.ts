@@ -46,8 +46,11 @@ export async function typeLine(page: Page, description: string, unit: string, qt
     await page.getByRole("button", { name: "أضف بنوداً" }).click();
     await page.getByRole("menuitem", { name: "بند يدوي أو من المكتبة" }).click();
   }
+  await page.getByRole("dialog", { name: "بند يدوي أو من المكتبة" }).getByRole("button", { name: "بند فارغ تكتبه بيدك" }).click();
   await expect(boqRows(page)).toHaveCount(before + 1);
-  const row = boqRows(page).nth(before);
+  // The new line is the one without a description: it sits in its division's group, not always last.
+  const at = await boqRows(page).evaluateAll((rows) => rows.findIndex((r) => (r.querySelector("textarea") as HTMLTextAreaElement | null)?.value === ""));
+  const row = boqRows(page).nth(at < 0 ? before : at);
   const desc = row.getByRole("textbox", { name: "الوصف" });
   await desc.fill(description);
   await desc.press("Enter");

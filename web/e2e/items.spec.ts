@@ -59,13 +59,18 @@ test("items measured on a drawing are handed to the project and appear in its bi
   await expect(list.getByTestId("tk-item").filter({ hasText: "نقطة إنارة" }).getByTestId("tk-item-qty")).toHaveText("2 عدد");
   await expect(list.getByTestId("tk-rows")).toContainText("بلاط بورسلان 60×60 سم");
 
-  // The floor's card lists its shape; "zoom to it" brings it into view.
+  // The floor's card lists its shape; "zoom to it" brings it into view once it is out of sight.
   const canvas = page.getByTestId("tk-canvas");
-  const fitZoom = Number(await canvas.getAttribute("data-zoom"));
   await list.getByTestId("tk-item").filter({ hasText: "بلاط أرضيات" }).getByRole("button").first().click();
   await expect(list.getByTestId("tk-shapes")).toContainText("50 م²");
+  const line = page.getByTestId("tk-command");
+  for (let i = 0; i < 8; i++) {
+    await line.fill("ZI");
+    await line.press("Enter");
+  }
+  const zoomed = Number(await canvas.getAttribute("data-zoom"));
   await list.getByTestId("tk-shapes").getByRole("button", { name: "قرّب عليه" }).click();
-  await expect.poll(async () => Number(await canvas.getAttribute("data-zoom"))).toBeGreaterThan(fitZoom);
+  await expect.poll(async () => Number(await canvas.getAttribute("data-zoom"))).toBeLessThan(zoomed);
 
   // The hand-off reaches the project: one line per row, keyed to the drawing's rows.
   await expect.poll(async () => (await projectLines(page, id)).map((l) => [l.description, l.qty, l.unit]).sort(), { timeout: 10_000 })

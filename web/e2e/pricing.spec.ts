@@ -126,6 +126,8 @@ test("a typed bill is priced from the library on its way to pricing, totals to t
 
 test("in the BOQ table: a pending line takes its quantity, sorting stops the drag, a late undo is gone, copies are named with \" 2\"", async ({ page }) => {
   const name = `جدول الاختبار ${Date.now()}`;
+  // Words that name no trade keep the three lines in one division, so the rows show in the stored order.
+  const [PAINT, SPECIAL, CONCRETE] = ["عنصر سين", "عنصر صاد", "عنصر ألف"];
   await newProject(page, name);
   await typeLine(page, PAINT, "م²", "40");
   await typeLine(page, SPECIAL, "م²", "");

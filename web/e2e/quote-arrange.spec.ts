@@ -5,9 +5,11 @@ import { execFileSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
+import type { Page } from "@playwright/test";
 import { expect, test, testEndpoint } from "./fixtures";
 import { openPage, openProjectFile, storedDb } from "./helpers";
 import type { Line, Project } from "../src/pricing/model";
+import { csvNumber, readBack } from "../src/quote/xlsx/readback.testing";
 
 let folder = "";
 test.beforeEach(async ({ page }) => {
@@ -25,13 +27,19 @@ const LINES: Line[] = [
     materialCalc: [{ name: "بلاط", unit: "م²", per: 1.05, price: 55 }, { name: "لاصق بلاط", unit: "كجم", per: 5, price: 1 }] },
 ] as Line[];
 
+/** Opens a project file of the three lines above and goes to its quotation step; the project's id. */
+async function openQuoteStep(page: Page, baseURL: string | undefined, more: Partial<Project>): Promise<string> {
+  const id = crypto.randomUUID();
+  await openProjectFile(page, baseURL, folder, { id, ...more, lines: LINES });
+  await expect.poll(async () => (await storedDb<{ projects: Project[] }>(page)).projects.find((p) => p.id === id)?.lines.length).toBe(3);
+  await page.locator(".stage-steps").getByRole("button", { name: /^عرض السعر/ }).click();
+  return id;
+}
+
 const nfkc = (s: string) => s.normalize("NFKC").replace(/\s+/g, " ");
 
 test("a line hidden and a division renamed and moved reach the printed quotation", async ({ page, baseURL, browser }) => {
-  const id = crypto.randomUUID();
-  await openProjectFile(page, baseURL, folder, { id, name: "فيلا الترتيب", quoteLang: "ar", lines: LINES });
-  await expect.poll(async () => (await storedDb<{ projects: Project[] }>(page)).projects.find((p) => p.id === id)?.lines.length).toBe(3);
-  await page.locator(".stage-steps").getByRole("button", { name: /^عرض السعر/ }).click();
+  const id = await openQuoteStep(page, baseURL, { name: "فيلا الترتيب", quoteLang: "ar" });
   await page.locator("summary", { hasText: "رتّب ما يظهر للعميل" }).click();
   const arrange = page.locator(".arrange");
   await arrange.getByRole("checkbox", { name: "عزل مائي للقواعد" }).uncheck();
@@ -44,6 +52,12 @@ test("a line hidden and a division renamed and moved reach the printed quotation
   await expect.poll(async () => (await storedDb<{ projects: Project[] }>(page)).projects.find((p) => p.id === id)).toMatchObject({
     divisionLabels: { structural: "أعمال الهيكل" }, divisionOrder: ["finishes", "structural"],
   });
+
+  // The printed content, outside the designer: the document's own title and no code column.
+  await page.locator("summary", { hasText: "الأعمدة والمحتوى المطبوع" }).click();
+  const printed = page.locator(".printed-box");
+  await printed.getByLabel("عنوان المستند").fill("عرض سعر خاص");
+  await printed.getByRole("checkbox", { name: "الرمز" }).uncheck();
 
   // The test host has no print engine: the document the page sends is caught and printed by Chromium.
   let html = "";
@@ -67,9 +81,11 @@ test("a line hidden and a division renamed and moved reach the printed quotation
   const text = nfkc(execFileSync("pdftotext", ["-layout", pdf, "-"], { encoding: "utf8" }));
   expect(text).toContain(nfkc("أعمال الهيكل"));
   expect(text).not.toContain(nfkc("الأعمال الإنشائية"));
-  expect(text).not.toContain(nfkc("S-2"));
-  // The finishes now come first.
-  expect(text.indexOf("F-1")).toBeLessThan(text.indexOf("S-1"));
+  expect(text).toContain(nfkc("عرض سعر خاص"));
+  // No code column: the codes are not printed; the finishes now come first.
+  expect(text).not.toContain("S-2");
+  expect(text).not.toContain("F-1");
+  expect(text.indexOf(nfkc("بلاط سيراميك للممرات"))).toBeLessThan(text.indexOf(nfkc("خرسانة مسلحة للقواعد")));
 
   // A reprint without a change is no new issue: nothing is asked.
   await testEndpoint(baseURL, "dialogs", [join(folder, "عرض 2.pdf")]);
@@ -79,10 +95,7 @@ test("a line hidden and a division renamed and moved reach the printed quotation
 });
 
 test("the materials list shows what the lines' calculators hold and its workbook recomputes to the same total", async ({ page, baseURL }) => {
-  const id = crypto.randomUUID();
-  await openProjectFile(page, baseURL, folder, { id, name: "فيلا المواد", lines: LINES });
-  await expect.poll(async () => (await storedDb<{ projects: Project[] }>(page)).projects.find((p) => p.id === id)?.lines.length).toBe(3);
-  await page.locator(".stage-steps").getByRole("button", { name: /^عرض السعر/ }).click();
+  await openQuoteStep(page, baseURL, { name: "فيلا المواد" });
   await page.getByRole("button", { name: "قائمة المواد" }).click();
   const dialog = page.getByRole("dialog", { name: "قائمة المواد" });
   // Concrete 1.02 × 10 × 280, rebar 0.1 × 10 × 2,600, tiles 1.05 × 50 × 1.1 × 55, adhesive 5 × 50 × 1.1 × 1.
@@ -97,4 +110,29 @@ test("the materials list shows what the lines' calculators hold and its workbook
   const rows = readFileSync(csv, "utf8").split("\n");
   const total = 1.02 * 10 * 280 + 0.1 * 10 * 2600 + 1.05 * 50 * 1.1 * 55 + 5 * 50 * 1.1;
   expect(rows.some((r) => r.includes(total.toLocaleString("en-US", { minimumFractionDigits: 2, maximumFractionDigits: 2 })))).toBe(true);
+});
+
+test("the quotation workbook with its internal cost sheet recomputes in LibreOffice to the costs the program wrote", async ({ page, baseURL }) => {
+  await openQuoteStep(page, baseURL, { name: "فيلا الورقة الداخلية" });
+  await page.getByRole("button", { name: "تصدير Excel" }).click();
+  const dialog = page.getByRole("dialog", { name: "تصدير Excel" });
+  await dialog.getByRole("checkbox", { name: "أضف ورقة تحليل التكلفة الداخلية" }).check();
+  const out = join(folder, "عرض.xlsx");
+  await testEndpoint(baseURL, "dialogs", [out]);
+  await dialog.getByRole("button", { name: "صدّر", exact: true }).click();
+  await expect(dialog).toHaveCount(0);
+  const bytes = new Uint8Array(readFileSync(out));
+  const at = readBack(bytes).sheets.findIndex((x) => x.title === "تحليل التكلفة (داخلي)");
+  expect(at).toBeGreaterThan(0);
+  const book = readBack(bytes, at);
+  const cost = book.sheets[at];
+  const formulas = Object.entries(cost.cells).filter(([, c]) => c.f);
+  expect(formulas.length).toBeGreaterThanOrEqual(7);
+  for (const [ref, c] of formulas) {
+    const row = Number(ref.slice(1)) - 1;
+    const col = ref.charCodeAt(0) - 65;
+    expect(csvNumber(book.recomputed![row]?.[col]), ref).toBeCloseTo(Number(c.v), 2);
+  }
+  // Direct cost: 380 × 10 + 25 × 40 + (60 × 1.1 + 20) × 50.
+  expect(formulas.map(([, c]) => Math.round(Number(c.v) * 100) / 100)).toContain(3800 + 1000 + 4300);
 });

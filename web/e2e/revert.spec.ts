@@ -38,40 +38,45 @@ test("discarding at once, while take-offs load and after one failed to load, kee
   for (let i = 0; i < 3; i++) await ipc(page, "takeoff_save", { key: keys[i], json: stored[i] });
   // The second document is damaged on disk: it cannot be read when the project opens.
   const damaged = fileOf(keys[1]!);
-  const bytes = readFileSync(damaged);
+  const whole = readFileSync(damaged);
+  const bytes = Buffer.from(whole);
   bytes[bytes.length - 3] ^= 0xff;
   writeFileSync(damaged, bytes);
+  try {
+    // A fresh start, so the project opens with its take-offs stored; their loads are held back.
+    await page.reload();
+    await page.waitForFunction(() => window.__BRS_READY__ === true);
+    let release!: () => void;
+    const held = new Promise<void>((r) => (release = r));
+    let loads = 0;
+    await page.route("**/ipc/takeoff_load", async (route) => {
+      // Read now, answered later: the copy holds what was stored, but is still loading.
+      loads++;
+      const response = await route.fetch();
+      await held;
+      await route.fulfill({ response });
+    });
+    await page.getByRole("main").getByRole("button", { name, exact: true }).first().click();
+    await expect.poll(() => loads).toBe(3);
 
-  // A fresh start, so the project opens with its take-offs stored; their loads are held back.
-  await page.reload();
-  await page.waitForFunction(() => window.__BRS_READY__ === true);
-  let release!: () => void;
-  const held = new Promise<void>((r) => (release = r));
-  let loads = 0;
-  await page.route("**/ipc/takeoff_load", async (route) => {
-    // Read now, answered later: the copy holds what was stored, but is still loading.
-    loads++;
-    const response = await route.fetch();
-    await held;
-    await route.fulfill({ response });
-  });
-  await page.getByRole("main").getByRole("button", { name, exact: true }).first().click();
-  await expect.poll(() => loads).toBeGreaterThan(0);
+    // A price line and a measurement change, then close the tab and do not save.
+    await typeLine(page, "خرسانة للقواعد", "م³", "12");
+    await page.evaluate(([k, t]) => window.__BRS_IPC__!.invoke("takeoff_save", { key: k, json: t }), [keys[0]!, doc(9, 4)] as const);
+    await page.getByRole("tab", { selected: true }).getByRole("button", { name: "أغلق المشروع" }).click();
+    const ask = page.getByRole("dialog");
+    await expect(ask).toContainText(name);
+    await ask.getByRole("button", { name: "لا تحفظ" }).click();
+    release();
+    await expect(page.getByRole("tab", { name })).toHaveCount(0);
+    await page.unroute("**/ipc/takeoff_load");
 
-  // A price line and a measurement change, then close the tab and do not save.
-  await typeLine(page, "خرسانة للقواعد", "م³", "12");
-  await page.evaluate(([k, t]) => window.__BRS_IPC__!.invoke("takeoff_save", { key: k, json: t }), [keys[0]!, doc(9, 4)] as const);
-  await page.getByRole("tab", { selected: true }).getByRole("button", { name: "أغلق المشروع" }).click();
-  const ask = page.getByRole("dialog");
-  await expect(ask).toContainText(name);
-  await ask.getByRole("button", { name: "لا تحفظ" }).click();
-  release();
-  await expect(page.getByRole("tab", { name })).toHaveCount(0);
-  await page.unroute("**/ipc/takeoff_load");
-
-  await expect.poll(async () => ipc(page, "takeoff_load", { key: keys[0] })).toBe(stored[0]);
-  expect(await ipc(page, "takeoff_load", { key: keys[2] })).toBe(stored[2]);
-  expect(readFileSync(damaged).equals(bytes)).toBe(true);
-  const db = JSON.parse((await ipc(page, "db_load", {})) as string) as { projects: { id: string; lines: unknown[] }[] };
-  expect(db.projects.find((p) => p.id === id)?.lines ?? []).toHaveLength(0);
+    await expect.poll(async () => ipc(page, "takeoff_load", { key: keys[0] })).toBe(stored[0]);
+    expect(await ipc(page, "takeoff_load", { key: keys[2] })).toBe(stored[2]);
+    expect(readFileSync(damaged).equals(bytes)).toBe(true);
+    const db = JSON.parse((await ipc(page, "db_load", {})) as string) as { projects: { id: string; lines: unknown[] }[] };
+    expect(db.projects.find((p) => p.id === id)?.lines ?? []).toHaveLength(0);
+  } finally {
+    // The other tests read every stored take-off: the damaged one is mended before they run.
+    writeFileSync(damaged, whole);
+  }
 });

@@ -113,7 +113,8 @@ test("a shape selected on the sheet selects its item in the list and the reverse
   await expect(list.getByTestId("tk-item")).toHaveCount(3);
   const added = list.getByTestId("tk-item").filter({ hasText: "أرضيات" });
   await expect(added).toHaveAttribute("aria-selected", "true");
-  await expect(list.getByTestId("tk-card").locator('input[data-field="division"]')).toHaveValue("finishes");
+  await expect(list.getByTestId("tk-card").locator('[data-field="division"]')).toHaveValue("finishes");
+  await expect(list.getByTestId("tk-card").locator('[data-field="division"] option:checked')).toHaveText("التشطيبات الداخلية والخارجية");
   await expect(list.getByTestId("tk-card").locator('input[data-field="desc"]')).toHaveValue("رخام");
   expect(problems).toEqual([]);
 });

@@ -12,6 +12,8 @@ export interface SheetTable {
   name: string;
   rows: string[][];
   rowNums?: number[];
+  /** Per row: column → the displayed text of a number cell where it differs from the value ("1.10" for 1.1). */
+  shown?: Record<number, string>[];
 }
 
 export interface SpreadsheetFile {
@@ -170,9 +172,12 @@ async function readLegacy(bytes: Uint8Array, maxColumns: number, hidden: string[
     // Blank rows are kept here and dropped below: this SheetJS gives no row numbers in the dense
     // form, so a row's place in the list is its sheet row only while no row is left out.
     const raw = X.utils.sheet_to_json<unknown[]>(ws, { header: 1, raw: true, defval: '', blankrows: true });
+    const shownText = X.utils.sheet_to_json<unknown[]>(ws, { header: 1, raw: false, defval: '', blankrows: true });
     const first = ws['!ref'] ? X.utils.decode_range(ws['!ref']).s.r + 1 : 1;
     const rows: string[][] = [];
     const rowNums: number[] = [];
+    const shown: Record<number, string>[] = [];
+    let anyShown = false;
     raw.forEach((r, pos) => {
       const cells = (r ?? []).slice(0, maxColumns).map((v) => {
         try {
@@ -183,10 +188,20 @@ async function readLegacy(bytes: Uint8Array, maxColumns: number, hidden: string[
       });
       if (!cells.some((c) => c !== '')) return;
       const idx = (r as { __rowNum__?: number }).__rowNum__;
+      const seen: Record<number, string> = {};
+      (r ?? []).slice(0, maxColumns).forEach((v, c) => {
+        if (typeof v !== 'number') return;
+        const w = String((shownText[pos] as unknown[] | undefined)?.[c] ?? '').trim();
+        if (w !== '' && w !== cells[c]) {
+          seen[c] = w;
+          anyShown = true;
+        }
+      });
       rows.push(cells);
       rowNums.push(typeof idx === 'number' ? idx + 1 : pos + first);
+      shown.push(seen);
     });
-    out.push({ name, rows, rowNums });
+    out.push({ name, rows, rowNums, ...(anyShown ? { shown } : {}) });
   });
   return out;
 }

@@ -285,6 +285,14 @@ export function classifyRow(idx: TradeIndex, description: string, context: reado
   const nounMatched = nounPos >= 0 && head.some((h) => covers(h, nounPos));
 
   if (decisive.length) {
+    // Carriers of the low-current group for a control system named in another group's words
+    // (cables for the chillers' BMS) are low current.
+    const carriers = decisive.filter((h) => h.carrier);
+    if (carriers.length && idx.has('elv') && !carriers.some((h) => h.trade === 'elv') && carriers.every((h) => idx.sameGroup(h.trade, 'elv'))) {
+      const first = carriers[0].trade;
+      const control = decisive.filter((h) => !h.carrier && !idx.sameGroup(h.trade, first) && tk.slice(h.i, h.i + h.n).some((x) => CONTROL.has(x)));
+      if (control.length && decisive.every((h) => h.carrier || h.serve || control.includes(h))) return result(['elv']);
+    }
     // Carriers (cable, trunking) defer to the trade named after them.
     const dTrades = uniq(decisive.map((h) => h.trade));
     if (dTrades.length === 1 && decisive.every((h) => h.carrier || h.serve)) {

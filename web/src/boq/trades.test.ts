@@ -170,6 +170,19 @@ describe('the learned map', () => {
   });
 });
 
+describe('carriers for a control system', () => {
+  // A mechanical controls trade of the company's own, beside the built-in electrical and low-current ones.
+  const list = effectiveTrades({ custom: [{ id: 'ctl', ar: 'أنظمة التحكم الميكانيكية', en: 'Mechanical controls', csi: [], pomi: [], ar_words: ['تحكم التكييف'], en_words: ['hvac controls', 'chiller controls'], group: 'mechanical' } as never] });
+  it.each([
+    ['Cables and chiller controls', ['elv']],
+    ['Cable and HVAC controls', ['elv']],
+    ['كابلات تحكم التكييف', ['elv']],
+    ['Supply and install cables for lighting', ['elec']],
+  ])('%s', (text, top) => {
+    expect(classifyRow(tradeIndex(list), text).top).toEqual(top);
+  });
+});
+
 describe('trade list and tokens', () => {
   it('has the 30 trades in order; the settings switch off, add and rename', () => {
     expect(BUILTIN_TRADES).toHaveLength(30);

@@ -47,7 +47,7 @@ function readStoredSort(): ItemSort {
   try { return readSort(localStorage.getItem(SORT_KEY)); } catch { return "division"; }
 }
 
-export function LibraryPage({ route }: PageProps) {
+export function LibraryPage({ route, go }: PageProps) {
   const db = useCompany();
   const pdb = asPricing(db);
   const [tab, setTab] = useState<"items" | "resources">(route.tab === "resources" ? "resources" : "items");
@@ -117,6 +117,8 @@ export function LibraryPage({ route }: PageProps) {
         <p className="muted">{translate("ذاكرة أسعار الشركة: أسعار الموردين والمقاولين ونتائج البحث المحفوظة")}</p>
         <DropMenu label={translate("المزيد")}>
           <button type="button" onClick={() => setDialog("templates")}>{translate("قوالب المواد")}</button>
+          <button type="button" title={translate("رسمة واحدة تُخرج عدة بنود بمعادلاتها (جدار: لياسة ودهان ووزرة). يستعملها كل مهندسي الشركة")} onClick={() => go({ page: "qty-templates" })}>{translate("قوالب الكميات")}</button>
+          <button type="button" onClick={() => go({ page: "price-import" })}>{translate("استيراد عروض الموردين")}</button>
           <button type="button" onClick={() => void exportLibrary()}>{translate("صدّر المكتبة")}</button>
           <button type="button" title={translate("ملف مكتبة مُصدَّر من البرنامج: يُدمج دون تكرار، ولا يُحذف شيء موجود")} onClick={() => void mergeLibrary()}>{translate("ادمج مكتبة من جهاز آخر…")}</button>
         </DropMenu>

@@ -119,4 +119,5 @@ export const LIBRARY_DICTIONARY: Readonly<Record<string, string>> = {
   "تحليل السعر: {name}": "Price analysis: {name}",
   "استعمل التحليل": "Use the analysis",
   "صدّر طلب الأسعار Excel": "Export the price request to Excel",
+  "رسمة واحدة تُخرج عدة بنود بمعادلاتها (جدار: لياسة ودهان ووزرة). يستعملها كل مهندسي الشركة": "One drawing gives several items with their formulas (a wall: plaster, paint and skirting). Every engineer of the company uses them",
 };

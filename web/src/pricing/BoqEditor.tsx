@@ -20,6 +20,7 @@ import { BoqTable, type TableEvents } from "./BoqTable";
 import { ColumnsDialog, CopyDialog } from "./BoqDialogs";
 import { DrawingsDialog } from "./DrawingsDialog";
 import { TemplateItemsDialog } from "./TemplateItemsDialog";
+import { AddLineDialog, lineFromItem } from "./AddLineDialog";
 import type { Settings as StoredSettings } from "../data/model";
 import { PrintSetupDialog, requiredIds, storedPrintSetup } from "./PrintSetupDialog";
 import { printQuantityTable } from "./print";
@@ -82,7 +83,7 @@ export function BoqEditor(props: BoqEditorProps) {
   const [filters, setFilters] = useState<Filters>({});
   const [selected, setSelected] = useState<ReadonlySet<string>>(new Set());
   const [undo, setUndo] = useState<Undo | null>(null);
-  const [dialog, setDialog] = useState<"columns" | "copy" | "drawings" | "export" | "print" | "template" | null>(null);
+  const [dialog, setDialog] = useState<"columns" | "copy" | "drawings" | "export" | "print" | "template" | "line" | null>(null);
   const [addOpen, setAddOpen] = useState(false);
   const [handed, setHanded] = useState<number | null>(null);
 
@@ -227,7 +228,7 @@ export function BoqEditor(props: BoqEditorProps) {
   };
   const addManual = () => {
     setAddOpen(false);
-    store.saveLine(id, stored(act.blankLine(project, crypto.randomUUID())));
+    setDialog("line");
   };
 
   return (
@@ -424,6 +425,16 @@ export function BoqEditor(props: BoqEditorProps) {
         />
       )}
 
+      {dialog === "line" && (
+        <AddLineDialog
+          db={db}
+          project={project}
+          onBlank={() => (setDialog(null), store.saveLine(id, stored(act.blankLine(project, crypto.randomUUID()))))}
+          onAdd={(item) => (setDialog(null), store.saveLine(id, stored(lineFromItem(item, crypto.randomUUID()))))}
+          onClose={() => setDialog(null)}
+          t={t}
+        />
+      )}
       {dialog === "template" && <TemplateItemsDialog projectId={id} settings={db.settings as unknown as StoredSettings} onClose={() => setDialog(null)} t={t} />}
       {dialog === "columns" && <ColumnsDialog project={project} onClose={() => setDialog(null)} t={t} />}
       {dialog === "export" && props.exportBoq && (

@@ -67,7 +67,6 @@ export function ProjectPage({ route, go }: PageProps) {
           handed={handed?.id === id ? handed.n : undefined}
           focusLine={typeof route.line === "string" ? route.line : undefined}
           ProfitDialog={projectHooks.ProfitDialog}
-          onOpenItem={(item) => go({ page: "catalog", item })}
           onNewProject={shellHooks.newProject ? () => shellHooks.newProject!(go) : undefined}
         />
       </>

@@ -217,4 +217,13 @@ export const PRICING_DICTIONARY: Readonly<Record<string, string>> = {
   "الإجمالي": "Total",
   "عمود إضافي": "Extra column",
   "من المخطط": "From the drawing",
+  "لا قوالب بعد.": "No templates yet.",
+  "ملف قوالب الكميات": "Quantity templates file",
+  "مصادر السعر": "Price sources",
+  "اختر قالب كميات": "Choose a quantity template",
+  "اختر قالب كميات…": "Choose a quantity template…",
+  "بند فارغ تكتبه بيدك": "An empty line you type yourself",
+  "ابحث في مكتبة الأسعار": "Search the price library",
+  "لا بنود في المكتبة تطابق البحث.": "No library items match the search.",
+  "لا بنود في مكتبة الأسعار بعد.": "No items in the price library yet.",
 };

@@ -102,6 +102,17 @@ describe("suspicious match", () => {
 });
 
 describe("market view of a line", () => {
+  it.each([
+    ["an estimate close to the quotes", 110, true],
+    ["an estimate far from them", 200, false],
+  ])("checks a price from quotes against %s", (_n, estimate, agree) => {
+    const d = db([], [market("i", "materials", 100, { date: "2026-12-30", sources: 3 }), market("i", "materials", estimate, { date: "2026-12-01", estimated: true })]);
+    const view = marketViewOf(line({}, { itemId: "i" }), d, "الرياض")!;
+    expect(view.check).toEqual({ value: estimate, agree });
+    const reasons = accuracyOf(view, "الرياض", 90, new Date(2026, 11, 31)).reasons.join(" ");
+    expect(reasons.includes("يقاربه تقدير السوق")).toBe(agree);
+  });
+
   it("prefers the line's own reference, else the newest market entry of the project city", () => {
     const d = db([], [market("i", "materials", 50, { city: "جدة", date: "2026-12-30" }), market("i", "materials", 40, { date: "2026-11-01" }), price("i", "materials", 1)]);
     expect(marketViewOf(line({}, { itemId: "i" }), d, "الرياض")?.mid).toBe(40);

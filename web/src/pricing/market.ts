@@ -55,12 +55,13 @@ export function viewFromRef(r: MarketRef): MarketView {
 
 /** The line's market reference, else its item's newest market entry, the project city first. */
 export function marketViewOf(line: Line, db: Pick<CompanyDb, "prices">, city: string | undefined): MarketView | null {
-  if (line.marketRef) return viewFromRef(line.marketRef);
-  if (!line.itemId) return null;
-  const entries = itemPrices(db, line.itemId)
-    .filter((p) => p.source === "market")
-    .sort(byCityThenNewest(city));
-  return entries[0] ? viewFromEntry(entries[0]) : null;
+  const market = line.itemId ? itemPrices(db, line.itemId).filter((p) => p.source === "market").sort(byCityThenNewest(city)) : [];
+  const view = line.marketRef ? viewFromRef(line.marketRef) : market[0] ? viewFromEntry(market[0]) : null;
+  if (!view || view.estimated) return view;
+  // A price from quotes or a reference is checked against the service's estimate of the same part.
+  const estimate = market.find((p) => p.estimated === true && coversOf(p.covers) === view.covers && p.price > 0);
+  if (estimate) view.check = { value: estimate.price, agree: estimatesAgree(view.mid, estimate.price) };
+  return view;
 }
 
 export type AccuracyLevel = "high" | "medium" | "low";

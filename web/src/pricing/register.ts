@@ -10,6 +10,7 @@ import { ProjectPage } from "./ProjectPage";
 import { setProjectHooks } from "./projectHooks";
 import { QuotePanel } from "../quote/issue/QuotePanel";
 import { ProfitDialog } from "./review/ProfitDialog";
+import "../plans/formula/TemplatesPage";
 
 // The stored tree and pricing's records are the same JSON; pricing reads a few fields more loosely.
 type Stored = Parameters<PricingRules["libraryRates"]>[1];

@@ -53,10 +53,12 @@ export function createReverter(opts: {
     const keys = await keysOf(id);
     if (!keys) return;
     c.existed = new Set(keys);
-    for (const k of keys) {
-      const text = await opts.takeoffs.load(k).catch(() => null);
+    // All asked at once, so each is read as it was at opening, not after edits made while the others load.
+    const texts = await Promise.all(keys.map((k) => opts.takeoffs.load(k).catch(() => null)));
+    keys.forEach((k, i) => {
+      const text = texts[i];
       if (typeof text === "string") c.takeoffs.set(k, text);
-    }
+    });
   };
   return {
     take(p) {

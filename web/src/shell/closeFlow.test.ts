@@ -78,6 +78,12 @@ describe("the close flow", () => {
     await expect(flow.mayClose()).resolves.toBe(false);
     expect(events.at(-1)).toContain("القرص ممتلئ");
     failing();
+    // A flusher whose user chose to stay keeps the window open without an error.
+    const staying = flushBeforeClose(async () => { throw { stay: true }; });
+    const before = events.length;
+    await expect(flow.mayClose()).resolves.toBe(false);
+    expect(events.slice(before).some((e) => e.startsWith("error"))).toBe(false);
+    staying();
     await expect(flow.mayClose()).resolves.toBe(true);
   });
 

@@ -67,6 +67,8 @@ export function createCloseFlow(deps: CloseDeps) {
       await deps.projects.flush();
       await Promise.all([...flushers].map((f) => f()));
     } catch (failure) {
+      // The user chose to stay (work left that a question was asked about): nothing to report.
+      if (typeof failure === "object" && failure !== null && (failure as { stay?: unknown }).stay === true) return false;
       await deps.showError(translate("لم تُحفظ آخر التعديلات، فبقي البرنامج مفتوحاً: {e}", { e: errorMessage(failure) }));
       return false;
     }

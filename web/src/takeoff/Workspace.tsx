@@ -5,9 +5,10 @@ import { useCallback, useEffect, useRef, useState, useSyncExternalStore, type Po
 import { translate } from "../i18n";
 import { ask } from "../shell/dialogs";
 import { pageTextData, renderPage, type PdfDoc } from "../plans/pdf";
+import type { Segment } from "../plans/vectors";
 import { resolveScale } from "../plans/scale";
 import {
-  asRotation, autoRotation, cadUnitNote, compareImages, COMPARE_SIZE, deleteSheet, fit, pan, RENDER_SIZE, rotated, shapesOnSheet, textDirection, toPage, visibleSheets, withoutSheet, wheelFactor, zoomAt,
+  asRotation, autoRotation, cadUnitNote, compareImages, COMPARE_SIZE, deleteSheet, fit, pan, RENDER_SIZE, rotated, shapesOnSheet, showBoxView, textDirection, toPage, visibleSheets, withoutSheet, wheelFactor, zoomAt,
   type Rotation, type View,
 } from "./canvasRules";
 import { activeElementOf, canvasToolsOf, countElementOf, divisionsOf, useDiscipline } from "./catalogue/active";
@@ -15,6 +16,8 @@ import { CatalogueBar, type CatalogueChoice } from "./catalogue/CatalogueBar";
 import { CountTools } from "./count/CountTools";
 import { metresPerPoint } from "./document";
 import { ExportMenu } from "./exports/ExportMenu";
+import { SavedViews } from "./SavedViews";
+import { SharpLayer, SideSheet } from "./SheetViews";
 import type { OpenedDrawing } from "./opening";
 import type { TakeoffSession } from "./session";
 import { useMeasure } from "./measure/useMeasure";
@@ -36,6 +39,8 @@ export interface WorkspaceProps {
   sidePanel?: (notify: (message: string) => void, show: (page: number, box: [number, number, number, number]) => void) => ReactNode;
   /** The project and company names and the company logo, for the exported files. */
   exportInfo?: { project: string; company: string; logo?: unknown };
+  /** The page's own controls beside the sheets (the project's drawings, the backups). */
+  pageTools?: (notify: (message: string) => void) => ReactNode;
 }
 
 function useSessionState(session: TakeoffSession) {
@@ -43,6 +48,16 @@ function useSessionState(session: TakeoffSession) {
 }
 
 const BROWSER_KEY = "brs-tk-browser";
+const FADE_KEY = "brs-tk-fade";
+
+function storedFade(): number {
+  try {
+    const v = Number(localStorage.getItem(FADE_KEY));
+    return Number.isFinite(v) ? Math.min(85, Math.max(0, v)) : 0;
+  } catch {
+    return 0;
+  }
+}
 const THUMB_SIZE = 260;
 
 function browserShown(): boolean {
@@ -89,7 +104,7 @@ function useThumbs(doc: PdfDoc, pages: readonly number[], on: boolean): Readonly
   return thumbs;
 }
 
-export function Workspace({ drawing, session, shownName, previous, startCompare, onRevision, onClose, sidePanel, exportInfo }: WorkspaceProps) {
+export function Workspace({ drawing, session, shownName, previous, startCompare, onRevision, onClose, sidePanel, exportInfo, pageTools }: WorkspaceProps) {
   const state = useSessionState(session);
   const pages = drawing.sheets.map((s) => s.index);
   const shown = visibleSheets(pages, state.drop);
@@ -109,6 +124,13 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
   const [message, setMessage] = useState<string | null>(null);
   const [counting, setCounting] = useState(false);
   const [copying, setCopying] = useState(false);
+  const [side, setSide] = useState(false);
+  // White over the drawing so that the marks stand out, 0-85 %.
+  const [fade, setFadeState] = useState(storedFade);
+  const setFade = (v: number) => {
+    setFadeState(v);
+    try { localStorage.setItem(FADE_KEY, String(v)); } catch { /* only the choice is lost */ }
+  };
   const drag = useRef<{ x: number; y: number } | null>(null);
   const [browser, setBrowser] = useState(browserShown);
   const [layersShown, setLayersShown] = useState(true);
@@ -148,8 +170,8 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
 
   /** Shows a box of a sheet (a shape of an item), switching sheets when needed. */
   const showBox = (p: number, b: [number, number, number, number]) => {
-    const w = Math.max(20, Math.abs(b[2] - b[0])) * 1.6, h = Math.max(20, Math.abs(b[3] - b[1])) * 1.6;
-    const v: View = { ...fit(w, h, size.w, size.h, rot), cx: (b[0] + b[2]) / 2, cy: (b[1] + b[3]) / 2 };
+    const single = Math.abs(b[2] - b[0]) <= 4 && Math.abs(b[3] - b[1]) <= 4;
+    const v = showBoxView(p === page ? view : { ...view, zoom: 0.0001 }, rot, size.w, size.h, b, single);
     if (p === page) setView(v);
     else if (shown.includes(p)) {
       showOnFit.current = v;
@@ -158,15 +180,18 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
   };
 
   const hiddenKey = state.hidden.join("\n");
+  // The lines hidden by a click, once the measuring hook has found them on this sheet.
+  const [removed, setRemoved] = useState<readonly Segment[]>([]);
   useEffect(() => {
     let live = true;
     setRendering(true);
-    renderPage(drawing.doc, page, RENDER_SIZE, undefined, state.hidden).then((c) => {
+    const skip = removed.length ? { segs: removed, textBoxes: [], images: [] } : undefined;
+    renderPage(drawing.doc, page, RENDER_SIZE, undefined, state.hidden, skip).then((c) => {
       if (live) setImage(c.toDataURL("image/jpeg", 0.9));
     }, (err: unknown) => live && setMessage(err instanceof Error ? err.message : String(err))).finally(() => live && setRendering(false));
     return () => { live = false; };
     // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [drawing.doc, page, hiddenKey]);
+  }, [drawing.doc, page, hiddenKey, removed]);
 
   useEffect(() => {
     let live = true;
@@ -270,7 +295,7 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
     }
     // The sheet's take-off goes with it, so that nothing on a sheet no one sees is counted.
     const n = shapesOnSheet(state.meas, page);
-    if (n > 0 && !(await ask(translate("على هذه اللوحة {n} شكلاً من الحصر تُحذف معها. أتحذف اللوحة؟", { n }), { danger: true }))) return;
+    if (n > 0 && !(await ask(translate("على هذه اللوحة {n} شكلاً من الحصر تُحذف معها. أتحذف اللوحة؟", { n }), { danger: true, ok: translate("احذف اللوحة") }))) return;
     session.change({ drop, ...(n > 0 ? { meas: withoutSheet(session.state.meas, page) } : {}) }, "m");
     setPage(visibleSheets(pages, drop)[0]!);
   };
@@ -314,9 +339,11 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
     session, doc: drawing.doc, page, sheet, view, rot, viewSize: size, scale: scaleValue, setView,
     fitView: () => setView(fit(sheet.width, sheet.height, size.w, size.h, rot)), rotateLeft: () => rotate(-1), notify: setMessage,
     compare: previous ? () => setComparing((c) => !c) : undefined, title: sheet.title, element, catalogue: choice, toggleBrowser: () => showBrowser(!browser), toggleLayers: () => setLayersShown((v) => !v),
-    chooseElement,
+    chooseElement, layers: drawing.layers,
     copyToSheet: shown.length > 1 ? () => (selectionOf(session).length ? setCopying(true) : setMessage(translate("حدّد شكلاً أولاً."))) : undefined,
   });
+
+  useEffect(() => setRemoved(measure.removed), [measure.removed]);
 
   return (
     <div className="tk-workspace" data-testid="tk-workspace">
@@ -325,7 +352,7 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
         <button type="button" onClick={() => setView(fit(sheet.width, sheet.height, size.w, size.h, rot))}>{translate("ملء: تظهر اللوحة كاملة")}</button>
         <button type="button" onClick={() => rotate(-1)}>{translate("دوّر اللوحة 90° يساراً")}</button>
         <button type="button" onClick={() => rotate(1)}>{translate("دوّر اللوحة 90° يميناً")}</button>
-        <button type="button" onClick={removeSheet}>{translate("احذف هذه اللوحة")}</button>
+        <button type="button" onClick={() => void removeSheet()}>{translate("احذف هذه اللوحة")}</button>
         {state.drop.length > 0 && (
           <button type="button" onClick={() => session.change({ drop: [] }, "m")}>{translate("أعد اللوحات المحذوفة ({n})", { n: state.drop.length })}</button>
         )}
@@ -333,7 +360,12 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
           <button type="button" aria-pressed={comparing} onClick={() => setComparing((c) => !c)}>{translate("قارن بالنسخة السابقة")}</button>
         )}
         <button type="button" aria-pressed={counting} onClick={() => setCounting((c) => !c)}>{translate("العدّ")}</button>
+        {shown.length > 1 && <button type="button" aria-pressed={side} onClick={() => setSide((v) => !v)}>{translate("لوحتان جنباً إلى جنب")}</button>}
         <button type="button" onClick={onRevision}>{translate("أضف نسخة معدّلة من المخطط…")}</button>
+        <label>
+          {translate("تبهيت الرسم")}{" "}
+          <input type="range" min={0} max={85} step={5} value={fade} aria-label={translate("تبهيت الرسم")} onChange={(e) => setFade(Number(e.target.value))} />
+        </label>
         <span data-testid="tk-scale">
           {scaleValue ? translate("المقياس 1:{n}", { n: Math.round(scaleValue) }) : scale ? translate("المقياس غير معروف: قِس بُعداً معروفاً") : translate("يقرأ المقياس…")}
         </span>
@@ -344,7 +376,7 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
         <button type="button" onClick={onClose}>{translate("المخططات")}</button>
       </div>
       <CatalogueBar
-        active={choice}
+        active={choice} notify={setMessage}
         onChange={(next) => {
           const first = next && next.element.id !== choice?.element.id ? canvasToolsOf(next.element)[0] : undefined;
           setChoice(next);
@@ -360,9 +392,11 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
       <div className="tk-body">
         <nav className="tk-sheets" aria-label={translate("اللوحات")}>
           <ExportMenu
-            context={() => ({ drawing, session, page, project: exportInfo?.project ?? "", company: exportInfo?.company ?? "", logo: exportInfo?.logo })}
+            context={() => ({ drawing, session, page, project: exportInfo?.project ?? "", company: exportInfo?.company ?? "", logo: exportInfo?.logo, fadePct: fade || undefined })}
             onNotice={setMessage}
           />
+          {pageTools?.(setMessage)}
+          <SavedViews session={session} />
           <button type="button" onClick={() => showBrowser(!browser)}>
             {browser ? translate("أخفِ صور اللوحات") : translate("أظهر صور اللوحات")}
           </button>
@@ -395,7 +429,9 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
           onPointerLeave={() => setCursor(null)}
         >
           <div className="tk-sheet" style={{ width: sheet.width, height: sheet.height, transform, transformOrigin: "0 0" }}>
-            {image && <img src={image} alt="" width={sheet.width} height={sheet.height} draggable={false} />}
+            {image && <img src={image} alt="" width={sheet.width} height={sheet.height} draggable={false} data-skipped={removed.length} />}
+            <SharpLayer doc={drawing.doc} page={page} view={view} rot={rot} size={size} sheet={sheet} hidden={state.hidden} />
+            {fade > 0 && <div className="tk-fade" data-testid="tk-fade" style={{ position: "absolute", inset: 0, background: "#ffffff", opacity: fade / 100, pointerEvents: "none" }} />}
             {compare?.url && <img className="tk-compare" src={compare.url} alt="" width={sheet.width} height={sheet.height} draggable={false} />}
             {measure.overlay}
           </div>
@@ -423,6 +459,7 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
             </ul>
           )}
         </aside>
+        {side && <SideSheet doc={drawing.doc} sheets={drawing.sheets.filter((s) => shown.includes(s.index) && s.index !== page)} state={state} onClose={() => setSide(false)} />}
         {sidePanel?.(setMessage, showBox)}
       </div>
     </div>

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import {
-  autoRotation, cadUnitNote, drawnItems, compareImages, deleteSheet, fit, pan, rotated, shapesOnSheet, textDirection, toPage, toScreen, wheelFactor, withoutSheet, zoomAt,
+  autoRotation, cadUnitNote, drawnItems, compareImages, deleteSheet, fit, pan, rotated, shapesOnSheet, showBoxView, textDirection, toPage, toScreen, wheelFactor, withoutSheet, zoomAt,
   type Rotation, type View,
 } from "./canvasRules";
 import type { Meas } from "./document";
@@ -115,5 +115,33 @@ describe("sheets and notices", () => {
     const out = new Uint8ClampedArray(before.length);
     compareImages(before, now, out);
     expect(Array.from(out)).toEqual([150, 150, 150, 255, 220, 38, 38, 255, 22, 163, 74, 255, 22, 163, 74, 255, 255, 255, 255, 255]);
+  });
+});
+
+describe("sharper rendering", () => {
+  it("takes the part in view only once the sheet is shown wider than 1.1 x its background", async () => {
+    const { sharpCrop } = await import("./SheetViews");
+    const sheet = { width: 1000, height: 500 };
+    expect(sharpCrop({ zoom: 3, cx: 500, cy: 250 }, 0, 800, 600, sheet)).toBeNull();
+    const c = sharpCrop({ zoom: 4, cx: 500, cy: 250 }, 0, 800, 600, sheet)!;
+    expect(c.x0).toBeCloseTo(0.4);
+    expect(c.x1).toBeCloseTo(0.6);
+    expect(c.y0).toBeCloseTo(0.35);
+    expect(c.y1).toBeCloseTo(0.65);
+  });
+});
+
+describe("showing a shape", () => {
+  const v: View = { zoom: 1, cx: 400, cy: 300 };
+  it.each<[string, [number, number, number, number], boolean, View]>([
+    ["already in sight and large enough: stays", [300, 200, 500, 400], false, v],
+    ["off the view: spans 1/1.5 of the smaller side", [2000, 2000, 2100, 2050], false, { zoom: 4, cx: 2050, cy: 2025 }],
+    ["too small to see: zoomed in", [400, 300, 405, 305], false, { zoom: 80, cx: 402.5, cy: 302.5 > 0 ? 302.5 : 0 }],
+    ["a single spot off the view: 1/7", [3000, 3000, 3002, 3002], true, { zoom: 600 / 7 / 4, cx: 3001, cy: 3001 }],
+  ])("%s", (_, box, single, want) => {
+    const got = showBoxView(v, 0, 800, 600, box, single);
+    expect(got.cx).toBeCloseTo(want.cx);
+    expect(got.cy).toBeCloseTo(want.cy);
+    expect(got.zoom).toBeCloseTo(Math.min(20, want.zoom));
   });
 });

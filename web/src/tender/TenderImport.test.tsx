@@ -52,3 +52,25 @@ describe("bills of the linked folder", () => {
     expect(readBytes).toHaveBeenCalledWith({ path: "/f/BOQ.csv", name: "BOQ.csv", rel: "BOQ.csv" });
   });
 });
+
+describe("the columns of a sheet", () => {
+  it("can be chosen by the user, and the bill is read again with them", async () => {
+    // The quantity sits under a header the guess does not take for one.
+    const bill = "م,الوصف,الوحدة,المطلوب\n1,حفر أساسات,م3,120\n2,ردم وتسوية,م3,80\n";
+    const data = new Map<string, string>();
+    const deps = {
+      pickFiles: vi.fn(async () => [{ path: "/x/b.csv", name: "b.csv" }]),
+      useFolder: () => null,
+      readBytes: vi.fn(async () => new TextEncoder().encode(bill)),
+      store: { load: vi.fn(async (k: string) => data.get(k) ?? null), save: vi.fn(async (k: string, json: string) => (data.set(k, json), null)) },
+    };
+    render(<TenderImport route={{ page: "tender", projectId: "p1" }} go={() => {}} deps={deps} />);
+    fireEvent.click(screen.getByRole("button", { name: "اختر ملفات" }));
+    await waitFor(() => expect(screen.getByTestId("tender-notice")).toBeTruthy());
+    const qty = screen.getByRole("combobox", { name: /الكمية/ });
+    expect((qty as HTMLSelectElement).value).not.toBe("3");
+    fireEvent.change(qty, { target: { value: "3" } });
+    await waitFor(async () => expect((await loadTender(deps.store, "p1"))?.rows.map((r) => r.qty)).toEqual([120, 80]));
+    expect((qty as HTMLSelectElement).value).toBe("3");
+  });
+});

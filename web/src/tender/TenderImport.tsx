@@ -12,8 +12,9 @@ import { ask, inform } from "../shell/dialogs";
 import type { PageProps } from "../shell/pages";
 import { missingQuestion, readNotice } from "./bill";
 import { FOLDER_SHOWN, tenderFolderFiles } from "./folderFiles";
-import { billLines } from "./billLines";
-import { commitImport, prepareImport, type ImportDeps, type Prepared } from "./importBills";
+import { billLines, withoutGoneRows } from "./billLines";
+import { parseStructure, type ColumnMap } from "./bill";
+import { commitImport, prepareImport, withColumns, type ImportDeps, type Prepared } from "./importBills";
 import { LinkedTender } from "./linked/LinkedTender";
 import { ProjectFilesPanel } from "./ProjectFilesPanel";
 import { folderLinkOf, useProjectFolder, type ProjectFolder } from "./projectFolders";
@@ -48,10 +49,15 @@ const nameOf = (file: string) => file.replace(/\.[^.]+$/, "").replace(/_/g, " ")
 function addToBill(projectId: string, doc: Prepared["doc"], pictures: Prepared["pictures"]): number {
   const project = current().projects.find((p) => p.id === projectId) as Project | undefined;
   if (!project) return 0;
-  const lines = billLines(doc, project.lines, newId, pictures);
-  if (lines.length) saveProject({ ...project, lines: [...project.lines, ...lines] } as never);
+  // Rows read again with other columns replace the unpriced lines of the earlier reading.
+  const kept = withoutGoneRows(doc, project.lines);
+  const lines = billLines(doc, kept, newId, pictures);
+  if (lines.length || kept.length !== project.lines.length) saveProject({ ...project, lines: [...kept, ...lines] } as never);
   return lines.length;
 }
+
+const ROLES: [keyof ColumnMap, string][] = [["name", "الوصف"], ["unit", "الوحدة"], ["qty", "الكمية"], ["code", "الرمز"]];
+const letters = (n: number): string => (n < 0 ? "" : letters(Math.floor(n / 26) - 1) + String.fromCharCode(65 + (n % 26)));
 
 export function TenderImport({ route, go, deps = realDeps() }: PageProps & { deps?: ScreenDeps }) {
   // The BOQ import fills the project's own bill too; opened without a project it makes one from the file.
@@ -120,6 +126,26 @@ export function TenderImport({ route, go, deps = realDeps() }: PageProps & { dep
     void read([handed]);
   });
 
+  // The columns of each sheet as guessed, which the user can change; the bill is then read again.
+  const [overrides, setOverrides] = useState<Map<string, Map<string, ColumnMap>>>(new Map());
+  const setColumn = async (file: string, sheet: string, role: keyof ColumnMap, col: number, cols: ColumnMap) => {
+    if (!prepared) return;
+    const next = new Map(overrides);
+    const sheets = new Map(next.get(file) ?? []);
+    sheets.set(sheet, { ...cols, ...(sheets.get(sheet) ?? {}), [role]: col });
+    next.set(file, sheets);
+    setOverrides(next);
+    try {
+      const p = withColumns(prepared, next);
+      const saved = await commitImport(deps, projectId, p.doc, numbering ?? undefined);
+      const added = toBill ? addToBill(projectId, saved, p.pictures) : 0;
+      setPrepared({ ...p, doc: saved });
+      setNotice(toBill ? `${readNotice(p.result)} ${translate("أُضيف {n} بنداً إلى جدول المشروع.", { n: added })}` : readNotice(p.result));
+    } catch (e) {
+      await inform(errorMessage(e));
+    }
+  };
+
   const pickNumbering = async (value: Numbering) => {
     setNumbering(value);
     if (!prepared) return;
@@ -177,6 +203,29 @@ export function TenderImport({ route, go, deps = realDeps() }: PageProps & { dep
             ))}
           </div>
           <p>{translate("{n} بنداً في المناقصة", { n: prepared.doc.rows.filter((r) => r.kind === "item").length })}</p>
+          <details className="tender-columns" data-testid="tender-columns">
+            <summary>{translate("أعمدة الجدول")}</summary>
+            {prepared.books.flatMap((b) => {
+              const read = parseStructure(b, overrides.get(b.file) ?? new Map()).sheets.filter((x) => !x.skipped);
+              return read.map((sh) => {
+                const header = b.sheets.find((x) => x.name === sh.name)?.rows[sh.headerRow] ?? [];
+                const width = Math.max(header.length, ...(b.sheets.find((x) => x.name === sh.name)?.rows.slice(0, 50).map((r) => r.length) ?? [0]));
+                return (
+                  <fieldset key={`${b.file}|${sh.name}`}>
+                    <legend>{prepared.books.length > 1 ? `${b.file} · ${sh.name}` : sh.name}</legend>
+                    {ROLES.map(([role, label]) => (
+                      <label key={role}>{translate(label)}{" "}
+                        <select value={sh.cols[role] ?? -1} onChange={(e) => void setColumn(b.file, sh.name, role, Number(e.target.value), sh.cols)}>
+                          <option value={-1}>—</option>
+                          {Array.from({ length: width }, (_, c) => <option key={c} value={c}>{`${letters(c)} ${String(header[c] ?? "").trim()}`.trim()}</option>)}
+                        </select>
+                      </label>
+                    ))}
+                  </fieldset>
+                );
+              });
+            })}
+          </details>
           {toBill && <button type="button" onClick={() => go({ page: "project", id: projectId, view: "qty" })}>{translate("افتح جدول المشروع")}</button>}
           <button type="button" onClick={() => go({ page: "tender-split", projectId })}>{translate("وزّعه على المقاولين")}</button>
         </>

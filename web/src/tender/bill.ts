@@ -197,7 +197,7 @@ export async function readBillFile(
   const sheets = tables.map((t): ReadSheet => {
     const rowNo = t.rowNums ?? t.rows.map((_, i) => i + 1);
     const x = extras?.sheets.get(t.name);
-    if (!x) return { name: t.name, rows: t.rows, rowNo };
+    if (!x) return { name: t.name, rows: t.rows, rowNo, ...(t.shown ? { shown: t.shown } : {}) };
     if (x.width > MAX_SHEET_COLUMNS) wide.push(t.name);
     return {
       name: t.name, rows: t.rows, rowNo,
@@ -450,7 +450,8 @@ function parseSheet(wb: ReadWorkbook, sheet: ReadSheet, col: Columns, many: bool
         }
       }
     }
-    let code = cell(r, cols.code);
+    // An item number as the client sees it: "1.10" stays "1.10", not the number 1.1.
+    let code = (cols.code !== undefined ? sheet.shown?.[i]?.[cols.code]?.trim() : undefined) || cell(r, cols.code);
     if (text === "" && code.length > 3 && /\p{L}/u.test(code)) {
       const m = CODE_AND_TEXT.exec(code);
       if (m && lettersIn(m[2]) >= 2) {

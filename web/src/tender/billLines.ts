@@ -10,6 +10,13 @@ import type { TenderDoc } from "./store";
 
 const str = (v: unknown) => (typeof v === "string" ? v : typeof v === "number" && Number.isFinite(v) ? String(v) : "");
 
+/** The project's lines without the unpriced ones read from rows the bill no longer has. */
+export function withoutGoneRows(doc: TenderDoc, lines: readonly Line[]): Line[] {
+  const rows = new Set(doc.rows.filter((r) => r.kind === "item").map((r) => SOURCE_PREFIX + str(r.id)));
+  const priced = (l: Line) => Object.values(l.rates ?? {}).some((v) => typeof v === "number" && v > 0);
+  return lines.filter((l) => typeof l.srcKey !== "string" || !l.srcKey.startsWith(SOURCE_PREFIX) || rows.has(l.srcKey) || priced(l));
+}
+
 /** Lines for the bill's item rows that the project does not hold yet. */
 export function billLines(doc: TenderDoc, existing: readonly Line[], newId: () => string, pictures?: ReadonlyMap<string, ReadonlyMap<string, string>>): Line[] {
   const held = new Set(existing.map((l) => l.srcKey).filter((k): k is string => typeof k === "string"));

@@ -9,7 +9,7 @@ import { effectiveTrades, type Trade } from "../boq/trades";
 import { TENDER_TRADES_KEY } from "../data/actions/library";
 import { current, isLoaded } from "../data/store";
 import type { FileRef } from "../shell/api/types";
-import { isDitto, mergeIntoTender, readBillFile, type BillStore, type MergeResult, type ReadWorkbook } from "./bill";
+import { isDitto, mergeIntoTender, readBillFile, type BillStore, type ColumnMap, type MergeResult, type ReadWorkbook } from "./bill";
 import { loadTender, newTender, saveTender, type TenderDoc } from "./store";
 
 type Store = Parameters<typeof loadTender>[0];
@@ -27,6 +27,9 @@ export interface ReadProblem {
 
 export interface Prepared {
   doc: TenderDoc;
+  /** The files as read and the tender before them, to read again with the user's columns. */
+  books: ReadWorkbook[];
+  before: TenderDoc;
   /** Pictures of the rows by file, then by sheet and row; read only when asked. */
   pictures?: Map<string, Map<string, string>>;
   result: MergeResult;
@@ -105,7 +108,16 @@ export async function prepareImport(
   const result = mergeIntoTender(before as unknown as BillStore, books);
   const doc = { ...before, ...result.store } as unknown as TenderDoc;
   const detected = detectNumbering(tenderOf(recognitionRows(result.store)), tradeIndex(effectiveTrades()));
-  return { doc, result, failed, detected, ...(pictures ? { pictures } : {}) };
+  return { doc, result, failed, detected, books, before, ...(pictures ? { pictures } : {}) };
+}
+
+export type ColumnOverrides = ReadonlyMap<string, ReadonlyMap<string, ColumnMap>>;
+
+/** The same files merged again with the columns the user chose per file and sheet. */
+export function withColumns(p: Prepared, overrides: ColumnOverrides): Prepared {
+  const result = mergeIntoTender(p.before as unknown as BillStore, p.books, overrides);
+  const doc = { ...p.before, ...result.store } as unknown as TenderDoc;
+  return { ...p, doc, result };
 }
 
 const asTrades = (custom: unknown[]): Trade[] =>

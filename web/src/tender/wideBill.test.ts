@@ -70,3 +70,15 @@ describe("hidden sheets", () => {
     expect(a.sheets.map((s) => s.name)).not.toContain(a.hiddenSheets[0]);
   }, 300_000);
 });
+
+describe("numbers as the client sees them", () => {
+  it("keeps an item number formatted 1.10 as 1.10 in a legacy XLS", async () => {
+    const wb = XLSX.utils.book_new();
+    const ws = XLSX.utils.aoa_to_sheet([["م", "الوصف", "الوحدة", "الكمية"], [1.1, "خرسانة مسلحة للقواعد", "م3", 40], [1.2, "خرسانة مسلحة للأعمدة", "م3", 12]]);
+    for (const ref of ["A2", "A3"]) ws[ref].z = "0.00";
+    XLSX.utils.book_append_sheet(wb, ws, "BOQ");
+    const bytes = new Uint8Array(XLSX.write(wb, { type: "array", bookType: "biff8" }) as ArrayBuffer);
+    const read = await readBillFile(bytes, "b.xls");
+    expect(parseStructure(read).rows.map((r) => r.code)).toEqual(["1.10", "1.20"]);
+  });
+});

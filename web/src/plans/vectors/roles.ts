@@ -1,10 +1,10 @@
-// What a layer holds, from its name or else from what is drawn on it: dimensions, grid or text.
+// What a layer holds, from its name or else from what is drawn on it: dimensions, grid, text or hatching.
 import type { PdfDoc } from "../pdf/document";
 import { docCache } from "../pdf/cache";
 import { pageVectors } from "./page";
 import { segLength, type LayerStats, type Segment } from "./segment";
 
-export type LayerRole = "dimension" | "grid" | "text";
+export type LayerRole = "dimension" | "grid" | "text" | "hatch";
 
 export function arabicNormal(s: string): string {
   return s.replace(/[أإآ]/g, "ا").replace(/ة/g, "ه").replace(/ى/g, "ي").replace(/[\u064B-\u0652\u0640]/g, "");
@@ -32,7 +32,9 @@ export function roleByName(name: string): LayerRole | null {
   const n = arabicNormal(name);
   if (DIM_NAME.test(n)) return "dimension";
   if (GRID_NAME.test(n)) return "grid";
-  if (TEXT_NAME.test(n) && !HATCH_NAME.test(n)) return "text";
+  // Hatching is noise to symbols and tracing alike.
+  if (HATCH_NAME.test(n)) return "hatch";
+  if (TEXT_NAME.test(n)) return "text";
   return null;
 }
 

@@ -99,7 +99,7 @@ describe("layer roles", () => {
       ["7", "HATCH-TEXT"], ["8", "محاور"],
     ]);
     expect(layerRoles(segs, stats, names)).toEqual(new Map([
-      ["1", "dimension"], ["2", "dimension"], ["3", "text"], ["4", "grid"], ["6", "text"],
+      ["1", "dimension"], ["2", "dimension"], ["3", "text"], ["4", "grid"], ["6", "text"], ["7", "hatch"],
     ]));
   });
 

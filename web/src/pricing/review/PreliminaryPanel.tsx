@@ -4,7 +4,7 @@
 import type { CompanyDb, Project } from "../model";
 import { formatMoney, formatQty } from "../money";
 import { change } from "../../data/store";
-import type { CompanyDb as StoredDb } from "../../data/model";
+import type { CompanyDb as StoredDb, Settings as StoredSettings } from "../../data/model";
 import { getLanguage } from "../../i18n";
 import { isDesktop } from "../../shell/api";
 import { savePdfHtml } from "../../shell/save";
@@ -12,7 +12,10 @@ import { inform } from "../../shell/dialogs";
 import { errorMessage } from "../../shell/errors";
 import { saveOrPrint } from "../../quote/output";
 import type { Translate } from "../external";
-import { estimateOf, preliminaryRange, pricedComparison, withM2Rate } from "./preliminary";
+import { estimateOf, preliminaryRange, pricedComparison, withM2Rate, withTemplateLines } from "./preliminary";
+import { changeProject } from "../boqStore";
+import { readyTemplates, templateLines } from "../../home/templates";
+import { BUILT_IN_TEMPLATES } from "../../home/builtInTemplates";
 import { levelName, preliminaryHtml, preliminaryName, typeName } from "./preliminaryPdf";
 
 export function PreliminaryPanel({ project, db, onStep, t }: { project: Project; db: CompanyDb; onStep: (s: "qty") => void; t: Translate }) {
@@ -20,6 +23,7 @@ export function PreliminaryPanel({ project, db, onStep, t }: { project: Project;
   if (!e) return null;
   const range = preliminaryRange(e, Number(db.settings.vatPct) || 0);
   const cmp = pricedComparison(project, db.settings, e);
+  const templates = readyTemplates(db.settings as unknown as StoredSettings, BUILT_IN_TEMPLATES);
   const save = async () => {
     const lang = getLanguage();
     try {
@@ -42,6 +46,17 @@ export function PreliminaryPanel({ project, db, onStep, t }: { project: Project;
       <button type="button" onClick={() => void save()}>
         {t("عرض سعر مبدئي PDF")}
       </button>
+      <select aria-label={t("اختر قالب كميات")} value="" onChange={(ev) => {
+        const tpl = templates.find((x) => x.id === ev.currentTarget.value);
+        if (!tpl) return;
+        changeProject(project.id, (p) => withTemplateLines(p, templateLines(tpl) as unknown as Project["lines"]));
+        onStep("qty");
+      }}>
+        <option value="">{t("اختر قالب كميات…")}</option>
+        {templates.map((x) => (
+          <option key={x.id} value={x.id}>{x.custom ? x.title : t(x.title)} ({t("{n} بنداً", { n: x.items.length })})</option>
+        ))}
+      </select>
       <button type="button" onClick={() => onStep("qty")}>
         {t("ابدأ حصر الكميات")}
       </button>

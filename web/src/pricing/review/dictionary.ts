@@ -69,4 +69,6 @@ export const PRICING_REVIEW_DICTIONARY: Record<string, string> = {
   "من": "From",
   "نوع المبنى": "Building type",
   "هذا تقدير مبدئي بسعر المتر المربع، والسعر النهائي يُحدد بعد حصر الكميات وتسعير البنود.": "This is a preliminary estimate by the square metre; the final price is set after the quantities are taken off and the items priced.",
+  "سعر المقاول «{s}» في ردّه: {r} (ملف «{f}»، صف {n}).": "Contractor «{s}» priced it in the reply at {r} (file «{f}», row {n}).",
+  "سعرك الآن يختلف عنه {d}٪.": "Your price now differs from it by {d}%.",
 };

@@ -74,3 +74,16 @@ export function priceEquation(line: Line, project: Pick<Project, "overheadPct" |
   const factor = markupFactor(rates).toFixed(3);
   return `${terms.join(" + ")} = ${formatMoney(directUnitCost(line))} × ${factor} = ${formatMoney(sellingUnitPrice(line, rates))}`;
 }
+
+/** The contractor's reply a line was priced from, and how far the line's cost has moved from it since. */
+export function contractorReplyNote(line: Line, t: Translate = tr): string | null {
+  const f = (line as { fileRate?: unknown }).fileRate;
+  if (!f || typeof f !== "object") return null;
+  const r = f as { file?: unknown; party?: unknown; row?: unknown; rate?: unknown };
+  if (typeof r.rate !== "number" || !(r.rate > 0)) return null;
+  const note = t("سعر المقاول «{s}» في ردّه: {r} (ملف «{f}»، صف {n}).", {
+    s: typeof r.party === "string" ? r.party : "", r: formatMoney(r.rate), f: typeof r.file === "string" ? r.file : "", n: typeof r.row === "number" ? r.row : "",
+  });
+  const d = Math.round((Math.abs(directUnitCost(line) - r.rate) / r.rate) * 100);
+  return d > 0 ? `${note} ${t("سعرك الآن يختلف عنه {d}٪.", { d })}` : note;
+}

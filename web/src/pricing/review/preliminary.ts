@@ -96,3 +96,12 @@ export function withM2Rate(settings: Settings, e: Pick<Estimate, "type" | "level
   const own = settings.m2Rates && typeof settings.m2Rates === "object" ? (settings.m2Rates as Record<string, number>) : {};
   return { ...settings, m2Rates: { ...own, [m2RateKey(e)]: roundMoney(perM2) } };
 }
+
+/** A quantity template chosen for the estimate: its lines replace the estimate line, and the take-off stage is a draft again. */
+export function withTemplateLines(project: Project, lines: Project["lines"]): Project {
+  const e = estimateOf(project);
+  const kept = project.lines.filter((l) => !e?.lineId || l.id !== e.lineId);
+  const stage = project.qtyStage;
+  const version = stage && typeof stage.version === "number" ? stage.version : 0;
+  return { ...project, lines: [...kept, ...lines], qtyStage: { ...(stage ?? {}), status: "draft", version } as Project["qtyStage"] };
+}

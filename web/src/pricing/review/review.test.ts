@@ -167,3 +167,14 @@ describe("the preliminary document", () => {
     expect(preliminaryName(p, "ar")).toMatch(/^عرض سعر مبدئي - فيلا .*النخيل.*\.pdf$/);
   });
 });
+
+describe("the contractor's reply note", () => {
+  it("names the reply and how far the line has moved from it", async () => {
+    const { contractorReplyNote } = await import("./explain");
+    const t = (s: string, v?: Record<string, string | number>) => (v ? s.replace(/\{(\w+)\}/g, (_, k) => String(v[k])) : s);
+    const priced = line({ subcontract: 100 }, { fileRate: { file: "رد.xlsx", party: "مؤسسة البناء", row: 12, rate: 100 } } as never);
+    expect(contractorReplyNote(priced, t)).toBe("سعر المقاول «مؤسسة البناء» في ردّه: 100.00 (ملف «رد.xlsx»، صف 12).");
+    expect(contractorReplyNote({ ...priced, rates: { ...priced.rates, subcontract: 112 } }, t)).toMatch(/يختلف عنه 12٪\.$/);
+    expect(contractorReplyNote(line({ subcontract: 5 }), t)).toBeNull();
+  });
+});

@@ -13,10 +13,12 @@ import { componentsOf, sourceLabel } from "../../library/library";
 import { Dialog } from "../Dialog";
 import type { Translate } from "../external";
 import { rateSourceNote } from "./table";
-import { priceEquation } from "../review/explain";
+import { contractorReplyNote, priceEquation, rateSources } from "../review/explain";
 import { LaborCalculator, MaterialCalculator, QuantityQuery } from "./Calculators";
-import * as store from "../../data/actions";
-import type { Item as StoredItem } from "../../data/model";
+import { LineAnalysisDialog } from "../../library/LibraryPage";
+import { accuracyOf, isSuspiciousMatch, marketViewOf } from "../market";
+import { MarketBadgeFull } from "../MarketBadge";
+import { marketMid } from "./propose";
 
 export interface LineEditorProps {
   project: Project;
@@ -24,8 +26,6 @@ export interface LineEditorProps {
   db: CompanyDb;
   onSave: (line: Line) => void;
   onClose: () => void;
-  /** Opens a library item (its price analysis); the line's item is made first when it has none. */
-  onAnalyse?: (itemId: string) => void;
   t: Translate;
 }
 
@@ -50,7 +50,11 @@ function RateInput({ id, label, value, onCommit }: { id: string; label: string; 
   );
 }
 
-export function LineEditor({ project, line, db, onSave, onClose, onAnalyse, t }: LineEditorProps) {
+export function LineEditor({ project, line, db, onSave, onClose, t }: LineEditorProps) {
+  const [analysing, setAnalysing] = useState(false);
+  const market = marketViewOf(line, db, project.city);
+  const sources = rateSources(line, db, new Date(), t);
+  const reply = contractorReplyNote(line, t);
   const rates = effectiveRates(project, db.settings);
   const r = lineRates(line);
   const comps = componentsOf(line.division);
@@ -123,6 +127,17 @@ export function LineEditor({ project, line, db, onSave, onClose, onAnalyse, t }:
       <p className="equation num" data-figure="equation">
         {priceEquation(line, project, db.settings, t)}
       </p>
+      {reply && <p className="note contractor-reply">{reply}</p>}
+      {sources.length > 0 && (
+        <ul className="rate-sources" aria-label={t("مصادر السعر")}>
+          {sources.map((s) => (
+            <li key={s.component} className={s.staleDays !== undefined ? "stale" : undefined}>
+              {componentName(s.component, t)}: {s.text}
+              {s.staleDays !== undefined && ` · ${t("عمره {d} يوماً", { d: s.staleDays })}`}
+            </li>
+          ))}
+        </ul>
+      )}
       {missing.length > 0 && <p className="note missing">{missingPartsText(missing, t)}</p>}
       {!design && (
         <label>
@@ -137,23 +152,21 @@ export function LineEditor({ project, line, db, onSave, onClose, onAnalyse, t }:
         </div>
       )}
       <QuantityQuery key={`q-${line.id}`} line={line} onSave={onSave} t={t} />
-      {onAnalyse && (
-        <button
-          type="button"
-          disabled={!line.description.trim()}
-          title={line.description.trim() ? undefined : t("اكتب وصف البند أولاً")}
-          onClick={() => {
-            let itemId = line.itemId && db.items.some((i) => i.id === line.itemId) ? line.itemId : undefined;
-            if (!itemId) {
-              itemId = crypto.randomUUID();
-              store.saveItem({ id: itemId, code: String(line.code ?? ""), division: line.division, category: "", name: line.description.trim(), spec: String(line.spec ?? ""), unit: line.unit, createdAt: new Date().toISOString() } as unknown as StoredItem);
-              onSave({ ...line, itemId });
-            }
-            onAnalyse(itemId);
-          }}
-        >
-          {t("حلّل السعر")}
-        </button>
+      <button
+        type="button"
+        disabled={!line.description.trim()}
+        title={line.description.trim() ? undefined : t("اكتب وصف البند أولاً")}
+        onClick={() => setAnalysing(true)}
+      >
+        {t("حلّل السعر")}
+      </button>
+      {analysing && <LineAnalysisDialog line={line} onUse={onSave} onClose={() => setAnalysing(false)} />}
+      {market && (
+        <>
+          <h3>{t("سعر السوق الاسترشادي")}</h3>
+          <MarketBadgeFull view={market} acc={accuracyOf(market, project.city, db.settings.staleDays, new Date(), t)} mid={marketMid(market, db.settings.vatPct)}
+            suspicious={!market.estimated && !!market.note && isSuspiciousMatch(line.description, market.note)} t={t} />
+        </>
       )}
       <h3>{t("أسعار المكتبة لهذا البند")}</h3>
       {saved.length === 0 ? (

@@ -17,6 +17,8 @@ interface RowProps {
   ctx: CellContext;
   proposal?: Proposal;
   newer: boolean;
+  /** Where the line's price came from, in short. */
+  sourceBadge: string;
   selected: boolean;
   highlight: boolean;
   review: ReviewReason | null;
@@ -57,6 +59,7 @@ export function PriceRow(r: RowProps) {
             {line.description || t("بند بلا وصف")}
           </button>
           {r.newer && <span className="badge newer">{t("سعر أحدث")}</span>}
+          {r.sourceBadge && <span className="rate-badge">{r.sourceBadge}</span>}
         </td>
         {r.cols.map((c) => (
           <td key={c} data-col={c} className={c.startsWith("r:") ? "num" : undefined}>

@@ -11,6 +11,7 @@ import { typedUnitCost, setUnitCost } from "../edit";
 import { formatMoney, parseTypedNumber } from "../money";
 import { accuracyOf } from "../market";
 import { MarketBadge } from "../MarketBadge";
+import { compactBadge, rateSources } from "../review/explain";
 import { MarketCheckDialog } from "../MarketCheckDialog";
 import { changeProject, findProject, stored, useCompanyDb } from "../boqStore";
 import { needsHandOver, stageSteps, type StepId } from "../boqStage";
@@ -47,8 +48,6 @@ export interface PricingScreenProps {
   onStep: (step: StepId) => void;
   /** The profitability dialog; without it the button is not shown. */
   ProfitDialog?: ComponentType<{ projectId: string; onClose: () => void }>;
-  /** Opens a library item of the company library. */
-  onOpenItem?: (itemId: string) => void;
   /** Starts a project of the user's own (offered on the sample project's tour). */
   onNewProject?: () => void;
   /** Lines handed over to pricing on the way here. */
@@ -100,6 +99,7 @@ export function PricingScreen(props: PricingScreenProps) {
   const libDb = useMemo(() => ({ ...db, items: library }), [db, library]);
   const rates = project ? effectiveRates(project, db.settings) : null;
   const vat = db.settings.vatPct;
+  const today = new Date();
 
   const proposals = useMemo(() => {
     const out = new Map<string, Proposal>();
@@ -453,6 +453,7 @@ export function PricingScreen(props: PricingScreenProps) {
                     ctx={ctx}
                     proposal={p}
                     newer={newer.lines.has(l.id)}
+                    sourceBadge={compactBadge(l, rateSources(l, db, today, t), t)}
                     selected={selected.has(l.id)}
                     highlight={highlight === l.id}
                     review={p?.kind === "market" ? reviewReason(l, p.view, city, db.settings.staleDays, new Date(), t) : null}
@@ -484,7 +485,7 @@ export function PricingScreen(props: PricingScreenProps) {
           t={t}
         />
       )}
-      {openLine && <LineEditor project={project} line={openLine} db={libDb} onSave={saveLine} onClose={() => setOpen(null)} onAnalyse={props.onOpenItem} t={t} />}
+      {openLine && <LineEditor project={project} line={openLine} db={libDb} onSave={saveLine} onClose={() => setOpen(null)} t={t} />}
       {dialog === "info" && <ProjectInfoDialog project={project} db={db} onClose={() => setDialog(null)} t={t} />}
       {dialog === "columns" && <PriceColumnsDialog project={project} onClose={() => setDialog(null)} t={t} />}
       {dialog === "design" && <DesignPicker project={project} db={db} onClose={() => setDialog(null)} t={t} />}

@@ -4,7 +4,7 @@
 import { forwardRef, useEffect, useImperativeHandle, useRef, useState } from "react";
 import { BLOCK_IDS, DEFAULT_ADVANCED_HTML } from "../document";
 import type { Translate } from "../../pricing/external";
-import { blockMarker, editableLayout, fieldList, fieldMarker, FIELD_CATEGORIES } from "./layoutEdit";
+import { BLOCK_LABELS, blockMarker, editableLayout, fieldList, fieldMarker, FIELD_CATEGORIES, FIELD_LABELS } from "./layoutEdit";
 
 export interface AdvancedHandle {
   /** Saves what is typed and not yet saved. */
@@ -124,8 +124,8 @@ export const AdvancedLayout = forwardRef<AdvancedHandle, Props>(function Advance
             <ul className="field-list">
               {fields.keys.map((k) => (
                 <li key={k}>
-                  <button type="button" onMouseDown={(e) => e.preventDefault()} onClick={() => insert(fieldMarker(k))}>
-                    {k}
+                  <button type="button" title={k} onMouseDown={(e) => e.preventDefault()} onClick={() => insert(fieldMarker(k))}>
+                    {t(FIELD_LABELS[k as keyof typeof FIELD_LABELS])}
                   </button>
                 </li>
               ))}
@@ -134,8 +134,8 @@ export const AdvancedLayout = forwardRef<AdvancedHandle, Props>(function Advance
             <ul className="block-list">
               {BLOCK_IDS.map((b) => (
                 <li key={b}>
-                  <button type="button" onMouseDown={(e) => e.preventDefault()} onClick={() => insert(blockMarker(b))}>
-                    {b}
+                  <button type="button" title={b} onMouseDown={(e) => e.preventDefault()} onClick={() => insert(blockMarker(b))}>
+                    {t(BLOCK_LABELS[b])}
                   </button>
                 </li>
               ))}

@@ -39,7 +39,7 @@ it("the advanced tab turns the free layout on from the default one, inserts a fi
   expect(tpl.advancedHtml).toContain('data-b="items"');
   const editor = screen.getByRole("textbox", { name: "تخطيط العرض" });
   expect(editor.querySelector('[data-f="doc.no"]')?.getAttribute("contenteditable")).toBe("false");
-  fireEvent.click(screen.getByRole("button", { name: "co.vat" }));
+  fireEvent.click(screen.getByRole("button", { name: "الرقم الضريبي" }));
   expect(editor.lastElementChild?.getAttribute("data-f")).toBe("co.vat");
   fireEvent.click(screen.getByRole("button", { name: "تم" }));
   tpl = effectiveTemplate(settings());

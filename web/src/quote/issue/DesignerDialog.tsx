@@ -267,60 +267,70 @@ export function DesignerDialog({ onClose, t = tr }: { onClose: () => void; t?: T
           </label>
           <p className="help">{t("يُعطى كل مشروع رقمه عند أول طباعة ويبقى ثابتاً. 0 في الصلاحية = لا تُذكر.")}</p>
         </section>
-        <section>
-          <h3>{t("الأعمدة والمحتوى المطبوع")}</h3>
-          {BASE_COLUMNS.map((k) => (
-            <div key={k} className="column-row">
-              <label>
-                <input type="checkbox" disabled={k === "no" || k === "desc"} checked={k === "no" || k === "desc" || (tpl.cols as Record<string, boolean | undefined>)[k] !== false} onChange={(e) => set("cols", { ...tpl.cols, [k]: e.currentTarget.checked })} />
-                {t(COLUMN_HEADS[k])}
-              </label>
-              <input aria-label={t("عنوان العمود {c}", { c: t(COLUMN_HEADS[k]) })} placeholder={t(COLUMN_HEADS[k])} value={tpl.titles[k] ?? ""} onChange={(e) => set("titles", { ...tpl.titles, [k]: capText(e.currentTarget.value, LIMITS.colTitle) })} />
-            </div>
-          ))}
-          <label>
-            {t("التجميع")}
-            <select value={tpl.groupBy} onChange={(e) => set("groupBy", e.currentTarget.value)}>
-              <option value="division">{t("حسب القسم")}</option>
-              <option value="zone">{t("حسب المنطقة")}</option>
-              <option value="none">{t("بلا تجميع")}</option>
-            </select>
-          </label>
-          <label>
-            {t("عنوان المستند")}
-            <input value={tpl.title} onChange={(e) => set("title", capText(e.currentTarget.value, LIMITS.title))} />
-          </label>
-          <label>
-            <input type="checkbox" checked={tpl.subtotals} onChange={(e) => set("subtotals", e.currentTarget.checked)} />
-            {t("إجمالي كل مجموعة")}
-          </label>
-          <label>
-            <input type="checkbox" checked={tpl.breakdown} onChange={(e) => set("breakdown", e.currentTarget.checked)} />
-            {t("تفصيل السعر")}
-          </label>
-          <label>
-            {t("الشروط والملاحظات")}
-            <textarea value={tpl.terms} onChange={(e) => set("terms", capText(e.currentTarget.value, LIMITS.terms))} />
-          </label>
-          <label>
-            <input type="checkbox" checked={tpl.cover} onChange={(e) => set("cover", e.currentTarget.checked)} />
-            {t("صفحة غلاف قبل العرض")}
-          </label>
-          {tpl.cover && (
-            <>
-              <textarea aria-label={t("نص الغلاف")} value={tpl.coverIntro} onChange={(e) => set("coverIntro", capText(e.currentTarget.value, LIMITS.coverIntro))} />
-              <input aria-label={t("سطر التواصل أسفل الغلاف")} value={tpl.coverContact} onChange={(e) => set("coverContact", capText(e.currentTarget.value, LIMITS.coverContact))} />
-            </>
-          )}
-          <button type="button" onClick={() => setTemplate(() => ({ ...(defaultTemplate() as unknown as StoredTemplate) }))}>
-            {t("أعد القالب إلى الأصل")}
-          </button>
-        </section>
+        <PrintedContentSection t={t} />
         </>)}
         <button type="button" className="close" onClick={() => close.current()}>
           {t("تم")}
         </button>
       </div>
     </div>
+  );
+}
+
+/** The printed columns and content of the quotation: in the designer, and as a section of its own on the quotation step. */
+export function PrintedContentSection({ t = tr }: { t?: Translate }) {
+  const db = useCompanyDb();
+  const tpl = effectiveTemplate(db.settings);
+  const set = (k: string, v: unknown) => setTemplate((x) => ({ ...x, [k]: v }));
+  return (
+    <section>
+      <h3>{t("الأعمدة والمحتوى المطبوع")}</h3>
+      {BASE_COLUMNS.map((k) => (
+        <div key={k} className="column-row">
+          <label>
+            <input type="checkbox" disabled={k === "no" || k === "desc"} checked={k === "no" || k === "desc" || (tpl.cols as Record<string, boolean | undefined>)[k] !== false} onChange={(e) => set("cols", { ...tpl.cols, [k]: e.currentTarget.checked })} />
+            {t(COLUMN_HEADS[k])}
+          </label>
+          <input aria-label={t("عنوان العمود {c}", { c: t(COLUMN_HEADS[k]) })} placeholder={t(COLUMN_HEADS[k])} value={tpl.titles[k] ?? ""} onChange={(e) => set("titles", { ...tpl.titles, [k]: capText(e.currentTarget.value, LIMITS.colTitle) })} />
+        </div>
+      ))}
+      <label>
+        {t("التجميع")}
+        <select value={tpl.groupBy} onChange={(e) => set("groupBy", e.currentTarget.value)}>
+          <option value="division">{t("حسب القسم")}</option>
+          <option value="zone">{t("حسب المنطقة")}</option>
+          <option value="none">{t("بلا تجميع")}</option>
+        </select>
+      </label>
+      <label>
+        {t("عنوان المستند")}
+        <input value={tpl.title} onChange={(e) => set("title", capText(e.currentTarget.value, LIMITS.title))} />
+      </label>
+      <label>
+        <input type="checkbox" checked={tpl.subtotals} onChange={(e) => set("subtotals", e.currentTarget.checked)} />
+        {t("إجمالي كل مجموعة")}
+      </label>
+      <label>
+        <input type="checkbox" checked={tpl.breakdown} onChange={(e) => set("breakdown", e.currentTarget.checked)} />
+        {t("تفصيل السعر")}
+      </label>
+      <label>
+        {t("الشروط والملاحظات")}
+        <textarea value={tpl.terms} onChange={(e) => set("terms", capText(e.currentTarget.value, LIMITS.terms))} />
+      </label>
+      <label>
+        <input type="checkbox" checked={tpl.cover} onChange={(e) => set("cover", e.currentTarget.checked)} />
+        {t("صفحة غلاف قبل العرض")}
+      </label>
+      {tpl.cover && (
+        <>
+          <textarea aria-label={t("نص الغلاف")} value={tpl.coverIntro} onChange={(e) => set("coverIntro", capText(e.currentTarget.value, LIMITS.coverIntro))} />
+          <input aria-label={t("سطر التواصل أسفل الغلاف")} value={tpl.coverContact} onChange={(e) => set("coverContact", capText(e.currentTarget.value, LIMITS.coverContact))} />
+        </>
+      )}
+      <button type="button" onClick={() => setTemplate(() => ({ ...(defaultTemplate() as unknown as StoredTemplate) }))}>
+        {t("أعد القالب إلى الأصل")}
+      </button>
+    </section>
   );
 }

@@ -19,7 +19,7 @@ import { MaterialsDialog } from "../MaterialsDialog";
 import { issueFromStore } from "./run";
 import { effectiveTemplate, paymentRows } from "../template";
 import { compareSnapshots, revisionNumber, revisionTable, storedSnapshots, type LineDiff } from "./revisions";
-import { DesignerDialog, PaymentRowsEditor } from "./DesignerDialog";
+import { DesignerDialog, PaymentRowsEditor, PrintedContentSection } from "./DesignerDialog";
 import { ExcelDialog } from "./ExcelDialog";
 import "./issue.css";
 
@@ -294,6 +294,10 @@ export function QuotePanel({ projectId, onStep, t = tr }: QuotePanelProps) {
           {t("قائمة المواد")}
         </button>
       </div>
+      <details className="printed-box">
+        <summary>{t("الأعمدة والمحتوى المطبوع")}</summary>
+        <PrintedContentSection t={t} />
+      </details>
       {project.lines.length > 0 && (
         <details className="arrange-box">
           <summary>{t("رتّب ما يظهر للعميل")}</summary>

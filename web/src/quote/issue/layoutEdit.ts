@@ -4,6 +4,7 @@
 
 import { BLOCK_IDS } from "../document";
 import { esc } from "../escape";
+import { textKey } from "../../i18n";
 
 export const FIELD_KEYS = [
   "doc.title", "doc.no", "doc.date", "doc.valid", "doc.currency",
@@ -12,6 +13,30 @@ export const FIELD_KEYS = [
   "co.name", "co.nameEn", "co.address", "co.addressEn", "co.vat", "co.cr", "co.phone", "co.email",
   "tot.sub", "tot.discount", "tot.net", "tot.vat", "tot.total", "tot.words", "tot.wordsEn", "tot.perM2",
 ] as const;
+
+/** What each field holds, as the designer lists it. */
+export const FIELD_LABELS: Record<(typeof FIELD_KEYS)[number], string> = {
+  "doc.title": textKey("عنوان المستند"), "doc.no": textKey("رقم العرض"), "doc.date": textKey("تاريخ العرض"),
+  "doc.valid": textKey("صالح حتى"), "doc.currency": textKey("العملة"),
+  "project.name": textKey("اسم المشروع"), "project.city": textKey("مدينة المشروع"), "project.notes": textKey("ملاحظات المشروع"),
+  "project.area": textKey("مساحة البناء"),
+  "client.name": textKey("اسم العميل"), "client.contact": textKey("مسؤول التواصل لدى العميل"), "client.phone": textKey("هاتف العميل"),
+  "client.email": textKey("بريد العميل"), "client.city": textKey("مدينة العميل"),
+  "co.name": textKey("اسم الشركة"), "co.nameEn": textKey("اسم الشركة بالإنجليزية"), "co.address": textKey("عنوان الشركة"),
+  "co.addressEn": textKey("عنوان الشركة بالإنجليزية"), "co.vat": textKey("الرقم الضريبي"), "co.cr": textKey("السجل التجاري"),
+  "co.phone": textKey("هاتف الشركة"), "co.email": textKey("بريد الشركة"),
+  "tot.sub": textKey("المجموع"), "tot.discount": textKey("مبلغ الخصم إن وُجد"), "tot.net": textKey("الإجمالي بعد الخصم"),
+  "tot.vat": textKey("الضريبة"), "tot.total": textKey("الإجمالي شامل الضريبة"), "tot.words": textKey("الإجمالي كتابةً"),
+  "tot.wordsEn": textKey("الإجمالي كتابةً بالإنجليزية"), "tot.perM2": textKey("السعر للمتر المربع"),
+};
+
+/** The elements of the layout, as the designer lists them. */
+export const BLOCK_LABELS: Record<(typeof BLOCK_IDS)[number], string> = {
+  header: textKey("رأس الشركة"), title: textKey("العنوان"), info: textKey("بيانات العرض"), items: textKey("جدول البنود"),
+  totals: textKey("الإجماليات"), words: textKey("المبلغ كتابةً"), payments: textKey("جدول الدفعات"), terms: textKey("الشروط والملاحظات"),
+  signature: textKey("التوقيع"), qr: textKey("رمز التحقق"), stamp: textKey("الختم"), logo: textKey("الشعار"),
+  pagebreak: textKey("فاصل صفحة"), hr: textKey("خط فاصل"),
+};
 
 export const FIELD_CATEGORIES: Record<string, string> = { doc: "المستند", project: "المشروع", client: "العميل", co: "الشركة", tot: "الإجماليات" };
 
@@ -73,7 +98,7 @@ export function editableLayout(html: string, parser: DOMParser = new DOMParser()
 /** Fields matching a search, with the count of each category. */
 export function fieldList(search: string, category: string | null): { keys: string[]; counts: Record<string, number> } {
   const q = search.trim().toLowerCase();
-  const found = FIELD_KEYS.filter((k) => !q || k.toLowerCase().includes(q));
+  const found = FIELD_KEYS.filter((k) => !q || k.toLowerCase().includes(q) || FIELD_LABELS[k].includes(search.trim()));
   const counts: Record<string, number> = {};
   for (const k of found) {
     const c = k.split(".")[0];

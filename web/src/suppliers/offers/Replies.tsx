@@ -9,6 +9,7 @@ import type { Line, Project } from "../../pricing/model";
 import { formatMoney } from "../../pricing/money";
 import { api, errorMessage } from "../../shell/api";
 import type { FileEntry } from "../../shell/api/types";
+import { flushBeforeClose } from "../../shell/closeFlow";
 import { ask, inform } from "../../shell/dialogs";
 import { readBillFile } from "../../tender/bill";
 import { loadTender, saveTender, type TenderDoc } from "../../tender/store";
@@ -65,6 +66,11 @@ export function Replies({ projectId, files, onClose, shared }: { projectId: stri
   const [notice, setNotice] = useState<string | null>(null);
   const parties = db.parties ?? [];
   const nameOf = (id: string) => parties.find((p) => p.id === id)?.name ?? translate("طرف محذوف");
+  // Trades and packages are shown by their names, never by their ids.
+  const tradeOf = (id: string | null | undefined) => {
+    const t = id && doc ? tradesOf(doc).find((x) => x.id === id) : undefined;
+    return t ? tradeName(t, "ar", doc!.trades.label) : "—";
+  };
   const packName = (id: string | null) => {
     if (!id || !doc) return "—";
     const p = packagesOf(doc).get(id);
@@ -76,6 +82,13 @@ export function Replies({ projectId, files, onClose, shared }: { projectId: stri
     if (!projectId || shared) return;
     loadTender(api.takeoffs, projectId).then((d) => { latest.current = d; setOwnDoc(d); }, (e) => void inform(errorMessage(e)));
   }, [projectId, shared]);
+
+  // The window does not close on imported replies that were not saved unless the user says so.
+  const unsaved = useRef(0);
+  unsaved.current = imported.length;
+  useEffect(() => flushBeforeClose(async () => {
+    if (unsaved.current > 0 && !(await ask(translate(MSG_UNSAVED, { n: unsaved.current })))) throw { stay: true };
+  }), []);
 
   // Files handed over by the distribution menu are read once the tender is loaded.
   const handed = files && files.length ? files : null;
@@ -239,7 +252,7 @@ export function Replies({ projectId, files, onClose, shared }: { projectId: stri
         return (
           <article key={`${r.file}-${i}`} className="reply-report" data-testid="reply-report">
             <h2>{r.file}</h2>
-            <p>{translate("الحزمة")}: {pkgName} · {translate("الحرفة")}: {r.trade ? tradeName(tradesOf(doc).find((t) => t.id === r.trade)!, "ar", doc.trades.label) : "—"}</p>
+            <p>{translate("الحزمة")}: {pkgName} · {translate("الحرفة")}: {tradeOf(r.trade)}</p>
             <label>
               {translate("المقاول")}
               <select value={it.partyId} onChange={(e) => { const v = e.currentTarget.value; setImported((x) => x.map((y, k) => (k === i ? { ...y, partyId: v } : y))); }}>
@@ -259,7 +272,7 @@ export function Replies({ projectId, files, onClose, shared }: { projectId: stri
               {r.qtyChanged.length > 0 && <p>{translate("كمية معدّلة")}: {refList(r.qtyChanged)}</p>}
               {r.qtyStale.length > 0 && <p>{translate("تغيّرت كميته بعد الطلب")}: {refList(r.qtyStale)}</p>}
               {r.unknown.length > 0 && <p>{translate("لم يُعرف")}: {firstOf(r.unknown).shown.map((u) => u.ref || `${u.sheet}:${u.rowNo}`).join("، ")}{firstOf(r.unknown).more ? ` ${translate("و{n} غيرها", { n: firstOf(r.unknown).more })}` : ""}</p>}
-              {other.shown.length > 0 && <p>{translate("من حرفة أخرى")}: {other.shown.map((o) => `${o.ref} (${o.trade ?? "—"})`).join("، ")}{other.more ? ` ${translate("و{n} غيرها", { n: other.more })}` : ""}</p>}
+              {other.shown.length > 0 && <p>{translate("من حرفة أخرى")}: {other.shown.map((o) => `${o.ref} (${tradeOf(o.trade)})`).join("، ")}{other.more ? ` ${translate("و{n} غيرها", { n: other.more })}` : ""}</p>}
             </details>
             {r.needPkg && r.needPkg.length > 0 && (
               <label>
@@ -273,7 +286,7 @@ export function Replies({ projectId, files, onClose, shared }: { projectId: stri
             {r.otherTrade.length > 0 && (
               <label>
                 <input type="checkbox" checked={it.acceptOther} onChange={(e) => { const v = e.currentTarget.checked; setImported((x) => x.map((y, k) => (k === i ? { ...y, acceptOther: v } : y))); }} />
-                {translate(MSG_OTHER_TRADE, { n: r.otherTrade.length, v: [...new Set(r.otherTrade.map((o) => o.trade ?? "—"))].join("، ") })}
+                {translate(MSG_OTHER_TRADE, { n: r.otherTrade.length, v: [...new Set(r.otherTrade.map((o) => tradeOf(o.trade)))].join("، ") })}
               </label>
             )}
             {(r.tagCheck === "other_tender" || r.tagCheck === "other_project") && (

@@ -2,6 +2,7 @@
 // applied to the project's priced lines. Stored offers and picks are outside input.
 import { normalizeUnit } from "../../boq/cells";
 import { emptyRates, type Component, type Line, type Rates } from "../../pricing/model";
+import { roundMoney } from "../../pricing/money";
 import type { TenderDoc } from "../../tender/store";
 import { coverOf, offerKey, sameQty, splitKey, tenderRows, tradesOf, type Offer, type OfferPart, type TenderRow } from "../rfq/tenderView";
 import type { Part } from "../../tender/coverage";
@@ -285,7 +286,7 @@ export function applyPicks(lines: readonly Line[], doc: TenderDoc, picks: Picks,
     const rates: Rates = emptyRates();
     for (const g of got) rates[PART_COMPONENT[g.part]] += g.o.rate!;
     const top = got.reduce((b, g) => (g.o.rate! > b.o.rate! ? g : b));
-    const fileRate = { file: top.o.file, party: opts.partyName(top.c.party), row: top.o.row };
+    const fileRate = { file: top.o.file, party: opts.partyName(top.c.party), row: top.o.row, rate: roundMoney(got.reduce((sum, g) => sum + g.o.rate!, 0)) };
     const full = got.some((g) => g.part === "all") || n.every((part) => got.some((g) => g.part === part));
     const billQty = typeof row.qty === "number" ? row.qty : null;
     const key = sourceKey(rowId);

@@ -20,6 +20,8 @@ import {
   blockCovering, applyMarkerSize, countByNames, excludeInBox, includeAt, lengthPick, libraryToItems, markerSize, newId, okHit, parallelRoute, pickArea, pickCount, similarToItems, splitPositions, stairToItem, type Box4, type CountHit, type CountResult,
 } from "./rules";
 import { blockDataOf, pageRings, pageSource, templateIn } from "./sources";
+import { CODES_KEY, Marker, MarkerChoice } from "./markers";
+import { pointIn } from "../measure/shapes";
 
 export type CountTool = "similar" | "pick" | "area" | "length" | "stair" | "erase" | "split";
 
@@ -56,11 +58,18 @@ export function CountTools(props: CountToolsProps) {
   const [name, setName] = useState("");
   const [notice, setNotice] = useState<string | null>(null);
   const [busy, setBusy] = useState<{ text: string; cancel: { cancelled: boolean } } | null>(null);
-  const [drag, setDrag] = useState<{ a: [number, number]; b: [number, number] } | null>(null);
+  const [drag, setDrag] = useState<{ a: [number, number]; b: [number, number]; path?: [number, number][] } | null>(null);
+  // How a symbol is encircled for the similar search: a box, a circle from its centre, or freehand.
+  const [encircle, setEncircle] = useState<"box" | "circle" | "lasso">("box");
   const [allBlocks, setBlocks] = useState<BlockData | null>(null);
   const [lists, setLists] = useState(false);
   const [ticked, setTicked] = useState<Set<string>>(new Set());
   const [split, setSplit] = useState<Split | null>(null);
+  const [codes, setCodes] = useState(() => { try { return localStorage.getItem(CODES_KEY) === "1"; } catch { return false; } });
+  const showCodes = (on: boolean) => {
+    setCodes(on);
+    try { localStorage.setItem(CODES_KEY, on ? "1" : "0"); } catch { /* only the choice is lost */ }
+  };
   // the tread lines of the last stair read, coloured on the sheet
   const [countedLines, setCounted] = useState<Line[]>([]);
   useEffect(() => setCounted([]), [page]);
@@ -131,7 +140,7 @@ export function CountTools(props: CountToolsProps) {
     }
   }
 
-  async function onRegion(box: Box4) {
+  async function onRegion(box: Box4, outline?: readonly [number, number][]) {
     if (box[2] - box[0] < MIN_REGION || box[3] - box[1] < MIN_REGION) return;
     if (tool === "erase") return commit(excludeInBox(session.state.meas, addTo || null, box, page));
     if (tool === "split") {
@@ -158,7 +167,8 @@ export function CountTools(props: CountToolsProps) {
       return commit(stairToItem(session.state.meas, st, box, page, scale, Date.now()));
     }
     if (tool === "similar") {
-      const template = await templateIn(doc, page, src, { x0: box[0], y0: box[1], x1: box[2], y1: box[3] }, layerNames);
+      const boxed = await templateIn(doc, page, src, { x0: box[0], y0: box[1], x1: box[2], y1: box[3] }, layerNames);
+      const template = outline ? boxed.filter((q) => pointIn([q.x0, q.y0], outline) && pointIn([q.x1, q.y1], outline)) : boxed;
       const parts = template.length >= 4 ? drawingClusters(template).filter((p) => p.length >= 2) : [];
       if (parts.length > 1) {
         setSplit({ parts, whole: template, checked: parts.map((_, i) => i === 0), box });
@@ -217,18 +227,28 @@ export function CountTools(props: CountToolsProps) {
     const p = pagePoint(e);
     if (tool === "pick" || tool === "area" || tool === "length") { void onClick(p); return; }
     e.currentTarget.setPointerCapture?.(e.pointerId);
-    setDrag({ a: p, b: p });
+    setDrag({ a: p, b: p, ...(tool === "similar" && encircle === "lasso" ? { path: [p] } : {}) });
   };
   const onMove = (e: PointerEvent<HTMLDivElement>) => {
     if (!drag) return;
     e.stopPropagation();
-    setDrag({ a: drag.a, b: pagePoint(e) });
+    const b = pagePoint(e);
+    setDrag({ a: drag.a, b, ...(drag.path ? { path: [...drag.path, b] } : {}) });
   };
   const onUp = (e: PointerEvent<HTMLDivElement>) => {
     if (!drag) return;
     e.stopPropagation();
     const [ax, ay] = drag.a, [bx, by] = pagePoint(e);
     setDrag(null);
+    if (tool === "similar" && encircle === "circle") {
+      const r = Math.hypot(bx - ax, by - ay);
+      const ring = Array.from({ length: 36 }, (_, i): [number, number] => [ax + r * Math.cos((i * Math.PI) / 18), ay + r * Math.sin((i * Math.PI) / 18)]);
+      return void onRegion([ax - r, ay - r, ax + r, ay + r], ring);
+    }
+    if (drag.path && drag.path.length >= 3) {
+      const xs = drag.path.map((q) => q[0]), ys = drag.path.map((q) => q[1]);
+      return void onRegion([Math.min(...xs), Math.min(...ys), Math.max(...xs), Math.max(...ys)], drag.path);
+    }
     void onRegion([Math.min(ax, bx), Math.min(ay, by), Math.max(ax, bx), Math.max(ay, by)]);
   };
 
@@ -294,12 +314,12 @@ export function CountTools(props: CountToolsProps) {
         {marks.map(({ m, h, i, off }) => {
           const colour = typeof m.color === "string" ? m.color : "#d97706";
           const hb = h.box[3] - h.box[1];
-          const shape = h.quad && h.quad.length === 8
-            ? <polygon points={[0, 2, 4, 6].map((k) => `${h.quad![k]},${h.quad![k + 1]}`).join(" ")} />
-            : <rect x={h.box[0]} y={h.box[1]} width={h.box[2] - h.box[0]} height={hb} />;
+          const shape = <Marker item={m} box={h.box} quad={h.quad} />;
+          const code = codes && !off && typeof m.code === "string" && m.code ? m.code : null;
           return (
             <g key={`${m.id}-${i}`} data-off={off ? "1" : "0"} fill="none" stroke={off ? "#9ca3af" : colour} strokeWidth={1 / view.zoom} strokeDasharray={off ? `${3 / view.zoom}` : undefined}>
               {shape}
+              {code && <text x={(h.box[0] + h.box[2]) / 2} y={h.box[1] - 0.15 * hb} fontSize={Math.max(0.5 * hb, 6)} textAnchor="middle" fill={colour} stroke="#ffffff" strokeWidth={Math.max(0.5 * hb, 6) * 0.2} paintOrder="stroke">{code}</text>}
               {off && h.weak && (
                 <text x={(h.box[0] + h.box[2]) / 2} y={h.box[1] - 1} fontSize={0.55 * hb} textAnchor="middle" fill={colour} stroke="none"
                   style={{ pointerEvents: "auto", cursor: "pointer" }}
@@ -312,7 +332,11 @@ export function CountTools(props: CountToolsProps) {
           );
         })}
         {countedLines.map(([x0, y0, x1, y1], k) => <line key={`t${k}`} x1={x0} y1={y0} x2={x1} y2={y1} stroke="#dc2626" strokeWidth={2 / view.zoom} />)}
-        {drag && (
+        {drag && tool === "similar" && encircle === "circle" && (
+          <circle cx={drag.a[0]} cy={drag.a[1]} r={Math.hypot(drag.b[0] - drag.a[0], drag.b[1] - drag.a[1])} fill="rgba(37,99,235,0.08)" stroke="#2563eb" strokeWidth={1 / view.zoom} />
+        )}
+        {drag?.path && <polyline points={drag.path.map((q) => q.join(",")).join(" ")} fill="rgba(37,99,235,0.08)" stroke="#2563eb" strokeWidth={1 / view.zoom} />}
+        {drag && !(tool === "similar" && encircle !== "box") && (
           <rect x={Math.min(drag.a[0], drag.b[0])} y={Math.min(drag.a[1], drag.b[1])} width={Math.abs(drag.b[0] - drag.a[0])} height={Math.abs(drag.b[1] - drag.a[1])}
             fill="rgba(37,99,235,0.08)" stroke="#2563eb" strokeWidth={1 / view.zoom} />
         )}
@@ -337,6 +361,16 @@ export function CountTools(props: CountToolsProps) {
               <button key={k} type="button" aria-pressed={tool === k} onClick={() => setTool(tool === k ? null : k)}>{label}</button>
             ))}
           </div>
+          {tool === "similar" && (
+            <label>
+              {translate("أحِط بالرمز بـ")}{" "}
+              <select value={encircle} onChange={(e) => setEncircle(e.target.value as typeof encircle)} data-testid="tk-encircle">
+                <option value="box">{translate("مستطيل")}</option>
+                <option value="circle">{translate("دائرة من مركز الرمز")}</option>
+                <option value="lasso">{translate("رسم حر")}</option>
+              </select>
+            </label>
+          )}
           <label><input type="checkbox" checked={allSheets} onChange={(e) => setAllSheets(e.target.checked)} /> {translate("في كل اللوحات")}</label>
           <label>
             {translate("أضف إلى")}{" "}
@@ -346,6 +380,8 @@ export function CountTools(props: CountToolsProps) {
             </select>
           </label>
           {chosen && <MarkerSize item={chosen} scaleOf={props.scaleOf} onSet={(next) => session.change({ meas: session.state.meas.map((m) => (m.id === next.id ? next : m)) }, "m")} />}
+          {chosen && <MarkerChoice item={chosen} onSet={(next) => session.change({ meas: session.state.meas.map((m) => (m.id === next.id ? next : m)) }, "m")} />}
+          <label><input type="checkbox" checked={codes} onChange={() => showCodes(!codes)} /> {translate("رمز البند على كل موضع معدود")}</label>
           {(tool === "pick" || tool === "area" || tool === "length") && (
             <label>{translate("اسم العنصر")} <input value={name} onChange={(e) => setName(e.target.value)} maxLength={120} /></label>
           )}

@@ -3,12 +3,14 @@
 import { useState } from "react";
 import type { CompanyDb } from "../../data/model";
 import { translate } from "../../i18n";
+import { DIVISION_IDS, divisionLabel } from "../../pricing/external";
 import { formatMoney } from "../../pricing/money";
 import type { Meas } from "../document";
 import { libraryItem, linkable, linkChoices, linkTo, unitPrice, unlink } from "./pricing";
 import { BILL_UNITS, kindOf, str, UNIT_LABEL, type ShapeFact, type Unit } from "./quantity";
 import { countsInRoom, type QtyRow } from "./rows";
 import { ItemValues } from "./ItemValues";
+import { RoomOpenings } from "../walls/RoomOpenings";
 import type { QtyTemplate } from "../../plans/formula";
 
 export function ItemCard({ m, rows, setField, palette, onColour, db, city, replace, shapes, onSplit, all, onSelect, onAddColour, onMove, template, onShow }: {
@@ -51,7 +53,15 @@ export function ItemCard({ m, rows, setField, palette, onColour, db, city, repla
       {text("name", translate("الاسم"))}
       {text("desc", translate("الوصف"))}
       {text("code", translate("الرمز"))}
-      {text("division", translate("القسم"))}
+      <label>
+        {translate("القسم")}{" "}
+        <select value={str(m.division)} onChange={(e) => setField(m.id, "division", e.target.value)} data-field="division">
+          <option value="">{translate("بلا قسم")}</option>
+          {DIVISION_IDS.map((d) => <option key={d} value={d}>{divisionLabel(d, translate)}</option>)}
+          {/* a division written by hand before stays as it was */}
+          {str(m.division) && !DIVISION_IDS.includes(str(m.division)) && <option value={str(m.division)}>{str(m.division)}</option>}
+        </select>
+      </label>
       {text("bldg", translate("المبنى"))}
       {text("floor", translate("الدور"))}
       {kind && (
@@ -115,6 +125,7 @@ export function ItemCard({ m, rows, setField, palette, onColour, db, city, repla
           ))}
         </ul>
       )}
+      {kind === "area" && typeof m.derive === "object" && m.derive !== null && <RoomOpenings m={m} counted={counted} replace={replace} />}
       <ul className="tk-card-rows">
         {mine.map((r) => (
           <li key={r.id} className={r.ref ? "ref" : undefined} title={r.note}>

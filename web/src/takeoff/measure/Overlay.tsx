@@ -1,6 +1,6 @@
 // The shapes over the sheet: the items, separators and dimensions, a pasted shape being placed, and
 // what the current tool is drawing.
-import type { ReactNode } from "react";
+import { memo, type ReactNode } from "react";
 import { metresPerPoint, type Meas } from "../document";
 import { sepsOf } from "../walls/separators";
 import { dimLine, dimsOf, dimText, labelAt } from "./dims";
@@ -39,28 +39,57 @@ export interface OverlayProps {
   sheet: { width: number; height: number };
 }
 
-export function Overlay(p: OverlayProps) {
-  const px = 1 / p.zoom;
-  const m = p.scale ? metresPerPoint(p.scale) : null;
+// The items' shapes do not change with the zoom or the cursor: their strokes are kept in screen pixels by
+// the browser, so that moving the pointer or zooming never draws them again.
+interface ShapesProps { meas: readonly Meas[]; page: number; selected: readonly string[]; m: number | null; labels: readonly Label[] }
+
+const ShapesLayer = memo(function ShapesLayer(p: ShapesProps) {
   return (
-    <svg className="tk-overlay" width={p.sheet.width} height={p.sheet.height} viewBox={`0 0 ${p.sheet.width} ${p.sheet.height}`} data-testid="tk-overlay">
+    <g data-testid="tk-shapes">
       {p.meas.map((x) => {
         const color = typeof x.color === "string" ? x.color : "#d97706";
         const sel = p.selected.includes(x.id);
-        const wall = x.wall && typeof (x.wall as { t?: unknown }).t === "number" && m ? ((x.wall as { t: number }).t / 100) / m : null;
+        const wall = x.wall && typeof (x.wall as { t?: unknown }).t === "number" && p.m ? ((x.wall as { t: number }).t / 100) / p.m : null;
+        const areas = areasOf(x).filter((s) => s.page === p.page && Array.isArray(s.poly));
+        const lines = linesOf(x).filter((s) => s.page === p.page && Array.isArray(s.pts));
+        if (!areas.length && !lines.length) return null;
         return (
           <g key={x.id} data-item={x.id}>
-            {areasOf(x).filter((s) => s.page === p.page && Array.isArray(s.poly)).map((s, i) => (
+            {areas.map((s, i) => (
               <polygon key={`a${i}`} points={ptsAttr(s.poly)} fill={s.sub ? "#ffffff" : color} fillOpacity={s.sub ? 0.7 : 0.25}
-                stroke={color} strokeWidth={(sel ? 3 : 1.5) * px} strokeDasharray={s.sub ? `${6 * px} ${4 * px}` : undefined} />
+                stroke={color} strokeWidth={sel ? 3 : 1.5} vectorEffect="non-scaling-stroke" strokeDasharray={s.sub ? "6 4" : undefined} />
             ))}
-            {linesOf(x).filter((s) => s.page === p.page && Array.isArray(s.pts)).map((s, i) => (
-              <polyline key={`l${i}`} points={ptsAttr(s.pts)} fill="none" stroke={color} strokeOpacity={wall ? 0.45 : 1}
-                strokeWidth={wall ?? (sel ? 4 : 2.5) * px} strokeLinejoin="round" />
+            {lines.map((s, i) => wall ? (
+              <polyline key={`l${i}`} points={ptsAttr(s.pts)} fill="none" stroke={color} strokeOpacity={0.45} strokeWidth={wall} strokeLinejoin="round" />
+            ) : (
+              <polyline key={`l${i}`} points={ptsAttr(s.pts)} fill="none" stroke={color} strokeWidth={sel ? 4 : 2.5} vectorEffect="non-scaling-stroke" strokeLinejoin="round" />
             ))}
           </g>
         );
       })}
+      {p.labels.map((l, i) => (
+        <text key={`t${i}`} data-testid="tk-area-label" x={l.at[0]} y={l.at[1]} fontSize={l.size} textAnchor="middle" dominantBaseline="middle"
+          fill="#111827" stroke="#ffffff" strokeWidth={l.size * 0.25} paintOrder="stroke" style={{ pointerEvents: "none" }}>
+          {l.lines.map((t, k) => (
+            <tspan key={k} x={l.at[0]} dy={k ? 1.25 * l.size : (-(l.lines.length - 1) * 1.25 * l.size) / 2} fontWeight={k === 0 ? "bold" : undefined}>{t}</tspan>
+          ))}
+        </text>
+      ))}
+    </g>
+  );
+});
+
+export function Overlay(p: OverlayProps) {
+  const px = 1 / p.zoom;
+  const m = p.scale ? metresPerPoint(p.scale) : null;
+  const box = { width: p.sheet.width, height: p.sheet.height, viewBox: `0 0 ${p.sheet.width} ${p.sheet.height}` };
+  // Two layers: what follows the pointer is painted apart from the items' shapes.
+  return (
+    <>
+    <svg className="tk-overlay tk-shapes-layer" {...box} data-testid="tk-overlay">
+      <ShapesLayer meas={p.meas} page={p.page} selected={p.selected} m={m} labels={p.labels} />
+    </svg>
+    <svg className="tk-overlay" {...box} data-testid="tk-live">
       {sepsOf(p.seps).filter((s) => s.page === p.page).map((s) => (
         <line key={`s${s.at}`} x1={s.a[0]} y1={s.a[1]} x2={s.b[0]} y2={s.b[1]} stroke="#dc2626"
           strokeWidth={(p.selSep === s.at ? 4 : 2.5) * px} strokeDasharray={`${8 * px} ${5 * px}`} />
@@ -78,14 +107,6 @@ export function Overlay(p: OverlayProps) {
           </g>
         );
       })}
-      {p.labels.map((l, i) => (
-        <text key={`t${i}`} data-testid="tk-area-label" x={l.at[0]} y={l.at[1]} fontSize={l.size} textAnchor="middle" dominantBaseline="middle"
-          fill="#111827" stroke="#ffffff" strokeWidth={l.size * 0.25} paintOrder="stroke" style={{ pointerEvents: "none" }}>
-          {l.lines.map((t, k) => (
-            <tspan key={k} x={l.at[0]} dy={k ? 1.25 * l.size : (-(l.lines.length - 1) * 1.25 * l.size) / 2} fontWeight={k === 0 ? "bold" : undefined}>{t}</tspan>
-          ))}
-        </text>
-      ))}
       {p.ghost?.map((g, i) => <polyline key={`g${i}`} points={ptsAttr(g)} fill="none" stroke="#0891b2" strokeWidth={2 * px} strokeDasharray={`${4 * px} ${3 * px}`} />)}
       {p.live}
       {p.marks.map((q, i) => <circle key={`c${i}`} data-testid="tk-picked-spot" cx={q[0]} cy={q[1]} r={6 * px} fill="none" stroke="#dc2626" strokeWidth={2 * px} />)}
@@ -94,5 +115,6 @@ export function Overlay(p: OverlayProps) {
         <circle cx={p.cursor[0]} cy={p.cursor[1]} r={4 * px} fill="none" stroke="#16a34a" strokeWidth={1.5 * px} />
       )}
     </svg>
+    </>
   );
 }

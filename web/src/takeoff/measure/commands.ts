@@ -9,7 +9,7 @@ export type Action =
   | "pick" | "delete" | "similar" | "zoomsel" | "copysheet" | "deduct" | "count" | "erase" | "select" | "pan"
   | "zoomfit" | "zoomin" | "zoomout" | "undo" | "redo" | "copy" | "offset" | "scale" | "layers" | "label"
   | "osnap" | "ortho" | "browser" | "save" | "summary" | "backup" | "compare" | "openings" | "roomspdf"
-  | "schedule" | "export" | "dxfout" | "dxfin" | "help" | "close" | "acircle" | "circle3" | "separator" | "sameStyle" | "alasso" | "dimang" | "cLasso" | "cpoly";
+  | "schedule" | "export" | "dxfout" | "dxfin" | "help" | "close" | "acircle" | "circle3" | "separator" | "sameStyle" | "alasso" | "dimang" | "cLasso" | "cpoly" | "hide";
 
 export interface Command {
   action: Action;
@@ -55,6 +55,7 @@ export const COMMANDS: readonly Command[] = [
   C("erase", ["EX", "استبعاد"], textKey("مربع استبعاد")),
   C("cLasso", ["CLASSO"], textKey("حدّد المعدود بالرسم الحر")),
   C("cpoly", ["CPOLY"], textKey("حدّد المعدود بمضلع")),
+  C("hide", ["HIDE", "اخف"], textKey("أخفِ من الرسم بنقرة")),
   C("select", ["V", "MD", "SELECT"], textKey("تحديد")),
   C("pan", ["P", "PAN"], textKey("تحريك اللوحة")),
   C("zoomfit", ["Z", "ZE", "ZF", "ZA"], textKey("ملء: تظهر اللوحة كاملة")),

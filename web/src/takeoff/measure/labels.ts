@@ -5,6 +5,7 @@ import { unionArea, unionPerimeter } from "../../plans/rooms";
 import type { Meas } from "../document";
 import { areasOf, type AreaShape } from "./items";
 import type { P } from "./snap";
+import { pointIn } from "./shapes";
 
 export interface LabelOptions { name: boolean; room: boolean; place: boolean; area: boolean; perim: boolean; size: "s" | "m" | "l"; pct: number }
 
@@ -30,15 +31,6 @@ export function readLabelOptions(stored: string | null): LabelOptions {
 export interface Label { at: P; size: number; lines: string[]; hidden?: number }
 
 const xy = (poly: readonly P[]) => poly.map(([x, y]) => ({ x, y }));
-
-const pointIn = (p: P, poly: readonly P[]) => {
-  let inside = false;
-  for (let i = 0, j = poly.length - 1; i < poly.length; j = i++) {
-    const [xi, yi] = poly[i]!, [xj, yj] = poly[j]!;
-    if ((yi > p[1]) !== (yj > p[1]) && p[0] < ((xj - xi) * (p[1] - yi)) / (yj - yi) + xi) inside = !inside;
-  }
-  return inside;
-};
 
 // The crossings of a horizontal (or vertical) line with the outline, in order.
 function crossings(poly: readonly P[], v: number, axis: 0 | 1): number[] {

@@ -135,3 +135,13 @@ export function lengthQuantity(lines: readonly { page: number; pts: P[] }[], sca
   }
   return total;
 }
+
+/** Whether a point lies inside a polygon (even-odd). */
+export const pointIn = (p: readonly [number, number], poly: readonly (readonly [number, number])[]) => {
+  let inside = false;
+  for (let i = 0, j = poly.length - 1; i < poly.length; j = i++) {
+    const [xi, yi] = poly[i]!, [xj, yj] = poly[j]!;
+    if ((yi > p[1]) !== (yj > p[1]) && p[0] < ((xj - xi) * (p[1] - yi)) / (yj - yi) + xi) inside = !inside;
+  }
+  return inside;
+};

@@ -228,3 +228,40 @@ describe("picking an item on the sheet", () => {
     expect(itemAt(list, 1, [p[0], p[1]], 4)).toBe(want);
   });
 });
+
+describe("the exclusion box and rooms", () => {
+  beforeEach(() => {
+    vi.useFakeTimers();
+    localStorage.clear();
+  });
+  afterEach(() => vi.useRealTimers());
+
+  it("E takes the exclusion box, which excludes the counted spots inside it; a shape drawn in a room takes its name", async () => {
+    const session = await TakeoffSession.open({ key: null, store: memoryTakeoffs(), drawing: { pages: [1], layers: [], page: 1 } });
+    const hit = (cx: number) => ({ page: 1, cx, cy: 50, box: [cx - 5, 45, cx + 5, 55] });
+    session.change({ meas: [
+      { id: "c", kind: "count", name: "أبواب", hits: [hit(50), hit(100), hit(400)] },
+      { id: "r", kind: "area", name: "صالة", areas: [{ page: 1, poly: [[0, 200], [600, 200], [600, 600], [0, 600]] }] },
+    ] as Meas[] }, "m");
+    const notices: string[] = [];
+    const out: { m: Measure | null } = { m: null };
+    render(<Harness session={session} notices={notices} out={out} />);
+    const drag = (a: [number, number], b: [number, number]) => act(() => {
+      out.m!.down(a, { button: 0, shiftKey: false });
+      out.m!.move(b);
+      out.m!.up(b);
+    });
+    // E begins EX, so the tool comes after the two-letter wait.
+    act(() => void fireEvent.keyDown(window, { key: "e" }));
+    await act(async () => void vi.advanceTimersByTime(450));
+    expect(screen.getByTestId("tool").textContent).toBe("erase");
+    drag([0, 0], [200, 100]);
+    expect(session.state.meas[0]!.off).toEqual([0, 1]);
+    expect(notices.at(-1)).toBe("استُبعد موضعان من «أبواب». للتراجع اضغط «تراجع» (Ctrl+Z).");
+
+    act(() => out.m!.setTool("arect"));
+    act(() => void out.m!.down([100, 300], { button: 0, shiftKey: false }));
+    act(() => void out.m!.down([300, 500], { button: 0, shiftKey: false }));
+    expect(session.state.meas[2]).toMatchObject({ kind: "area", areas: [{ page: 1, name: "صالة" }] });
+  });
+});

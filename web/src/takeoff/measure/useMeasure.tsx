@@ -3,7 +3,8 @@
 import "./measure.css";
 import { useCallback, useEffect, useMemo, useReducer, useRef, useState, useSyncExternalStore, type ReactNode } from "react";
 import { textKey, translate } from "../../i18n";
-import { pageSegments } from "../../plans/vectors";
+import { pageSegments, setRemovedSegments, styledSegments } from "../../plans/vectors";
+import { styleKey } from "./tools/hide";
 import type { Segment } from "../../plans/vectors";
 import { clampZoom, drawnItems } from "../canvasRules";
 import { metresPerPoint, round2, type Meas } from "../document";
@@ -47,6 +48,7 @@ const TOOL_LABELS: ReadonlyArray<[Tool, string]> = [
   ["cLasso", textKey("حدّد المعدود بالرسم الحر")],
   ["cpoly", textKey("حدّد المعدود بمضلع")],
   ["table", textKey("اقرأ جدول العناصر")],
+  ["hide", textKey("أخفِ من الرسم بنقرة")],
   ["wall", textKey("جدار (الطول بوضع الجدار)")],
   ["sep", textKey("خط فاصل بين الغرف")],
   ["sameStyle", textKey("خطوط النمط نفسه")],
@@ -60,7 +62,7 @@ const TOOL_LABELS: ReadonlyArray<[Tool, string]> = [
 const TOOL_OF: Partial<Record<Action, Tool>> = {
   select: "select", pan: "pan", arect: "arect", poly: "poly", acircle: "acircle", circle3: "circle3", line: "line", wall: "wall",
   dist: "dist", scale: "calib", separator: "sep", room: "room", pick: "pick", dimlin: "dim", dimarc: "dimarc", dimang: "dimang", sameStyle: "sameStyle", alasso: "alasso", count: "count",
-  erase: "erase", table: "table", cLasso: "cLasso", cpoly: "cpoly",
+  erase: "erase", table: "table", cLasso: "cLasso", cpoly: "cpoly", hide: "hide",
 };
 
 // The trade catalogue's elements that typed commands take.
@@ -99,6 +101,8 @@ export interface Measure {
   toolbar: ReactNode;
   overlay: ReactNode;
   status: ReactNode;
+  /** The drawing lines hidden by a click on this sheet, which the sheet's rendering leaves out. */
+  removed: readonly Segment[];
 }
 
 export function useMeasure(ctx: MeasureContext): Measure {
@@ -147,7 +151,30 @@ export function useMeasure(ctx: MeasureContext): Measure {
   const hidden = useMemo(() => new Set(state.hidden), [hiddenKey]); // eslint-disable-line react-hooks/exhaustive-deps
   // What the sheet shows and picks: hidden items and, while isolating, the others are left out.
   const drawn = useMemo(() => drawnItems(state.meas, state.tkeep), [state.meas, state.tkeep]);
-  const index = useMemo(() => new SegmentIndex(segments), [segments]);
+  // Drawing content hidden by a click is left out of snapping, picking, tracing and counting.
+  const [removed, setRemoved] = useState<ReadonlySet<Segment>>(new Set());
+  const chiddenKey = state.chidden.join("\n");
+  useEffect(() => {
+    let live = true;
+    const keys = new Set(state.chidden);
+    if (!keys.size || !segments.length) {
+      setRemovedSegments(ctx.doc, page, null);
+      setRemoved(new Set());
+      return;
+    }
+    styledSegments(ctx.doc, page).then((styled) => {
+      const at = (g: { x0: number; y0: number; x1: number; y1: number }) => `${g.x0},${g.y0},${g.x1},${g.y1}`;
+      const geo = new Set(styled.filter((g) => keys.has(styleKey(g.key))).map(at));
+      const set = new Set(segments.filter((g) => geo.has(at(g))));
+      if (!live) return;
+      setRemovedSegments(ctx.doc, page, set);
+      setRemoved(set);
+    }, () => undefined);
+    return () => { live = false; };
+  }, [ctx.doc, page, chiddenKey, segments]); // eslint-disable-line react-hooks/exhaustive-deps
+  const shownSegments = useMemo(() => (removed.size ? segments.filter((g) => !removed.has(g)) : segments), [segments, removed]);
+  const index = useMemo(() => new SegmentIndex(shownSegments), [shownSegments]);
+  const masked = useMemo(() => [...removed], [removed]);
 
   const envRef = useRef<ToolEnv | null>(null);
   const toolsRef = useRef<Tools | null>(null);
@@ -213,7 +240,7 @@ export function useMeasure(ctx: MeasureContext): Measure {
   const areaOptions = { rounding, radius, deduct };
 
   const env: ToolEnv = {
-    ctx, session, state, page, zoom, scale, m, cursor, settings, segments, index, hidden, drawn, signedIn, selected, setSelected,
+    ctx, session, state, page, zoom, scale, m, cursor, settings, segments: shownSegments, index, hidden, drawn, signedIn, selected, setSelected,
     current, hostFor, freshItem, change, notify, setTool, takeTool: setToolState, snapped, redraw, positions, setPositions,
     addArea: (poly, extra) => addArea(envRef.current!, areaOptions, poly, extra),
     openCommand: (text) => {
@@ -550,7 +577,7 @@ export function useMeasure(ctx: MeasureContext): Measure {
     />
   );
 
-  return { tool, setTool, down, move, up, dbl, toolbar, overlay, status };
+  return { tool, setTool, down, move, up, dbl, toolbar, overlay, status, removed: masked };
 }
 
 // Outside the account provider (tests of the canvas alone) nobody is signed in.

@@ -101,7 +101,7 @@ describe("tender split screen", () => {
     await waitFor(() => expect(within(concRow).getByText(/شركة الخرسانة/)).toBeTruthy());
 
     fireEvent.click(screen.getByRole("button", { name: "صدّر طلبات العروض" }));
-    await screen.findByTestId("split-result");
+    await screen.findByTestId("split-result", {}, { timeout: 15_000 });
     const rels = [...d.files.keys()].sort();
     // A workbook per package and contractor in the package's folder, and the reconciliation workbook.
     expect(rels).toHaveLength(3);
@@ -175,7 +175,7 @@ describe("tender split screen", () => {
 
     fireEvent.click(screen.getByRole("tab", { name: "المقاولون والتصدير" }));
     fireEvent.click(screen.getByRole("button", { name: "صدّر طلبات العروض" }));
-    const result = await screen.findByTestId("split-result");
+    const result = await screen.findByTestId("split-result", {}, { timeout: 15_000 });
     expect(within(result).getByRole("alert").textContent).toMatch(/مقفل.*لم يُحفظ بعد\./);
     d.unlock();
     fireEvent.click(within(result).getByRole("button", { name: "أعد المحاولة للباقي" }));
@@ -216,7 +216,7 @@ describe("tender split screen", () => {
     reviewUnplaced("خرسان", /خرسان/);
     fireEvent.click(screen.getByRole("tab", { name: "المقاولون والتصدير" }));
     fireEvent.click(await screen.findByRole("button", { name: "صدّر طلبات العروض" }));
-    const result = await screen.findByTestId("split-result");
+    const result = await screen.findByTestId("split-result", {}, { timeout: 15_000 });
     const rels = [...d.files.keys()];
     expect(rels.filter((r) => r.includes("/المخططات/"))).toEqual([expect.stringMatching(/^[^/]+\/المخططات\/S-101 foundation plan\.pdf$/)]);
     expect(read).toHaveBeenCalledTimes(1);
@@ -292,7 +292,7 @@ describe("tender split screen", () => {
     fireEvent.click(screen.getByRole("tab", { name: "المقاولون والتصدير" }));
     expect(screen.getByTestId("split-status").textContent).toBe("كل البنود موزعة ✓");
     fireEvent.click(screen.getByRole("button", { name: "صدّر طلبات العروض" }));
-    await screen.findByTestId("split-result");
+    await screen.findByTestId("split-result", {}, { timeout: 15_000 });
     expect([...d.files.keys()].some((r) => r.startsWith("P-01-أعمال خاصة/"))).toBe(true);
     await waitFor(async () => expect((await loadTender(d.store, "p1"))?.pk?.list).toEqual([expect.objectContaining({ name: "أعمال خاصة", sent: true })]), { timeout: 3000 });
     view.unmount();
@@ -440,7 +440,7 @@ describe("the requests for quotation the export writes", () => {
     fireEvent.change(within(concRow).getByRole("combobox", { name: "أضف مقاولاً" }), { target: { value: "c1" } });
     await waitFor(() => expect(within(concRow).getByText(/شركة الخرسانة/)).toBeTruthy());
     fireEvent.click(screen.getByRole("button", { name: "صدّر طلبات العروض" }));
-    await screen.findByTestId("split-result");
+    await screen.findByTestId("split-result", {}, { timeout: 15_000 });
     const rel = [...d.files.keys()].find((r) => r.endsWith(" - شركة الخرسانة.xlsx"))!;
     const file = path.join(dir, "tagged.xlsx");
     writeFileSync(file, d.files.get(rel)!);

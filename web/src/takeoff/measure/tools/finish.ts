@@ -46,6 +46,11 @@ export function addArea(env: ToolEnv, opts: AreaOptions, raw: P[], extra0: Parti
   const sub = host ? subtractedShape(poly, page, areasOf(host), opts.deduct) : null;
   const shape: AreaShape = { page, poly, ...extra };
   if (sub && host) shape.sub = true;
+  else if (!shape.name) {
+    // A shape drawn inside a room of another item takes that room's name.
+    const room = lineRoomName(poly, page, state.meas.filter((x) => x.id !== item.id));
+    if (room) shape.name = room;
+  }
   env.change(withArea(state.meas, item, shape));
   env.setSelected([item.id]);
   if (sub && host) env.notify(translate(sub === "deduction" ? DEDUCTED : INSIDE, { n: String(item.name ?? "") }));

@@ -8,6 +8,7 @@ import { CountLassoTool, CountPolygonTool } from "./countSelect";
 import { DimensionTool } from "./dims";
 import { DistanceTool } from "./dist";
 import { EraseTool } from "./erase";
+import { HideTool } from "./hide";
 import { LassoTool } from "./lasso";
 import { LineTool } from "./line";
 import { PanTool } from "./pan";
@@ -35,7 +36,7 @@ export function makeTools(env: () => ToolEnv): Tools {
     select, new PanTool(env), new RectTool(env), new PolyTool(env), new CircleTool(env), new Circle3Tool(env), new LassoTool(env),
     new LineTool(env), new WallTool(env), new DistanceTool(env), calib, new SeparatorTool(env), new RoomTool(env), new PickLinesTool(env),
     new DimensionTool(env, "dim", "lin"), new DimensionTool(env, "dimang", "ang"), new DimensionTool(env, "dimarc", "arc"),
-    new SameStyleTool(env), new CountTool(env), new EraseTool(env), new TableTool(env), new CountLassoTool(env), new CountPolygonTool(env),
+    new SameStyleTool(env), new CountTool(env), new EraseTool(env), new TableTool(env), new CountLassoTool(env), new CountPolygonTool(env), new HideTool(env),
   ];
   const byId = new Map(all.map((t) => [t.id, t]));
   return { select, calib, all, of: (t) => byId.get(t) ?? select };

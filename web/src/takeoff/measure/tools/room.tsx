@@ -20,6 +20,8 @@ export class RoomTool extends CanvasTool {
   private preview: TracedRoom | null = null;
   private job: { timer: ReturnType<typeof setTimeout>; abort: AbortController } | null = null;
   private typeId = "";
+  // What the online reading should mind, as the user writes it.
+  private note = "";
 
   down(raw: P, _s: Snap, _e: Press): boolean {
     const env = this.env;
@@ -75,7 +77,7 @@ export class RoomTool extends CanvasTool {
       return;
     }
     try {
-      await readRoomOnline({ doc: ctx.doc, page, scale, session, at: raw, size: ctx.sheet, title: ctx.title ?? "", notify: this.env.notify, select: (id) => this.env.setSelected([id]) });
+      await readRoomOnline({ doc: ctx.doc, page, scale, session, at: raw, size: ctx.sheet, title: ctx.title ?? "", note: this.note, notify: this.env.notify, select: (id) => this.env.setSelected([id]) });
     } catch (err) {
       this.env.notify(errorMessage(err));
     }
@@ -95,6 +97,14 @@ export class RoomTool extends CanvasTool {
   }
 
   override bar() {
-    return <RoomOptionsBar typeId={this.typeId} onType={(id) => { this.typeId = id; this.env.redraw(); }} />;
+    return (
+      <>
+        <RoomOptionsBar typeId={this.typeId} onType={(id) => { this.typeId = id; this.env.redraw(); }} />
+        <label>
+          {translate("ملاحظة للقراءة بالذكاء الاصطناعي")}{" "}
+          <input value={this.note} maxLength={200} onChange={(e) => { this.note = e.target.value; this.env.redraw(); }} />
+        </label>
+      </>
+    );
   }
 }

@@ -8,7 +8,7 @@ import { hitSep, moveSep } from "../../walls/separators";
 import { dimAtLabel } from "../dims";
 import { copiesForDrag, dragTo, edgeEnds, handlesOf, insertAt, linesNear, pressAt, removeVertex, type Press as EditPress } from "../direct";
 import { areasOf, linesOf } from "../items";
-import { dist, rectPoly } from "../shapes";
+import { dist, pointIn, rectPoly } from "../shapes";
 import type { P } from "../snap";
 import { ptsAttr } from "./points";
 import { CanvasTool, type Press, type Snap } from "./tool";
@@ -23,14 +23,7 @@ function nearLine(p: P, pts: readonly P[], tol: number): boolean {
   return false;
 }
 
-export const pointIn = (p: P, poly: readonly P[]) => {
-  let inside = false;
-  for (let i = 0, j = poly.length - 1; i < poly.length; j = i++) {
-    const [xi, yi] = poly[i]!, [xj, yj] = poly[j]!;
-    if ((yi > p[1]) !== (yj > p[1]) && p[0] < ((xj - xi) * (p[1] - yi)) / (yj - yi) + xi) inside = !inside;
-  }
-  return inside;
-};
+export { pointIn };
 
 /** The item under the pointer: a line near it first, else the smallest area around it. */
 export function itemAt(list: readonly Meas[], page: number, p: P, tol: number): string | null {

@@ -12,7 +12,7 @@ import { addClick, EMPTY_DRAW, undoClick, type DrawState } from "../drawState";
 import type { ActiveElement, AreaShape } from "../items";
 import type { P, SegmentIndex, SnapKind, SnapSettings } from "../snap";
 
-export type Tool = "select" | "pan" | "arect" | "poly" | "acircle" | "circle3" | "alasso" | "line" | "wall" | "dist" | "calib" | "sep" | "room" | "pick" | "dim" | "dimang" | "dimarc" | "sameStyle" | "count" | "erase" | "table" | "cLasso" | "cpoly";
+export type Tool = "select" | "pan" | "arect" | "poly" | "acircle" | "circle3" | "alasso" | "line" | "wall" | "dist" | "calib" | "sep" | "room" | "pick" | "dim" | "dimang" | "dimarc" | "sameStyle" | "count" | "erase" | "table" | "cLasso" | "cpoly" | "hide";
 
 export interface MeasureContext {
   session: TakeoffSession;
@@ -40,6 +40,8 @@ export interface MeasureContext {
   title?: string;
   /** Takes an element of the trade catalogue by its id, as its button in the catalogue row does. */
   chooseElement?: (id: string) => void;
+  /** The drawing's layers, by their ids and names. */
+  layers?: readonly { id: string; name: string }[];
   /** Opens the copy of the selection to another sheet. */
   copyToSheet?: () => void;
 }
