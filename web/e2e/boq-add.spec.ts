@@ -30,6 +30,8 @@ test("lines typed by hand go to the division their words name", async ({ page })
   await typeLine(page, "لياسة حوائط داخلية", "م²", "120");
   await typeLine(page, "باب خشب داخلي", "عدد", "6");
   await typeLine(page, "خرسانة مسلحة للأعمدة", "م³", "14");
+  // A door whose material is not said yet is still an architectural line.
+  await typeLine(page, "باب", "عدد", "4");
   const head = (name: string) => page.locator(".boq-editor tr.group-head", { hasText: name });
   await expect(head("التشطيبات الداخلية والخارجية")).toHaveCount(1);
   await expect(head("الأعمال المعمارية")).toHaveCount(1);
@@ -45,6 +47,7 @@ test("lines typed by hand go to the division their words name", async ({ page })
     }, desc);
   expect(await division("لياسة حوائط داخلية")).toContain("التشطيبات");
   expect(await division("باب خشب داخلي")).toContain("المعمارية");
+  expect(await division("باب")).toContain("المعمارية");
   expect(await division("خرسانة مسلحة للأعمدة")).toContain("الإنشائية");
 });
 
