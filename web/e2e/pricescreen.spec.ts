@@ -170,3 +170,18 @@ test("a quotation printed twice keeps its number, and after a change is issued a
   expect(third).toContain("6,178.26");
   expect(problems).toEqual([]);
 });
+
+test("Escape closes the profitability dialog and the line editor", async ({ page }) => {
+  const name = `مفتاح الخروج ${Date.now()}`;
+  await newProject(page, name);
+  await typeLine(page, "لياسة حوائط داخلية", "م²", "120");
+  await page.locator(".stage-steps").getByRole("button", { name: /^التسعير/ }).click();
+  await page.getByRole("button", { name: "ربحية المشروع" }).click();
+  await expect(page.getByRole("dialog", { name: "ربحية المشروع" })).toBeVisible();
+  await page.keyboard.press("Escape");
+  await expect(page.getByRole("dialog")).toHaveCount(0);
+  await page.getByRole("button", { name: "لياسة حوائط داخلية" }).click();
+  await expect(page.getByRole("dialog")).toHaveCount(1);
+  await page.keyboard.press("Escape");
+  await expect(page.getByRole("dialog")).toHaveCount(0);
+});

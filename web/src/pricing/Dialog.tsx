@@ -3,8 +3,10 @@
 import { useState, type ReactNode } from "react";
 import type { Translate } from "./external";
 import { errorMessage } from "../shell/api";
+import { useEscapeCloses } from "../shell/widgets/Modal";
 
 export function Dialog({ title, onClose, children, t, className }: { title: string; onClose: () => void; children: ReactNode; t: Translate; className?: string }) {
+  useEscapeCloses(onClose);
   return (
     <div className="dialog-backdrop">
       <div role="dialog" aria-modal="true" aria-label={title} className={className ? `dialog ${className}` : "dialog"}>

@@ -6,22 +6,10 @@ import { translate } from "../../i18n";
 
 const open: symbol[] = [];
 
-export interface ModalProps {
-  title: ReactNode;
-  children?: ReactNode;
-  footer?: ReactNode;
-  onClose: () => void;
-  wide?: boolean;
-  side?: boolean;
-  className?: string;
-}
-
-export function Modal({ title, children, footer, onClose, wide, side, className }: ModalProps) {
-  const titleId = useId();
+/** Escape closes the dialog that calls this while it is the topmost one open. */
+export function useEscapeCloses(onClose: () => void): void {
   const closeRef = useRef(onClose);
   closeRef.current = onClose;
-  const pressedOnBackdrop = useRef(false);
-
   useEffect(() => {
     const me = Symbol("modal");
     open.push(me);
@@ -36,6 +24,22 @@ export function Modal({ title, children, footer, onClose, wide, side, className 
       open.splice(open.indexOf(me), 1);
     };
   }, []);
+}
+
+export interface ModalProps {
+  title: ReactNode;
+  children?: ReactNode;
+  footer?: ReactNode;
+  onClose: () => void;
+  wide?: boolean;
+  side?: boolean;
+  className?: string;
+}
+
+export function Modal({ title, children, footer, onClose, wide, side, className }: ModalProps) {
+  const titleId = useId();
+  const pressedOnBackdrop = useRef(false);
+  useEscapeCloses(onClose);
 
   const dialog = (
     <div
