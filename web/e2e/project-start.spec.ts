@@ -1,6 +1,5 @@
 // Starting projects the other ways: from a company template saved from a project's File menu (and
-// deleted again in the settings), and
-// from a project folder linked in the dialog that opens on creating the project.
+// deleted again in the settings), and from a project folder linked in the dialog that opens on creating the project.
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { basename, join } from "node:path";
