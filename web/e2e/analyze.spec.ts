@@ -10,34 +10,10 @@ import { makePdf, text } from "../src/plans/testing/pdfFixtures";
 import { layeredPlan } from "../src/takeoff/aiinputs/testPlans";
 import { expect, test, testEndpoint } from "./fixtures";
 import { openPage } from "./helpers";
+import { DXF_SCRIPT } from "./dxfPlans";
 import { fake } from "./service";
 
 
-// Four named rooms in millimetres (20 + 12 + 40 + 4 = 76 m²), three door blocks, two window blocks.
-const DXF_SCRIPT = `
-import sys, ezdxf
-doc = ezdxf.new("R2010")
-doc.header["$INSUNITS"] = 4
-door = doc.blocks.new("DOOR-90")
-door.add_line((0, 0), (900, 0))
-door.add_arc((0, 0), 900, 0, 90)
-win = doc.blocks.new("WIN-1200")
-win.add_line((0, 0), (1200, 0))
-win.add_line((0, 100), (1200, 100))
-msp = doc.modelspace()
-def room(x, y, w, h, name):
-    msp.add_lwpolyline([(x, y), (x + w, y), (x + w, y + h), (x, y + h)], close=True, dxfattribs={"layer": "A-AREA"})
-    msp.add_text(name, dxfattribs={"layer": "A-TEXT", "height": 250}).set_placement((x + w / 2, y + h / 2))
-room(0, 0, 5000, 4000, "Bedroom")
-room(5000, 0, 3000, 4000, "Kitchen")
-room(0, 4000, 8000, 5000, "Living")
-room(8000, 0, 2000, 2000, "Bath")
-for i in range(3):
-    msp.add_blockref("DOOR-90", (i * 1500 + 500, 0), dxfattribs={"layer": "A-DOOR"})
-for i in range(2):
-    msp.add_blockref("WIN-1200", (i * 3000 + 1000, 9000), dxfattribs={"layer": "A-GLAZING"})
-doc.saveas(sys.argv[1])
-`;
 
 let folder = "";
 let problems: string[] = [];
@@ -173,7 +149,7 @@ test("a read plan is sent with its facts sentence and city, reviewed, rated and 
   await expect(review).toBeVisible({ timeout: 30_000 });
   const table = page.getByTestId("an-review-table");
   await expect(table.locator("tbody tr")).toHaveCount(3);
-  await expect(table.locator("tr[data-key=p1]")).toContainText("182.5");
+  await expect(table.locator("tr[data-key=p1]").getByRole("textbox", { name: "الكمية" })).toHaveValue("182.5");
   await expect(table.locator("tr[data-key=p1]")).toContainText("ثقة 80٪");
   await expect(page.getByTestId("an-counters")).toHaveText("2 بند يحتاج قسماً · 1 بند بلا كمية");
 
@@ -241,7 +217,7 @@ test("a PDF drawing set is cut into stages, sent as one take-off job of the chos
   await expect(page.getByTestId("an-stages")).toHaveText("3 مراحل: جداول الأبواب والنوافذ، الدور الأرضي، الدور الأول");
   await page.getByTestId("an-takeoff").click();
   await expect(page.getByTestId("an-review")).toBeVisible({ timeout: 30_000 });
-  await expect(page.getByTestId("an-review-table").locator("tr[data-key=k1]")).toContainText("96");
+  await expect(page.getByTestId("an-review-table").locator("tr[data-key=k1]").getByRole("textbox", { name: "الكمية" })).toHaveValue("96");
   const summary = page.getByTestId("an-summary");
   await expect(summary).toContainText("اكتملت كل المراحل");
   await expect(summary.locator("tbody tr")).toHaveCount(2);
@@ -310,7 +286,7 @@ test("the start screen's drawings tile assembles two PDFs and a photo into one t
   const table = page.getByTestId("an-review-table");
   await expect(page.getByTestId("an-review")).toBeVisible({ timeout: 30_000 });
   await expect(table.locator("tr[data-key=fake-1]")).toContainText("دهان جدران داخلية");
-  await expect(table.locator("tr[data-key=fake-2]")).toContainText("6");
+  await expect(table.locator("tr[data-key=fake-2]").getByRole("textbox", { name: "الكمية" })).toHaveValue("6");
 
   const log = (await fake("requests")) as { requests: { method: string; path: string; body: string | null }[] };
   const sent = log.requests.find((r) => r.method === "POST" && r.path === "/api/desktop/v1/analyze/takeoff")!;

@@ -48,3 +48,24 @@ test("the settings' quotation-template section opens the designer, and what is c
     return db.settings.quoteTemplate?.validityDays;
   }).toBe(21);
 });
+
+test("a quantities-first choice left on the device by an older version holds until the box is changed", async ({ page }) => {
+  const stored = async () => JSON.parse(await page.evaluate(() => window.__BRS_IPC__!.invoke("db_load", {})) as string);
+  test.skip(typeof (await stored()).settings.splitPricing === "boolean", "the choice was already made in this data");
+  await page.evaluate(() => window.localStorage.setItem("brs-split-pricing", "1"));
+  await page.reload();
+  await page.waitForFunction(() => window.__BRS_READY__ === true);
+  await page.keyboard.press("Control+k");
+  await page.getByRole("dialog").getByRole("textbox").fill("الإعدادات");
+  await page.getByRole("dialog").getByRole("option").first().getByRole("button").click();
+  const box = page.getByRole("checkbox", { name: /الكميات أولاً/ });
+  await expect(box).toBeChecked();
+  await box.uncheck();
+  await expect.poll(async () => (await stored()).settings.splitPricing).toBe(false);
+  await page.reload();
+  await page.waitForFunction(() => window.__BRS_READY__ === true);
+  await page.keyboard.press("Control+k");
+  await page.getByRole("dialog").getByRole("textbox").fill("الإعدادات");
+  await page.getByRole("dialog").getByRole("option").first().getByRole("button").click();
+  await expect(page.getByRole("checkbox", { name: /الكميات أولاً/ })).not.toBeChecked();
+});

@@ -183,3 +183,16 @@ test("room types are edited from the room tool, and a new type is offered for th
   await expect(ws.getByTestId("tk-quantity")).toHaveText(/^«مستودع 1»: 1[12]\.\d\d م²$/, { timeout: 15_000 });
   expect(problems).toEqual([]);
 });
+
+test("a typed scale that differs from the one printed on the sheet is taken, with what the sheet says beside it", async ({ page, baseURL }) => {
+  const pdf = join(folder, "مقياس مختلف.pdf");
+  writeFileSync(pdf, await makePdf([{ content: threeRooms(), size: [600, PH] }]));
+  await newProjectId(page, `مقياس مختلف ${Date.now()}`);
+  const ws = await openSheet(page, baseURL, pdf);
+  await ws.getByRole("toolbar", { name: "أدوات القياس" }).getByRole("button", { name: "قِس بُعداً معروفاً" }).click();
+  await ws.getByTestId("tk-scale-typed").fill("50");
+  await ws.getByRole("button", { name: "اعتمد المقياس" }).click();
+  await expect(ws.getByTestId("tk-scale")).toHaveText("المقياس 1:50");
+  await expect(ws.locator(".tk-notice").last()).toContainText("صار مقياس اللوحة 1:50. مكتوب على اللوحة أن المقياس 1:100.");
+  expect(problems).toEqual([]);
+});
