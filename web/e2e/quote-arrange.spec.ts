@@ -136,3 +136,19 @@ test("the quotation workbook with its internal cost sheet recomputes in LibreOff
   // Direct cost: 380 × 10 + 25 × 40 + (60 × 1.1 + 20) × 50.
   expect(formulas.map(([, c]) => Math.round(Number(c.v) * 100) / 100)).toContain(3800 + 1000 + 4300);
 });
+
+test("before sending: the price check lists the price per square metre by division, and what-if recomputes the sale", async ({ page, baseURL }) => {
+  await openQuoteStep(page, baseURL, { name: "فيلا الفحص", builtUpArea: 100 });
+  await page.locator(".stage-steps").getByRole("button", { name: /^التسعير/ }).click();
+  await page.getByRole("button", { name: "ربحية المشروع" }).click();
+  const dialog = page.getByRole("dialog", { name: "ربحية المشروع" });
+  // Direct 9,100 (the tiles' waste on their materials) with 8 % overhead and 3 % contingency; at 20 % profit
+  // each unit price is 1.332 times its cost, to the cent: 5,061.60 + 1,332.00 + 5,727.50.
+  await dialog.getByRole("slider", { name: "نسبة الربح" }).fill("20");
+  await expect(dialog.getByRole("definition").filter({ hasText: "12,121.10" })).toHaveCount(1);
+  await dialog.getByRole("tab", { name: "فحص السعر قبل الإرسال" }).click();
+  await expect(dialog.getByRole("listitem").filter({ hasText: "الأعمال الإنشائية" })).toHaveText("الأعمال الإنشائية: 58.61 · 53٪");
+  await expect(dialog.getByRole("listitem").filter({ hasText: "التشطيبات" })).toHaveText("التشطيبات الداخلية والخارجية: 52.50 · 47٪");
+  await page.keyboard.press("Escape");
+  await expect(dialog).toHaveCount(0);
+});
