@@ -22,9 +22,19 @@ void answer_file_dialog(const std::string& title, const fs::path& file, bool ope
     std::string window = trimmed(run_tool("timeout 20 xdotool search --sync --onlyvisible --name '" + title + "' | head -1"));
     ASSERT_FALSE(window.empty()) << "no dialog titled " << title;
     // An open dialog takes a typed path in its location field (Ctrl+L); a save dialog in its name field.
-    run_tool("xdotool windowfocus --sync " + window + " key --clearmodifiers " + (open ? "ctrl+l" : "ctrl+a") +
-             " type --delay 5 '" + file.string() + "'");
-    run_tool("xdotool key --window " + window + " Return");
+    if (!open) {
+        run_tool("xdotool windowfocus --sync " + window + " key --clearmodifiers ctrl+a type --delay 5 '" + file.string() + "'");
+        run_tool("xdotool key --window " + window + " Return");
+        return;
+    }
+    // The location field opens and completes as it is typed into: Enter is pressed until the dialog is gone.
+    run_tool("xdotool windowfocus --sync " + window + " key --clearmodifiers ctrl+l sleep 0.3 type --delay 5 '" +
+             file.string() + "'");
+    for (int i = 0; i < 40; ++i) {
+        run_tool("xdotool sleep 0.25 key --clearmodifiers Return");
+        if (trimmed(run_tool("xdotool search --onlyvisible --name '" + title + "'")).empty()) return;
+    }
+    ADD_FAILURE() << "the dialog titled " << title << " did not take the file " << file;
 }
 
 // Waiting on the page as the user does, and pressing its buttons by their text.
@@ -53,7 +63,10 @@ const palette = async (label) => {
   item.click();
 };
 // Arabic or Latin digits and separators as shown, to a number.
-const amount = (text) => Number(text.replace(/[٠-٩]/g, (d) => '٠١٢٣٤٥٦٧٨٩'.indexOf(d)).replace(/٫/g, '.').replace(/[^0-9.\-]/g, ''));
+const amount = (text) => {
+  const m = text.replace(/[٠-٩]/g, (d) => '٠١٢٣٤٥٦٧٨٩'.indexOf(d)).replace(/٫/g, '.').replace(/[٬,]/g, '').match(/-?\d+(\.\d+)?/);
+  return m ? Number(m[0]) : null;
+};
 const stoppedBy = (e) => out('SCRIPT_ERROR', String(e) + ' ' + ((e && e.stack) || '')).then(() => t('quit'));
 )JS";
 
@@ -132,6 +145,132 @@ TEST(WindowJourney, QuotationIssuedReadsBackAsArabicText) {
     EXPECT_NE(text.find(readable("عرض سعر")), std::string::npos) << text;
     EXPECT_NE(text.find(issued["no"].get<std::string>()), std::string::npos) << text;
     for (const auto& d : quote_lines) EXPECT_NE(text.find(readable(d)), std::string::npos) << d << "\n" << text;
+    EXPECT_FALSE(p.next("SCRIPT_ERROR")) << p.errors();
+}
+
+
+// ---------------------------------------------------------------------------------------------------------
+// A client's bill into a new project: "مشروع جديد" from a bill, the workbook chosen in the system's open
+// dialog, read into the project's bill, then each line's direct cost typed on the pricing screen; the
+// summary's direct cost is the sum of quantity by cost, and its total adds up from the rows it shows.
+
+struct BillItem {
+    std::string section, code, description, unit;
+    double qty, cost;
+};
+const std::vector<BillItem> bill = {
+    {"أعمال الحفر والردم", "1-1", "حفر للقواعد بعمق متر ونصف", "م³", 120, 18.5},
+    {"أعمال الحفر والردم", "1-2", "ردم بالتربة المختارة مع الدك", "م³", 85.5, 22},
+    {"الأعمال الخرسانية", "2-1", "خرسانة عادية تحت القواعد", "م³", 14.25, 310},
+    {"الأعمال الخرسانية", "2-2", "خرسانة مسلحة للقواعد والأعمدة", "م³", 62, 1150.75},
+    {"أعمال المباني", "3-1", "مباني بلوك أسمنتي سماكة ٢٠ سم", "م²", 410, 64},
+    {"أعمال المباني", "3-2", "لياسة داخلية للحوائط", "م²", 820, 28.4},
+};
+
+// The client's workbook, made with openpyxl: a title, a header row, each section's heading then its items.
+fs::path client_workbook(const Folders& f) {
+    json rows = json::array();
+    for (const auto& b : bill) rows.push_back({b.section, b.code, b.description, b.unit, b.qty});
+    fs::path xlsx = f.root / "villa-bill.xlsx";
+    fs::path py = f.root / "make_bill.py";
+    std::ofstream(py) << R"PY(
+import json, sys, openpyxl
+rows = json.loads(sys.argv[2])
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.title = "جدول الكميات"
+ws.sheet_view.rightToLeft = True
+ws.append(["جدول كميات فيلا سكنية"])
+ws.append(["الرقم", "الوصف", "الوحدة", "الكمية", "سعر الوحدة", "الإجمالي"])
+section = None
+for s, code, desc, unit, qty in rows:
+    if s != section:
+        ws.append([None, s])
+        section = s
+    ws.append([code, desc, unit, qty, None, None])
+wb.save(sys.argv[1])
+)PY";
+    std::string cmd = "/usr/bin/python3 '" + py.string() + "' '" + xlsx.string() + "' '" + rows.dump() + "' 2>&1";
+    std::string said = run_tool(cmd);
+    if (!fs::exists(xlsx)) ADD_FAILURE() << "openpyxl could not write the bill (Debian package python3-openpyxl): " << said;
+    return xlsx;
+}
+
+constexpr const char* bill_journey = R"JS(
+ready.then(async () => {
+  await until('the home screen', () => window.__BRS_READY__ && document.querySelector('.tab.new:not([disabled])'));
+  document.querySelector('.tab.new').click();
+  (await until('the start from a bill', () => document.querySelector('.start-cards input[value=boq]'))).click();
+  (await until('the create button', () => button('أنشئ المشروع'))).click();
+  out('DIALOG', null);
+  const notice = await until('the bill read', () => {
+    const n = document.querySelector('[data-testid=tender-notice]');
+    return n && n.textContent.includes('جدول المشروع') && n;
+  }, 60000);
+  out('READ', notice.textContent);
+  // The project made from the bill, reopened from the home screen, on its pricing step.
+  (await until('the home tab', () => document.querySelector('.tab.home'))).click();
+  (await until('the project on the home screen', () =>
+    [...document.querySelectorAll('main.page button')].find((b) => b.textContent.includes('villa-bill')))).click();
+  const priceStep = () => [...document.querySelectorAll('.stage-steps button')].find((b) => b.textContent.startsWith('التسعير'));
+  await until('the project open', () => document.querySelector('.price-screen') || (priceStep() && !priceStep().disabled));
+  if (!document.querySelector('.price-screen')) priceStep().click();
+  await until('the pricing screen', () => document.querySelectorAll('.price-screen tr[data-line]').length >= COUNT);
+  const costs = COSTS;
+  const seen = [];
+  for (const row of document.querySelectorAll('.price-screen tr[data-line]')) {
+    const text = row.textContent;
+    const d = Object.keys(costs).find((k) => text.includes(k));
+    seen.push(d || text.slice(0, 40));
+    if (!d) continue;
+    const cell = row.querySelector('td[data-col=direct] input');
+    cell.focus();
+    await new Promise((r) => requestAnimationFrame(r));
+    typeInto(cell, String(costs[d]));
+  }
+  const groups = [...document.querySelectorAll('.price-screen tr.group-head')].map((g) => g.textContent.trim());
+  const shown = (key) => {
+    const cell = document.querySelector('.price-summary tr[data-row=' + key + '] td');
+    return cell ? amount(cell.textContent) : null;
+  };
+  await until('the priced summary', () => shown('direct') > 0 && document.querySelectorAll('.price-screen tr[data-line]').length === COUNT &&
+    ![...document.querySelectorAll('.price-screen td[data-col=direct] input')].some((i) => i.value === ''));
+  out('PRICED', { lines: seen, groups, direct: shown('direct'), overhead: shown('overhead'), contingency: shown('contingency'),
+    profit: shown('profit'), subtotal: shown('subtotal'), vat: shown('vat'), total: shown('total') });
+  t('quit');
+}).catch(stoppedBy);
+)JS";
+
+TEST(WindowJourney, ClientBillImportedIntoANewProjectAndPriced) {
+    if (!have_xdotool()) GTEST_FAIL() << "xdotool is missing (Debian package xdotool)";
+    Folders f("journey-bill");
+    f.signed_in_offline("acct-journey-bill");
+    fs::path xlsx = client_workbook(f);
+    json costs = json::object();
+    double expected = 0;
+    for (const auto& b : bill) {
+        costs[b.description] = b.cost;
+        expected += b.qty * b.cost;
+    }
+    std::string body = replace_all(replace_all(bill_journey, "COSTS", costs.dump()), "COUNT", std::to_string(bill.size()));
+    Program p(f, script(body), {}, std::nullopt, arabic_system());
+    p.expect("DIALOG");
+    answer_file_dialog("اختر", xlsx, true);
+    json read = p.expect("READ");
+    EXPECT_NE(read.dump().find(std::to_string(bill.size())), std::string::npos) << read;
+    json priced = p.expect("PRICED");
+    ASSERT_TRUE(priced.is_object()) << p.errors();
+    for (auto key : {"direct", "overhead", "contingency", "profit", "subtotal", "vat", "total"})
+        ASSERT_TRUE(priced[key].is_number()) << key << " is not shown: " << priced;
+    std::vector<std::string> lines;
+    for (const auto& b : bill) lines.push_back(b.description);
+    EXPECT_EQ(priced["lines"], json(lines)) << priced;
+    EXPECT_NEAR(priced["direct"].get<double>(), expected, 0.005) << priced;
+    double parts = priced["direct"].get<double>() + priced["overhead"].get<double>() + priced["contingency"].get<double>() +
+                   priced["profit"].get<double>();
+    EXPECT_NEAR(priced["subtotal"].get<double>(), parts, 0.02) << priced;
+    EXPECT_NEAR(priced["total"].get<double>(), priced["subtotal"].get<double>() + priced["vat"].get<double>(), 0.02) << priced;
+    EXPECT_EQ(p.wait(), 0) << p.errors();
     EXPECT_FALSE(p.next("SCRIPT_ERROR")) << p.errors();
 }
 
