@@ -274,4 +274,154 @@ TEST(WindowJourney, ClientBillImportedIntoANewProjectAndPriced) {
     EXPECT_FALSE(p.next("SCRIPT_ERROR")) << p.errors();
 }
 
+
+// ---------------------------------------------------------------------------------------------------------
+// A plan measured: the project's take-off opened, a drawing at 1:100 with its scale printed chosen in the
+// system's open dialog, the scale confirmed, and the middle room clicked with the mouse; the bill's floor
+// line holds the room's area, as the take-off shows it.
+
+// Three rooms in a row at 1:100 (4 x 3 m, 5 x 3 m and 3 x 3 m), each closed but for a 0.9 m door on the
+// corridor, a scale bar of ticks and "SCALE 1:100", written as a PDF of its own.
+fs::path three_room_plan(const Folders& f) {
+    fs::path pdf = f.root / "rooms-plan.pdf";
+    fs::path py = f.root / "make_plan.py";
+    std::ofstream(py) << R"PY(
+import sys
+M = 1000 / ((25.4 / 72) * 100)
+PH = 600
+X = lambda m: 60 + m * M
+Y = lambda m: 60 + m * M
+c = ["0 0 0 RG 0.7 w"]
+line = lambda x0, y0, x1, y1: c.append("%.3f %.3f m %.3f %.3f l S" % (X(x0), PH - Y(y0), X(x1), PH - Y(y1)))
+edges = [0, 4, 9, 12]
+for x in edges: line(x, 0, x, 3)
+line(0, 0, 12, 0)
+for k in range(3):
+    line(edges[k], 3, edges[k] + 1, 3)
+    line(edges[k] + 1.9, 3, edges[k + 1], 3)
+line(0, 3, 0, 5); line(12, 3, 12, 5); line(0, 5, 12, 5)
+for i in range(30): c.append("%d 10 m %d 14 l S" % (20 + i * 6, 20 + i * 6))
+c.append("BT /F1 8 Tf 420 20 Td (SCALE 1:100) Tj ET")
+content = "\n".join(c).encode()
+objs = [b"<< /Type /Catalog /Pages 2 0 R >>", b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 600] /Resources << /Font << /F1 5 0 R >> >> /Contents 4 0 R >>",
+        b"<< /Length %d >>\nstream\n" % len(content) + content + b"\nendstream",
+        b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"]
+out = bytearray(b"%PDF-1.4\n")
+at = []
+for i, o in enumerate(objs):
+    at.append(len(out))
+    out += b"%d 0 obj\n" % (i + 1) + o + b"\nendobj\n"
+xref = len(out)
+out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objs) + 1)
+for a in at: out += b"%010d 00000 n \n" % a
+out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objs) + 1, xref)
+open(sys.argv[1], "wb").write(out)
+)PY";
+    run_tool("/usr/bin/python3 '" + py.string() + "' '" + pdf.string() + "' 2>&1");
+    if (!fs::exists(pdf)) ADD_FAILURE() << "the plan was not written";
+    return pdf;
+}
+
+fs::path empty_project(const Folders& f) {
+    json file = {{"format", "brisotane-project"},
+                 {"version", 1},
+                 {"savedAt", "2026-12-01T08:00:00.000Z"},
+                 {"project", {{"id", "journey-plan-1"}, {"name", "شقة الحي"}, {"createdAt", "2026-12-01T08:00:00.000Z"},
+                              {"lines", json::array()}}},
+                 {"items", json::array()},
+                 {"resources", json::array()},
+                 {"takeoffs", json::object()},
+                 {"pdfs", json::object()}};
+    fs::path brs = f.root / "شقة الحي.brs";
+    std::ofstream(brs) << file.dump();
+    return brs;
+}
+
+constexpr const char* plan_journey = R"JS(
+const M = 1000 / ((25.4 / 72) * 100), PH = 600;
+ready.then(async () => {
+  await until('the project in its tab', () => window.__BRS_READY__ && document.querySelector('.tab.on'));
+  await palette('الحصر على المخطط');
+  (await until('the open plan button', () => document.querySelector('[data-testid=tk-pick]'))).click();
+  out('DIALOG', null);
+  const ws = await until('the sheet at 1:100', () => {
+    const w = document.querySelector('[data-testid=tk-workspace]');
+    const s = w && w.querySelector('[data-testid=tk-scale]');
+    return s && s.textContent === 'المقياس 1:100' && w.querySelector('.tk-sheet img') && w;
+  }, 60000);
+  const tools = () => ws.querySelector('[role=toolbar][aria-label="أدوات القياس"]');
+  (await until('the known length tool', () => button('قِس بُعداً معروفاً', tools()))).click();
+  typeInto(await until('the scale field', () => ws.querySelector('[data-testid=tk-scale-typed]')), '100');
+  (await until('the confirm button', () => button('اعتمد المقياس', ws))).click();
+  (await until('the room tool', () => button('غرفة بنقرة داخلها', tools()))).click();
+  // The middle room's centre (6.5 m, 1.5 m) where it shows in the window, for the mouse.
+  const canvas = ws.querySelector('[data-testid=tk-canvas]');
+  const sheet = ws.querySelector('.tk-sheet');
+  // The sheet fits itself to the window as it loads: measured once its place holds for a few frames.
+  const place = () => JSON.stringify([canvas.getBoundingClientRect(), canvas.getAttribute('data-zoom'), sheet.style.width]);
+  for (let last = '', still = 0; still < 10; ) {
+    await new Promise((r) => requestAnimationFrame(r));
+    const now = place();
+    still = now === last ? still + 1 : 0;
+    last = now;
+  }
+  const box = canvas.getBoundingClientRect(), zoom = Number(canvas.getAttribute('data-zoom'));
+  const w = parseFloat(sheet.style.width), h = parseFloat(sheet.style.height);
+  const px = 60 + 6.5 * M, py = 60 + 1.5 * M;
+  out('CLICK', { x: Math.round(box.x + box.width / 2 + (px - w / 2) * zoom), y: Math.round(box.y + box.height / 2 + (py - h / 2) * zoom) });
+  const shown = await until('the room measured', () => {
+    const q = ws.querySelector('[data-testid=tk-quantity]');
+    return q && /م²$/.test(q.textContent) && q.textContent;
+  }, 150000);
+  let floor = null;
+  for (let i = 0; i < 100 && !floor; i++) {
+    const stored = JSON.parse(await window.__BRS_IPC__.invoke('db_load', {}));
+    const p = stored.projects.find((x) => x.id === 'journey-plan-1');
+    floor = p && p.lines.find((l) => l.unit === 'م²' && l.qty > 0);
+    if (!floor) await new Promise((r) => setTimeout(r, 100));
+  }
+  const stored = JSON.parse(await window.__BRS_IPC__.invoke('db_load', {}));
+  out('MEASURED', { shown: amount(shown.slice(shown.lastIndexOf(':') + 1)), text: shown,
+    lines: stored.projects.find((x) => x.id === 'journey-plan-1').lines.map((l) => ({ d: l.description, unit: l.unit, qty: l.qty })) });
+  t('quit');
+}).catch(stoppedBy);
+)JS";
+
+TEST(WindowJourney, PlanScaledAndARoomClickedIntoTheBill) {
+    if (!have_xdotool()) GTEST_FAIL() << "xdotool is missing (Debian package xdotool)";
+    Folders f("journey-plan");
+    f.signed_in_offline("acct-journey-plan");
+    fs::path pdf = three_room_plan(f);
+    Program p(f, script(plan_journey), {empty_project(f).string()}, std::nullopt, arabic_system());
+    p.expect("DIALOG");
+    answer_file_dialog("اختر", pdf, true);
+    json at = p.expect("CLICK");
+    ASSERT_TRUE(at.is_object()) << p.errors();
+    // The user's own mouse, on the program's window (the page fills it from its top left corner).
+    std::string window = trimmed(run_tool("xdotool search --onlyvisible --name 'بريسوتان' | head -1"));
+    ASSERT_FALSE(window.empty());
+    run_tool("xdotool mousemove --window " + window + " " + std::to_string(at["x"].get<int>()) + " " +
+             std::to_string(at["y"].get<int>()) + " sleep 0.2 click 1");
+    auto measured = p.next("MEASURED");
+    if (!measured) {
+        // The room click may take long in the web view; the script waits for it, the test a little longer.
+        measured = p.expect("MEASURED");
+    }
+    ASSERT_TRUE(measured && measured->is_object()) << p.errors();
+    json m = *measured;
+    ASSERT_TRUE(m["shown"].is_number()) << m;
+    double area = m["shown"].get<double>();
+    EXPECT_GT(area, 14) << m;
+    EXPECT_LT(area, 15.1) << m;
+    // The room's floor line: its quantity is the area shown, within the bill's rounding.
+    double in_bill = 0;
+    for (const auto& l : m["lines"])
+        if (l["unit"] == "م²" && l["d"].get<std::string>().find("أرضية") != std::string::npos) in_bill += l["qty"].get<double>();
+    EXPECT_GT(in_bill, 0) << m;
+    EXPECT_NEAR(in_bill, area, 0.01) << m;
+    EXPECT_EQ(p.wait(), 0) << p.errors();
+    EXPECT_FALSE(p.next("SCRIPT_ERROR")) << p.errors();
+}
+
 }  // namespace
