@@ -37,6 +37,17 @@ void answer_file_dialog(const std::string& title, const fs::path& file, bool ope
     ADD_FAILURE() << "the dialog titled " << title << " did not take the file " << file;
 }
 
+// A project file to hand over on the command line, named after its project.
+fs::path project_file(const Folders& f, json project) {
+    project["createdAt"] = "2026-12-01T08:00:00.000Z";
+    json file = {{"format", "brisotane-project"}, {"version", 1}, {"savedAt", "2026-12-01T08:00:00.000Z"},
+                 {"project", project}, {"items", json::array()}, {"resources", json::array()},
+                 {"takeoffs", json::object()}, {"pdfs", json::object()}};
+    fs::path brs = f.root / (project["name"].get<std::string>() + ".brs");
+    std::ofstream(brs) << file.dump();
+    return brs;
+}
+
 // Waiting on the page as the user does, and pressing its buttons by their text.
 constexpr const char* journey_prelude = R"JS(
 const until = async (what, fn, ms) => {
@@ -88,18 +99,7 @@ fs::path priced_project(const Folders& f) {
                          {"unit", "م²"}, {"qty", 10 * n}, {"division", "finishes"},
                          {"rates", {{"materials", 25.5 * n}, {"labor", 10}, {"equipment", 0}, {"subcontract", 0}}}});
     }
-    json file = {{"format", "brisotane-project"},
-                 {"version", 1},
-                 {"savedAt", "2026-12-01T08:00:00.000Z"},
-                 {"project", {{"id", "journey-quote-1"}, {"name", "فيلا الروضة"}, {"quoteLang", "ar"},
-                              {"createdAt", "2026-12-01T08:00:00.000Z"}, {"lines", lines}}},
-                 {"items", json::array()},
-                 {"resources", json::array()},
-                 {"takeoffs", json::object()},
-                 {"pdfs", json::object()}};
-    fs::path brs = f.root / "فيلا الروضة.brs";
-    std::ofstream(brs) << file.dump();
-    return brs;
+    return project_file(f, {{"id", "journey-quote-1"}, {"name", "فيلا الروضة"}, {"quoteLang", "ar"}, {"lines", lines}});
 }
 
 constexpr const char* quote_journey = R"JS(
@@ -324,18 +324,7 @@ open(sys.argv[1], "wb").write(out)
 }
 
 fs::path empty_project(const Folders& f) {
-    json file = {{"format", "brisotane-project"},
-                 {"version", 1},
-                 {"savedAt", "2026-12-01T08:00:00.000Z"},
-                 {"project", {{"id", "journey-plan-1"}, {"name", "شقة الحي"}, {"createdAt", "2026-12-01T08:00:00.000Z"},
-                              {"lines", json::array()}}},
-                 {"items", json::array()},
-                 {"resources", json::array()},
-                 {"takeoffs", json::object()},
-                 {"pdfs", json::object()}};
-    fs::path brs = f.root / "شقة الحي.brs";
-    std::ofstream(brs) << file.dump();
-    return brs;
+    return project_file(f, {{"id", "journey-plan-1"}, {"name", "شقة الحي"}, {"lines", json::array()}});
 }
 
 constexpr const char* plan_journey = R"JS(
