@@ -104,8 +104,9 @@ test("a boxed symbol is counted on the sheet by its tags, without the legend cop
     const keys = (await ipc.invoke("takeoff_list", {})) as unknown;
     const list = Array.isArray(keys) ? keys.map((k) => (typeof k === "string" ? k : (k as { key: string }).key)) : [];
     for (const key of list) {
-      const doc = JSON.parse((await ipc.invoke("takeoff_load", { key })) as string) as { meas?: { name: string; hits: unknown[]; off: number[]; pending?: boolean }[] };
-      if (doc.meas?.length) return doc.meas.map((m) => [m.name, m.hits.length, m.off.length, m.pending === true]);
+      const doc = JSON.parse((await ipc.invoke("takeoff_load", { key })) as string) as { meas?: { name: string; hits?: unknown[]; off?: number[]; pending?: boolean }[] };
+      // Other tests' take-offs share the store: this one is the take-off holding the doors counted here.
+      if (doc.meas?.some((m) => m.name === "D1")) return doc.meas.map((m) => [m.name, m.hits?.length ?? 0, m.off?.length ?? 0, m.pending === true]);
     }
     return null;
   }), { timeout: 10_000 }).toEqual([["D1", 2, 1, true], ["D2", 2, 0, true], ["رمز", 1, 0, true]]);
