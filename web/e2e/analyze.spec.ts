@@ -66,6 +66,32 @@ test("a picked DXF plan shows its rooms, doors, windows and the facts sentence",
   expect(problems).toEqual([]);
 });
 
+// The same plan with three tag bubbles drawn as door blocks and a legend that shows the door once.
+const ASIDE_SCRIPT = DXF_SCRIPT.replace("doc.saveas(sys.argv[1])", `
+tag = doc.blocks.new("DOOR-TAG")
+tag.add_circle((0, 0), 300)
+tag.add_attdef("NO", (0, 0), dxfattribs={"height": 200})
+for i in range(3):
+    msp.add_blockref("DOOR-TAG", (i * 1500 + 500, 600), dxfattribs={"layer": "A-DOOR"})
+msp.add_text("LEGEND", dxfattribs={"layer": "A-TEXT", "height": 250}).set_placement((20000, 0))
+msp.add_blockref("DOOR-90", (20500, -1000), dxfattribs={"layer": "A-DOOR"})
+doc.saveas(sys.argv[1])
+`);
+
+test("door tag bubbles and a legend's door are left out of the door count, and the notes say so", async ({ page, baseURL }) => {
+  const dxf = join(folder, "مسقط بعلامات.dxf");
+  execFileSync(python, ["-c", ASIDE_SCRIPT, dxf]);
+  await openAnalyze(page);
+  await testEndpoint(baseURL, "dialogs", [[dxf]]);
+  await page.getByTestId("an-pick").click();
+  await expect(page.getByTestId("an-plan")).toBeVisible({ timeout: 30_000 });
+  await expect(fact(page, "الأبواب")).toHaveText("3");
+  const notes = page.getByTestId("an-notes");
+  await expect(notes).toContainText("فقاعات علامات: DOOR-TAG ×3");
+  await expect(notes).toContainText("رموز في مفتاح الرموز: DOOR-90 ×1");
+  expect(problems).toEqual([]);
+});
+
 test("a real IFC2x3 model shows its spaces, the measured element classes and the review notes", async ({ page, baseURL }) => {
   const ifc = join(sharedFixtures, "ifc", "duplex.ifc");
   await openAnalyze(page);
@@ -80,6 +106,11 @@ test("a real IFC2x3 model shows its spaces, the measured element classes and the
   await expect(quantities.locator("tr[data-key=walls] td").first()).toHaveText("جدران");
   expect(Number(await quantities.locator("tr[data-key=walls] td").nth(1).textContent())).toBeGreaterThan(0);
   await expect(page.getByTestId("an-notes")).toContainText("فراغاً في الملف");
+  // its finish floors lie on the slabs: a class of their own, and the notes say they are no slab concrete
+  await expect(quantities.locator("tr[data-key=slab_finish] td").first()).toHaveText("طبقة رقيقة مطابقة لبلاطة (تشطيب أو نظافة)");
+  await expect(quantities.locator("tr[data-key=slab_finish] td").nth(1)).toHaveText("14");
+  await expect(quantities.locator("tr[data-key=slabs] td").nth(1)).toHaveText("7");
+  await expect(page.getByTestId("an-notes")).toContainText("14 طبقة رقيقة على بلاطات أثخن منها");
   await expect(page.getByTestId("an-sentence")).not.toBeEmpty();
   expect(problems).toEqual([]);
 });

@@ -84,7 +84,8 @@ test("a picked PDF and a picked DXF open with their sheets, layers and scale; a 
     const keys = (await ipc.invoke("takeoff_list", {})) as unknown;
     const list = Array.isArray(keys) ? keys.map((k) => (typeof k === "string" ? k : (k as { key: string }).key)) : [];
     for (const key of list) {
-      const doc = JSON.parse((await ipc.invoke("takeoff_load", { key })) as string) as { hidden?: unknown[]; rots?: unknown };
+      // Other tests' take-offs share the store; one that cannot be read here is not this one.
+      const doc = JSON.parse((await ipc.invoke("takeoff_load", { key }).catch(() => "{}")) as string) as { hidden?: unknown[]; rots?: unknown };
       if (doc.hidden?.length === 1) return { hidden: doc.hidden.length, rots: JSON.stringify(doc.rots ?? null) };
     }
     return null;
