@@ -10,34 +10,10 @@ import { makePdf, text } from "../src/plans/testing/pdfFixtures";
 import { layeredPlan } from "../src/takeoff/aiinputs/testPlans";
 import { expect, test, testEndpoint } from "./fixtures";
 import { openPage } from "./helpers";
+import { DXF_SCRIPT } from "./dxfPlans";
 import { fake } from "./service";
 
 
-// Four named rooms in millimetres (20 + 12 + 40 + 4 = 76 m²), three door blocks, two window blocks.
-const DXF_SCRIPT = `
-import sys, ezdxf
-doc = ezdxf.new("R2010")
-doc.header["$INSUNITS"] = 4
-door = doc.blocks.new("DOOR-90")
-door.add_line((0, 0), (900, 0))
-door.add_arc((0, 0), 900, 0, 90)
-win = doc.blocks.new("WIN-1200")
-win.add_line((0, 0), (1200, 0))
-win.add_line((0, 100), (1200, 100))
-msp = doc.modelspace()
-def room(x, y, w, h, name):
-    msp.add_lwpolyline([(x, y), (x + w, y), (x + w, y + h), (x, y + h)], close=True, dxfattribs={"layer": "A-AREA"})
-    msp.add_text(name, dxfattribs={"layer": "A-TEXT", "height": 250}).set_placement((x + w / 2, y + h / 2))
-room(0, 0, 5000, 4000, "Bedroom")
-room(5000, 0, 3000, 4000, "Kitchen")
-room(0, 4000, 8000, 5000, "Living")
-room(8000, 0, 2000, 2000, "Bath")
-for i in range(3):
-    msp.add_blockref("DOOR-90", (i * 1500 + 500, 0), dxfattribs={"layer": "A-DOOR"})
-for i in range(2):
-    msp.add_blockref("WIN-1200", (i * 3000 + 1000, 9000), dxfattribs={"layer": "A-GLAZING"})
-doc.saveas(sys.argv[1])
-`;
 
 let folder = "";
 let problems: string[] = [];
@@ -90,6 +66,32 @@ test("a picked DXF plan shows its rooms, doors, windows and the facts sentence",
   expect(problems).toEqual([]);
 });
 
+// The same plan with three tag bubbles drawn as door blocks and a legend that shows the door once.
+const ASIDE_SCRIPT = DXF_SCRIPT.replace("doc.saveas(sys.argv[1])", `
+tag = doc.blocks.new("DOOR-TAG")
+tag.add_circle((0, 0), 300)
+tag.add_attdef("NO", (0, 0), dxfattribs={"height": 200})
+for i in range(3):
+    msp.add_blockref("DOOR-TAG", (i * 1500 + 500, 600), dxfattribs={"layer": "A-DOOR"})
+msp.add_text("LEGEND", dxfattribs={"layer": "A-TEXT", "height": 250}).set_placement((20000, 0))
+msp.add_blockref("DOOR-90", (20500, -1000), dxfattribs={"layer": "A-DOOR"})
+doc.saveas(sys.argv[1])
+`);
+
+test("door tag bubbles and a legend's door are left out of the door count, and the notes say so", async ({ page, baseURL }) => {
+  const dxf = join(folder, "مسقط بعلامات.dxf");
+  execFileSync(python, ["-c", ASIDE_SCRIPT, dxf]);
+  await openAnalyze(page);
+  await testEndpoint(baseURL, "dialogs", [[dxf]]);
+  await page.getByTestId("an-pick").click();
+  await expect(page.getByTestId("an-plan")).toBeVisible({ timeout: 30_000 });
+  await expect(fact(page, "الأبواب")).toHaveText("3");
+  const notes = page.getByTestId("an-notes");
+  await expect(notes).toContainText("فقاعات علامات: DOOR-TAG ×3");
+  await expect(notes).toContainText("رموز في مفتاح الرموز: DOOR-90 ×1");
+  expect(problems).toEqual([]);
+});
+
 test("a real IFC2x3 model shows its spaces, the measured element classes and the review notes", async ({ page, baseURL }) => {
   const ifc = join(sharedFixtures, "ifc", "duplex.ifc");
   await openAnalyze(page);
@@ -104,6 +106,11 @@ test("a real IFC2x3 model shows its spaces, the measured element classes and the
   await expect(quantities.locator("tr[data-key=walls] td").first()).toHaveText("جدران");
   expect(Number(await quantities.locator("tr[data-key=walls] td").nth(1).textContent())).toBeGreaterThan(0);
   await expect(page.getByTestId("an-notes")).toContainText("فراغاً في الملف");
+  // its finish floors lie on the slabs: a class of their own, and the notes say they are no slab concrete
+  await expect(quantities.locator("tr[data-key=slab_finish] td").first()).toHaveText("طبقة رقيقة مطابقة لبلاطة (تشطيب أو نظافة)");
+  await expect(quantities.locator("tr[data-key=slab_finish] td").nth(1)).toHaveText("14");
+  await expect(quantities.locator("tr[data-key=slabs] td").nth(1)).toHaveText("7");
+  await expect(page.getByTestId("an-notes")).toContainText("14 طبقة رقيقة على بلاطات أثخن منها");
   await expect(page.getByTestId("an-sentence")).not.toBeEmpty();
   expect(problems).toEqual([]);
 });
@@ -142,7 +149,7 @@ test("a read plan is sent with its facts sentence and city, reviewed, rated and 
   await expect(review).toBeVisible({ timeout: 30_000 });
   const table = page.getByTestId("an-review-table");
   await expect(table.locator("tbody tr")).toHaveCount(3);
-  await expect(table.locator("tr[data-key=p1]")).toContainText("182.5");
+  await expect(table.locator("tr[data-key=p1]").getByRole("textbox", { name: "الكمية" })).toHaveValue("182.5");
   await expect(table.locator("tr[data-key=p1]")).toContainText("ثقة 80٪");
   await expect(page.getByTestId("an-counters")).toHaveText("2 بند يحتاج قسماً · 1 بند بلا كمية");
 
@@ -210,7 +217,7 @@ test("a PDF drawing set is cut into stages, sent as one take-off job of the chos
   await expect(page.getByTestId("an-stages")).toHaveText("3 مراحل: جداول الأبواب والنوافذ، الدور الأرضي، الدور الأول");
   await page.getByTestId("an-takeoff").click();
   await expect(page.getByTestId("an-review")).toBeVisible({ timeout: 30_000 });
-  await expect(page.getByTestId("an-review-table").locator("tr[data-key=k1]")).toContainText("96");
+  await expect(page.getByTestId("an-review-table").locator("tr[data-key=k1]").getByRole("textbox", { name: "الكمية" })).toHaveValue("96");
   const summary = page.getByTestId("an-summary");
   await expect(summary).toContainText("اكتملت كل المراحل");
   await expect(summary.locator("tbody tr")).toHaveCount(2);
@@ -279,7 +286,7 @@ test("the start screen's drawings tile assembles two PDFs and a photo into one t
   const table = page.getByTestId("an-review-table");
   await expect(page.getByTestId("an-review")).toBeVisible({ timeout: 30_000 });
   await expect(table.locator("tr[data-key=fake-1]")).toContainText("دهان جدران داخلية");
-  await expect(table.locator("tr[data-key=fake-2]")).toContainText("6");
+  await expect(table.locator("tr[data-key=fake-2]").getByRole("textbox", { name: "الكمية" })).toHaveValue("6");
 
   const log = (await fake("requests")) as { requests: { method: string; path: string; body: string | null }[] };
   const sent = log.requests.find((r) => r.method === "POST" && r.path === "/api/desktop/v1/analyze/takeoff")!;

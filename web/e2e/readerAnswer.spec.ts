@@ -75,7 +75,7 @@ test("IFC rooms go out neutral and come back by their own names, bedrooms merged
   await expect(table.locator("tr[data-key=room3-tiles]")).toContainText("بلاط جدران Master Bath");
   const merged = table.locator("tr[data-key=room1-floor-g]");
   await expect(merged).toContainText("أرضية بورسلين Bedroom (2)");
-  await expect(merged).toContainText("26");
+  await expect(merged.getByRole("textbox", { name: "الكمية" })).toHaveValue("26");
 
   // What the service received: the neutral names only.
   const log = (await fake("requests")) as { requests: { method: string; path: string; body: string | null }[] };

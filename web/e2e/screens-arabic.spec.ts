@@ -13,7 +13,7 @@ const LATIN_OK = new Set([
   "PDF", "DXF", "DWG", "IFC", "XLSX", "XLS", "CSV", "ODS", "PNG", "JPG", "JPEG", "WEBP", "ZIP", "BRS", "RVT", "RFA", "JSON", "HTML", "SHX",
   "Ctrl", "Alt", "Shift", "Tab", "Enter", "Esc", "Escape", "Del", "Delete", "F1", "F2", "EN", "AI", "QR", "VAT", "ID", "OK",
   "AutoCAD", "Revit", "Excel", "Google", "LibreOffice", "GRC", "ODA", "LibreDWG", "IFC2x3", "IFC4", "SAR", "Brisotane",
-  "AES", "mm", "cm", "m", "kg", "ton",
+  "AES", "mm", "cm", "m", "kg", "ton", "v",
   // file kinds written as extensions
   "pdf", "dxf", "dwg", "ifc", "xlsx", "xls", "csv", "ods", "png", "jpg", "jpeg", "zip", "brs", "json",
 ]);
@@ -21,13 +21,24 @@ const DIVISION_KEYS = /\b(structural|architectural|finishes|electrical|mechanica
 
 async function problemsOn(page: Page, where: string): Promise<string[]> {
   await page.waitForTimeout(0);
-  // What is shown, and what the lists offer.
-  const text = (await page.locator("body").innerText()) + "\n" + (await page.locator("option").allTextContents()).join("\n");
+  // What is shown and what the lists offer, less the user's own data (project names and files made by
+  // other tests share the store).
+  const text = await page.evaluate((userData) => {
+    const out: string[] = [];
+    const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+    for (let n = walker.nextNode(); n; n = walker.nextNode()) {
+      const el = n.parentElement;
+      if (!el || el.closest(userData) || el.closest("script, style")) continue;
+      if (!el.closest("option") && el.getClientRects().length === 0) continue;
+      out.push(n.textContent ?? "");
+    }
+    return out.join("\n");
+  }, ".projects-list, .project-cards, .recent-files, .tab-name, .resume, .follow-up");
   const out: string[] = [];
   if (text.includes("هذه الشاشة غير متاحة في هذا الإصدار.")) out.push(`${where}: a route without a page`);
   const key = DIVISION_KEYS.exec(text);
   if (key) out.push(`${where}: the division key "${key[1]}"`);
-  const latin = [...new Set((text.match(/[A-Za-z][A-Za-z0-9+]*/g) ?? []).filter((w) => !LATIN_OK.has(w) && !/^[A-Z]\d*$/.test(w) && !/^v\d/.test(w)))];
+  const latin = [...new Set((text.match(/[A-Za-z][A-Za-z0-9]*/g) ?? []).filter((w) => !LATIN_OK.has(w) && !/^[A-Z]\d*$/.test(w) && !/^v\d/.test(w)))];
   if (latin.length) out.push(`${where}: Latin text ${latin.join(" ")}`);
   return out;
 }

@@ -99,3 +99,43 @@ test("the take-off sheets are saved as a PDF with the doors' codes and a CSV of 
   expect(csv.slice(1, 3)).toEqual(["فيلا › الأرضي,1,D1,باب خشب,200.00,200.00,0.00", "فيلا › الأرضي,1,D1,باب خشب,300.00,200.00,0.00"]);
   expect(problems).toEqual([]);
 });
+
+test("the sheets' PDF holds only the items chosen in its dialog, over the drawing faded as the workspace shows it", async ({ page, baseURL }) => {
+  const problems: string[] = [];
+  page.on("pageerror", (e) => problems.push(e.message));
+  const ws = await openWithTakeoff(page, baseURL);
+  await ws.getByRole("slider", { name: "تبهيت الرسم" }).fill("60");
+  await expect(ws.getByTestId("tk-fade")).toHaveCSS("opacity", "0.6");
+  await ws.getByTestId("tk-export").click();
+  await ws.getByRole("menuitem", { name: "صدّر لوحات الحصر PDF…" }).click();
+  const dialog = page.getByTestId("tk-pdf-dialog");
+  await dialog.getByLabel("أختار البنود بنفسي").check();
+  await dialog.getByTestId("tk-pdf-items").getByLabel("باب خشب").uncheck();
+  await dialog.getByLabel("فتّح الرسم لتبرز العلامات").check();
+  await dialog.getByLabel("أضف صفحات جدول الكميات").check();
+  const target = join(folder, "الجدار وحده");
+  await testEndpoint(baseURL, "dialogs", [target]);
+  await dialog.getByTestId("tk-pdf-go").click();
+  await expect(ws.getByRole("status").filter({ hasText: "صُدّر ملف PDF" })).toBeVisible({ timeout: 30_000 });
+  const file = `${target}.pdf`;
+  expect(execFileSync("pdfinfo", [file], { encoding: "utf8" })).toMatch(/Pages:\s+2/);
+  expect(execFileSync("pdftotext", ["-f", "1", "-l", "1", file, "-"], { encoding: "utf8" })).not.toContain("D1");
+
+  // The drawing's left wall (x = 100 pt, black) comes out at the workspace's 60 % of white; the wall
+  // item is drawn over it, the unchosen doors are not.
+  const size = /size:\s+([\d.]+) x ([\d.]+)/.exec(execFileSync("pdfinfo", ["-f", "1", "-l", "1", file], { encoding: "utf8" }))!;
+  const [w, h] = [Number(size[1]), Number(size[2])];
+  const pgm = join(folder, "sheet");
+  execFileSync("pdftoppm", ["-f", "1", "-l", "1", "-r", "72", "-gray", "-singlefile", file, pgm]);
+  const img = readFileSync(`${pgm}.pgm`);
+  const header = /^P5\s+(\d+)\s+(\d+)\s+255\s/.exec(img.subarray(0, 40).toString("latin1"))!;
+  const [pw, ph] = [Number(header[1]), Number(header[2])];
+  const data = img.subarray(header[0].length);
+  const at = (x: number, y: number) => data[Math.round((ph * y) / h) * pw + Math.round((pw * x) / w)]!;
+  const darkest = Math.min(...[-3, -2, -1, 0, 1, 2, 3].map((dx) => at(100 + dx, h - 400)));
+  expect(darkest).toBeGreaterThan(120);
+  expect(darkest).toBeLessThan(190);
+  expect(Math.min(...[-1, 0, 1].map((dy) => at(240, 100 + dy)))).toBeLessThan(200);
+  expect(at(200, 200)).toBeGreaterThan(240);
+  expect(problems).toEqual([]);
+});

@@ -264,20 +264,76 @@ function authorize(ctx: Ctx, kind: "service" | "google"): Reply {
 }
 
 // The answer of an analysis nobody injected: a small manifest of the shape the page reads, so a plain
-// flow reaches its review. Only the source name is taken from the request, as text.
+// flow reaches its review. Built from the request as text and numbers only: the source name, the city
+// (the painting's market price is quoted for it) and the stages of a take-off job: the doors are read
+// from the schedule's stage and again from the first plan's, two readings of one work for the page to pair.
 function defaultManifest(kind: string, json: unknown): Record<string, unknown> {
   const body = json && typeof json === "object" ? (json as Record<string, unknown>) : {};
   const name = typeof body.source_name === "string" ? body.source_name.slice(0, 200) : "";
+  const city = typeof body.city === "string" ? body.city.slice(0, 60) : "";
+  const market = { low: 20, mid: 25, high: 32, covers: "subcontract", currency: "SAR", sources: 3, ...(city ? { city } : {}) };
+  const { plans, schedules } = stagesOf(body);
+  const at = (n: number | undefined) => (n === undefined ? {} : { stage: n });
+  const doors = (n: number | undefined, i: number) => ({
+    key: i === 0 ? "fake-2" : `fake-2-s${n}`, trade: "finishes", ...at(n),
+    proposed: { description: "أبواب خشب داخلية", unit: "عدد", qty: 6 }, basis: { kind, confidence: 0.6 },
+  });
+  const doorReadings = schedules.length && plans.length ? [schedules[0], plans[0]] : [plans[0] ?? schedules[0]];
+  // The floor tiles are outlined on the first plan's first page (in the job's own page numbers).
+  const planPage = plans.length ? stagePages(body, plans[0])[0] : undefined;
+  const tiles = planPage === undefined ? [] : [{
+    key: "fake-3", trade: "finishes", stage: plans[0],
+    proposed: { description: "بلاط أرضيات", unit: "م²", qty: 40, marks: [{ page: planPage, kind: "polygon", points: [[0.2, 0.2], [0.6, 0.2], [0.6, 0.5], [0.2, 0.5]] }] },
+    basis: { kind, confidence: 0.8 },
+  }];
+  // A read plan's rooms (its facts) come back as their floor finishes, one zone each.
+  const facts = body.facts && typeof body.facts === "object" ? (body.facts as { rooms?: unknown }).rooms : undefined;
+  const rooms = (Array.isArray(facts) ? facts.slice(0, 60) : []).flatMap((r, i) => {
+    const o = r && typeof r === "object" ? (r as { name?: unknown; area?: unknown; perimeter?: unknown }) : {};
+    if (typeof o.name !== "string" || !o.name.trim() || typeof o.area !== "number" || !(o.area > 0)) return [];
+    const zone = o.name.trim().slice(0, 60);
+    return [{ key: `fake-room-${i + 1}`, trade: "finishes", zone, proposed: { description: `بلاط أرضيات ${zone}`, unit: "م²", qty: o.area }, basis: { kind, confidence: 0.8 } }];
+  });
   return {
     id: `fake-${kind}`,
     provider: "fake",
     source: { kind, files: name ? [name] : [] },
     trades: [{ id: "finishes", label: "التشطيبات" }],
     items: [
-      { key: "fake-1", trade: "finishes", proposed: { description: "دهان جدران داخلية", unit: "م²", qty: 120 }, basis: { kind, confidence: 0.7 } },
-      { key: "fake-2", trade: "finishes", proposed: { description: "أبواب خشب داخلية", unit: "عدد", qty: 6 }, basis: { kind, confidence: 0.6 } },
+      ...rooms,
+      { key: "fake-1", trade: "finishes", ...at(plans[0]), proposed: { description: "دهان جدران داخلية", unit: "م²", qty: 120, market }, basis: { kind, confidence: 0.7 } },
+      ...doorReadings.map((n, i) => doors(n, i)),
+      ...tiles,
     ],
   };
+}
+
+// The numbers (from 1) of a take-off request's plan stages and schedule stages.
+function stagesOf(body: Record<string, unknown>): { plans: number[]; schedules: number[] } {
+  const stages = Array.isArray(body.stages) ? body.stages.slice(0, 40) : [];
+  const schedule = (s: unknown) => !!s && typeof s === "object" && (s as { schedule?: unknown }).schedule === true;
+  return {
+    plans: stages.flatMap((s, i) => (schedule(s) ? [] : [i + 1])),
+    schedules: stages.flatMap((s, i) => (schedule(s) ? [i + 1] : [])),
+  };
+}
+
+// The pages of stage n (from 1) of a take-off request.
+function stagePages(body: Record<string, unknown>, n: number): number[] {
+  const stage = Array.isArray(body.stages) ? body.stages[n - 1] : undefined;
+  const pages = stage && typeof stage === "object" ? (stage as { pages?: unknown }).pages : undefined;
+  return Array.isArray(pages) ? pages.filter((p): p is number => typeof p === "number" && Number.isInteger(p) && p > 0) : [];
+}
+
+// The job's stages as the status answer lists them.
+function jobStages(job: { status: string; request?: unknown }): Record<string, unknown>[] {
+  const body = job.request && typeof job.request === "object" ? (job.request as Record<string, unknown>) : {};
+  const stages = Array.isArray(body.stages) ? body.stages.slice(0, 40) : [];
+  return stages.map((s, i) => {
+    const o = s && typeof s === "object" ? (s as Record<string, unknown>) : {};
+    const pages = Array.isArray(o.pages) ? o.pages.filter((p): p is number => typeof p === "number").slice(0, 200) : [];
+    return { n: i + 1, label: typeof o.label === "string" ? o.label.slice(0, 80) : `مرحلة ${i + 1}`, pages, status: job.status === "done" ? "done" : job.status === "running" ? "running" : "queued" };
+  });
 }
 
 function jobRoutes(ctx: Ctx, base: "/analyze/takeoff" | "/boq/read", kind: "takeoff" | "boq"): Reply | null {
@@ -285,6 +341,7 @@ function jobRoutes(ctx: Ctx, base: "/analyze/takeoff" | "/boq/read", kind: "take
   if (r === base && ctx.method === "POST") {
     if (typeof ctx.json?.pdf_file?.data !== "string") return fail(400, "bad_request", "الخادم رفض الطلب.");
     const job = store.newJob(kind);
+    job.request = ctx.json;
     return new Reply(200, { job_id: job.id, status: job.status, dry_run: ctx.json?.dry_run === true });
   }
   const m = r.match(/^\/(analyze\/takeoff|boq\/read)\/([A-Za-z0-9_-]{1,64})(?:\/(retry|cancel))?$/);
@@ -293,8 +350,10 @@ function jobRoutes(ctx: Ctx, base: "/analyze/takeoff" | "/boq/read", kind: "take
   if (!job || job.kind !== kind) return fail(404, "not_found", "المهمة غير موجودة.");
   if (!m[3] && ctx.method === "GET") {
     const polled = store.poll(job);
-    const done = kind === "takeoff" && polled.status === "done" ? { manifest: defaultManifest("pdf", undefined) } : {};
-    return new Reply(200, { job_id: job.id, ...polled, ...done });
+    const done = kind === "takeoff" && polled.status === "done" ? { manifest: defaultManifest("pdf", job.request) } : {};
+    const { request: _asked, ...shown } = polled;
+    const stages = kind === "takeoff" ? { stages: jobStages(polled) } : {};
+    return new Reply(200, { job_id: job.id, ...shown, ...stages, ...done });
   }
   if (m[3] && ctx.method === "POST") {
     if (m[3] === "cancel") job.status = "cancelled";

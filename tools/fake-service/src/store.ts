@@ -33,6 +33,8 @@ export interface Job {
   kind: "takeoff" | "boq";
   polls: number;
   status: "queued" | "running" | "done" | "cancelled" | "failed";
+  // What the take-off request asked for, so the answer can be built from it.
+  request?: unknown;
 }
 
 export interface Injection {

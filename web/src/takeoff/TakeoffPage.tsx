@@ -12,12 +12,16 @@ import { openPdf, type PdfDoc } from "../plans/pdf";
 import { api } from "../shell/api";
 import { ask, inform } from "../shell/dialogs";
 import type { PageProps } from "../shell/pages";
+import { ANALYSIS_PAGE } from "../shell/routes";
 import { drawingsOf, dropChoice, earlierFor, folderSheets, kindOf, lastOpened, linesFrom, rememberLast, replacedBy, revisionOf, shownName, sizeMb, wantsCopy, type StoredDoc } from "./drawingRules";
 import { takeoffKey } from "./keys";
 import { companyMigrationDeps, legacyOffer, measCount, type LegacyOffer } from "./migration";
 import { DWG_DROP_REFUSED, drawingPdf, openDrawing, readDrawing, thumbnail, type OpenedDrawing, type OpenFile } from "./opening";
-import { TakeoffSession } from "./session";
+import { revertGuard, TakeoffSession } from "./session";
 import { Workspace } from "./Workspace";
+import { BackupsMenu } from "./BackupsMenu";
+import { ScheduleBar } from "./items/ScheduleBar";
+import { applyRows, mergeSchedule, nothingNew, usableRows, type KeptRow, type ReadRow } from "./items/schedule";
 import { useProjectFolder } from "../tender/projectFolders";
 
 const RECENT_DRAWINGS = "project";
@@ -25,6 +29,16 @@ const LARGE_AFTER_S = 30;
 const EARLIER_LOOKUPS = 40;
 const SHEETS_FIRST = 12;
 const offered = new Set<string>();
+// Drawings handed over by the route (a project started from a drawing), opened once each.
+const handedOpened = new Set<string>();
+// Requests to start on the drawing (from the bill's add menu), each acted on once.
+const startsDone = new Set<string>();
+
+function handedFile(v: unknown): { name: string; path: string } | null {
+  if (!v || typeof v !== "object") return null;
+  const { name, path } = v as { name?: unknown; path?: unknown };
+  return typeof name === "string" && typeof path === "string" && path !== "" ? { name, path } : null;
+}
 
 const storage = (): Storage | null => (typeof localStorage !== "undefined" ? localStorage : null);
 const messageOf = (err: unknown) =>
@@ -58,7 +72,8 @@ export function TakeoffPage({ route, go }: PageProps) {
       </section>
     );
   }
-  return <ProjectTakeoff key={project.id} project={project} />;
+  const start = typeof route.start === "string" ? route.start : null;
+  return <ProjectTakeoff key={project.id} project={project} handed={handedFile(route.file)} start={start} go={go} />;
 }
 
 async function docText(key: string): Promise<string | null> {
@@ -88,7 +103,13 @@ function closeOpened(o: Opened | null): Promise<boolean> | undefined {
 
 const projectNow = (id: string): Project | null => current().projects.find((p) => p.id === id) ?? null;
 
-function ProjectTakeoff({ project }: { project: Project }) {
+// The project's openings schedule: door and window sizes by code, in cm.
+function openingsOf(p: Project): KeptRow[] {
+  return (Array.isArray(p.openings) ? p.openings : []).filter((r): r is KeptRow =>
+    !!r && typeof r === "object" && typeof (r as KeptRow).code === "string" && typeof (r as KeptRow).w === "number" && typeof (r as KeptRow).h === "number");
+}
+
+function ProjectTakeoff({ project, handed, start, go }: { project: Project; handed: { name: string; path: string } | null; start: string | null; go: PageProps["go"] }) {
   const [opened, setOpened] = useState<Opened | null>(null);
   const [busy, setBusy] = useState<Busy | null>(null);
   const [now, setNow] = useState(Date.now());
@@ -96,6 +117,7 @@ function ProjectTakeoff({ project }: { project: Project }) {
   const [gate, setGate] = useState<{ offer: LegacyOffer | null; done: (copy: boolean) => void } | null>(null);
   const [gateError, setGateError] = useState<string | null>(null);
   const [allSheets, setAllSheets] = useState(false);
+  const [found, setFound] = useState<{ key: string; rows: ReadRow[]; apply: (ticked: ReadRow[]) => void } | null>(null);
   const folder = useProjectFolder(project.id);
   const settings = useCompany().settings;
   const openedRef = useRef<Opened | null>(null);
@@ -105,6 +127,12 @@ function ProjectTakeoff({ project }: { project: Project }) {
 
   useEffect(() => () => void closeOpened(openedRef.current), []);
   useEffect(() => {
+    if (!handed || handedOpened.has(`${project.id}\n${handed.path}`)) return;
+    handedOpened.add(`${project.id}\n${handed.path}`);
+    void openFile(handed);
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [handed?.path]);
+  useEffect(() => {
     if (!busy) return;
     const t = setInterval(() => setNow(Date.now()), 500);
     return () => clearInterval(t);
@@ -113,6 +141,14 @@ function ProjectTakeoff({ project }: { project: Project }) {
   const pid = project.id;
   const drawings = drawingsOf(project).filter((d) => !d.replaced);
   const first = lastOpened(project, storage());
+
+  // Starting on the drawing opens the last drawing worked on, else asks for a file.
+  useEffect(() => {
+    if (!start || handed || startsDone.has(start)) return;
+    startsDone.add(start);
+    void (first ? openListed(first) : pick());
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [start]);
 
   async function previousOf(p: Project, key: string): Promise<(() => Promise<PdfDoc>) | undefined> {
     const d = drawingsOf(p).find((x) => x.key === key);
@@ -212,18 +248,26 @@ function ProjectTakeoff({ project }: { project: Project }) {
       }
       await restoreGate(read.key, tk);
       await closeOpened(openedRef.current);
+      // Polled by the session's saves and the hand-off alike, so a discard stops both for good.
+      const reverting = revertGuard(() => projectReverts.reverting(pid));
       const session = await TakeoffSession.open({
-        key: tk, store: api.takeoffs, notify: (m) => setError(m),
+        key: tk, store: api.takeoffs, notify: (m) => setError(m), reverting,
         drawing: { pages: drawing.sheets.map((s) => s.index), layers: drawing.layers.map((l) => ({ id: l.id, visible: l.visible })), page: 1 },
       });
       rememberLast(storage(), pid, read.key);
       const previous = await previousOf(projectNow(pid) ?? p, read.key);
       let copyAsked = keepCopy;
+      let cleanBeforeSync = false;
       // Steel, beam, slab and duct sections from the items' words now; the sheets' opening schedules once read.
       const rowContext: Partial<Omit<RowContext, "all">> = { section: sectionOf };
       const link = linkProject(session, {
-        projectId: pid, drawingKey: read.key, drawingName: name, sync: syncTakeoff,
-        reverting: () => projectReverts.reverting(pid),
+        projectId: pid, drawingKey: read.key, drawingName: name,
+        sync: (...args) => {
+          const now = projectNow(pid);
+          cleanBeforeSync = now !== null && !projectReverts.changed(now);
+          syncTakeoff(...args);
+        },
+        reverting,
         keepCopy: () => {
           const now = projectNow(pid);
           if (copyAsked || !now || !wantsCopy(now, read.key, file.path, read.bytes.length)) return;
@@ -232,19 +276,35 @@ function ProjectTakeoff({ project }: { project: Project }) {
             if (kept[0]) setDrawingCopy(pid, read.key, kept[0].path, read.bytes.length);
           }, () => undefined);
         },
+        // Only a project without changes before the hand-off takes it into its revert copy: otherwise
+        // discarding would keep the rows of the work it discards.
         firstSent: () => {
           const now = projectNow(pid);
-          if (now) projectReverts.rebase(now);
+          if (now && cleanBeforeSync) projectReverts.rebase(now);
         },
         lines: () => projectNow(pid)?.lines ?? [],
         rowContext,
       });
       setOpened({ drawing, session, link, previous, compare: compare && Boolean(previous) });
+      // The project's openings schedule sizes this drawing's doors and windows; a schedule found on
+      // its sheets is offered, and once applied joins it.
+      const kept = openingsOf(projectNow(pid) ?? p);
+      if (kept.length) rowContext.schedule = kept;
       drawingSchedule(drawing.doc, drawing.sheets.map((s) => s.index)).then((schedule) => {
-        if (!schedule.length) return;
-        rowContext.schedule = schedule;
-        link.refresh();
-        setRowsRead((n) => n + 1);
+        const rows = usableRows(schedule.map((r) => ({ ...r, w: r.w / 100, h: r.h / 100 })));
+        if (!rows.length || nothingNew(openingsOf(projectNow(pid) ?? p), rows)) return;
+        setFound({ key: read.key, rows, apply: (ticked) => {
+          const r = applyRows(session.state.meas, ticked);
+          session.change({ meas: r.meas }, "m");
+          const now = projectNow(pid);
+          const merged = mergeSchedule(now ? openingsOf(now) : [], ticked, name);
+          if (now) saveProject({ ...now, openings: merged });
+          rowContext.schedule = merged;
+          link.refresh();
+          setRowsRead((n) => n + 1);
+          setFound(null);
+          setError(r.notice || translate("مُلئت أبعاد {n} رمزاً من جدول اللوحة.", { n: r.matched.length }));
+        } });
       }, () => undefined);
     } catch (err) {
       setBusy(null);
@@ -343,6 +403,7 @@ function ProjectTakeoff({ project }: { project: Project }) {
         </div>
       )}
       {error && <div className="tk-error" role="alert" data-testid="tk-error">{error}</div>}
+      {found && opened?.drawing.key === found.key && <ScheduleBar key={`schedule:${found.key}`} rows={found.rows} onApply={found.apply} onDismiss={() => setFound(null)} />}
       {opened ? (
         <Workspace
           key={opened.drawing.key}
@@ -354,6 +415,22 @@ function ProjectTakeoff({ project }: { project: Project }) {
           onRevision={() => void pick(opened.drawing.key)}
           sidePanel={(notify, show) => <ItemList session={opened.session} rows={opened.link.rows} projectId={pid} drawingKey={opened.drawing.key} notify={notify} show={show} store={api.takeoffs} />}
           onClose={() => { void closeOpened(opened); setOpened(null); }}
+          pageTools={(notify) => (
+            <>
+              {drawings.length > 1 && (
+                <label>
+                  {translate("المخطط")}{" "}
+                  <select
+                    value={opened.drawing.key}
+                    onChange={(e) => { const d = drawings.find((x) => x.key === e.target.value); if (d) void openListed(d); }}
+                  >
+                    {drawings.map((d) => <option key={d.key} value={d.key}>{shownName(d.name)}</option>)}
+                  </select>
+                </label>
+              )}
+              <BackupsMenu session={opened.session} notify={notify} />
+            </>
+          )}
           exportInfo={{ project: project.name, company: settings.companyName, logo: settings.logo }}
         />
       ) : (
@@ -390,6 +467,11 @@ function ProjectTakeoff({ project }: { project: Project }) {
                     </li>
                   ))}
                 </ul>
+                {sheets.some((f) => kindOf(f.name) === "pdf") && (
+                  <button type="button" onClick={() => go({ page: ANALYSIS_PAGE, projectId: pid, files: sheets.filter((f) => kindOf(f.name) === "pdf").map((f) => ({ name: f.name, path: f.path })) })}>
+                    {translate("أرسل كل اللوحات للتحليل")}
+                  </button>
+                )}
                 {sheets.length > SHEETS_FIRST && (
                   <button type="button" onClick={() => setAllSheets(!allSheets)}>
                     {allSheets ? translate("أقل") : translate("اعرض الكل ({n})", { n: sheets.length })}

@@ -39,6 +39,8 @@ export interface WorkspaceProps {
   sidePanel?: (notify: (message: string) => void, show: (page: number, box: [number, number, number, number]) => void) => ReactNode;
   /** The project and company names and the company logo, for the exported files. */
   exportInfo?: { project: string; company: string; logo?: unknown };
+  /** The page's own controls beside the sheets (the project's drawings, the backups). */
+  pageTools?: (notify: (message: string) => void) => ReactNode;
 }
 
 function useSessionState(session: TakeoffSession) {
@@ -102,7 +104,7 @@ function useThumbs(doc: PdfDoc, pages: readonly number[], on: boolean): Readonly
   return thumbs;
 }
 
-export function Workspace({ drawing, session, shownName, previous, startCompare, onRevision, onClose, sidePanel, exportInfo }: WorkspaceProps) {
+export function Workspace({ drawing, session, shownName, previous, startCompare, onRevision, onClose, sidePanel, exportInfo, pageTools }: WorkspaceProps) {
   const state = useSessionState(session);
   const pages = drawing.sheets.map((s) => s.index);
   const shown = visibleSheets(pages, state.drop);
@@ -350,7 +352,7 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
         <button type="button" onClick={() => setView(fit(sheet.width, sheet.height, size.w, size.h, rot))}>{translate("ملء: تظهر اللوحة كاملة")}</button>
         <button type="button" onClick={() => rotate(-1)}>{translate("دوّر اللوحة 90° يساراً")}</button>
         <button type="button" onClick={() => rotate(1)}>{translate("دوّر اللوحة 90° يميناً")}</button>
-        <button type="button" onClick={removeSheet}>{translate("احذف هذه اللوحة")}</button>
+        <button type="button" onClick={() => void removeSheet()}>{translate("احذف هذه اللوحة")}</button>
         {state.drop.length > 0 && (
           <button type="button" onClick={() => session.change({ drop: [] }, "m")}>{translate("أعد اللوحات المحذوفة ({n})", { n: state.drop.length })}</button>
         )}
@@ -375,7 +377,7 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
         <button type="button" onClick={onClose}>{translate("المخططات")}</button>
       </div>
       <CatalogueBar
-        active={choice}
+        active={choice} notify={setMessage}
         onChange={(next) => {
           const first = next && next.element.id !== choice?.element.id ? canvasToolsOf(next.element)[0] : undefined;
           setChoice(next);
@@ -391,9 +393,10 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
       <div className="tk-body">
         <nav className="tk-sheets" aria-label={translate("اللوحات")}>
           <ExportMenu
-            context={() => ({ drawing, session, page, project: exportInfo?.project ?? "", company: exportInfo?.company ?? "", logo: exportInfo?.logo })}
+            context={() => ({ drawing, session, page, project: exportInfo?.project ?? "", company: exportInfo?.company ?? "", logo: exportInfo?.logo, fadePct: fade || undefined })}
             onNotice={setMessage}
           />
+          {pageTools?.(setMessage)}
           <SavedViews session={session} />
           <button type="button" onClick={() => showBrowser(!browser)}>
             {browser ? translate("أخفِ صور اللوحات") : translate("أظهر صور اللوحات")}

@@ -3,7 +3,7 @@ import type { Meas } from "./document";
 import { History, type Undoable } from "./history";
 
 const m = (id: string, name = id, extra: object = {}): Meas => ({ id, name, ...extra });
-const state = (meas: Meas[], more: Partial<Undoable> = {}): Undoable => ({ meas, dims: [], seps: [], hidden: [], chidden: [], tkeep: [], ...more });
+const state = (meas: Meas[], more: Partial<Undoable> = {}): Undoable => ({ meas, drop: [], dims: [], seps: [], hidden: [], chidden: [], tkeep: [], ...more });
 
 describe("the undo history", () => {
   it("keeps the last 60 of 61 changes", () => {
@@ -56,5 +56,21 @@ describe("the undo history", () => {
     expect(h.canRedo).toBe(true);
     h.record({ kind: "v", hidden: [], chidden: [], tkeep: [] }, { at: 5000 });
     expect(h.canRedo).toBe(false);
+  });
+
+  it("a deleted sheet is its own step: undo brings the sheet and its items back, redo deletes them again", () => {
+    const h = new History();
+    h.record({ kind: "m", meas: [] }, { at: 0 });
+    // Deleting sheet 2 took item "b" with it.
+    h.record({ kind: "m", meas: [m("a"), m("b")], drop: [] }, { at: 1000 });
+    const move = h.undo(state([m("a")], { drop: [2] }));
+    expect(move?.step).toEqual({ kind: "m", meas: [m("a"), m("b")], drop: [] });
+    const again = h.redo(state([m("a"), m("b")]));
+    expect(again?.step).toEqual({ kind: "m", meas: [m("a")], drop: [2] });
+    // Deleting an empty sheet changes no item and is still undone.
+    const h2 = new History();
+    h2.record({ kind: "m", meas: [m("a")] }, { at: 0 });
+    h2.record({ kind: "m", meas: [m("a"), m("b")], drop: [] }, { at: 1000 });
+    expect(h2.undo(state([m("a"), m("b")], { drop: [3] }))?.notice).toBe("أُرجعت اللوحات المحذوفة كما كانت.");
   });
 });

@@ -6,13 +6,15 @@ export const HISTORY_LIMIT = 60;
 export const TYPING_JOIN_MS = 700;
 
 export type Step =
-  | { kind: "m"; meas: Meas[] }
+  // `drop` is held when the change deleted or restored sheets: they come back with their shapes.
+  | { kind: "m"; meas: Meas[]; drop?: number[] }
   | { kind: "a"; dims: unknown[]; seps: unknown[] }
   | { kind: "v"; hidden: string[]; chidden: string[]; tkeep: string[] };
 
 /** What undo and redo restore: the current values of every kind of step. */
 export interface Undoable {
   meas: Meas[];
+  drop: number[];
   dims: unknown[];
   seps: unknown[];
   hidden: string[];
@@ -32,12 +34,16 @@ const REMOVED = textKey("أُزيل البند «{n}».");
 const CHANGED = textKey("أُرجع البند «{n}» كما كان.");
 const UNDID_VISIBILITY = textKey("أُرجع الإظهار والإخفاء كما كانا.");
 const UNDID = textKey("تم التراجع عن آخر خطوة.");
+const SHEETS_BACK = textKey("أُرجعت اللوحات المحذوفة كما كانت.");
 
-function stepOf(kind: Step["kind"], now: Undoable): Step {
-  if (kind === "m") return { kind, meas: now.meas };
+function stepOf(step: Step, now: Undoable): Step {
+  const { kind } = step;
+  if (kind === "m") return step.drop ? { kind, meas: now.meas, drop: now.drop } : { kind, meas: now.meas };
   if (kind === "a") return { kind, dims: now.dims, seps: now.seps };
   return { kind, hidden: now.hidden, chidden: now.chidden, tkeep: now.tkeep };
 }
+
+const sameSheets = (a: readonly number[], b: readonly number[]) => a.length === b.length && a.every((p, i) => p === b[i]);
 
 const nameOf = (m: Meas) => (typeof m.name === "string" && m.name !== "" ? m.name : m.id);
 
@@ -87,19 +93,19 @@ export class History {
     // Steps that would change nothing are dropped first.
     while (this.steps.length > 0) {
       const top = this.steps[this.steps.length - 1]!;
-      if (top.kind === "m" && JSON.stringify(top.meas) === JSON.stringify(now.meas)) this.steps.pop();
+      if (top.kind === "m" && JSON.stringify(top.meas) === JSON.stringify(now.meas) && (!top.drop || sameSheets(top.drop, now.drop))) this.steps.pop();
       else break;
     }
     const step = this.steps.pop();
     if (!step) return null;
-    this.redos.push(stepOf(step.kind, now));
+    this.redos.push(stepOf(step, now));
     return { step, notice: this.notice(step, now) };
   }
 
   redo(now: Undoable): Move | null {
     const step = this.redos.pop();
     if (!step) return null;
-    this.steps.push(stepOf(step.kind, now));
+    this.steps.push(stepOf(step, now));
     if (this.steps.length > this.limit) this.steps.shift();
     return { step, notice: translate(REDONE) };
   }
@@ -107,6 +113,7 @@ export class History {
   private notice(step: Step, now: Undoable): string {
     if (step.kind === "a") return translate(UNDID_ANNOTATION);
     if (step.kind === "v") return translate(UNDID_VISIBILITY);
+    if (step.drop && !sameSheets(step.drop, now.drop)) return translate(SHEETS_BACK);
     return itemNotice(now.meas, step.meas);
   }
 }

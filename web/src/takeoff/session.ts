@@ -22,6 +22,15 @@ export interface SessionOptions {
 
 export type ChangeKind = Step["kind"] | null;
 
+/**
+ * The revert guard of one opened drawing: true while its project is being reverted and ever after,
+ * since the copy in memory is then the work the user discarded and must not be written back.
+ */
+export function revertGuard(reverting: () => boolean): () => boolean {
+  let reverted = false;
+  return () => (reverted ||= reverting());
+}
+
 export class TakeoffSession {
   state!: TakeoffState;
   page!: number;
@@ -100,7 +109,10 @@ export class TakeoffSession {
    */
   change(next: Partial<TakeoffState>, undo: ChangeKind, typed = false): void {
     const before = this.state;
-    if (undo === "m") this.history.record({ kind: "m", meas: before.meas }, { at: this.now(), typed, countAfter: next.meas?.length ?? before.meas.length });
+    if (undo === "m") {
+      const step: Step = next.drop ? { kind: "m", meas: before.meas, drop: before.drop } : { kind: "m", meas: before.meas };
+      this.history.record(step, { at: this.now(), typed, countAfter: next.meas?.length ?? before.meas.length });
+    }
     else if (undo === "a") this.history.record({ kind: "a", dims: before.dims, seps: before.seps }, { at: this.now() });
     else if (undo === "v") this.history.record({ kind: "v", hidden: before.hidden, chidden: before.chidden, tkeep: before.tkeep }, { at: this.now() });
     this.state = { ...before, ...next };
@@ -109,7 +121,7 @@ export class TakeoffSession {
   }
 
   private apply(step: Step): void {
-    if (step.kind === "m") this.state = { ...this.state, meas: step.meas };
+    if (step.kind === "m") this.state = { ...this.state, meas: step.meas, ...(step.drop ? { drop: step.drop } : {}) };
     else if (step.kind === "a") this.state = { ...this.state, dims: step.dims as TakeoffState["dims"], seps: step.seps as TakeoffState["seps"] };
     else this.state = { ...this.state, hidden: step.hidden, chidden: step.chidden, tkeep: step.tkeep };
     this.saver.changed();

@@ -117,3 +117,55 @@ describe("door and window names", () => {
     expect(sentence).toContain("جدار ستائري مرسوم بقطع (5 قطعة من 1 نوع: Curtain Wall Panel)؛ لا تُعدّ شبابيك");
   });
 });
+
+describe("doors set aside", () => {
+  const pairs = (...p: (string | number)[]) => p.join("\n") + "\n";
+  const line = (x1: number, y1: number, x2: number, y2: number, layer = "0") => pairs(0, "LINE", 8, layer, 10, x1, 20, y1, 11, x2, 21, y2);
+  const arc = (r: number) => pairs(0, "ARC", 8, "0", 10, 0, 20, 0, 40, r, 50, 0, 51, 90);
+  const block = (name: string, body: string) => pairs(0, "BLOCK", 8, "0", 2, name, 70, 0, 10, 0, 20, 0) + body + pairs(0, "ENDBLK", 8, "0");
+  const ins = (name: string, x: number, y: number) => pairs(0, "INSERT", 8, "A-DOOR", 2, name, 10, x, 20, y);
+  const revit = "M_Door-Single-Flush-0915 x 2134mm-294385-";
+  const blocks =
+    block("DOOR-90", line(0, 0, 0.9, 0) + arc(0.9)) +
+    block("DOOR-LEAF", line(0, 0, 0.8, 0)) +
+    block("DOOR-TAG", pairs(0, "CIRCLE", 8, "0", 10, 0, 20, 0, 40, 0.3) + pairs(0, "ATTDEF", 8, "0", 10, 0, 20, 0, 40, 0.2, 1, "D", 2, "NO")) +
+    block("Door Number", pairs(0, "ATTDEF", 8, "0", 10, 0, 20, 0, 40, 0.2, 1, "1", 2, "NO")) +
+    block("DOOR SAMPLE", line(0, 0, 0.9, 0) + arc(0.9)) +
+    block(revit + "Level 1", line(0, 0, 0.9, 0) + arc(0.9)) +
+    block(revit + "Section 1", line(0, 0, 0.9, 0) + arc(0.9));
+  const walls = line(0, 0, 10, 0, "A-WALL") + line(10, 0, 10, 10, "A-WALL") + line(10, 10, 0, 10, "A-WALL") + line(0, 10, 0, 0, "A-WALL");
+  const entities = walls +
+    ins("DOOR-90", 0, 5) + ins("DOOR-90", 10, 5) + ins("DOOR-LEAF", 0, 5) +
+    ins("DOOR-TAG", 5, 5) + ins("DOOR-TAG", 6, 5) + ins("Door Number", 5, 6) + ins("DOOR SAMPLE", 3, 3) +
+    ins(revit + "Level 1", 5, 0) + ins(revit + "Section 1", 40, 0) +
+    ins("DOOR-90", 30, 30) + // left off the plan
+    pairs(0, "TEXT", 8, "A-ANNO", 10, 50, 20, 0, 40, 0.25, 1, "LEGEND") + ins("DOOR-90", 51, -2);
+  const dxf = pairs(0, "SECTION", 2, "HEADER", 9, "$INSUNITS", 70, 6, 0, "ENDSEC", 0, "SECTION", 2, "BLOCKS") + blocks +
+    pairs(0, "ENDSEC", 0, "SECTION", 2, "ENTITIES") + entities + pairs(0, "ENDSEC", 0, "EOF");
+
+  it("leaves out tag bubbles, marks, leaves inside doors, strays, Revit's other views, legend symbols and sample blocks", () => {
+    const { facts, extras } = (run("dxf", dxf).at(-1) as { result: { facts: PlanFacts & Record<string, unknown>; extras: Record<string, unknown> } }).result;
+    expect(facts.doorNames).toEqual({ "DOOR-90": 2, "M_Door-Single-Flush-0915 x 2134mm": 1 });
+    expect(facts.doors).toBe(3);
+    expect(extras.bubbles).toEqual([{ name: "DOOR-TAG", count: 2 }]);
+    expect(extras.doorMarks).toEqual([{ name: "Door Number", count: 1 }]);
+    expect(extras.innerDoors).toEqual([{ name: "DOOR-LEAF", count: 1 }]);
+    expect(extras.strayOpenings).toEqual([{ name: "DOOR-90", count: 1 }]);
+    // the section view's block has its own name, told apart by the reader
+    expect(extras.revitSkip).toEqual([{ name: "M_Door-Single-Flush-0915 x 2134mm ~2", count: 1 }]);
+    expect(extras.legend).toEqual([{ name: "DOOR-90", count: 1 }]);
+    const note = facts.notes.find((n) => n.startsWith("لم تُعدّ هذه الكتل"))!;
+    expect(note).toContain("رموز في مفتاح الرموز: DOOR-90 ×1");
+    expect(note).toContain("كتل مفتاح أو نموذج: DOOR SAMPLE");
+  });
+
+  it("keeps every door of a plain plan, a text beside them being no legend title", () => {
+    const plain = pairs(0, "SECTION", 2, "HEADER", 9, "$INSUNITS", 70, 6, 0, "ENDSEC", 0, "SECTION", 2, "BLOCKS") + block("DOOR-90", line(0, 0, 0.9, 0) + arc(0.9)) +
+      pairs(0, "ENDSEC", 0, "SECTION", 2, "ENTITIES") + walls + ins("DOOR-90", 0, 5) + ins("DOOR-90", 10, 5) + ins("DOOR-90", 5, 0) +
+      pairs(0, "TEXT", 8, "A-ANNO", 10, 4, 20, 6, 40, 0.25, 1, "KITCHEN") + pairs(0, "ENDSEC", 0, "EOF");
+    const { facts, extras } = (run("dxf", plain).at(-1) as { result: { facts: PlanFacts & Record<string, unknown>; extras: Record<string, unknown> } }).result;
+    expect([facts.doors, facts.doorNames]).toEqual([3, { "DOOR-90": 3 }]);
+    expect(facts.notes.some((n) => n.startsWith("لم تُعدّ هذه الكتل"))).toBe(false);
+    expect(["bubbles", "doorMarks", "innerDoors", "strayOpenings", "revitSkip", "legend"].filter((k) => k in extras)).toEqual([]);
+  });
+});

@@ -12,6 +12,7 @@ import { dxfModel } from "../plans/cad/dxfModel";
 import { drawingUnit, naturalSort, round2 } from "../plans/cad/dxf";
 import { traceRooms } from "../plans/cad/roomFinder";
 import { DOOR_NAME, WINDOW_NAME } from "../plans/cad/words";
+import { asideNote, openingsAside, type OpeningsAside } from "../plans/cad/openingsAside";
 
 export type Lang = "ar" | "en";
 export type StageKey = "reading" | "extras" | "reconciling";
@@ -43,7 +44,7 @@ export function checkKind(kind: string, text: string, lang: Lang) {
     throw new PlanReadError("not_dxf", MESSAGES.not_dxf[lang]);
 }
 
-export interface Reading { kind: string; text: string; lang: Lang; mod: PlanFilesModule; facts?: PlanFacts; extras: Record<string, unknown>; engine?: QuantityResult | null }
+export interface Reading { kind: string; text: string; lang: Lang; mod: PlanFilesModule; facts?: PlanFacts; extras: Record<string, unknown>; engine?: QuantityResult | null; aside?: OpeningsAside }
 
 export function readStep(r: Reading) {
   if (!r.mod) throw new PlanReadError("no_reader", MESSAGES.no_reader[r.lang]);
@@ -58,6 +59,9 @@ export function extrasStep(r: Reading) {
       const x = r.mod.planExtras("dxf", r.text, { rooms: f.rooms, doors: f.doors, windows: f.windows }) as DxfExtras;
       const texts = dxfModel(r.text).texts.map((t) => t.text);
       x.sheetType = sheetType(x, texts);
+      const model = dxfModel(r.text);
+      r.aside = openingsAside(model, x.unitMetres ?? drawingUnit(model).metres);
+      for (const k of ASIDE_FIELDS) if (r.aside[k]) x[k] = r.aside[k];
       const lin = linearBlocks(r.text, x.unitMetres);
       if (lin.linear.length) {
         x.linearBlocks = lin.linear;
@@ -87,7 +91,24 @@ export function extrasStep(r: Reading) {
   }
 }
 
-const CLEARED_BY_TRADE = ["railing", "linearBlocks", "roomTags", "roomPerimeters", "curtainWall"];
+const ASIDE_FIELDS = ["bubbles", "doorMarks", "innerDoors", "strayOpenings", "revitSkip", "legend"] as const;
+const CLEARED_BY_TRADE = ["railing", "linearBlocks", "roomTags", "roomPerimeters", "curtainWall", ...ASIDE_FIELDS];
+
+// Takes the marks, parts, strays, other views and legend symbols off the names they were counted under.
+function setAside(f: PlanFacts & Partial<DxfFacts>, a: OpeningsAside): boolean {
+  let changed = false;
+  for (const [field, less, from] of [["doorNames", a.less.doors, f.doorsFrom], ["windowNames", a.less.windows, f.windowsFrom]] as const) {
+    if (from !== "blocks") continue;
+    const names: Record<string, number> = Object.create(null);
+    for (const [n, c] of Object.entries(f[field] ?? {})) {
+      const left = a.dropped.includes(n) ? 0 : c - (less.get(n) ?? 0);
+      if (left !== c) changed = true;
+      if (left > 0) names[n] = left;
+    }
+    f[field] = names;
+  }
+  return changed;
+}
 
 const HARDWARE = /hinge|handle|lock|closer|fitting|hardware|knob|stopper|كالون|مقبض|مفصل|قفل/i;
 
@@ -173,6 +194,10 @@ export function reconcileStep(r: Reading): PlanReading {
       f.notes = [...f.notes, "مساحات الغرف من بطاقات الغرف المكتوبة في الرسم، ومحيطاتها تقديرية من المساحة" +
         (n ? "، وقيس محيط " + n + " منها من خطوط الجدران حولها" : "")];
       roomsChanged = true;
+    }
+    if (r.aside && type === "plan" && setAside(f, r.aside)) {
+      const note = asideNote(r.aside);
+      if (note) f.notes = [...f.notes, note];
     }
     if (f.doorsFrom === "blocks" || f.windowsFrom === "blocks") regroupOpenings(f, !!x.curtainWall);
     // A schedule sheet that also holds a plan: the tags count, less the one entry each type has in the table.

@@ -36,9 +36,10 @@ it("the room table seeds the zone from the reading and fills its finishes into t
   expect((within(table).getByLabelText("الصالة الارتفاع (م)") as HTMLInputElement).value).toBe("3.20");
   fireEvent.click(screen.getByTestId("an-room-apply"));
   const rows = screen.getByTestId("an-review-table");
-  expect(rows.querySelector("tr[data-key=f]")!.textContent).toContain("30");
+  const qtyOf = (key: string) => (rows.querySelector(`tr[data-key="${key}"] input[aria-label="الكمية"]`) as HTMLInputElement).value;
+  expect(qtyOf("f")).toBe("30");
   // walls: 22 x 3.2 - 2 x 0.9 x 2.1 = 66.62 m²
-  expect(rows.querySelector('tr[data-key="rm-الصالة-walls"]')!.textContent).toContain("66.62");
+  expect(qtyOf("rm-الصالة-walls")).toBe("66.62");
   expect(screen.getByRole("status").textContent).toMatch(/^مُلئت 5 كمية/);
 });
 

@@ -1,19 +1,30 @@
 // The review table of an analysis result and its acceptance into the current or a new project.
 import { useEffect, useRef, useState } from "react";
-import { saveProject, useCompany } from "../../data";
+import { addDrawing, applyAnalysis, useCompany } from "../../data";
 import { translate } from "../../i18n";
 import { divisionShown } from "../../pricing/external";
-import { errorMessage } from "../../shell/api";
+import { api, errorMessage, type FileEntry } from "../../shell/api";
+import { sendTakeoffAdd } from "../../takeoff/events";
+import { fileKey, takeoffKey } from "../../takeoff/keys";
+import { measuredRows } from "./toTakeoff";
 import type { AnalysisResult, ResultItem } from "../model/manifest";
 import { newFromSearch } from "../requests/bodies";
 import { annotatedItems, drawingReview, drawingRows } from "./accept";
+import { DIVISIONS } from "../model/divisions";
 import { RatingBox } from "./RatingBox";
 import { RoomTable } from "./RoomTable";
 import {
-  basisText, confidencePct, counters, linesFromRows, mergeRows, MISSING_SEARCH_KIND, moveRow, newLinesOnly, newProjectFrom, rowsFromResult, type ReviewRow,
+  basisText, confidencePct, counters, linesFromRows, mergeRows, MISSING_SEARCH_KIND, moveRow, newLinesOnly, newProjectFrom, reconciledRows, rowsFromResult, type ReviewRow,
 } from "./rows";
 
 export const UNDO_MS = 10_000;
+
+// A typed quantity: Arabic or Latin digits, a comma or a point for decimals; anything else is none.
+function quantityOf(typed: string): number | null {
+  const t = typed.trim().replace(/[٠-٩]/g, (d) => String(d.charCodeAt(0) - 0x660)).replace(/[٫,]/g, ".");
+  const n = Number(t);
+  return t !== "" && Number.isFinite(n) && n >= 0 ? n : null;
+}
 
 export interface ReviewProps {
   result: AnalysisResult;
@@ -23,18 +34,25 @@ export interface ReviewProps {
   // Service items left out because the structural take-off already holds them.
   dropped?: number;
   report?: string;
-  onAccepted?: (projectId: string) => void;
+  // With the drawing file when the accepted rows went to its take-off.
+  onAccepted?: (projectId: string, takeoffFile?: FileEntry) => void;
   // The missing-item search: the current rows go as known items, the answer's items come back.
   searchMissing?: (rows: readonly ReviewRow[]) => Promise<ResultItem[]>;
   // Rows of a reopened analysis, as they were saved.
   initialRows?: ReviewRow[] | null;
   // The drawing the marks sit on, for the review on the drawing.
   drawing?: { pdf: () => Promise<Uint8Array>; pageMm: (page: number) => { w: number; h: number } | null; title: string };
+  // The user's words for the rooms to take off (the start screen's note).
+  focus?: string;
+  // The drawing file whose take-off receives the rows with marks on acceptance (one picked PDF).
+  takeoff?: { file: FileEntry; bytes: () => Uint8Array | null };
 }
 
-export function Review({ result, files, kind, projectId, dropped = 0, report = "", onAccepted, searchMissing, initialRows, drawing }: ReviewProps) {
+const PT_PER_MM = 72 / 25.4;
+
+export function Review({ result, files, kind, projectId, dropped = 0, report = "", onAccepted, searchMissing, initialRows, drawing, takeoff, focus }: ReviewProps) {
   const db = useCompany();
-  const [rows, setRows] = useState<ReviewRow[]>(() => initialRows ?? rowsFromResult(result));
+  const [rows, setRows] = useState<ReviewRow[]>(() => initialRows ?? reconciledRows(result));
   const [picked, setPicked] = useState<string[]>([]);
   const [note, setNote] = useState<string | null>(null);
   const [undo, setUndo] = useState<ReviewRow[] | null>(null);
@@ -89,25 +107,46 @@ export function Review({ result, files, kind, projectId, dropped = 0, report = "
     }
   }
 
-  function accept() {
+  const edit = (key: string, next: Partial<Pick<ReviewRow, "division" | "qty">>) => setRows((list) => list.map((x) => (x.key === key ? { ...x, ...next } : x)));
+
+  async function accept() {
     const prefix = result.id || "ai";
-    const lines = linesFromRows(rows, { source: translate("من تحليل: {v0}", { v0: files.join("، ") }), prefix });
+    const bytes = takeoff?.bytes();
+    const measured = takeoff && bytes && drawing
+      ? measuredRows(rows, prefix, (p) => { const mm = drawing.pageMm(p); return mm ? { width: mm.w * PT_PER_MM, height: mm.h * PT_PER_MM } : null; }, Date.now())
+      : { meas: [], keys: new Set<string>() };
+    const lines = linesFromRows(rows.filter((r) => !measured.keys.has(r.key)), { source: translate("من تحليل: {v0}", { v0: files.join("، ") }), prefix });
     const saved = { id: prefix, savedAt: new Date().toISOString(), files, kind, manifest: result, rows: rows.map(({ item: _i, ...r }) => r) };
     const existing = target ? db.projects.find((p) => p.id === target) : undefined;
     let id: string;
     let added = lines.length;
+    // Stored with the market prices saved into the library, the lines keeping the rates they give.
     if (existing) {
       const fresh = kind === "boq" ? newLinesOnly(existing, lines) : lines;
       added = fresh.length;
-      saveProject({ ...existing, lines: [...existing.lines, ...fresh], lastAnalysis: saved });
+      applyAnalysis(existing, fresh, [], [], saved);
       id = existing.id;
     } else {
       const p = newProjectFrom({ name, files }, db.settings);
-      saveProject({ ...p, lines, lastAnalysis: saved });
+      applyAnalysis(p, lines, [], [], saved);
       id = p.id;
     }
     setAccepted(true);
     setNote(translate("أُضيف {n} بنداً إلى المشروع.", { n: added }));
+    if (takeoff && bytes && measured.meas.length > 0) {
+      // The drawing joins the project and its take-off receives the measurements, which open there.
+      try {
+        const key = await fileKey(bytes);
+        addDrawing(id, { key, path: takeoff.file.path, name: takeoff.file.name, addedAt: new Date().toISOString() });
+        await sendTakeoffAdd(api.takeoffs, takeoffKey(id, key), measured.meas);
+      } catch (e) {
+        setNote(errorMessage(e));
+        onAccepted?.(id);
+        return;
+      }
+      onAccepted?.(id, takeoff.file);
+      return;
+    }
     onAccepted?.(id);
   }
 
@@ -150,10 +189,21 @@ export function Review({ result, files, kind, projectId, dropped = 0, report = "
                   <input type="checkbox" aria-label={translate("أدرج")} checked={r.include}
                     onChange={(e) => setRows(rows.map((x) => (x.key === r.key ? { ...x, include: e.target.checked } : x)))} />
                 </td>
-                <td>{divisionShown(r.division, translate)}</td>
+                <td>
+                  <select aria-label={translate("القسم")} value={r.division} onChange={(e) => edit(r.key, { division: e.target.value })}>
+                    <option value="">—</option>
+                    {DIVISIONS.map((d) => <option key={d.id} value={d.id}>{divisionShown(d.id, translate)}</option>)}
+                  </select>
+                </td>
                 <td dir="auto">{r.description}</td>
                 <td>{r.unit}</td>
-                <td className="num">{r.qty ?? "—"}</td>
+                <td className="num">
+                  <input
+                    aria-label={translate("الكمية")} inputMode="decimal" className="num" key={`${r.key}:${r.qty ?? ""}`} defaultValue={r.qty ?? ""}
+                    onBlur={(e) => edit(r.key, { qty: quantityOf(e.target.value) })}
+                    onKeyDown={(e) => { if (e.key === "Enter") e.currentTarget.blur(); }}
+                  />
+                </td>
                 <td title={r.item.basis.text}>{translate(basisText(r.item))}{pct !== null ? ` · ${translate("ثقة {n}٪", { n: pct })}` : ""}</td>
                 <td>
                   <input type="checkbox" aria-label={translate("للدمج أو الحذف")} checked={picked.includes(r.key)}
@@ -166,7 +216,7 @@ export function Review({ result, files, kind, projectId, dropped = 0, report = "
           })}
         </tbody>
       </table>
-      <RoomTable result={result} rows={rows} onRows={setRows} />
+      <RoomTable result={result} rows={rows} onRows={setRows} focus={focus} />
       {!accepted && (
         <div className="an-accept">
           <label>
@@ -182,7 +232,7 @@ export function Review({ result, files, kind, projectId, dropped = 0, report = "
               <input value={name} onChange={(e) => setName(e.target.value)} />
             </label>
           )}
-          <button type="button" className="btn primary" data-testid="an-accept" disabled={!rows.some((r) => r.include)} onClick={accept}>
+          <button type="button" className="btn primary" data-testid="an-accept" disabled={!rows.some((r) => r.include)} onClick={() => void accept()}>
             {translate("اعتمد البنود في المشروع")}
           </button>
         </div>

@@ -5,6 +5,7 @@ import { translate } from "../../i18n";
 import type { AnalysisResult } from "../model/manifest";
 import { settledText } from "../quantities/numbers";
 import { applyRoomFinishes, measuresFromItems, openingsFromItems, roomWarnings, zoneFinishes, type RoomInputs } from "../quantities/rooms";
+import { focusRooms } from "../quantities/focus";
 import type { ReviewRow } from "./rows";
 
 const FIELDS = [["area", "المساحة (م²)"], ["perim", "المحيط (م)"], ["h", "الارتفاع (م)"], ["openL", "عرض الأبواب (م)"], ["openA", "مساحة الفتحات (م²)"]] as const;
@@ -28,16 +29,27 @@ export function seedZones(result: AnalysisResult): Record<string, RoomInputs> {
   return out;
 }
 
-export function RoomTable({ result, rows, onRows }: { result: AnalysisResult; rows: ReviewRow[]; onRows: (rows: ReviewRow[]) => void }) {
+export function RoomTable({ result, rows, onRows, focus: firstFocus = "" }: { result: AnalysisResult; rows: ReviewRow[]; onRows: (rows: ReviewRow[]) => void; focus?: string }) {
   const [zones, setZones] = useState<Record<string, RoomInputs>>(() => seedZones(result));
   const [filled, setFilled] = useState<number | null>(null);
-  const names = Object.keys(zones);
-  if (names.length === 0) return null;
+  // Which rooms are taken off, in the user's words (the start screen's note, then what is typed here).
+  const [focus, setFocus] = useState(firstFocus);
+  const all = Object.keys(zones);
+  if (all.length === 0) return null;
+  const choice = focusRooms(focus, all, (z) => z);
+  const names = choice.rooms;
   const set = (z: string, k: keyof RoomInputs, v: string) => setZones({ ...zones, [z]: { ...zones[z]!, [k]: v } });
   const disagree = (result.room as { disagree?: string[] } | undefined)?.disagree;
   return (
     <section className="an-rooms-table" data-testid="an-room-table">
       <h3>{translate("قياسات الغرف")}</h3>
+      <label>
+        {translate("الغرف المطلوبة")}{" "}
+        <input value={focus} onChange={(e) => setFocus(e.target.value)} placeholder={translate("مثال: غرف النوم فقط، أو كل الغرف عدا الحمامات")} data-testid="an-room-focus" />
+      </label>
+      <p className="muted" data-testid="an-room-focus-note">
+        {choice.understood ? translate("تُحصر {n} من {m} منطقة.", { n: names.length, m: all.length }) : translate("لم تُفهم الغرف المطلوبة، فتُحصر كل المناطق.")}
+      </p>
       <table>
         <thead>
           <tr>
@@ -71,7 +83,7 @@ export function RoomTable({ result, rows, onRows }: { result: AnalysisResult; ro
         </tbody>
       </table>
       <button type="button" className="btn" data-testid="an-room-apply" onClick={() => {
-        const out = applyRoomFinishes(rows, zones);
+        const out = applyRoomFinishes(rows, Object.fromEntries(names.map((z) => [z, zones[z]!])));
         onRows(out.rows);
         setFilled(out.filled);
       }}>{translate("املأ كميات التشطيبات")}</button>

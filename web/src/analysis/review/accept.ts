@@ -8,13 +8,13 @@ const PT_PER_MM = 72 / 25.4;
 
 export interface PdfMark { page: number; kind: Mark["kind"]; points: [number, number][] }
 
-// Page fractions to points; a point becomes a small square of a 120th of the shorter page side.
+// Page fractions to points; a point becomes a square whose half-side is a 120th of the shorter page side.
 export function markInPoints(m: Mark, pageMm: { w: number; h: number }): PdfMark {
   const W = pageMm.w * PT_PER_MM, H = pageMm.h * PT_PER_MM;
   const pts = m.points.map(([x, y]) => [x * W, y * H] as [number, number]);
   if (m.kind === "point") {
     const [x, y] = pts[0]!;
-    const half = Math.min(W, H) / 120 / 2;
+    const half = Math.min(W, H) / 120;
     return { page: m.page, kind: "box", points: [[x - half, y - half], [x + half, y + half]] };
   }
   return { page: m.page, kind: m.kind, points: pts };

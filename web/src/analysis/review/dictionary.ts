@@ -1,5 +1,9 @@
 // English of the analysis review's texts.
 export const ANALYSIS_REVIEW_DICTIONARY: Record<string, string> = {
+  "الغرف المطلوبة": "Rooms to take off",
+  "مثال: غرف النوم فقط، أو كل الغرف عدا الحمامات": "For example: only the bedrooms, or all rooms but the bathrooms",
+  "تُحصر {n} من {m} منطقة.": "{n} of {m} zones are taken off.",
+  "لم تُفهم الغرف المطلوبة، فتُحصر كل المناطق.": "The rooms asked for were not understood, so every zone is taken off.",
   "من تحليل: {v0}": "From analysis: {v0}",
   "أُضيف {n} بنداً إلى المشروع.": "{n} items were added to the project.",
   "نتائج الذكاء الاصطناعي تقديرية، فراجعها قبل الاعتماد.": "AI results are estimates; review them before accepting.",

@@ -128,7 +128,7 @@ describe("around acceptance", () => {
     const a4 = { w: 297, h: 210 };
     const out = drawingRows(rows, (p) => (p === 1 ? a4 : null));
     expect(out.map((r) => [r.n, r.description, r.qty, r.marks.length])).toEqual([[1, "مغسلة", "2", 1], [2, "جدار", "—", 1]]);
-    const W = 297 * 72 / 25.4, H = 210 * 72 / 25.4, half = H / 240;
+    const W = 297 * 72 / 25.4, H = 210 * 72 / 25.4, half = H / 120;
     expect(out[0]!.marks[0]!.kind).toBe("box");
     expect(out[0]!.marks[0]!.points[0]![0]).toBeCloseTo(W / 2 - half, 6);
     expect(out[1]!.marks[0]!.points[1]![0]).toBeCloseTo(W, 6);

@@ -6,6 +6,7 @@ import { newId, type Line, type Project, type Settings } from "../../data";
 import { divisionAlias } from "../model/divisions";
 import { basisLabel } from "../model/vocab";
 import type { AnalysisResult, ResultItem } from "../model/manifest";
+import { pairDuplicates } from "../reconcile/pairs";
 import { arabicCounts } from "../../i18n/agreement";
 
 // A count and its noun, the noun agreeing with the number.
@@ -39,6 +40,18 @@ export function rowsFromResult(result: Pick<AnalysisResult, "items">, divisionOf
     qty: item.proposed.qty,
     item,
   }));
+}
+
+// The reading an item came from: its stage of a take-off job, else the models that read it.
+function readingOf(item: ResultItem): string {
+  if (typeof item.stage === "number") return `stage:${item.stage}`;
+  return item.basis.sources.join("+");
+}
+
+// The rows of a result with the same work read twice (by two stages or two readings) paired into one.
+export function reconciledRows(result: Pick<AnalysisResult, "items">): ReviewRow[] {
+  const sourced = rowsFromResult(result).map((r) => ({ ...r, source: readingOf(r.item) }));
+  return pairDuplicates(sourced).map(({ source: _s, ...r }) => r);
 }
 
 // The quantity basis as the table names it.
@@ -142,6 +155,15 @@ export function linesFromRows(rows: readonly ReviewRow[], opts: LineOptions): Li
     };
     if (r.spec) line.spec = r.spec;
     if (!r.division && opts.auto) line.noDiv = true;
+    // The answer's market price prices the line on what it covers and goes to the library on saving.
+    const market = r.item.proposed.market;
+    if (market && market.mid > 0) {
+      line.rates = { ...line.rates, [market.covers]: market.mid };
+      line.marketRef = {
+        covers: market.covers, low: market.low, mid: market.mid, high: market.high, sources: market.sources, estimated: market.estimated, currency: market.currency,
+        ...(market.date ? { date: market.date } : {}), ...(market.city ? { city: market.city } : {}), ...(market.note ? { note: market.note } : {}),
+      };
+    }
     return line;
   });
 }

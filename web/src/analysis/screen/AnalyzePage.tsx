@@ -114,8 +114,21 @@ export function AnalyzePage({ route, go }: PageProps) {
     }
   }
 
+  // Files dropped on the screen are kept by the program (their paths become readable) and routed as chosen ones.
+  async function dropped(list: FileList | undefined) {
+    const files = Array.from(list ?? []);
+    if (files.length === 0 || state.step === "reading") return;
+    try {
+      const kept = await api.fromDrop(files);
+      const entries: FileEntry[] = kept.map((k, i) => ({ name: files[i]?.name ?? k.name, path: k.path }));
+      if (entries.length) await open(entries, billMode);
+    } catch (e) {
+      setState({ step: "failed", text: errorMessage(e) });
+    }
+  }
+
   return (
-    <section className="analyze" data-testid="an-page">
+    <section className="analyze" data-testid="an-page" data-dropzone onDragOver={(e) => e.preventDefault()} onDrop={(e) => { e.preventDefault(); void dropped(e.dataTransfer?.files); }}>
       <h1>{translate("التحليل بالذكاء الاصطناعي")}</h1>
       <div className="an-files">
         <button type="button" className="btn primary" data-testid="an-pick" disabled={state.step === "reading"} onClick={() => void pick()}>
@@ -151,13 +164,14 @@ export function AnalyzePage({ route, go }: PageProps) {
           }} />
       )}
       {state.step === "reopen" && <Reopened saved={state.analysis} projectId={state.projectId} onAccepted={(id) => go({ page: "project", id })} />}
-      {state.step === "pdf" && <PdfTakeoff key={state.files.map((f) => f.path).join("|")} files={state.files} choice={choice} projectId={projectId} onAccepted={(id) => go({ page: "project", id })} />}
+      {state.step === "pdf" && <PdfTakeoff key={state.files.map((f) => f.path).join("|")} files={state.files} choice={choice} projectId={projectId}
+        onAccepted={(id, file) => go(file ? { page: "takeoff", projectId: id, file } : { page: "project", id })} />}
       {state.step === "images" && <Images key={state.files.map((f) => f.path).join("|")} files={state.files} city={choice?.city} projectId={projectId} onAccepted={(id) => go({ page: "project", id })} />}
       {state.step === "boq" && <BoqAnalysis key={state.file.path} file={state.file} city={choice?.city} projectId={projectId} onAccepted={(id) => go({ page: "project", id })} />}
       {state.step === "read" && (
         <>
           <PlanPanel reading={state.reading} name={state.name} />
-          <SendPlan reading={state.reading} kind={state.kind} name={state.name} city={choice?.city} projectId={projectId} onAccepted={(id) => go({ page: "project", id })} />
+          <SendPlan reading={state.reading} kind={state.kind} name={state.name} city={choice?.city} focus={choice?.focus.note} projectId={projectId} onAccepted={(id) => go({ page: "project", id })} />
         </>
       )}
     </section>

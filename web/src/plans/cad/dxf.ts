@@ -1,5 +1,5 @@
 // The DXF reader: doors and windows from blocks or tags, rooms from closed polylines named by the texts inside.
-import { dxfModel, type DxfModel } from "./dxfModel";
+import { dxfModel, type DxfInsert, type DxfModel } from "./dxfModel";
 import { blockDisplayNames } from "./blockNames";
 import { scanDxf, type DxfExtras } from "./scan";
 import { reconcilePlan } from "./reconcile";
@@ -300,7 +300,8 @@ export function markFloorOutlines(cands: { minX: number; minY: number; maxX: num
   }
 }
 
-function countOpenings(m: DxfModel) {
+// `each` hears every insert counted, with the name it is counted under.
+export function countOpenings(m: DxfModel, each?: (ins: DxfInsert, key: string, door: boolean) => void) {
   const doorNames = new Map<string, number>();
   const windowNames = new Map<string, number>();
   const display = blockDisplayNames(m, m.inserts.map((i) => i.name));
@@ -316,8 +317,13 @@ function countOpenings(m: DxfModel) {
     let lk = layerKind.get(ins.layer);
     if (!lk) layerKind.set(ins.layer, (lk = { door: DOOR_NAME.test(ins.layer), window: WINDOW_NAME.test(ins.layer) }));
     const key = nk.name || ins.layer;
-    if (nk.door || (!nk.window && lk.door)) doorNames.set(key, (doorNames.get(key) ?? 0) + 1);
-    else if (nk.window || lk.window) windowNames.set(key, (windowNames.get(key) ?? 0) + 1);
+    if (nk.door || (!nk.window && lk.door)) {
+      doorNames.set(key, (doorNames.get(key) ?? 0) + 1);
+      each?.(ins, key, true);
+    } else if (nk.window || lk.window) {
+      windowNames.set(key, (windowNames.get(key) ?? 0) + 1);
+      each?.(ins, key, false);
+    }
   }
   return { doorNames, windowNames };
 }

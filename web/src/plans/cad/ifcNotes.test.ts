@@ -1,4 +1,7 @@
 import { describe, expect, it } from "vitest";
+import { readFileSync } from "node:fs";
+import path from "node:path";
+import { sharedFixtures } from "./testFixtures";
 import { reviewNotes, roofs, noAreaAndHollow } from "./ifcNotes";
 import type { ClassRecord, QuantityResult } from "./ifcQuantities";
 import { quantities } from "./ifcQuantities";
@@ -176,5 +179,126 @@ describe("IFC quantity corrections", () => {
     const wall = q.elements[0];
     expect([wall.length_m, wall.area_m2, wall.volume_m3, wall.unitFix]).toEqual([5, 15, 3, 1]);
     expect(reviewNotes(q)).toContain("كميات الملف بوحدة أصغر من المعلنة، صُحّحت: 1 جداراً.");
+  });
+});
+
+describe("IFC elements measured under another class", () => {
+  it("sets the finish floors of a real Revit model lying on its slabs apart from the slabs", () => {
+    const q = quantities(indexStep(readFileSync(path.join(sharedFixtures, "ifc", "duplex.ifc"), "utf8")))!;
+    const fin = q.elements.find((e) => e.cls === "slab_finish")!;
+    expect(fin.byType.map((t) => [t.name, t.count])).toEqual([["Floor:Finish Floor - Wood", 8], ["Floor:Finish Floor - Ceramic Tile", 6]]);
+    const slabs = q.elements.find((e) => e.cls === "slabs")!;
+    expect(slabs.count).toBe(7);
+    expect(slabs.byType.some((t) => /Finish/.test(t.name))).toBe(false);
+    expect(reviewNotes(q).join(" ")).toContain("14 طبقة رقيقة على بلاطات أثخن منها");
+  });
+
+  it("measures fascias as roof edges and trusses apart from members, and reports a thin slab lying on nothing", () => {
+    let id = 100;
+    const element = (entity: string, name: string, qs: [string, string, number][]) => {
+      const e = id;
+      const q = qs.map(([kind, n, v], i) => `#${e + 1 + i}=IFCQUANTITY${kind}('${n}',$,$,${v.toFixed(2)});`);
+      const set = e + 1 + qs.length;
+      const lines = [
+        `#${e}=${entity}('g${e}',$,'${name}:${e}',$,'${name}',$,$,$,$);`, ...q,
+        `#${set}=IFCELEMENTQUANTITY('q${e}',$,'BaseQuantities',$,$,(${qs.map((_, i) => `#${e + 1 + i}`).join(",")}));`,
+        `#${set + 1}=IFCRELDEFINESBYPROPERTIES('r${e}',$,$,$,(#${e}),#${set});`,
+      ];
+      id += 10;
+      return lines.join("\n");
+    };
+    const text = `ISO-10303-21;\nHEADER;\nFILE_NAME('m','',(''),(''),'','Revit','');\nENDSEC;\nDATA;\n` + [
+      element("IFCMEMBER", "Fascia 200", [["LENGTH", "Length", 12.4], ["LENGTH", "Width", 0.2]]),
+      element("IFCMEMBER", "Fascia 200", [["LENGTH", "Length", 8], ["LENGTH", "Width", 0.2]]),
+      element("IFCMEMBER", "Roof Truss T1", [["LENGTH", "Length", 9], ["VOLUME", "NetVolume", 0.3]]),
+      element("IFCMEMBER", "Mullion", [["LENGTH", "Length", 3]]),
+      element("IFCSLAB", "Screed 20", [["LENGTH", "Width", 0.02], ["AREA", "NetArea", 10]]),
+      element("IFCSLAB", "Concrete 200", [["LENGTH", "Width", 0.2], ["AREA", "NetArea", 40]]),
+    ].join("\n") + "\nENDSEC;\n";
+    const q = quantities(indexStep(text))!;
+    const of = (c: string) => q.elements.find((e) => e.cls === c);
+    expect([of("roof_edges")?.count, of("roof_edges")?.length_m, of("trusses")?.count, of("members")?.count]).toEqual([2, 20.4, 1, 1]);
+    expect(of("slabs")!.thinAlone).toEqual({ count: 1, area: 10 });
+    const notes = reviewNotes(q);
+    expect(notes).toContain("حواف الأسقف (عنصران، تُسعّر بالمتر الطولي): Fascia 200 20 م.ط بعرض 0.2 م.");
+    expect(notes.join(" ")).toContain("بلاطة واحدة رقيقة (3 سم أو أقل) لا تقع على بلاطة (10 م²)");
+  });
+});
+
+describe("thin walls", () => {
+  // walls drawn as rectangles extruded 3 m: centre (x, y), length along x, thickness along y
+  const model = (walls: [string, number, number, number, number][]) => {
+    let id = 100;
+    const lines = ["#1=IFCSIUNIT(*,.LENGTHUNIT.,$,.METRE.);", "#2=IFCUNITASSIGNMENT((#1));"];
+    for (const [name, x, y, len, t] of walls) {
+      const w = id;
+      lines.push(
+        `#${w + 1}=IFCCARTESIANPOINT((${x},${y},0.));`, `#${w + 2}=IFCAXIS2PLACEMENT3D(#${w + 1},$,$);`, `#${w + 3}=IFCLOCALPLACEMENT($,#${w + 2});`,
+        `#${w + 4}=IFCCARTESIANPOINT((0.,0.));`, `#${w + 5}=IFCAXIS2PLACEMENT2D(#${w + 4},$);`,
+        `#${w + 6}=IFCRECTANGLEPROFILEDEF(.AREA.,$,#${w + 5},${len},${t});`, `#${w + 7}=IFCEXTRUDEDAREASOLID(#${w + 6},$,$,3.);`,
+        `#${w + 8}=IFCSHAPEREPRESENTATION($,'Body','SweptSolid',(#${w + 7}));`, `#${w + 9}=IFCPRODUCTDEFINITIONSHAPE($,$,(#${w + 8}));`,
+        `#${w}=IFCWALL('g${w}',$,'${name}:${w}',$,'${name}',#${w + 3},#${w + 9},$,$);`,
+      );
+      id += 10;
+    }
+    return `ISO-10303-21;\nHEADER;\nFILE_NAME('m','',(''),(''),'','x','');\nENDSEC;\nDATA;\n${lines.join("\n")}\nENDSEC;\n`;
+  };
+  it.each([
+    ["against the face of a thicker wall, it is that wall's finish", 0.11, 1],
+    ["5 cm away from the face, it stays a wall", 0.16, 0],
+  ])("a 2 cm layer %s", (_, y, moved) => {
+    const q = quantities(indexStep(model([["Block 200", 0, 0, 5, 0.2], ["Plaster 20", 0, y, 5, 0.02]])))!;
+    expect(q.elements.find((e) => e.cls === "wall_finish")?.count ?? 0).toBe(moved);
+    expect(q.elements.find((e) => e.cls === "walls")!.count).toBe(2 - moved);
+    expect(reviewNotes(q).some((n) => n.includes("رقيقة ملاصقة لجدران أو أعمدة"))).toBe(moved === 1);
+  });
+});
+
+describe("copies", () => {
+  it("keep one of the elements written twice at the same place with the same quantities, and twins elsewhere", () => {
+    const wall = (id: number, x: number) => [
+      `#${id}=IFCWALL('g${id}',$,'Basic Wall:200:7001',$,'Basic Wall:200',#${id + 3},$,$,$);`,
+      `#${id + 1}=IFCCARTESIANPOINT((${x},0.,0.));`, `#${id + 2}=IFCAXIS2PLACEMENT3D(#${id + 1},$,$);`, `#${id + 3}=IFCLOCALPLACEMENT($,#${id + 2});`,
+      `#${id + 4}=IFCQUANTITYLENGTH('Length',$,$,5.);`, `#${id + 5}=IFCQUANTITYAREA('NetSideArea',$,$,15.);`,
+      `#${id + 6}=IFCELEMENTQUANTITY('q${id}',$,'Qto_WallBaseQuantities',$,$,(#${id + 4},#${id + 5}));`,
+      `#${id + 7}=IFCRELDEFINESBYPROPERTIES('r${id}',$,$,$,(#${id}),#${id + 6});`,
+    ].join("\n");
+    const text = `ISO-10303-21;\nHEADER;\nFILE_NAME('m','',(''),(''),'','x','');\nENDSEC;\nDATA;\n${[wall(100, 0), wall(200, 0), wall(300, 0), wall(400, 8)].join("\n")}\nENDSEC;\n`;
+    const q = quantities(indexStep(text))!;
+    const w = q.elements.find((e) => e.cls === "walls")!;
+    expect([w.count, w.length_m, w.area_m2, w.dup]).toEqual([2, 10, 30, 2]);
+    expect(reviewNotes(q)).toContain("2 جداراً مكررة في الملف بالكميات نفسها وفي المكان نفسه: عُدّ كل منها مرة واحدة.");
+  });
+});
+
+describe("generic elements", () => {
+  it("are listed by type with the volumes of their types", () => {
+    const q: QuantityResult = {
+      elements: [cls({
+        cls: "generic", count: 3, volume_m3: 2.5,
+        byType: [{ name: "Chimney", count: 2, length_m: 0, area_m2: 0, volume_m3: 2.5 }, { name: "Shade", count: 1, length_m: 0, area_m2: 0, volume_m3: 0 }],
+      })],
+    };
+    expect(reviewNotes(q)).toContain("3 عناصر من أصناف أخرى (Chimney ×2، Shade ×1)؛ أحجامها: Chimney: 2، 2.5 م³.");
+  });
+});
+
+describe("roof slabs", () => {
+  it("leave the slabs when their roof has an area of its own, and stay when it has none", () => {
+    const model = (roofArea: number | null) => {
+      const q = roofArea === null ? [] : [`#11=IFCQUANTITYAREA('NetArea',$,$,${roofArea}.);`, "#12=IFCELEMENTQUANTITY('q',$,'BaseQuantities',$,$,(#11));", "#13=IFCRELDEFINESBYPROPERTIES('r',$,$,$,(#10),#12);"];
+      return `ISO-10303-21;\nHEADER;\nFILE_NAME('m','',(''),(''),'','x','');\nENDSEC;\nDATA;\n` + [
+        "#10=IFCROOF('g10',$,'Roof',$,$,$,$,$,.FLAT_ROOF.);", ...q,
+        "#20=IFCSLAB('g20',$,'Roof slab',$,$,$,$,$,.ROOF.);", "#21=IFCQUANTITYAREA('NetArea',$,$,100.);",
+        "#22=IFCELEMENTQUANTITY('q2',$,'BaseQuantities',$,$,(#21));", "#23=IFCRELDEFINESBYPROPERTIES('r2',$,$,$,(#20),#22);",
+        "#30=IFCRELAGGREGATES('a',$,$,$,#10,(#20));",
+      ].join("\n") + "\nENDSEC;\n";
+    };
+    const owned = quantities(indexStep(model(100)))!;
+    expect(owned.elements.find((e) => e.cls === "slabs")).toMatchObject({ count: 0, area_m2: 0, inRoof: 1 });
+    expect(owned.elements.find((e) => e.cls === "roofs")!.area_m2).toBe(100);
+    expect(reviewNotes(owned)).toContain("بلاطة واحدة من مكوّنات سقف له مساحته في الملف: عُدّت ضمن الأسقف لا البلاطات.");
+    const bare = quantities(indexStep(model(null)))!;
+    expect(bare.elements.find((e) => e.cls === "slabs")).toMatchObject({ count: 1, area_m2: 100 });
   });
 });

@@ -9,6 +9,7 @@ const COUNT: Partial<Record<Cls, string>> = {
   walls: "{n} جداراً", members: "{n} عنصراً إنشائياً", stairs: "{n} درجاً", stair_flights: "{n} قلبة درج", slabs: "{n} بلاطة", columns: "{n} عموداً",
   beams: "{n} كمرة", footings: "{n} قاعدة", piles: "{n} خازوقاً", roofs: "{n} سقفاً", curtain_walls: "{n} جداراً ستائرياً", coverings: "{n} تغطية",
   plates: "{n} لوحاً", railings: "{n} درابزيناً", ramps: "{n} منحدراً", ramp_flights: "{n} قلبة منحدر", generic: "{n} عنصراً آخر",
+  roof_edges: "{n} حافة سقف", trusses: "{n} جملوناً", slab_finish: "{n} طبقة تشطيب على بلاطة", wall_finish: "{n} طبقة تشطيب على جدار",
 };
 export const TITLE: Partial<Record<Cls, string>> = {
   slabs: "البلاطات", walls: "الجدران", footings: "القواعد", piles: "الخوازيق", railings: "الدرابزين", stairs: "الأدراج", ramp_flights: "قلبات المنحدرات",
@@ -148,9 +149,17 @@ export function fileLevel(q: QuantityResult): string {
 }
 
 export function generic(q: QuantityResult): string {
+  const out: string[] = [];
   const u = q.unclassified;
-  if (!u?.count) return "";
-  return `${u.count} عنصراً غير مصنّف (Proxy أو تجميع): ` + Object.entries(u.kinds).sort((a, b) => b[1] - a[1]).slice(0, 5).map(([k, n]) => `${k} ×${n}`).join("، ") + ".";
+  if (u?.count) out.push(`${u.count} عنصراً غير مصنّف (Proxy أو تجميع): ` + Object.entries(u.kinds).sort((a, b) => b[1] - a[1]).slice(0, 5).map(([k, n]) => `${k} ×${n}`).join("، ") + ".");
+  const g = q.elements.find((e) => e.cls === "generic");
+  if (g) {
+    const types = g.byType.map((t) => `${t.name} ×${t.count}`).join("، ");
+    const sized = g.byType.filter((t) => t.volume_m3 > 0).slice(0, 4)
+      .map((t) => `${t.name}: ${t.count}، ${r2(t.volume_m3)} م³` + (t.area_m2 > 0 ? `، ${r2(t.area_m2)} م²` : ""));
+    out.push(`${counted(g.count, "عنصراً")} من أصناف أخرى (${types})` + (sized.length ? `؛ أحجامها: ${sized.join("؛ ")}` : "") + ".");
+  }
+  return out.join(" ");
 }
 
 export function modelFlags(q: QuantityResult): string {
@@ -174,9 +183,44 @@ export function copied(q: QuantityResult): string {
   return l ? `${l}: كمياتها في الملف منسوخة من عنصر واحد على البقية، فقيس ما أمكن من شكلها وبقي الباقي تقديرياً. راجعها.` : "";
 }
 
+export function duplicates(q: QuantityResult): string {
+  const l = byFlag(q, "dup");
+  return l ? `${l} مكررة في الملف بالكميات نفسها وفي المكان نفسه: عُدّ كل منها مرة واحدة.` : "";
+}
+
 export function twoFaces(q: QuantityResult): string {
   const l = byFlag(q, "twoFace", ["walls"]);
   return l ? `${l}: مساحة وجهها المخزنة في الملف للوجهين معاً (ضعف الطول × الارتفاع)، فنُصّفت. راجعها.` : "";
+}
+
+export function wallFinish(q: QuantityResult): string {
+  const r = q.elements.find((e) => e.cls === "wall_finish");
+  if (!r) return "";
+  return `${counted(r.count, "طبقة")} رقيقة ملاصقة لجدران أو أعمدة (${r1(r.area_m2)} م²) فُصلت عن الجدران: تُسعّر لياسة أو تكسية لا بناءً.`;
+}
+
+export function roofEdges(q: QuantityResult): string {
+  const r = q.elements.find((e) => e.cls === "roof_edges");
+  if (!r) return "";
+  const types = r.byType.slice(0, 8).map((t) => `${t.name} ${Math.round(t.length_m)} م.ط` + (t.width_m ? ` بعرض ${r2(t.width_m)} م` : ""));
+  return `حواف الأسقف (${counted(r.count, "عنصراً")}، تُسعّر بالمتر الطولي): ${types.join("، ")}.`;
+}
+
+export function slabGroups(q: QuantityResult): string {
+  const out: string[] = [];
+  const s = q.elements.find((e) => e.cls === "slabs");
+  const fin = q.elements.find((e) => e.cls === "slab_finish");
+  if (fin) out.push(`${counted(fin.count, "طبقة")} رقيقة على بلاطات أثخن منها (${r1(fin.area_m2)} م²) فُصلت عن البلاطات: تشطيب أو خرسانة نظافة، لا تُضاف إلى خرسانة البلاطات.`);
+  const group = (k: string) => (s && typeof s[k] === "object" ? (s[k] as { count: number; area: number }) : null);
+  const thin = group("thinAlone");
+  if (thin?.count) out.push(`${counted(thin.count, "بلاطة")} رقيقة (3 سم أو أقل) لا تقع على بلاطة (${r1(thin.area)} م²): راجع هل هي تشطيب.`);
+  const finAlone = group("finAlone");
+  if (finAlone?.count) out.push(`${counted(finAlone.count, "بلاطة")} باسم تشطيب لا تقع على بلاطة (${r1(finAlone.area)} م²): تُسعّر تشطيباً.`);
+  const roofed = s ? num(s, "inRoof") : 0;
+  if (roofed) out.push(`${counted(roofed, "بلاطة")} من مكوّنات سقف له مساحته في الملف: عُدّت ضمن الأسقف لا البلاطات.`);
+  const base = s?.split?.BASESLAB;
+  if (base?.count) out.push(`${counted(base.count, "بلاطة")} أرضية أو أساس (${r1(base.area_m2)} م²).`);
+  return out.join(" ");
 }
 
 export function closing(q: QuantityResult): string {
@@ -186,7 +230,7 @@ export function closing(q: QuantityResult): string {
 
 export const NOTE_ORDER = [
   countedOnly, measuredFromShape, partialMeasure, noAreaAndHollow, openSurface, netGross, rooms, outdoor, noSpaces, stairsCounted, volumeFixed, typesWithoutArea,
-  parts, voids, roofs, fileLevel, generic, modelFlags, weights, copied, twoFaces,
+  parts, voids, roofs, wallFinish, fileLevel, generic, modelFlags, weights, roofEdges, slabGroups, copied, duplicates, twoFaces,
 ];
 
 // The notes of a fully measured model: only those that apply, in the screen's order.

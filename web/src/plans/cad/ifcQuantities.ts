@@ -4,7 +4,8 @@ import { ifcUnits, type IfcUnits } from "./ifcUnits";
 import { round2 } from "./dxf";
 import { pickQuantity, type Qty } from "./ifcQty";
 import { measureSpaces } from "./ifcSpaces";
-import { bodyMeasure, meshMeasure, type MeshMeasure } from "./ifcShapes";
+import { bodyMeasure, meshMeasure, placementFrame, type MeshMeasure } from "./ifcShapes";
+import { reclassify } from "./ifcReclass";
 
 export type Cls =
   | "walls" | "curtain_walls" | "slabs" | "slab_finish" | "wall_finish" | "roofs" | "roof_edges" | "trusses" | "coverings" | "columns"
@@ -38,6 +39,8 @@ const CLASS_OF: Record<string, [Cls, Measures]> = {
   IFCCHIMNEY: ["generic", { length: false, area: null, volume: true }],
   IFCSHADINGDEVICE: ["generic", { length: false, area: null, volume: true }],
 };
+
+const LINEAR: Measures = { length: true, area: null, volume: true };
 
 export const CLASS_LABEL: Record<Cls, string> = {
   walls: "جدران", curtain_walls: "جدران ستائرية", slabs: "بلاطات", slab_finish: "طبقة رقيقة مطابقة لبلاطة (تشطيب أو نظافة)",
@@ -238,6 +241,39 @@ export function quantities(ix: StepIndex): QuantityResult | null {
       elements.push(e);
     }
 
+  const THICKNESS = [/^width$/i, /thickness|depth|width/i];
+  const moved = reclassify(ix, L, elements.map((e) => ({ ...e, thickness: e.cls === "slabs" ? pickQuantity(e.q, "L", THICKNESS) ?? 0 : 0 })));
+  const alone = new Map<number, "thinAlone" | "finAlone">();
+  for (const e of elements) {
+    const c = moved.get(e.id);
+    if (c === "thinAlone" || c === "finAlone") alone.set(e.id, c);
+    else if (c) e.cls = c;
+  }
+
+  // The same element written more than once: one type and name, the same stored quantities, the same place.
+  const copies = new Set<number>();
+  const seenCopy = new Set<string>();
+  for (const e of elements) {
+    if (!e.q.size) continue;
+    const a = argsOf(ix, e.k);
+    if (!a[5] || a[5] === "$") continue; // without a place no copy can be told from a twin
+    const f = placementFrame(ix, refOf(a[5]));
+    const at = [f.ox, f.oy, f.oz].map((v) => Math.round(v * 1000)).join(",");
+    const qs = [...e.q].map(([n, q]) => `${n}=${q.kind}${q.value}`).sort().join(";");
+    const key = `${e.type}|${e.name}|${e.typeName}|${at}|${qs}`;
+    if (seenCopy.has(key)) copies.add(e.id);
+    else seenCopy.add(key);
+  }
+
+  // A slab that makes up a roof measured by its own area is that roof, not a further slab.
+  const byId = new Map(elements.map((e) => [e.id, e]));
+  const inRoof = new Set<number>();
+  for (const e of elements) {
+    if (e.cls !== "slabs") continue;
+    const parent = byId.get(parentOf.get(e.id) ?? -1);
+    if (parent?.cls === "roofs" && (pickQuantity(parent.q, "A", PLAN) ?? 0) > 0) inRoof.add(e.id);
+  }
+
   const walls = elements.filter((e) => e.cls === "walls" || e.cls === "curtain_walls");
   const flagged = walls.filter((e) => e.ext !== null);
   const extUniform = flagged.length >= 20 && flagged.filter((e) => e.ext).length >= flagged.length * 0.95;
@@ -247,11 +283,19 @@ export function quantities(ix: StepIndex): QuantityResult | null {
   const unmeasuredBy = new Map<Cls, number>();
   const baseMissing = new Map<Cls, { n: number; of: number }>();
   for (const e of elements) {
-    const [, m] = CLASS_OF[e.type];
+    const m = e.cls === "roof_edges" || e.cls === "trusses" ? LINEAR : CLASS_OF[e.type][1];
     let rec = records.get(e.cls);
     if (!rec) records.set(e.cls, (rec = { cls: e.cls, count: 0, length_m: 0, area_m2: 0, volume_m3: 0, byType: [] }));
-    rec.count++;
     const bump = (k: string, n = 1) => (rec![k] = ((rec![k] as number) ?? 0) + n);
+    if (copies.has(e.id)) {
+      bump("dup");
+      continue;
+    }
+    if (inRoof.has(e.id)) {
+      bump("inRoof");
+      continue;
+    }
+    rec.count++;
     if ((e as Element & { shared?: boolean }).shared) bump("shared");
     let length = m.length ? pickQuantity(e.q, "L", LENGTH) ?? 0 : 0;
     let area = m.area === "side" ? pickQuantity(e.q, "A", SIDE) ?? 0 : m.area === "plan" ? pickQuantity(e.q, "A", PLAN) ?? 0 : 0;
@@ -392,6 +436,12 @@ export function quantities(ix: StepIndex): QuantityResult | null {
       if (!volume) bump("weightNoVol");
       else if (weightQ / volume < 100 || weightQ / volume > 9000) bump("weightBad");
       if (!volume || (weightQ / volume >= 100 && weightQ / volume <= 9000)) rec.weight_t = ((rec.weight_t as number) ?? 0) + weightQ / 1000;
+    }
+    const lone = alone.get(e.id);
+    if (lone) {
+      const t = ((rec[lone] as { count: number; area: number } | undefined) ??= { count: 0, area: 0 });
+      t.count++;
+      t.area = round2(t.area + area);
     }
     rec.length_m += length;
     rec.area_m2 += area;

@@ -66,6 +66,18 @@ describe("room tracing", { timeout: 30_000 }, () => {
     expect(bath.gap).toBe(1);
   });
 
+  it("a door swing drawn only as a chain of short pieces is rebuilt as an arc and kept out of the walls", () => {
+    // the bathroom of the test above, its swing given by no arc record: six chord pieces of 0.14 m
+    const lines: M[] = [...box(0, 0, 6, 5), [2, 0, 2, 1.2], [2, 2, 2, 2.5], [0, 2.5, 2, 2.5], [2, 1.2, 2.8, 1.2]];
+    for (let k = 0; k < 6; k++) {
+      const t0 = (k / 6) * (Math.PI / 2), t1 = ((k + 1) / 6) * (Math.PI / 2);
+      lines.push([2 + 0.8 * Math.cos(t0), 1.2 + 0.8 * Math.sin(t0), 2 + 0.8 * Math.cos(t1), 1.2 + 0.8 * Math.sin(t1)]);
+    }
+    const bath = traceRooms(planGeometry(lines, { walls: true }), { scale: 100, n: 1 }, [at(1, 1.2)]) as TracedRoom;
+    expect(bath.area).toBeCloseTo(5, 0);
+    expect(bath.gap).toBe(1);
+  });
+
   it("a stair inside a hall is left out of the hall's area", () => {
     const hall = box(0, 0, 8, 6);
     // ten treads 1.2 m long, 0.3 m apart, from (2, 1) to (3.2, 3.7)

@@ -112,8 +112,80 @@ function choicesOf(g: PageGeometry, input: TraceInput) {
   return choices;
 }
 
-// Door swings: arcs of a door's size and opening, and their leaves, come out of the wall raster.
-function withoutDoorSwings(lines: Line[], arcs: readonly Arc[], u: number): Line[] {
+// Arcs drawn as chains of short straight pieces (0.005 to 0.35 m, end to end): the circle through a chain's first,
+// middle and last points when every point of the chain lies on it within 5 % of its radius.
+export function arcsOfChains(lines: readonly Line[], u: number): Arc[] {
+  const short = lines.filter((l) => {
+    const len = Math.hypot(l.x1 - l.x0, l.y1 - l.y0) * u;
+    return len >= 0.005 && len <= 0.35;
+  });
+  if (short.length < 3) return [];
+  const key = (x: number, y: number) => `${Math.round(x * 4)},${Math.round(y * 4)}`;
+  const at = new Map<string, number[]>();
+  short.forEach((l, i) => {
+    for (const k of [key(l.x0, l.y0), key(l.x1, l.y1)]) {
+      const list = at.get(k);
+      if (list) list.push(i);
+      else at.set(k, [i]);
+    }
+  });
+  const used = new Uint8Array(short.length);
+  const arcs: Arc[] = [];
+  // the piece beyond point k of piece i, when exactly one other piece meets it there
+  const next = (i: number, k: string) => {
+    const there = at.get(k) ?? [];
+    return there.length === 2 ? there.find((j) => j !== i)! : -1;
+  };
+  for (let s0 = 0; s0 < short.length; s0++) {
+    if (used[s0]) continue;
+    // walk to one end of the chain, then collect its points to the other
+    let i = s0, from = key(short[s0].x1, short[s0].y1);
+    for (let guard = 0; guard < short.length; guard++) {
+      const l = short[i];
+      const other = key(l.x0, l.y0) === from ? key(l.x1, l.y1) : key(l.x0, l.y0);
+      const j = next(i, other);
+      if (j < 0 || j === s0) break;
+      from = other;
+      i = j;
+    }
+    const pts: Pt[] = [];
+    let end = key(short[i].x0, short[i].y0) === from ? { x: short[i].x1, y: short[i].y1 } : { x: short[i].x0, y: short[i].y0 };
+    pts.push(end);
+    for (let guard = 0; i >= 0 && !used[i] && guard < short.length; guard++) {
+      used[i] = 1;
+      const l = short[i];
+      const k0 = key(end.x, end.y);
+      end = key(l.x0, l.y0) === k0 ? { x: l.x1, y: l.y1 } : { x: l.x0, y: l.y0 };
+      pts.push(end);
+      i = next(i, key(end.x, end.y));
+    }
+    if (pts.length < 4) continue;
+    const a = pts[0], m = pts[pts.length >> 1], b = pts[pts.length - 1];
+    const c = circleThrough(a, m, b);
+    if (!c || c.r * u < 0.45 || c.r * u > 1.25) continue;
+    if (pts.some((p) => Math.abs(Math.hypot(p.x - c.x, p.y - c.y) - c.r) > 0.05 * c.r)) continue;
+    const ang = (p: Pt) => Math.atan2(p.y - c.y, p.x - c.x);
+    let sweep = Math.abs(ang(b) - ang(a));
+    if (sweep > Math.PI) sweep = 2 * Math.PI - sweep;
+    arcs.push({ cx: c.x, cy: c.y, r: c.r, a: [a.x, a.y], b: [b.x, b.y], deg: (sweep * 180) / Math.PI });
+  }
+  return arcs;
+}
+
+function circleThrough(a: Pt, b: Pt, c: Pt): { x: number; y: number; r: number } | null {
+  const d = 2 * (a.x * (b.y - c.y) + b.x * (c.y - a.y) + c.x * (a.y - b.y));
+  if (Math.abs(d) < 1e-9) return null;
+  const a2 = a.x * a.x + a.y * a.y, b2 = b.x * b.x + b.y * b.y, c2 = c.x * c.x + c.y * c.y;
+  const x = (a2 * (b.y - c.y) + b2 * (c.y - a.y) + c2 * (a.y - b.y)) / d;
+  const y = (a2 * (c.x - b.x) + b2 * (a.x - c.x) + c2 * (b.x - a.x)) / d;
+  return { x, y, r: Math.hypot(a.x - x, a.y - y) };
+}
+
+// Door swings: arcs of a door's size and opening (drawn, or rebuilt from chains of pieces), and their leaves, come
+// out of the wall raster.
+function withoutDoorSwings(lines: Line[], drawn: readonly Arc[], u: number): Line[] {
+  const rebuilt = arcsOfChains(lines, u);
+  const arcs = rebuilt.length ? [...drawn, ...rebuilt] : drawn;
   const doors = arcs.filter((a) => a.r * u >= 0.45 && a.r * u <= 1.25 && a.deg >= 80 && a.deg <= 100);
   if (!doors.length) return lines;
   return lines.filter((l) => {

@@ -19,6 +19,8 @@ export interface Element {
   items: ReadyItem[];
   any?: boolean;
   disc: DisciplineId;
+  /** The description its new items take (the user's own elements). */
+  desc?: string;
 }
 
 const re = (s: string) => new RegExp(s, "iu");
@@ -212,7 +214,7 @@ export function newItemFor(input: NewItemInput): Meas {
   if (ready) {
     m.desc = ready.name;
     if (ready.code) m.code = ready.code;
-  }
+  } else if (el.desc) m.desc = el.desc;
   const qt = quantityTypeOf(el, name);
   if (qt) m.qt = qt;
   if (el.id === "door" || el.id === "window") m.tv = { ...DEFAULT_OPENING[el.id] };

@@ -1,5 +1,14 @@
 // English for the trade element catalogue: discipline and element labels and the hints.
 export const CATALOGUE_DICTIONARY: Readonly<Record<string, string>> = {
+  "عدّ بالنقر": "Count by clicking",
+  "كابل بالمقاس": "Cable by size",
+  "احذف العنصر «{n}»": "Remove the element “{n}”",
+  "＋ عنصر خاص": "＋ Own element",
+  "عنصر خاص في هذا القسم": "An element of your own in this discipline",
+  "طريقة رسمه": "How it is drawn",
+  "اسم عنصرك": "Your element’s name",
+  "وصفه": "Its description",
+  "احفظه في الشريط": "Save it to the ribbon",
   "عناصر الأقسام الأخرى": "Other disciplines' elements",
   "الارتفاع أو العمق (م)": "Height or depth (m)",
   "العرض (م)": "Width (m)",

@@ -2,7 +2,7 @@
 // drawing method and description saved to a discipline. Items drawn with one keep their data when
 // it is removed.
 import { translate } from "../../i18n";
-import { DISCIPLINES, type DisciplineId, type Mode } from "./catalogue";
+import { DISCIPLINES, type DisciplineId, type Element, type Mode } from "./catalogue";
 
 export const USER_ELEMENTS_KEY = "brs-tk-userels";
 export const USER_ELEMENT_HINT = "يظهر زراً مع عناصر القسم في كل المشاريع، بطريقة رسمه ووصفه.";
@@ -46,4 +46,16 @@ export function removeUserElement(list: readonly UserElement[], id: string): { l
   const el = list.find((x) => x.id === id);
   if (!el) return null;
   return { list: list.filter((x) => x.id !== id), question: translate("حذف «{n}» من عناصر {d}؟ البنود المرسومة به تبقى كما هي.", { n: el.name, d: label(el.disc) }) };
+}
+
+export const USER_PREFIX = "user:";
+
+/** A user's element as the ribbon offers it: its name is the name of the items drawn with it. */
+export function asElement(u: UserElement): Element {
+  const el: Element = { id: `${USER_PREFIX}${u.id}`, label: u.name, mode: u.mode, base: u.name, items: [], disc: u.disc };
+  if (u.desc) {
+    el.desc = u.desc;
+    el.tip = u.desc;
+  }
+  return el;
 }

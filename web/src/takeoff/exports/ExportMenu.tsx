@@ -81,10 +81,10 @@ export function ExportMenu({ context, onNotice }: ExportMenuProps) {
       {dialog && (
         <PdfDialog
           onCancel={() => setDialog(false)}
-          onExport={(o, choice, keyAt) => {
+          onExport={(o, choice, keyAt, itemIds) => {
             setDialog(false);
             rememberPdfOptions(o);
-            void run(() => exportSheetsPdf(context(), o, choice, setBusy, keyAt));
+            void run(() => exportSheetsPdf(context(), o, choice, setBusy, keyAt, itemIds));
           }}
           context={context}
           sheets={context().drawing.sheets.map((s) => ({ index: s.index, title: s.title }))}
@@ -100,13 +100,15 @@ interface PdfDialogProps {
   hasLogo: boolean;
   context: () => ExportContext;
   onCancel: () => void;
-  onExport: (o: PdfOptions, choice: SheetChoice, keyAt: ReadonlyMap<number, { x: number; y: number }>) => void;
+  onExport: (o: PdfOptions, choice: SheetChoice, keyAt: ReadonlyMap<number, { x: number; y: number }>, itemIds: readonly string[] | null) => void;
 }
 
 function PdfDialog({ sheets, hasLogo, context, onCancel, onExport }: PdfDialogProps) {
   const [o, setO] = useState<PdfOptions>(storedOptions);
   const [keyAt, setKeyAt] = useState<ReadonlyMap<number, { x: number; y: number }>>(new Map());
   const [preview, setPreview] = useState<{ sheet: ExportSheet; input: OverlayInput } | null>(null);
+  const shownItems = useMemo(() => context().session.state.meas.filter((m) => m.hidden !== true), [context]);
+  const [itemIds, setItemIds] = useState<string[] | null>(null);
   useEffect(() => {
     let live = true;
     previewOf(context(), o).then((p) => live && setPreview(p), () => live && setPreview(null));
@@ -114,9 +116,12 @@ function PdfDialog({ sheets, hasLogo, context, onCancel, onExport }: PdfDialogPr
     // the items are read once; the options are applied below
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
-  const shown = useMemo(() => (preview ? { ...preview.input, opts: o, keyAt } : null), [preview, o, keyAt]);
+  const shown = useMemo(() => (preview ? {
+    ...preview.input, opts: o, keyAt, items: itemIds ? preview.input.items.filter((it) => itemIds.includes(it.id)) : preview.input.items,
+  } : null), [preview, o, keyAt, itemIds]);
   const [which, setWhich] = useState<"all" | "this" | "pick">("all");
   const [picked, setPicked] = useState<number[]>([]);
+
   const set = <K extends keyof PdfOptions>(k: K, v: PdfOptions[K]) => setO((x) => ({ ...x, [k]: v }));
   const check = (k: keyof PdfOptions, label: string) => (
     <label><input type="checkbox" checked={o[k] as boolean} onChange={(e) => set(k, e.target.checked as never)} /> {label}</label>
@@ -152,6 +157,23 @@ function PdfDialog({ sheets, hasLogo, context, onCancel, onExport }: PdfDialogPr
                 <label>
                   <input type="checkbox" checked={picked.includes(s.index)} onChange={(e) => setPicked((p) => (e.target.checked ? [...p, s.index] : p.filter((x) => x !== s.index)))} />
                   {" "}{s.index}. <bdi>{s.title}</bdi>
+                </label>
+              </li>
+            ))}
+          </ul>
+        )}
+      </fieldset>
+      <fieldset>
+        <legend>{translate("البنود")}</legend>
+        <label><input type="radio" checked={itemIds === null} onChange={() => setItemIds(null)} /> {translate("كل البنود الظاهرة")}</label>
+        <label><input type="radio" checked={itemIds !== null} onChange={() => setItemIds(shownItems.map((m) => m.id))} /> {translate("أختار البنود بنفسي")}</label>
+        {itemIds !== null && (
+          <ul data-testid="tk-pdf-items">
+            {shownItems.map((m) => (
+              <li key={m.id}>
+                <label>
+                  <input type="checkbox" checked={itemIds.includes(m.id)} onChange={(e) => setItemIds((ids) => (e.target.checked ? [...(ids ?? []), m.id] : (ids ?? []).filter((x) => x !== m.id)))} />
+                  {" "}<bdi>{typeof m.name === "string" && m.name ? m.name : m.id}</bdi>
                 </label>
               </li>
             ))}
@@ -207,8 +229,8 @@ function PdfDialog({ sheets, hasLogo, context, onCancel, onExport }: PdfDialogPr
           onKeyMoved={(page, at) => setKeyAt((m) => new Map(m).set(page, at))} />
       )}
       <div className="tk-export-actions">
-        <button type="button" className="primary" data-testid="tk-pdf-go" disabled={which === "pick" && picked.length === 0}
-          onClick={() => onExport(o, which === "pick" ? picked : which, keyAt)}>{translate("صدّر")}</button>
+        <button type="button" className="primary" data-testid="tk-pdf-go" disabled={(which === "pick" && picked.length === 0) || itemIds?.length === 0}
+          onClick={() => onExport(o, which === "pick" ? picked : which, keyAt, itemIds)}>{translate("صدّر")}</button>
         <button type="button" onClick={onCancel}>{translate("إلغاء")}</button>
       </div>
     </div>

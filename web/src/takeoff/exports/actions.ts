@@ -205,10 +205,14 @@ export async function previewOf(ctx: ExportContext, opts: PdfOptions): Promise<{
 }
 
 /** The take-off sheets as PDF (or a ZIP of one PDF per sheet), and the positions CSV beside it. */
-export async function exportSheetsPdf(ctx: ExportContext, opts: PdfOptions, choice: SheetChoice, progress: (text: string) => void, keyAt?: ReadonlyMap<number, { x: number; y: number }>): Promise<string | null> {
+export async function exportSheetsPdf(
+  ctx: ExportContext, opts: PdfOptions, choice: SheetChoice, progress: (text: string) => void, keyAt?: ReadonlyMap<number, { x: number; y: number }>,
+  itemIds?: readonly string[] | null,
+): Promise<string | null> {
   const state = ctx.session.state;
   const { items: all, scale } = await itemsOf(ctx);
-  const items = all.filter((it) => !it.hidden);
+  // The shown items, or those the user chose of them.
+  const items = all.filter((it) => !it.hidden && (!itemIds || itemIds.includes(it.id)));
   if (items.length === 0) return translate(NOTHING_TO_EXPORT);
   const visible = ctx.drawing.sheets.filter((s) => !state.drop.includes(s.index));
   const chosen = choice === "this" ? visible.filter((s) => s.index === ctx.page)

@@ -1,6 +1,8 @@
 // English for the texts of the take-off exports.
 export const TAKEOFF_EXPORTS_DICTIONARY: Readonly<Record<string, string>> = {
   "عدد": "No.",
+  "كل البنود الظاهرة": "All shown items",
+  "أختار البنود بنفسي": "I’ll choose the items",
   "م.ط": "lm",
   "م²": "m²",
   "بنود الحصر": "Takeoff items",

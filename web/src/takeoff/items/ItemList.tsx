@@ -19,6 +19,7 @@ import { useDiscipline } from "../catalogue/active";
 import { scaleLookup, shapeFacts, str, type ShapeFact } from "./quantity";
 import type { QtyRow } from "./rows";
 import { ItemCard } from "./ItemCard";
+import { PlaceBar } from "./PlaceBar";
 import { ProjectRowsTable, Summary, UnifyCodes } from "./ItemPanels";
 import { takeoffKey } from "../keys";
 import { drawingsOf, shownName } from "../drawingRules";
@@ -308,6 +309,8 @@ export function ItemList({ session, rows, projectId, drawingKey, notify, show, s
           }}
         />
       )}
+
+      <PlaceBar places={state.places} onChange={(places) => session.change({ places }, null)} />
 
       {state.tkeep.length > 0 && (
         <div className="tk-selection" role="status">

@@ -1,0 +1,153 @@
+// The analyze screen's review through the real page, the test host and the fake service answering from
+// the request: the doors read from the schedule's stage and again from a plan's are paired into one
+// row, rows are edited, and acceptance into a new project keeps the answer's market prices and puts the
+// outlined rows into the drawing's take-off.
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { python } from "../src/plans/cad/testFixtures";
+import { makePdf, text } from "../src/plans/testing/pdfFixtures";
+import { expect, test, testEndpoint } from "./fixtures";
+import { DXF_SCRIPT } from "./dxfPlans";
+import { openPage, storedDb } from "./helpers";
+import { fake } from "./service";
+
+let folder = "";
+let problems: string[] = [];
+
+test.beforeEach(async ({ page }) => {
+  folder = mkdtempSync(join(tmpdir(), "brs-e2e-anreview-"));
+  problems = await openPage(page);
+});
+
+test.afterEach(() => rmSync(folder, { recursive: true, force: true }));
+
+interface Db {
+  projects: { id: string; name: string; drawings?: { name: string }[]; lines: { description: string; division: string; qty: number; rates: Record<string, number>; itemId?: string }[] }[];
+  prices: { itemId: string; source: string; price: number; covers: string }[];
+}
+
+test("a PDF set's two readings of the doors are paired, rows are edited, and acceptance keeps the market prices and measures the outlined rows on the drawing", async ({ page, baseURL }) => {
+  const pdf = join(folder, "لوحات الفيلا.pdf");
+  const sheet = (title: string) => ({ content: "2 w 100 100 m 900 100 l 900 700 l 100 700 l h S " + text(title, 650, 60, 16) + text("SCALE 1:100", 650, 40, 10) });
+  writeFileSync(pdf, await makePdf([sheet("GROUND FLOOR PLAN"), sheet("FIRST FLOOR PLAN"), sheet("DOOR SCHEDULE")]));
+  await fake("uninject");
+  await fake("clear-requests");
+
+  await page.getByRole("button", { name: "مشروع جديد", exact: true }).first().click();
+  const dialog = page.getByRole("dialog");
+  await dialog.getByLabel("اسم المشروع").fill(`مصدر التحليل ${Date.now()}`);
+  await dialog.getByRole("button", { name: "أنشئ المشروع" }).click();
+  await expect(dialog).toHaveCount(0);
+  await page.getByRole("button", { name: "أضف بنوداً" }).click();
+  await page.getByRole("menuitem", { name: "حصر بالذكاء الاصطناعي من المخططات" }).click();
+  await testEndpoint(baseURL, "dialogs", [[pdf]]);
+  await page.getByTestId("an-pick").click();
+  const pages = page.getByTestId("an-pages");
+  await expect(pages.locator("tbody tr")).toHaveCount(3, { timeout: 30_000 });
+  for (const n of [1, 2]) await pages.getByRole("checkbox", { name: `صفحة ${n}` }).check();
+  await pages.getByRole("checkbox", { name: "صفحة 3" }).uncheck();
+  await page.getByTestId("an-takeoff").click();
+
+  // The schedule's doors and the ground floor's doors are one row that says the readings agreed.
+  const table = page.getByTestId("an-review-table");
+  await expect(page.getByTestId("an-review")).toBeVisible({ timeout: 30_000 });
+  await expect(table.locator("tbody tr")).toHaveCount(3);
+  const doors = table.locator("tr[data-key=fake-2]");
+  await expect(doors.locator("td[title]")).toHaveAttribute("title", /^اتفقت النماذج \(6، 6\)/);
+  await expect(doors).toContainText("ثقة 90٪");
+
+  // The painting's quantity and the doors' division are corrected in the table.
+  const paint = table.locator("tr[data-key=fake-1]");
+  const qty = paint.getByRole("textbox", { name: "الكمية" });
+  await qty.fill("135.5");
+  await qty.press("Enter");
+  await doors.getByRole("combobox", { name: "القسم" }).selectOption("architectural");
+
+  // Into a new project: the outlined tiles become a measurement of the drawing, which opens on the
+  // take-off page; the other rows are lines with the edits and the painting's market price, which reached the library.
+  await page.getByTestId("an-target").selectOption("");
+  const name = `من التحليل ${Date.now()}`;
+  await page.getByRole("textbox", { name: "اسم المشروع" }).fill(name);
+  await page.getByTestId("an-accept").click();
+  const ws = page.getByTestId("tk-workspace");
+  await expect(ws.getByTestId("tk-drawing-name")).toHaveText("لوحات الفيلا", { timeout: 15_000 });
+  const items = page.getByTestId("tk-items");
+  await expect(items.getByTestId("tk-item").filter({ hasText: "بلاط أرضيات" })).toHaveCount(1);
+  await expect(items.getByTestId("tk-pending")).toContainText("بعضها من قراءة الذكاء الاصطناعي");
+  let db: Db | null = null;
+  await expect.poll(async () => {
+    db = await storedDb<Db>(page);
+    return db.projects.find((p) => p.name === name)?.lines.length ?? 0;
+  }, { timeout: 10_000 }).toBe(2);
+  const project = db!.projects.find((p) => p.name === name)!;
+  const lines = project.lines;
+  const painted = lines.find((l) => l.description === "دهان جدران داخلية")!;
+  expect(painted.qty).toBe(135.5);
+  expect(painted.rates.subcontract).toBe(25);
+  expect(db!.prices.filter((p) => p.itemId === painted.itemId).map((p) => [p.source, p.price, p.covers])).toEqual([["market", 25, "subcontract"]]);
+  expect(lines.find((l) => l.description === "أبواب خشب داخلية")).toMatchObject({ division: "architectural", qty: 6 });
+  expect(lines.find((l) => l.description === "بلاط أرضيات")).toBeUndefined();
+  expect(project.drawings?.map((d) => d.name)).toEqual(["لوحات الفيلا.pdf"]);
+  expect(problems).toEqual([]);
+});
+
+
+test("the rooms to take off are given in words: the room table keeps those the instruction names and fills their finishes", async ({ page, baseURL }) => {
+  const dxf = join(folder, "شقة.dxf");
+  execFileSync(python, ["-c", DXF_SCRIPT, dxf]);
+  await fake("uninject");
+  await page.getByRole("button", { name: "مشروع جديد", exact: true }).first().click();
+  const dialog = page.getByRole("dialog");
+  await dialog.getByLabel("اسم المشروع").fill(`غرف ${Date.now()}`);
+  await dialog.getByRole("button", { name: "أنشئ المشروع" }).click();
+  await expect(dialog).toHaveCount(0);
+  await page.getByRole("button", { name: "أضف بنوداً" }).click();
+  await page.getByRole("menuitem", { name: "حصر بالذكاء الاصطناعي من المخططات" }).click();
+  await testEndpoint(baseURL, "dialogs", [[dxf]]);
+  await page.getByTestId("an-pick").click();
+  await expect(page.getByTestId("an-plan")).toBeVisible({ timeout: 30_000 });
+  await page.getByTestId("an-send").click();
+
+  // The service's answer names the four rooms as zones; the instruction keeps the bedroom and the living room.
+  const rooms = page.getByTestId("an-room-table");
+  await expect(rooms.locator("tbody tr")).toHaveCount(4, { timeout: 30_000 });
+  await rooms.getByTestId("an-room-focus").fill("كل الغرف عدا المطبخ والحمام");
+  await expect(rooms.locator("tbody tr")).toHaveCount(2);
+  expect((await rooms.locator("tbody tr").evaluateAll((rows) => rows.map((r) => r.getAttribute("data-zone")))).sort()).toEqual(["Bedroom", "Living"]);
+  await expect(rooms.getByTestId("an-room-focus-note")).toContainText("تُحصر");
+  await rooms.getByTestId("an-room-apply").click();
+  const table = page.getByTestId("an-review-table");
+  await expect(table.locator('tr[data-key^="rm-Bedroom-"]')).toContainText("أسقف Bedroom");
+  await expect(table.locator('tr[data-key^="rm-Living-"]')).toContainText("أسقف Living");
+  await expect(table.locator('tr[data-key^="rm-Kitchen"]')).toHaveCount(0);
+  await expect(table.locator('tr[data-key^="rm-Bath"]')).toHaveCount(0);
+  // Words that name no room keep every room.
+  await rooms.getByTestId("an-room-focus").fill("xyz");
+  await expect(rooms.locator("tbody tr")).toHaveCount(4);
+  expect(problems).toEqual([]);
+});
+
+test("a drawing dragged onto the analyze screen is read there as a chosen one", async ({ page }) => {
+  const dxf = join(folder, "مسحوب.dxf");
+  execFileSync(python, ["-c", DXF_SCRIPT, dxf]);
+  await page.getByRole("button", { name: "مشروع جديد", exact: true }).first().click();
+  const dialog = page.getByRole("dialog");
+  await dialog.getByLabel("اسم المشروع").fill(`سحب التحليل ${Date.now()}`);
+  await dialog.getByRole("button", { name: "أنشئ المشروع" }).click();
+  await expect(dialog).toHaveCount(0);
+  await page.getByRole("button", { name: "أضف بنوداً" }).click();
+  await page.getByRole("menuitem", { name: "حصر بالذكاء الاصطناعي من المخططات" }).click();
+  const screen = page.getByTestId("an-page");
+  const box = (await screen.boundingBox())!;
+  const at = { x: box.x + box.width / 2, y: box.y + Math.min(box.height / 2, 200) };
+  const data = { items: [], files: [dxf], dragOperationsMask: 1 | 2 | 16 };
+  const cdp = await page.context().newCDPSession(page);
+  for (const type of ["dragEnter", "dragOver", "drop"] as const) await cdp.send("Input.dispatchDragEvent", { type, ...at, data });
+  const panel = page.getByTestId("an-plan");
+  await expect(panel).toBeVisible({ timeout: 30_000 });
+  await expect(panel.getByRole("heading", { level: 2 })).toHaveText(/مسحوب\.dxf/);
+  expect(problems).toEqual([]);
+});
+
