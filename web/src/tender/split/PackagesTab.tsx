@@ -7,7 +7,7 @@ import { ask, inform } from "../../shell/dialogs";
 import { coverage as coverageOf, type Coverage, type Distribution, type Package, type PackScope } from "../coverage";
 import { coverageMap, previewEdit, TRADE_COLUMN, zoneList, type MapCell } from "../coverageMap";
 import {
-  deletePackage, duplicatePackage, groupPackages, newPackageId, nextCode, parseCsiList, setFallback, setOff, splitTrade, ungroupPackage,
+  deletePackage, duplicatePackage, groupPackages, movePackage, newPackageId, nextCode, parseCsiList, setFallback, setOff, splitTrade, ungroupPackage,
   validatePackage, type PackageProblem, type PackState,
 } from "../packages";
 import type { TenderDoc } from "../store";
@@ -91,11 +91,13 @@ export function PackagesTab({ doc, model, cov, tradeName, change, showRows }: {
       {told && <p role="status">{told}</p>}
       <label><input type="checkbox" checked={doc.pk?.fallback !== false} onChange={(e) => change(asDoc(setFallback(asState(doc), e.target.checked)))} />{translate("البند الذي لا تأخذه حزمة يذهب إلى حزمة حرفته")}</label>
       <ul>
-        {explicit.map((p) => (
+        {explicit.map((p, at) => (
           <li key={p.id} data-testid="split-package">
             <label><input type="checkbox" checked={!p.off} onChange={(e) => change(asDoc(setOff(asState(doc), p.id, !e.target.checked)))} />{name(p)}</label>
             {" "}<input type="checkbox" aria-label={translate("اختر {v}", { v: name(p) })} checked={chosen.has(p.id)} onChange={() => setChosen((c) => { const n = new Set(c); if (n.has(p.id)) n.delete(p.id); else n.add(p.id); return n; })} />
             {p.group && <em> {translate("تسعّر البنود نفسها للمقارنة")} <button type="button" onClick={() => change(asDoc(ungroupPackage(asState(doc), p.id)))}>{translate("أخرجها من المجموعة")}</button></em>}
+            {" "}<button type="button" disabled={at === 0} aria-label={translate("قدّم {v}", { v: name(p) })} onClick={() => change(asDoc(movePackage(asState(doc), p.id, at - 1)))}>▲</button>
+            <button type="button" disabled={at === explicit.length - 1} aria-label={translate("أخّر {v}", { v: name(p) })} onClick={() => change(asDoc(movePackage(asState(doc), p.id, at + 1)))}>▼</button>
             {" "}<button type="button" onClick={() => start(p)}>{translate("عدّل")}</button>
             <button type="button" onClick={() => change(asDoc(duplicatePackage(asState(doc), p.id, translate("{v} (نسخة)", { v: p.name }))))}>{translate("انسخ")}</button>
             <button type="button" onClick={() => void remove(p)}>{translate("احذف")}</button>
@@ -148,6 +150,7 @@ export function PackagesTab({ doc, model, cov, tradeName, change, showRows }: {
               ))}
             </div>
           )}
+          <label>{translate("ملاحظة النطاق")} <textarea value={edited.note ?? ""} onChange={(e) => setEditing({ ...edited, note: e.target.value || undefined })} /></label>
           <label><input type="checkbox" checked={edited.self === true} onChange={(e) => setEditing({ ...edited, self: e.target.checked || undefined })} />{translate("لا تُرسل")}</label>
           {problems.map((p) => <p className="warning" key={p}>{translate(PROBLEM[p])}</p>)}
           {preview && (

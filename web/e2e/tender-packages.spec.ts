@@ -1,0 +1,109 @@
+// The package editor through the real page and the native export writer: a trade split into supply and
+// installation packages, a scope note written on one, the packages' order changed, and the requests
+// exported without the cover sheets. The workbooks on disk are read back with openpyxl.
+import { execFileSync } from "node:child_process";
+import { mkdirSync, mkdtempSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join, relative } from "node:path";
+import { expect, test, testEndpoint } from "./fixtures";
+import { newProject, openPage } from "./helpers";
+import { python } from "../src/boq/fixtures/generated";
+
+const CSV = [
+  "م,الوصف,الوحدة,الكمية",
+  "1,أعمال الخرسانة,,",
+  "1.1,خرسانة مسلحة للقواعد,m3,40",
+  "1.2,خرسانة مسلحة للأعمدة,م3,12.5",
+  "2,أعمال الكهرباء,,",
+  "2.1,توريد وتمديد كابلات كهربائية,م.ط,300",
+].join("\n");
+
+// The sheet names, then the information rows above the header as "label=value".
+const READ = [
+  "import sys,openpyxl",
+  "wb=openpyxl.load_workbook(sys.argv[1]); ws=wb.worksheets[0]",
+  "print('|'.join(wb.sheetnames))",
+  "vals=[[c for c in r if c is not None] for r in ws.iter_rows(values_only=True)]",
+  "print('|'.join(f'{r[0]}={r[1]}' for r in vals if len(r)==2 and isinstance(r[0],str)))",
+].join("\n");
+
+let problems: string[] = [];
+let folder = "";
+
+test.beforeEach(async ({ page }) => {
+  folder = mkdtempSync(join(tmpdir(), "brs-e2e-packages-"));
+  problems = await openPage(page);
+});
+test.afterEach(() => rmSync(folder, { recursive: true, force: true }));
+
+function filesUnder(dir: string): string[] {
+  const out: string[] = [];
+  for (const name of readdirSync(dir)) {
+    const p = join(dir, name);
+    if (statSync(p).isDirectory()) out.push(...filesUnder(p));
+    else out.push(p);
+  }
+  return out;
+}
+
+test("packages are split, noted and reordered in the editor, and the requests go out with the note and without the cover", async ({ page, baseURL }) => {
+  await newProject(page, `حزم الاختبار ${Date.now()}`);
+  await page.locator(".start-panel").getByRole("button", { name: "استورد جدول كميات العميل" }).click();
+  const bill = join(folder, "جدول الكميات.csv");
+  writeFileSync(bill, CSV);
+  await testEndpoint(baseURL, "dialogs", [[bill]]);
+  const importer = page.getByTestId("tender-import");
+  await importer.getByRole("button", { name: "اختر ملفات" }).click();
+  await expect(importer.getByTestId("tender-notice")).toContainText("قُرئ الجدول");
+  await importer.getByRole("button", { name: "وزّعه على المقاولين" }).click();
+
+  const split = page.getByTestId("tender-split");
+  await split.getByRole("checkbox", { name: "خيارات متقدمة" }).check();
+  await split.getByRole("tab", { name: "البنود والحزم" }).click();
+  await split.getByRole("tab", { name: /^الحزم/ }).click();
+  const tab = split.getByTestId("split-packages");
+  await tab.getByRole("combobox", { name: /قسّم حرفة إلى توريد وتركيب/ }).selectOption({ label: "الخرسانة" });
+  const listed = tab.getByTestId("split-package");
+  await expect(listed).toHaveCount(2);
+  await expect(listed.nth(0)).toContainText("P-01 الخرسانة - توريد");
+  await expect(listed.nth(1)).toContainText("P-02 الخرسانة - تركيب");
+
+  // A scope note on the installation package.
+  await listed.nth(1).getByRole("button", { name: "عدّل" }).click();
+  const editor = tab.getByTestId("package-editor");
+  await editor.getByRole("textbox", { name: "ملاحظة النطاق" }).fill("الشدات والسقالات على المقاول");
+  await editor.getByRole("button", { name: "احفظ الحزمة" }).click();
+  await expect(tab.getByRole("status")).toContainText("حُفظت الحزمة P-02 الخرسانة - تركيب");
+
+  // Moved ahead of the supply package; the first cannot go further up nor the last further down.
+  await tab.getByRole("button", { name: "قدّم P-02 الخرسانة - تركيب" }).click();
+  await expect(listed.nth(0)).toContainText("P-02 الخرسانة - تركيب");
+  await expect(listed.nth(1)).toContainText("P-01 الخرسانة - توريد");
+  await expect(tab.getByRole("button", { name: "قدّم P-02 الخرسانة - تركيب" })).toBeDisabled();
+  await expect(tab.getByRole("button", { name: "أخّر P-01 الخرسانة - توريد" })).toBeDisabled();
+  // The order and the note are kept in the tender: the editor reopens with the note.
+  await listed.nth(0).getByRole("button", { name: "عدّل" }).click();
+  await expect(editor.getByRole("textbox", { name: "ملاحظة النطاق" })).toHaveValue("الشدات والسقالات على المقاول");
+  await editor.getByRole("button", { name: "إلغاء" }).click();
+
+  await split.getByRole("tab", { name: "المقاولون والتصدير" }).click();
+  await split.getByRole("checkbox", { name: "أضف ورقة الغلاف وورقتي الانحرافات والمستندات" }).uncheck();
+  const out = join(folder, "out");
+  mkdirSync(out);
+  await testEndpoint(baseURL, "dialogs", [out]);
+  await split.getByRole("button", { name: "صدّر طلبات العروض" }).click();
+  await expect(split.getByTestId("split-result")).toContainText("حُفظ");
+
+  const files = filesUnder(out).map((f) => relative(out, f));
+  const install = files.find((f) => /\/P-02[^/]*\/[^/]+\.xlsx$/.test(f))!;
+  const supply = files.find((f) => /\/P-01[^/]*\/[^/]+\.xlsx$/.test(f))!;
+  expect(install).toBeTruthy();
+  expect(supply).toBeTruthy();
+  const [sheets, info] = execFileSync(python(), ["-c", READ, join(out, install)], { encoding: "utf8" }).trim().split("\n");
+  expect(sheets).toBe("طلب عرض سعر");
+  expect(info.split("|")).toEqual(expect.arrayContaining(["الحزمة=P-02 - الخرسانة - تركيب", "ملاحظة النطاق=الشدات والسقالات على المقاول"]));
+  const [, supplyInfo] = execFileSync(python(), ["-c", READ, join(out, supply)], { encoding: "utf8" }).trim().split("\n");
+  expect(supplyInfo).not.toContain("ملاحظة النطاق");
+
+  expect(problems).toEqual([]);
+});
