@@ -2,11 +2,11 @@
 // installation packages, a scope note written on one, the packages' order changed, and the requests
 // exported without the cover sheets. The workbooks on disk are read back with openpyxl.
 import { execFileSync } from "node:child_process";
-import { mkdirSync, mkdtempSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, relative } from "node:path";
 import { expect, test, testEndpoint } from "./fixtures";
-import { newProject, openPage } from "./helpers";
+import { filesUnder, openPage, splitCsvBill } from "./helpers";
 import { python } from "../src/boq/fixtures/generated";
 
 const CSV = [
@@ -36,26 +36,8 @@ test.beforeEach(async ({ page }) => {
 });
 test.afterEach(() => rmSync(folder, { recursive: true, force: true }));
 
-function filesUnder(dir: string): string[] {
-  const out: string[] = [];
-  for (const name of readdirSync(dir)) {
-    const p = join(dir, name);
-    if (statSync(p).isDirectory()) out.push(...filesUnder(p));
-    else out.push(p);
-  }
-  return out;
-}
-
 test("packages are split, noted and reordered in the editor, and the requests go out with the note and without the cover", async ({ page, baseURL }) => {
-  await newProject(page, `حزم الاختبار ${Date.now()}`);
-  await page.locator(".start-panel").getByRole("button", { name: "استورد جدول كميات العميل" }).click();
-  const bill = join(folder, "جدول الكميات.csv");
-  writeFileSync(bill, CSV);
-  await testEndpoint(baseURL, "dialogs", [[bill]]);
-  const importer = page.getByTestId("tender-import");
-  await importer.getByRole("button", { name: "اختر ملفات" }).click();
-  await expect(importer.getByTestId("tender-notice")).toContainText("قُرئ الجدول");
-  await importer.getByRole("button", { name: "وزّعه على المقاولين" }).click();
+  await splitCsvBill(page, baseURL, folder, CSV);
 
   const split = page.getByTestId("tender-split");
   await split.getByRole("checkbox", { name: "خيارات متقدمة" }).check();
