@@ -4,9 +4,6 @@
 // searched and copied. Run with `make test-window`.
 #include <cstdio>
 
-#include <unicode/normalizer2.h>
-#include <unicode/unistr.h>
-
 #include "window_support.hpp"
 
 namespace {
@@ -38,21 +35,6 @@ fs::path write_project(const Folders& f) {
     fs::path brs = f.root / "فيلا المقاولات.brs";
     std::ofstream(brs) << file.dump();
     return brs;
-}
-
-// pdftotext gives Arabic presentation forms; compared after NFKC with spaces folded.
-std::string readable(const std::string& s) {
-    UErrorCode err = U_ZERO_ERROR;
-    const icu::Normalizer2* n = icu::Normalizer2::getNFKCInstance(err);
-    icu::UnicodeString u = n->normalize(icu::UnicodeString::fromUTF8(s), err);
-    std::string out, folded;
-    u.toUTF8String(out);
-    for (char c : out) {
-        bool space = c == ' ' || c == '\n' || c == '\t' || c == '\f';
-        if (space && (folded.empty() || folded.back() == ' ')) continue;
-        folded += space ? ' ' : c;
-    }
-    return folded;
 }
 
 // Waiting for the page as the user does, and the quotation step (third, whatever the language).

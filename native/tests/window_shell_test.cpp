@@ -80,28 +80,6 @@ const stoppedBy = (e) => out('SCRIPT_ERROR', String(e) + ' ' + ((e && e.stack) |
 
 std::string shell_script(const std::string& body) { return std::string(shell_prelude) + body; }
 
-// An Arabic system, whatever the machine running the tests uses: the locale is built into a folder of the
-// test's own (the web view takes its first language from the locale).
-struct ArabicLocale {
-    fs::path dir = fs::temp_directory_path() / ("brs-window-locale-" + std::to_string(::getpid()));
-    std::map<std::string, std::string> env{{"LOCPATH", dir.string()}, {"LANG", "ar_SA.UTF-8"}, {"LANGUAGE", "ar"}, {"LC_ALL", ""}};
-    ArabicLocale() {
-        fs::create_directories(dir);
-        std::string cmd = "localedef -i ar_SA -f UTF-8 '" + (dir / "ar_SA.UTF-8").string() + "' >/dev/null 2>&1";
-        if (std::system(cmd.c_str()) != 0 || !fs::exists(dir / "ar_SA.UTF-8"))
-            ADD_FAILURE() << "localedef could not build ar_SA.UTF-8 (Debian package locales)";
-    }
-    ~ArabicLocale() {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-};
-
-const std::map<std::string, std::string>& arabic_system() {
-    static const ArabicLocale locale;
-    return locale.env;
-}
-
 struct Box {
     double left, right;
 };

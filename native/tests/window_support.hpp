@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <unicode/normalizer2.h>
+#include <unicode/unistr.h>
 
 #include "cloud/secrets.hpp"
 #include "platform/protect.hpp"
@@ -209,6 +211,43 @@ inline std::string run_tool(const std::string& cmd) {
 inline std::string replace_all(std::string s, const std::string& from, const std::string& to) {
     for (size_t i = 0; (i = s.find(from, i)) != std::string::npos; i += to.size()) s.replace(i, from.size(), to);
     return s;
+}
+
+// pdftotext gives Arabic presentation forms; compared after NFKC with spaces folded.
+inline std::string readable(const std::string& s) {
+    UErrorCode err = U_ZERO_ERROR;
+    const icu::Normalizer2* n = icu::Normalizer2::getNFKCInstance(err);
+    icu::UnicodeString u = n->normalize(icu::UnicodeString::fromUTF8(s), err);
+    std::string out, folded;
+    u.toUTF8String(out);
+    for (char c : out) {
+        bool space = c == ' ' || c == '\n' || c == '\t' || c == '\f';
+        if (space && (folded.empty() || folded.back() == ' ')) continue;
+        folded += space ? ' ' : c;
+    }
+    return folded;
+}
+
+// An Arabic system, whatever the machine running the tests uses: the locale is built into a folder of the
+// test's own (the web view takes its first language from the locale).
+struct ArabicLocale {
+    fs::path dir = fs::temp_directory_path() / ("brs-window-locale-" + std::to_string(::getpid()));
+    std::map<std::string, std::string> env{{"LOCPATH", dir.string()}, {"LANG", "ar_SA.UTF-8"}, {"LANGUAGE", "ar"}, {"LC_ALL", ""}};
+    ArabicLocale() {
+        fs::create_directories(dir);
+        std::string cmd = "localedef -i ar_SA -f UTF-8 '" + (dir / "ar_SA.UTF-8").string() + "' >/dev/null 2>&1";
+        if (std::system(cmd.c_str()) != 0 || !fs::exists(dir / "ar_SA.UTF-8"))
+            ADD_FAILURE() << "localedef could not build ar_SA.UTF-8 (Debian package locales)";
+    }
+    ~ArabicLocale() {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+};
+
+inline const std::map<std::string, std::string>& arabic_system() {
+    static const ArabicLocale locale;
+    return locale.env;
 }
 
 }  // namespace brs_window

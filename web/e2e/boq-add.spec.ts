@@ -1,6 +1,10 @@
 // Ways of adding lines to a project's bill through the real page and the test host: a BOQ template's
 // items appended after the lines typed by hand, and hand-made lines placed in the division their words name.
-import { expect, test } from "./fixtures";
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { makePdf, text } from "../src/plans/testing/pdfFixtures";
+import { expect, test, testEndpoint } from "./fixtures";
 import { boqRows, newProject, openFromPalette, openPage, storedDb, typeLine } from "./helpers";
 
 test.beforeEach(async ({ page }) => {
@@ -26,6 +30,8 @@ test("lines typed by hand go to the division their words name", async ({ page })
   await typeLine(page, "لياسة حوائط داخلية", "م²", "120");
   await typeLine(page, "باب خشب داخلي", "عدد", "6");
   await typeLine(page, "خرسانة مسلحة للأعمدة", "م³", "14");
+  // A door whose material is not said yet is still an architectural line.
+  await typeLine(page, "باب", "عدد", "4");
   const head = (name: string) => page.locator(".boq-editor tr.group-head", { hasText: name });
   await expect(head("التشطيبات الداخلية والخارجية")).toHaveCount(1);
   await expect(head("الأعمال المعمارية")).toHaveCount(1);
@@ -41,6 +47,7 @@ test("lines typed by hand go to the division their words name", async ({ page })
     }, desc);
   expect(await division("لياسة حوائط داخلية")).toContain("التشطيبات");
   expect(await division("باب خشب داخلي")).toContain("المعمارية");
+  expect(await division("باب")).toContain("المعمارية");
   expect(await division("خرسانة مسلحة للأعمدة")).toContain("الإنشائية");
 });
 
@@ -85,4 +92,30 @@ test("a line is taken from the price library with its code, name and unit, linke
     const item = db.items.find((i) => i.name === itemName);
     return !!item && db.projects.find((p) => p.name === name)?.lines[0]?.itemId === item.id;
   }).toBe(true);
+});
+
+test("taking off on the drawing asks for a file the first time, then opens the last drawing", async ({ page, baseURL }) => {
+  const folder = mkdtempSync(join(tmpdir(), "brs-e2e-boqadd-"));
+  try {
+    const plan = join(folder, "الأرضي.pdf");
+    writeFileSync(plan, await makePdf([{ content: "2 w 100 100 m 900 100 l 900 700 l 100 700 l h S " + text("GROUND FLOOR PLAN SCALE 1:100", 600, 40, 10) }]));
+    await newProject(page, `حصر ${Date.now()}`);
+    await typeLine(page, "لياسة حوائط داخلية", "م²", "120");
+    const takeOff = async () => {
+      await page.getByRole("button", { name: "أضف بنوداً" }).click();
+      await page.getByRole("menuitem", { name: "حصر على المخطط" }).click();
+    };
+    await testEndpoint(baseURL, "dialogs", [[plan]]);
+    await takeOff();
+    const ws = page.getByTestId("tk-workspace");
+    await expect(ws.getByTestId("tk-drawing-name")).toHaveText("الأرضي");
+    await expect(ws.getByTestId("tk-scale")).toHaveText("المقياس 1:100");
+    // Back on the bill, the same way opens that drawing with no file dialog left to answer.
+    await page.keyboard.press("Control+1");
+    await expect(boqRows(page)).toHaveCount(1);
+    await takeOff();
+    await expect(page.getByTestId("tk-workspace").getByTestId("tk-drawing-name")).toHaveText("الأرضي");
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
+  }
 });

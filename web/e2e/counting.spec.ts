@@ -8,7 +8,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { makePdf, text } from "../src/plans/testing/pdfFixtures";
 import { expect, test, testEndpoint } from "./fixtures";
-import { newProject as makeProject, openPage } from "./helpers";
+import { boxSymbol, newProject as makeProject, openPage } from "./helpers";
 import { WC_DXF_SCRIPT } from "../src/takeoff/count/testDrawings";
 
 const SYMBOL = "0 0 m 20 0 l S 0 0 m 0 20 l S 0 20 m 6 19 l 12 16 l 17 11 l 20 0 l S 18 2 m 22 2 l S";
@@ -63,20 +63,7 @@ test("a boxed symbol is counted on the sheet by its tags, without the legend cop
   const canvas = ws.getByTestId("tk-canvas");
   await expect(canvas).toHaveAttribute("data-rot", "0");
 
-  await ws.getByRole("button", { name: "العدّ", exact: true }).click();
-  const panel = ws.getByTestId("tk-count-panel");
-  await panel.getByRole("button", { name: "عدّ بالتشابه: أحِط برمز" }).click();
-
-  // page point (PDF space) -> screen point, through the fitted view
-  const zoom = Number(await canvas.getAttribute("data-zoom"));
-  const r = (await canvas.boundingBox())!;
-  const screen = (x: number, y: number) => [r.x + r.width / 2 + (x - W / 2) * zoom, r.y + r.height / 2 + (H - y - H / 2) * zoom] as const;
-  const [ax, ay] = screen(95, 625), [bx, by] = screen(127, 595);
-  await page.mouse.move(ax, ay);
-  await page.mouse.down();
-  await page.mouse.move((ax + bx) / 2, (ay + by) / 2, { steps: 3 });
-  await page.mouse.move(bx, by, { steps: 3 });
-  await page.mouse.up();
+  const { panel, screen } = await boxSymbol(page, ws, W, H, [95, 625], [127, 595]);
 
   await expect(panel.getByTestId("tk-count-notice")).toContainText("D1: 2", { timeout: 20_000 });
   await expect(panel.getByTestId("tk-count-notice")).toContainText("D2: 2");

@@ -116,3 +116,23 @@ export async function splitCsvBill(page: Page, baseURL: string | undefined, fold
   await expect(importer.getByTestId("tender-notice")).toContainText("قُرئ الجدول");
   await importer.getByRole("button", { name: "وزّعه على المقاولين" }).click();
 }
+
+/** Opens the count panel's similar-symbol search and drags its box over a symbol, corners given in PDF space on a
+ * sheet of W x H points. */
+export async function boxSymbol(page: Page, ws: import("@playwright/test").Locator, W: number, H: number, a: [number, number], b: [number, number]) {
+  const canvas = ws.getByTestId("tk-canvas");
+  await ws.getByRole("button", { name: "العدّ", exact: true }).click();
+  const panel = ws.getByTestId("tk-count-panel");
+  await panel.getByRole("button", { name: "عدّ بالتشابه: أحِط برمز" }).click();
+  // page point (PDF space) -> screen point, through the fitted view
+  const zoom = Number(await canvas.getAttribute("data-zoom"));
+  const r = (await canvas.boundingBox())!;
+  const screen = (x: number, y: number) => [r.x + r.width / 2 + (x - W / 2) * zoom, r.y + r.height / 2 + (H - y - H / 2) * zoom] as const;
+  const [ax, ay] = screen(...a), [bx, by] = screen(...b);
+  await page.mouse.move(ax, ay);
+  await page.mouse.down();
+  await page.mouse.move((ax + bx) / 2, (ay + by) / 2, { steps: 3 });
+  await page.mouse.move(bx, by, { steps: 3 });
+  await page.mouse.up();
+  return { panel, screen };
+}

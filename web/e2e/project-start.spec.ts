@@ -1,5 +1,5 @@
-// Starting projects the other ways: from a company template saved from a project's File menu, and
-// from a project folder linked in the dialog that opens on creating the project.
+// Starting projects the other ways: from a company template saved from a project's File menu (and
+// deleted again in the settings), and from a project folder linked in the dialog that opens on creating the project.
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { basename, join } from "node:path";
@@ -39,6 +39,19 @@ test("a project saved as a company template starts a new project with its lines 
   await expect(boqRows(page)).toHaveCount(2);
   await expect.poll(async () => (await storedDb<Db>(page)).projects.find((p) => p.name === name)?.lines.map((l) => [l.description, l.unit, l.qty, l.qtyPending]))
     .toEqual([["خرسانة مسلحة للأعمدة", "م³", 0, true], ["لياسة داخلية", "م²", 0, true]]);
+
+  // The settings list it with its line count and delete it after asking; new projects no longer offer it.
+  await page.keyboard.press("Control+k");
+  await page.getByRole("dialog").getByRole("textbox").fill("الإعدادات");
+  await page.getByRole("dialog").getByRole("option").first().getByRole("button").click();
+  const entry = page.getByRole("group", { name: "قوالب جداول الكميات" }).getByRole("listitem").filter({ hasText: title });
+  await expect(entry).toContainText("بندان");
+  await entry.getByRole("button", { name: "حذف" }).click();
+  await entry.getByRole("button", { name: "نعم، احذف" }).click();
+  await expect(entry).toHaveCount(0);
+  await expect.poll(async () => (await storedDb<Db>(page)).settings.customTemplates?.map((t) => t.title) ?? []).not.toContain(title);
+  await page.getByRole("button", { name: "مشروع جديد", exact: true }).first().click();
+  await expect(page.getByRole("dialog").getByText(title)).toHaveCount(0);
 });
 
 test("a project started from a folder links the folder chosen in the dialog and takes its name", async ({ page, baseURL }) => {

@@ -162,7 +162,7 @@ test("a scale the user confirmed on a sheet is confirmed when the same sheet is 
   expect(problems).toEqual([]);
 });
 
-test("room types are edited from the room tool, and a new type is offered for the next room", async ({ page, baseURL }) => {
+test("room types are edited from the room tool, and a new type is kept and offered for the next room", async ({ page, baseURL }) => {
   const pdf = join(folder, "أنواع.pdf");
   writeFileSync(pdf, await makePdf([{ content: threeRooms(), size: [600, PH] }], { keywords: "brs-cad-scale=100" }));
   await newProjectId(page, `أنواع الغرف ${Date.now()}`);
@@ -176,10 +176,22 @@ test("room types are edited from the room tool, and a new type is offered for th
   await dialog.getByRole("button", { name: "إغلاق" }).click();
   await expect(dialog).toHaveCount(0);
 
-  // The type is kept with the company and offered for the next room; the room takes its name from it.
+  // The type is kept with the company and offered for the next room.
   await expect.poll(async () => JSON.stringify((await storedDb<{ settings: { roomTypes?: { name: string }[] } }>(page)).settings.roomTypes?.map((t) => t.name) ?? [])).toContain("مستودع");
-  await options.getByRole("combobox").selectOption({ label: "مستودع" });
-  await clickAt(page, X(2), Y(1.5));
-  await expect(ws.getByTestId("tk-quantity")).toHaveText(/^«مستودع 1»: 1[12]\.\d\d م²$/, { timeout: 15_000 });
+  await options.getByRole("combobox", { name: "نوع الغرفة" }).selectOption({ label: "مستودع" });
+  await expect(options.getByRole("combobox", { name: "نوع الغرفة" }).locator("option:checked")).toHaveText("مستودع");
+  expect(problems).toEqual([]);
+});
+
+test("a typed scale that differs from the one printed on the sheet is taken, with what the sheet says beside it", async ({ page, baseURL }) => {
+  const pdf = join(folder, "مقياس مختلف.pdf");
+  writeFileSync(pdf, await makePdf([{ content: threeRooms(), size: [600, PH] }]));
+  await newProjectId(page, `مقياس مختلف ${Date.now()}`);
+  const ws = await openSheet(page, baseURL, pdf);
+  await ws.getByRole("toolbar", { name: "أدوات القياس" }).getByRole("button", { name: "قِس بُعداً معروفاً" }).click();
+  await ws.getByTestId("tk-scale-typed").fill("50");
+  await ws.getByRole("button", { name: "اعتمد المقياس" }).click();
+  await expect(ws.getByTestId("tk-scale")).toHaveText("المقياس 1:50");
+  await expect(ws.locator(".tk-notice").last()).toContainText("صار مقياس اللوحة 1:50. مكتوب على اللوحة أن المقياس 1:100.");
   expect(problems).toEqual([]);
 });

@@ -2,7 +2,7 @@
 // (its new projects come with their quantities handed over), the take-off home (no design projects,
 // new ones open on the take-off page), each listing its own projects with a link to the others, and
 // the chosen work space opening straight away at the next start.
-import { expect, test } from "./fixtures";
+import { expect, test, testEndpoint } from "./fixtures";
 import { openPage, storedDb } from "./helpers";
 
 type Db = { projects: { name: string; kind?: string; qtyStage?: { status: string; version: number; handedAt?: string } }[] };
@@ -59,4 +59,14 @@ test("stale prices open the library filtered, and a work space chosen to open at
   await page.reload();
   await page.waitForFunction(() => window.__BRS_READY__ === true);
   await expect(page.getByTestId("ws-pricing")).toBeVisible();
+});
+
+test("the pricing home saves this month's quotations report as a PDF named for the month", async ({ page, baseURL }) => {
+  await page.getByRole("group", { name: "مساحة العمل" }).getByRole("button", { name: "مساحة التسعير" }).click();
+  const before = ((await testEndpoint(baseURL, "state")) as { dialogs: unknown[] }).dialogs.length;
+  await page.getByTestId("ws-pricing").getByRole("button", { name: "تقرير عروض هذا الشهر" }).click();
+  const now = new Date();
+  const month = `${now.getFullYear()}-${String(now.getMonth() + 1).padStart(2, "0")}`;
+  await expect.poll(async () => ((await testEndpoint(baseURL, "state")) as { dialogs: { kind: string; defaultName?: string }[] }).dialogs.slice(before))
+    .toEqual([expect.objectContaining({ kind: "save", defaultName: expect.stringMatching(new RegExp(`^تقرير العروض - ${month} - .*\\.pdf$`)) })]);
 });

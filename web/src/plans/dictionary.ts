@@ -1,5 +1,8 @@
 // English for the texts of the plan screens.
 export const PLANS_DICTIONARY: Readonly<Record<string, string>> = {
+  "تقول {n} من الأبعاد المكتوبة إن المقياس 1:{d}.": "{n} of the written dimensions say the scale is 1:{d}.",
+  "مكتوب على اللوحة أن المقياس 1:{v}.": "The sheet says the scale is 1:{v}.",
+  "عرض الأبواب ({n}) بهذا المقياس {w} سم، وهو غير معتاد.": "At this scale the doors ({n}) are {w} cm wide, which is unusual.",
   "قوالب الكميات": "Quantity templates",
   "قالب جديد": "New template",
   "تصدير": "Export",

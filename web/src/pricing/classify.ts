@@ -3,10 +3,13 @@
 
 import { classifyRow, tradeIndex, type TradeIndex } from "../boq/tradeIndex";
 import { BUILTIN_TRADES } from "../boq/trades";
+import { normalise } from "../data/text";
 import { DIVISION_IDS } from "./external";
 import type { Line } from "./model";
 
 let index: TradeIndex | null = null;
+// A door whose material is not said yet names no trade, but it is still an architectural line.
+const DOOR_WORDS = new Set(["باب", "الباب", "ابواب", "الابواب", "بابين", "door", "doors"]);
 const divisionOfTrade = new Map(BUILTIN_TRADES.filter((t) => t.div && DIVISION_IDS.includes(t.div)).map((t) => [t.id, t.div!]));
 
 /** The division the description's trade belongs to, or null when its words name none or several. */
@@ -14,7 +17,9 @@ export function divisionOfDescription(description: string): string | null {
   const text = String(description ?? "").trim();
   if (!text) return null;
   index ??= tradeIndex(BUILTIN_TRADES);
-  const divisions = new Set(classifyRow(index, text).top.map((t) => divisionOfTrade.get(t)).filter((d): d is string => !!d));
+  const top = classifyRow(index, text).top;
+  if (!top.length && normalise(text).split(/[^\p{L}]+/u).some((w) => DOOR_WORDS.has(w))) return "architectural";
+  const divisions = new Set(top.map((t) => divisionOfTrade.get(t)).filter((d): d is string => !!d));
   return divisions.size === 1 ? [...divisions][0]! : null;
 }
 

@@ -31,6 +31,8 @@ const SHEETS_FIRST = 12;
 const offered = new Set<string>();
 // Drawings handed over by the route (a project started from a drawing), opened once each.
 const handedOpened = new Set<string>();
+// Requests to start on the drawing (from the bill's add menu), each acted on once.
+const startsDone = new Set<string>();
 
 function handedFile(v: unknown): { name: string; path: string } | null {
   if (!v || typeof v !== "object") return null;
@@ -70,7 +72,8 @@ export function TakeoffPage({ route, go }: PageProps) {
       </section>
     );
   }
-  return <ProjectTakeoff key={project.id} project={project} handed={handedFile(route.file)} go={go} />;
+  const start = typeof route.start === "string" ? route.start : null;
+  return <ProjectTakeoff key={project.id} project={project} handed={handedFile(route.file)} start={start} go={go} />;
 }
 
 async function docText(key: string): Promise<string | null> {
@@ -106,7 +109,7 @@ function openingsOf(p: Project): KeptRow[] {
     !!r && typeof r === "object" && typeof (r as KeptRow).code === "string" && typeof (r as KeptRow).w === "number" && typeof (r as KeptRow).h === "number");
 }
 
-function ProjectTakeoff({ project, handed, go }: { project: Project; handed: { name: string; path: string } | null; go: PageProps["go"] }) {
+function ProjectTakeoff({ project, handed, start, go }: { project: Project; handed: { name: string; path: string } | null; start: string | null; go: PageProps["go"] }) {
   const [opened, setOpened] = useState<Opened | null>(null);
   const [busy, setBusy] = useState<Busy | null>(null);
   const [now, setNow] = useState(Date.now());
@@ -138,6 +141,14 @@ function ProjectTakeoff({ project, handed, go }: { project: Project; handed: { n
   const pid = project.id;
   const drawings = drawingsOf(project).filter((d) => !d.replaced);
   const first = lastOpened(project, storage());
+
+  // Starting on the drawing opens the last drawing worked on, else asks for a file.
+  useEffect(() => {
+    if (!start || handed || startsDone.has(start)) return;
+    startsDone.add(start);
+    void (first ? openListed(first) : pick());
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [start]);
 
   async function previousOf(p: Project, key: string): Promise<(() => Promise<PdfDoc>) | undefined> {
     const d = drawingsOf(p).find((x) => x.key === key);

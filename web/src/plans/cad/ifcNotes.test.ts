@@ -282,3 +282,23 @@ describe("generic elements", () => {
     expect(reviewNotes(q)).toContain("3 عناصر من أصناف أخرى (Chimney ×2، Shade ×1)؛ أحجامها: Chimney: 2، 2.5 م³.");
   });
 });
+
+describe("roof slabs", () => {
+  it("leave the slabs when their roof has an area of its own, and stay when it has none", () => {
+    const model = (roofArea: number | null) => {
+      const q = roofArea === null ? [] : [`#11=IFCQUANTITYAREA('NetArea',$,$,${roofArea}.);`, "#12=IFCELEMENTQUANTITY('q',$,'BaseQuantities',$,$,(#11));", "#13=IFCRELDEFINESBYPROPERTIES('r',$,$,$,(#10),#12);"];
+      return `ISO-10303-21;\nHEADER;\nFILE_NAME('m','',(''),(''),'','x','');\nENDSEC;\nDATA;\n` + [
+        "#10=IFCROOF('g10',$,'Roof',$,$,$,$,$,.FLAT_ROOF.);", ...q,
+        "#20=IFCSLAB('g20',$,'Roof slab',$,$,$,$,$,.ROOF.);", "#21=IFCQUANTITYAREA('NetArea',$,$,100.);",
+        "#22=IFCELEMENTQUANTITY('q2',$,'BaseQuantities',$,$,(#21));", "#23=IFCRELDEFINESBYPROPERTIES('r2',$,$,$,(#20),#22);",
+        "#30=IFCRELAGGREGATES('a',$,$,$,#10,(#20));",
+      ].join("\n") + "\nENDSEC;\n";
+    };
+    const owned = quantities(indexStep(model(100)))!;
+    expect(owned.elements.find((e) => e.cls === "slabs")).toMatchObject({ count: 0, area_m2: 0, inRoof: 1 });
+    expect(owned.elements.find((e) => e.cls === "roofs")!.area_m2).toBe(100);
+    expect(reviewNotes(owned)).toContain("بلاطة واحدة من مكوّنات سقف له مساحته في الملف: عُدّت ضمن الأسقف لا البلاطات.");
+    const bare = quantities(indexStep(model(null)))!;
+    expect(bare.elements.find((e) => e.cls === "slabs")).toMatchObject({ count: 1, area_m2: 100 });
+  });
+});

@@ -216,6 +216,8 @@ export function slabGroups(q: QuantityResult): string {
   if (thin?.count) out.push(`${counted(thin.count, "بلاطة")} رقيقة (3 سم أو أقل) لا تقع على بلاطة (${r1(thin.area)} م²): راجع هل هي تشطيب.`);
   const finAlone = group("finAlone");
   if (finAlone?.count) out.push(`${counted(finAlone.count, "بلاطة")} باسم تشطيب لا تقع على بلاطة (${r1(finAlone.area)} م²): تُسعّر تشطيباً.`);
+  const roofed = s ? num(s, "inRoof") : 0;
+  if (roofed) out.push(`${counted(roofed, "بلاطة")} من مكوّنات سقف له مساحته في الملف: عُدّت ضمن الأسقف لا البلاطات.`);
   const base = s?.split?.BASESLAB;
   if (base?.count) out.push(`${counted(base.count, "بلاطة")} أرضية أو أساس (${r1(base.area_m2)} م²).`);
   return out.join(" ");

@@ -265,6 +265,15 @@ export function quantities(ix: StepIndex): QuantityResult | null {
     else seenCopy.add(key);
   }
 
+  // A slab that makes up a roof measured by its own area is that roof, not a further slab.
+  const byId = new Map(elements.map((e) => [e.id, e]));
+  const inRoof = new Set<number>();
+  for (const e of elements) {
+    if (e.cls !== "slabs") continue;
+    const parent = byId.get(parentOf.get(e.id) ?? -1);
+    if (parent?.cls === "roofs" && (pickQuantity(parent.q, "A", PLAN) ?? 0) > 0) inRoof.add(e.id);
+  }
+
   const walls = elements.filter((e) => e.cls === "walls" || e.cls === "curtain_walls");
   const flagged = walls.filter((e) => e.ext !== null);
   const extUniform = flagged.length >= 20 && flagged.filter((e) => e.ext).length >= flagged.length * 0.95;
@@ -280,6 +289,10 @@ export function quantities(ix: StepIndex): QuantityResult | null {
     const bump = (k: string, n = 1) => (rec![k] = ((rec![k] as number) ?? 0) + n);
     if (copies.has(e.id)) {
       bump("dup");
+      continue;
+    }
+    if (inRoof.has(e.id)) {
+      bump("inRoof");
       continue;
     }
     rec.count++;

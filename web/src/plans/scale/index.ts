@@ -12,7 +12,7 @@ export type { PrintedArea, MeasuredRoom, AreaCheck } from "./areas";
 export { knownDimensionScale, measuredDistance, snapToEnd } from "./knownDimension";
 export {
   dimPairs, scaleFromDims, doorRadii, doorCheck, pageSig, markerScale, decideScale, setScaleOverride, resolveScale,
-  scaleConflicts, scaleConfirmed, printedAreas, areaScaleCheck, noteText,
+  scaleConflicts, scaleConfirmed, printedAreas, areaScaleCheck, noteText, shownNote,
 } from "./resolve";
 export type { ScaleResult, ScaleLevel, ScaleSource, ScaleNote, RoomsAtScale } from "./resolve";
 export { KnownDimensionDialog } from "./KnownDimensionDialog";

@@ -5,6 +5,7 @@ import { docCache, docPromiseCache } from "../pdf/cache";
 import { pageTextData } from "../pdf/text";
 import { pageSegments, pageVectors, visibleSegments } from "../vectors/page";
 import { fill } from "../formula/messages";
+import { textKey, translate } from "../../i18n";
 import { areaRatioCheck, printedAreasOf, type AreaCheck, type MeasuredRoom, type PrintedArea } from "./areas";
 import { confirmedScale, storeConfirmed } from "./confirmed";
 import { dimTexts, pairDims, scaleFromPairs, type DimEstimate, type DimPair } from "./dims";
@@ -160,11 +161,13 @@ export interface ScaleNote {
   params: Record<string, number>;
 }
 
-export const NOTE_DIMS = "تقول {n} من الأبعاد المكتوبة إن المقياس 1:{d}.";
-export const NOTE_TEXT = "مكتوب على اللوحة أن المقياس 1:{v}.";
-export const NOTE_DOORS = "عرض الأبواب ({n}) بهذا المقياس {w} سم، وهو غير معتاد.";
+export const NOTE_DIMS = textKey("تقول {n} من الأبعاد المكتوبة إن المقياس 1:{d}.");
+export const NOTE_TEXT = textKey("مكتوب على اللوحة أن المقياس 1:{v}.");
+export const NOTE_DOORS = textKey("عرض الأبواب ({n}) بهذا المقياس {w} سم، وهو غير معتاد.");
 
 export const noteText = (n: ScaleNote) => fill(n.text, n.params);
+// The note in the interface language.
+export const shownNote = (n: ScaleNote) => translate(n.text, n.params);
 
 export async function scaleConflicts(doc: PdfDoc, page: number, scale: number): Promise<{ notes: ScaleNote[]; dims: number | null }> {
   const r = await detect(doc, page).catch(() => UNKNOWN);

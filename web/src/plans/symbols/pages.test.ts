@@ -29,6 +29,20 @@ describe("search over sheets", () => {
     expect(r.cut).toBeUndefined();
   });
 
+  it("flags copies drawn in a door schedule, a column of tags with their rows", async () => {
+    const rows = [1, 2, 3, 4].map((k) => ({ y: 100 + 40 * k, tag: `D${k}` }));
+    const src = source({
+      1: {
+        segs: [...tpl, ...rows.flatMap((r) => place(sym, 640, r.y - 10)), ...place(sym, 300, 500)],
+        texts: rows.flatMap((r) => [{ s: r.tag, x: 600, y: r.y, h: 7 }, { s: "900x2100", x: 720, y: r.y, h: 7 }]),
+      },
+    });
+    const r = await searchPages(src, 1, tpl, selBox, [1]);
+    expect(r.hits).toHaveLength(6);
+    expect(r.hits.filter((h) => h.legend).map((h) => Math.round(h.cx))).toHaveLength(4);
+    expect(r.hits.filter((h) => !h.legend).map((h) => Math.round(h.cx / 100))).toEqual([1, 3]);
+  });
+
   it("tags each copy with its label when the labels differ, and none when all read the same", async () => {
     const segs: Seg[] = [], texts: PlacedText[] = [], same: PlacedText[] = [];
     for (let i = 0; i < 10; i++) {

@@ -1,5 +1,7 @@
 // Symbol search over chosen sheets: per-page hits, then the layer, label, legend and tag rules over all of them.
 import { legendAreas } from "../vectors/lineRun";
+import { tagScheduleRegions } from "../vectors/schedules";
+import type { TextRun } from "../pdf/text";
 import { searchPage, SearchCancelled, type Hit, type MatchHit, type Seg } from "./match";
 
 export interface PlacedText { s: string; x: number; y: number; h?: number }
@@ -104,6 +106,16 @@ function legendText(texts: readonly PlacedText[], template: readonly Seg[]): str
   return best;
 }
 
+// Door and window schedules (tags stacked in a column with their rows): the symbols drawn in them are no copies
+// on the plan. Texts come by their centres; their runs are rebuilt about as wide as their letters.
+function scheduleAreas(texts: readonly PlacedText[]) {
+  const runs = texts.map((t): TextRun => {
+    const h = t.h ?? 7, w = 0.6 * h * t.s.length;
+    return { s: t.s, fk: "", box: { x0: t.x - w / 2, y0: t.y - 0.75 * h, x1: t.x + w / 2, y1: t.y + 0.75 * h } };
+  });
+  return tagScheduleRegions(runs);
+}
+
 export async function searchPages(src: SymbolPages, templatePage: number, template: readonly Seg[], box: SelectionBox, pages: readonly number[], opts: PagesOptions = {}): Promise<SearchResult> {
   const tTexts = await src.texts(templatePage);
   const label = selectionLabel(tTexts, box);
@@ -139,7 +151,7 @@ export async function searchPages(src: SymbolPages, templatePage: number, templa
     }
   }
   for (const [p, texts] of textsOf) {
-    const areas = legendAreas(texts.filter((t) => isLegendTitle(t.s)).map((t) => ({ x: t.x, y: t.y })));
+    const areas = [...legendAreas(texts.filter((t) => isLegendTitle(t.s)).map((t) => ({ x: t.x, y: t.y }))), ...scheduleAreas(texts)];
     for (const h of hits) if (h.page === p && areas.some((a) => inBox(h.cx, h.cy, a))) h.legend = true;
     tagHits(hits.filter((h) => h.page === p && !h.legend && !h.weak), texts);
   }

@@ -70,8 +70,13 @@ export function RoomOptionsBar({ typeId, onType }: { typeId: string; onType: (id
 function RoomTypesDialog({ onClose }: { onClose: () => void }) {
   const db = useCompany();
   return (
+    // the editor's clicks and keys are its own, not the sheet's under it
     <div className="tk-room-types" role="dialog" aria-label={translate("أنواع الغرف")} data-testid="tk-room-types"
-      onKeyDown={(e) => e.key === "Escape" && onClose()}>
+      onPointerDown={(e) => e.stopPropagation()} onMouseDown={(e) => e.stopPropagation()} onClick={(e) => e.stopPropagation()}
+      onKeyDown={(e) => {
+        e.stopPropagation();
+        if (e.key === "Escape") onClose();
+      }}>
       <RoomTypesEditor types={roomTypesOf(db)} library={db.items} onChange={saveRoomTypes} />
       <button type="button" onClick={onClose}>{translate("إغلاق")}</button>
     </div>

@@ -1,7 +1,7 @@
 // Scale calibration: two clicks on a known dimension and its real length, or the scale typed.
 import { textKey, translate } from "../../../i18n";
 import { calibrate, readLength, readScale, type LengthUnit } from "../scale";
-import { setScaleOverride } from "../../../plans/scale";
+import { scaleConflicts, setScaleOverride, shownNote } from "../../../plans/scale";
 import type { P } from "../snap";
 import { TwoPointTool } from "./twoPoint";
 import type { Press, Snap } from "./tool";
@@ -45,7 +45,13 @@ export class CalibrationTool extends TwoPointTool {
     session.change({ scales: new Map(session.state.scales).set(page, scale) }, null);
     // the same sheet opened again, in this project or another, starts with the scale confirmed
     void setScaleOverride(this.env.ctx.doc, page, scale);
-    this.env.notify(translate("صار مقياس اللوحة 1:{n}.", { n: scale }));
+    const done = translate("صار مقياس اللوحة 1:{n}.", { n: scale });
+    this.env.notify(done);
+    // what the sheet itself says against it
+    void scaleConflicts(this.env.ctx.doc, page, scale).then(
+      ({ notes }) => notes.length > 0 && this.env.notify([done, ...notes.map(shownNote)].join(" ")),
+      () => undefined,
+    );
   }
 
   private applyTyped(): void {
