@@ -1,6 +1,7 @@
 // The package editor through the real page and the native export writer: a trade split into supply and
-// installation packages, a scope note written on one, the packages' order changed, and the requests
-// exported without the cover sheets. The workbooks on disk are read back with openpyxl.
+// installation packages, a scope note written on one, the packages' order changed, a copy set to compete
+// with its original, and the requests exported without the cover sheets. The workbooks on disk are
+// read back with openpyxl.
 import { execFileSync } from "node:child_process";
 import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -67,6 +68,17 @@ test("packages are split, noted and reordered in the editor, and the requests go
   await listed.nth(0).getByRole("button", { name: "عدّل" }).click();
   await expect(editor.getByRole("textbox", { name: "ملاحظة النطاق" })).toHaveValue("الشدات والسقالات على المقاول");
   await editor.getByRole("button", { name: "إلغاء" }).click();
+
+  // A copy of the supply package competes with it: declared in the editor, the two are no overlap.
+  await listed.nth(1).getByRole("button", { name: "انسخ" }).click();
+  await expect(listed).toHaveCount(3);
+  await expect(listed.nth(2)).toContainText("P-03 الخرسانة - توريد (نسخة)");
+  await listed.nth(2).getByRole("button", { name: "عدّل" }).click();
+  await editor.getByRole("combobox", { name: "تسعّر البنود نفسها للمقارنة" }).selectOption({ label: "P-01 الخرسانة - توريد" });
+  await expect(editor).toContainText("ستنضم أيضاً إلى: P-01 الخرسانة - توريد");
+  await editor.getByRole("button", { name: "احفظ الحزمة" }).click();
+  await expect(listed.nth(1)).toContainText("تسعّر البنود نفسها للمقارنة");
+  await expect(listed.nth(2)).toContainText("تسعّر البنود نفسها للمقارنة");
 
   await split.getByRole("tab", { name: "المقاولون والتصدير" }).click();
   await split.getByRole("checkbox", { name: "أضف ورقة الغلاف وورقتي الانحرافات والمستندات" }).uncheck();

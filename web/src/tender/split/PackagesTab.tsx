@@ -41,6 +41,8 @@ export function PackagesTab({ doc, model, cov, tradeName, change, showRows }: {
   const [csiText, setCsiText] = useState("");
   const [told, setTold] = useState<string | null>(null);
   const [chosen, setChosen] = useState<ReadonlySet<string>>(new Set());
+  // The package the edited one is to compete with, joining its group on saving.
+  const [joinWith, setJoinWith] = useState("");
   const dist = doc as unknown as Distribution;
   const zones = zoneList(dist);
   const name = (p: Package) => `${p.code} ${p.name}`.trim();
@@ -48,6 +50,7 @@ export function PackagesTab({ doc, model, cov, tradeName, change, showRows }: {
   const start = (p: Package | null) => {
     const fresh: Package = p ?? { id: newPackageId(explicit), code: nextCode(explicit), name: "", scope: "si", trades: [] };
     setEditing(fresh);
+    setJoinWith("");
     setCsiText((fresh.csi ?? []).join("، "));
   };
   const csi = parseCsiList(csiText);
@@ -57,7 +60,8 @@ export function PackagesTab({ doc, model, cov, tradeName, change, showRows }: {
   const save = () => {
     if (!edited || problems.length || csi.invalid.length) return;
     const list = explicit.some((p) => p.id === edited.id) ? explicit.map((p) => (p.id === edited.id ? edited : p)) : [...explicit, edited];
-    change({ ...doc, pk: { list: list as never, fallback: doc.pk?.fallback ?? true } });
+    const saved = { ...doc, pk: { list: list as never, fallback: doc.pk?.fallback ?? true } };
+    change(joinWith ? asDoc(groupPackages(asState(saved), [joinWith, edited.id])) : saved);
     const n = new Set([...(preview?.takes.s ?? []), ...(preview?.takes.i ?? [])]).size;
     setTold(translate("حُفظت الحزمة {v}: تأخذ {n} بنداً. للتراجع اضغط Ctrl+Z.", { v: name(edited), n }));
     setEditing(null);
@@ -152,6 +156,13 @@ export function PackagesTab({ doc, model, cov, tradeName, change, showRows }: {
           )}
           <label>{translate("ملاحظة النطاق")} <textarea value={edited.note ?? ""} onChange={(e) => setEditing({ ...edited, note: e.target.value || undefined })} /></label>
           <label><input type="checkbox" checked={edited.self === true} onChange={(e) => setEditing({ ...edited, self: e.target.checked || undefined })} />{translate("لا تُرسل")}</label>
+          <label>{translate("تسعّر البنود نفسها للمقارنة")}{" "}
+            <select value={joinWith} onChange={(e) => setJoinWith(e.target.value)}>
+              <option value="">—</option>
+              {explicit.filter((p) => p.id !== edited.id && !(edited.group && p.group === edited.group)).map((p) => <option key={p.id} value={p.id}>{name(p)}</option>)}
+            </select>
+          </label>
+          {joinWith && <p className="hint">{translate("ستنضم أيضاً إلى: {v}", { v: joining(explicit, joinWith, edited.id).map(name).join("، ") })}</p>}
           {problems.map((p) => <p className="warning" key={p}>{translate(PROBLEM[p])}</p>)}
           {preview && (
             <div className="split-preview" data-testid="package-preview">
@@ -189,6 +200,11 @@ export function PackagesTab({ doc, model, cov, tradeName, change, showRows }: {
   );
 }
 
+/** The package chosen to compete with and the other members of its group. */
+const joining = (list: readonly Package[], id: string, self: string) => {
+  const group = list.find((p) => p.id === id)?.group;
+  return list.filter((p) => p.id !== self && (p.id === id || (group !== undefined && p.group === group)));
+};
 const words = (text: string) => {
   const list = text.split(/[,\u060C;\u061B]+/).map((w) => w.trim()).filter(Boolean);
   return list.length ? list : undefined;

@@ -166,6 +166,7 @@ export const TENDER_SPLIT_DICTIONARY: Readonly<Record<string, string>> = {
   "عدّل": "Edit",
   "قدّم {v}": "Move {v} up",
   "ملاحظة النطاق": "Scope note",
+  "ستنضم أيضاً إلى: {v}": "It also joins: {v}",
   "أخّر {v}": "Move {v} down",
   "{v} (نسخة)": "{v} (copy)",
   "حزمة جديدة…": "New package…",
