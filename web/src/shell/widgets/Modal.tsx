@@ -13,10 +13,12 @@ export interface ModalProps {
   onClose: () => void;
   wide?: boolean;
   side?: boolean;
+  // Drawn over every dialog already open (side sheets included), for one that can open at any time.
+  above?: boolean;
   className?: string;
 }
 
-export function Modal({ title, children, footer, onClose, wide, side, className }: ModalProps) {
+export function Modal({ title, children, footer, onClose, wide, side, above, className }: ModalProps) {
   const titleId = useId();
   const closeRef = useRef(onClose);
   closeRef.current = onClose;
@@ -62,5 +64,5 @@ export function Modal({ title, children, footer, onClose, wide, side, className 
       </div>
     </div>
   );
-  return side ? createPortal(dialog, document.body) : dialog;
+  return side || above ? createPortal(dialog, document.body) : dialog;
 }
