@@ -151,3 +151,28 @@ test("a contact message reaches the service; a ticket's reply is read and answer
   const reply = (await requestsTo("/api/desktop/v1/tickets/BRS-1/reply"))[0];
   expect(JSON.parse(Buffer.from(reply.body!, "latin1").toString("utf8"))).toEqual({ message: "شكراً، نجح", lang: "ar" });
 });
+
+test("a call refused until the terms are accepted opens them; accepting sends their version and closes them", async ({ page }) => {
+  await fake("inject", { path: "/api/desktop/v1/feedback", method: "POST", status: 403, body: { error: { code: "terms_required", message: "وافق على الاتفاقية أولاً." } } });
+  await fake("inject", { path: "/api/desktop/v1/terms", method: "GET", status: 200, body: {
+    title: "اتفاقية استخدام بريسوتان", version: "7", date: "2026-12-01", summary: ["بياناتك لك"],
+    sections: [{ title: "البيانات", text: "أولاً\n\nثانياً\n\n\nثالثاً" }],
+  } });
+  await page.getByRole("button", { name: "المساعدة" }).click();
+  const panel = page.getByRole("dialog", { name: "المساعدة والدعم" });
+  await panel.getByRole("tab", { name: "راسلنا" }).click();
+  await panel.getByRole("textbox", { name: "رسالتك" }).fill("سؤال عن التصدير");
+  await panel.getByRole("button", { name: "أرسل", exact: true }).click();
+
+  const terms = page.getByRole("dialog", { name: "اتفاقية استخدام بريسوتان" });
+  await expect(terms.locator(".terms-body p")).toHaveText(["أولاً", "ثانياً", "ثالثاً"]);
+  await expect(terms).toContainText("الإصدار 7 · 2026-12-01");
+  const accept = terms.getByRole("button", { name: "أوافق" });
+  await expect(accept).toBeDisabled();
+  await terms.getByRole("checkbox", { name: "قرأت الاتفاقية وأوافق عليها" }).check();
+  await accept.click();
+  await expect(terms).toHaveCount(0);
+  const sent = await requestsTo("/api/desktop/v1/terms/accept");
+  expect(sent).toHaveLength(1);
+  expect(JSON.parse(sent[0].body!)).toEqual({ version: "7" });
+});

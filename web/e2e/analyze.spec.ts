@@ -190,6 +190,34 @@ test("a read plan is sent with its facts sentence and city, reviewed, rated and 
   expect(problems).toEqual([]);
 });
 
+test("pages sent as images from this computer split a lone floor plan into four parts, read part by part", async ({ page, baseURL }) => {
+  const pdf = join(folder, "مسقط الفيلا.pdf");
+  const sheet = (title: string) => ({ content: "2 w 100 100 m 900 100 l 900 700 l 100 700 l h S " + text(title, 650, 60, 16) });
+  writeFileSync(pdf, await makePdf([sheet("GROUND FLOOR PLAN"), sheet("SECTION A-A")]));
+  await fake("uninject");
+  await fake("clear-requests");
+  await openAnalyze(page);
+  await testEndpoint(baseURL, "dialogs", [[pdf]]);
+  await page.getByTestId("an-pick").click();
+  const pages = page.getByTestId("an-pages");
+  await expect(pages.locator("tbody tr")).toHaveCount(2, { timeout: 30_000 });
+  await pages.getByRole("checkbox", { name: "صفحة 1" }).check();
+  await pages.getByRole("checkbox", { name: "صفحة 2" }).uncheck();
+  await page.getByRole("checkbox", { name: "أرسل الصفحات صوراً من هذا الجهاز" }).check();
+  await page.getByTestId("an-takeoff").click();
+  await expect(page.getByTestId("an-review")).toBeVisible({ timeout: 30_000 });
+  // The service read four parts of the one page, each named by where it lies.
+  const table = page.getByTestId("an-review-table");
+  for (const [i, where] of ["top-right", "top-left", "bottom-right", "bottom-left"].entries()) {
+    await expect(table.locator(`tr[data-key=fake-part-${i + 1}]`)).toContainText(`حصر صفحة 1 جزء ${i + 1} من 4 (${where})`);
+  }
+  const log = (await fake("requests")) as { requests: { method: string; path: string; body: string | null; body_bytes: number }[] };
+  const sent = log.requests.filter((r) => r.method === "POST" && r.path === "/api/desktop/v1/analyze/pdf");
+  expect(sent).toHaveLength(1);
+  expect(log.requests.some((r) => r.path === "/api/desktop/v1/analyze/takeoff")).toBe(false);
+  expect(problems).toEqual([]);
+});
+
 test("a PDF drawing set is cut into stages, sent as one take-off job of the chosen pages, followed and reviewed", async ({ page, baseURL }) => {
   const pdf = join(folder, "لوحات الفيلا.pdf");
   const sheet = (title: string) => ({ content: "2 w 100 100 m 900 100 l 900 700 l 100 700 l h S " + text(title, 650, 60, 16) + text("SCALE 1:100", 650, 40, 10) });

@@ -1,6 +1,6 @@
 // Steps many browser tests take the same way: opening the page, making a project, reading the store back,
 // typing lines in the BOQ table and going to a page through the palette.
-import { writeFileSync } from "node:fs";
+import { readdirSync, statSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import type { Page } from "@playwright/test";
 import { expect, testEndpoint } from "./fixtures";
@@ -91,6 +91,30 @@ export async function openProjectFile(page: Page, baseURL: string | undefined, f
   await testEndpoint(baseURL, "dialogs", [brs]);
   await page.locator("summary", { hasText: "ملف" }).click();
   await page.getByRole("menuitem", { name: /افتح ملف مشروع/ }).click();
+}
+
+/** Every file under a folder, with its full path. */
+export function filesUnder(dir: string): string[] {
+  const out: string[] = [];
+  for (const name of readdirSync(dir)) {
+    const p = join(dir, name);
+    if (statSync(p).isDirectory()) out.push(...filesUnder(p));
+    else out.push(p);
+  }
+  return out;
+}
+
+/** A new project whose client bill, a CSV written into the folder, is read on the import screen and taken to the split. */
+export async function splitCsvBill(page: Page, baseURL: string | undefined, folder: string, csv: string) {
+  await newProject(page, `برج الاختبار ${Date.now()}`);
+  await page.locator(".start-panel").getByRole("button", { name: "استورد جدول كميات العميل" }).click();
+  const bill = join(folder, "جدول الكميات.csv");
+  writeFileSync(bill, csv);
+  await testEndpoint(baseURL, "dialogs", [[bill]]);
+  const importer = page.getByTestId("tender-import");
+  await importer.getByRole("button", { name: "اختر ملفات" }).click();
+  await expect(importer.getByTestId("tender-notice")).toContainText("قُرئ الجدول");
+  await importer.getByRole("button", { name: "وزّعه على المقاولين" }).click();
 }
 
 /** Opens the count panel's similar-symbol search and drags its box over a symbol, corners given in PDF space on a

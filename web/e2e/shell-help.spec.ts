@@ -56,6 +56,29 @@ test("the status bar says offline while the service cannot be reached, and conne
   await expect(bar.locator(".net")).toHaveText("متصل");
 });
 
+test("a service call that cannot reach the service turns the status bar offline, and a retry brings it back", async ({ page }) => {
+  const net = page.locator("footer.statusbar .net");
+  await expect(net).toHaveText("متصل");
+  await fake("inject", { path: "/api/desktop/v1/feedback", method: "POST", drop: true, times: 20 });
+  const panel = page.getByRole("dialog", { name: "المساعدة والدعم" });
+  try {
+    await page.getByRole("button", { name: "المساعدة" }).click();
+    await panel.getByRole("tab", { name: "راسلنا" }).click();
+    await panel.getByRole("radio", { name: "شكوى" }).check();
+    await panel.getByRole("textbox", { name: "رسالتك" }).fill("لا يصل الطلب");
+    await panel.getByRole("button", { name: "أرسل", exact: true }).click();
+    await expect(net).toHaveText("غير متصل");
+    await expect(panel.getByText("وصلتنا رسالتك.")).toHaveCount(0);
+  } finally {
+    await fake("uninject");
+  }
+  await page.keyboard.press("Escape");
+  await expect(page.getByText("تعذّر الوصول إلى الموقع. تعمل الآن دون اتصال.")).toBeVisible();
+  await page.getByRole("button", { name: "أعد المحاولة" }).click();
+  await expect(net).toHaveText("متصل");
+  await expect(page.getByText("تعذّر الوصول إلى الموقع. تعمل الآن دون اتصال.")).toHaveCount(0);
+});
+
 test("what's new opens again from the help panel and closes", async ({ page }) => {
   await page.getByRole("button", { name: "المساعدة" }).click();
   const panel = page.getByRole("dialog", { name: "المساعدة والدعم" });

@@ -3,11 +3,11 @@
 // and the request folders exported into a folder chosen in the scripted dialog. The workbooks on disk
 // are read back with openpyxl.
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdtempSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { existsSync, mkdtempSync, readdirSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, relative } from "node:path";
 import { expect, test, testEndpoint } from "./fixtures";
-import { openPage } from "./helpers";
+import { filesUnder, openPage, splitCsvBill } from "./helpers";
 import { python } from "../src/boq/fixtures/generated";
 
 const CSV = [
@@ -30,16 +30,6 @@ test.beforeEach(async ({ page }) => {
 });
 test.afterEach(() => rmSync(folder, { recursive: true, force: true }));
 
-function filesUnder(dir: string): string[] {
-  const out: string[] = [];
-  for (const name of readdirSync(dir)) {
-    const p = join(dir, name);
-    if (statSync(p).isDirectory()) out.push(...filesUnder(p));
-    else out.push(p);
-  }
-  return out;
-}
-
 // The item rows of a request workbook (those carrying a row reference) and the contractor it is for.
 const READ = [
   "import sys,re,openpyxl",
@@ -50,21 +40,7 @@ const READ = [
 ].join("\n");
 
 test("a bill is reviewed, a contractor is given to a trade and the request folders are written to disk", async ({ page, baseURL }) => {
-  const name = `برج الاختبار ${Date.now()}`;
-  await page.getByRole("button", { name: "مشروع جديد", exact: true }).first().click();
-  const dialog = page.getByRole("dialog");
-  await dialog.getByLabel("اسم المشروع").fill(name);
-  await dialog.getByRole("button", { name: "أنشئ المشروع" }).click();
-  await expect(dialog).toHaveCount(0);
-  await page.locator(".start-panel").getByRole("button", { name: "استورد جدول كميات العميل" }).click();
-
-  const bill = join(folder, "جدول الكميات.csv");
-  writeFileSync(bill, CSV);
-  await testEndpoint(baseURL, "dialogs", [[bill]]);
-  const importer = page.getByTestId("tender-import");
-  await importer.getByRole("button", { name: "اختر ملفات" }).click();
-  await expect(importer.getByTestId("tender-notice")).toContainText("قُرئ الجدول");
-  await importer.getByRole("button", { name: "وزّعه على المقاولين" }).click();
+  await splitCsvBill(page, baseURL, folder, CSV);
 
   // The row without a trade is reviewed and given one.
   const split = page.getByTestId("tender-split");

@@ -294,6 +294,14 @@ function defaultManifest(kind: string, json: unknown): Record<string, unknown> {
     const zone = o.name.trim().slice(0, 60);
     return [{ key: `fake-room-${i + 1}`, trade: "finishes", zone, proposed: { description: `بلاط أرضيات ${zone}`, unit: "م²", qty: o.area }, basis: { kind, confidence: 0.8 } }];
   });
+  // Page parts sent as images come back one item each, named by the part they were read from.
+  const sent = Array.isArray(body.tiles) ? body.tiles.slice(0, 16) : [];
+  const parts = sent.flatMap((t, i) => {
+    const o = t && typeof t === "object" ? (t as { page?: unknown; index?: unknown; of?: unknown; position?: unknown }) : {};
+    if (typeof o.page !== "number" || typeof o.index !== "number" || typeof o.of !== "number") return [];
+    const where = typeof o.position === "string" && o.position ? ` (${o.position.slice(0, 20)})` : "";
+    return [{ key: `fake-part-${i + 1}`, trade: "finishes", proposed: { description: `حصر صفحة ${o.page} جزء ${o.index} من ${o.of}${where}`, unit: "م²", qty: 10 * (i + 1) }, basis: { kind, confidence: 0.7 } }];
+  });
   return {
     id: `fake-${kind}`,
     provider: "fake",
@@ -304,6 +312,7 @@ function defaultManifest(kind: string, json: unknown): Record<string, unknown> {
       { key: "fake-1", trade: "finishes", ...at(plans[0]), proposed: { description: "دهان جدران داخلية", unit: "م²", qty: 120, market }, basis: { kind, confidence: 0.7 } },
       ...doorReadings.map((n, i) => doors(n, i)),
       ...tiles,
+      ...parts,
     ],
   };
 }

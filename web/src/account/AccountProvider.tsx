@@ -3,7 +3,7 @@
 // the account's profile, and offers the account context to the rest of the page.
 import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { translate, useLanguage } from "../i18n";
-import { api as defaultApi, errorCode, errorMessage, type Api, type AppInfo } from "../shell/api";
+import { api as defaultApi, errorCode, errorMessage, onServiceUnreachable, type Api, type AppInfo } from "../shell/api";
 import { inform } from "../shell/dialogs";
 import { offline as serviceOffline } from "../shell/status";
 import { DevicesDialog } from "./DevicesDialog";
@@ -142,6 +142,11 @@ export function AccountProvider({ children, api = defaultApi, company = companyS
 
   // The status bar's service indicator follows the signed-in status.
   useEffect(() => serviceOffline.set(status?.offline === true), [status?.offline]);
+  // Any other call that could not reach the service puts the signed-in workspace offline too (with the
+  // banner's retry), until a check reaches the service again.
+  useEffect(() => onServiceUnreachable(() => {
+    setStatus((s) => (s && s.logged_in && !s.offline ? { ...s, offline: true } : s));
+  }), []);
 
   const ctx = useMemo<AccountContext>(() => ({
     account, offline: status?.offline === true, info, refresh, logout,

@@ -84,14 +84,14 @@ function TermsBody({ api, refresh, onClose }: {
 
   if (load.state === "loading") {
     return (
-      <Modal title={translate("اتفاقية الاستخدام")} onClose={onClose} footer={later}>
+      <Modal above title={translate("اتفاقية الاستخدام")} onClose={onClose} footer={later}>
         <p role="status"><span className="spinner" /> {translate("يجلب نص الاتفاقية…")}</p>
       </Modal>
     );
   }
   if (load.state === "fallback") {
     return (
-      <Modal title={translate("اتفاقية الاستخدام")} onClose={onClose} footer={<>
+      <Modal above title={translate("اتفاقية الاستخدام")} onClose={onClose} footer={<>
         <button type="button" className="btn" onClick={() => void api.openTerms().catch((f) => setNote(errorMessage(f)))}>
           {translate("افتح الاتفاقية في الموقع")}
         </button>
@@ -105,7 +105,7 @@ function TermsBody({ api, refresh, onClose }: {
   }
   const { terms } = load;
   return (
-    <Modal title={terms.title || translate("اتفاقية الاستخدام")} onClose={onClose} wide footer={<>
+    <Modal above title={terms.title || translate("اتفاقية الاستخدام")} onClose={onClose} wide footer={<>
       <button type="button" className="btn primary" disabled={!agree || sending} onClick={() => void accept(terms.version)}>
         {sending ? translate("جارٍ الإرسال…") : translate("أوافق")}
       </button>

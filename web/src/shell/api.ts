@@ -4,7 +4,7 @@
 import { analysisModelResults } from "./api/analysisResults";
 import { createApi } from "./api/methods";
 import { createPreviewChannel } from "./api/preview";
-import { channelOf, findBridge, savePathHeaders, tenderFileHeaders, type Channel, type RawBody } from "./api/transport";
+import { channelOf, findBridge, onServiceUnreachable, savePathHeaders, tenderFileHeaders, type Channel, type RawBody } from "./api/transport";
 import type { Api } from "./api/types";
 
 const bridge = findBridge();
@@ -26,6 +26,7 @@ export const raw = {
     channel.invokeRaw<unknown>("tender_write", bytes, tenderFileHeaders(exportId, rel)),
 };
 
+export { onServiceUnreachable };
 export { errorCode, errorMessage, errorRef, setErrorTranslation } from "./errors";
 export type { ErrorTranslation, Language, PageFailure } from "./errors";
 export { lastAnalyzeResponse, lastSentBody } from "./api/diagnostics";

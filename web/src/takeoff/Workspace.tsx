@@ -369,8 +369,9 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
         <span data-testid="tk-scale">
           {scaleValue ? translate("المقياس 1:{n}", { n: Math.round(scaleValue) }) : scale ? translate("المقياس غير معروف: قِس بُعداً معروفاً") : translate("يقرأ المقياس…")}
         </span>
-        {m && cursor && (
-          <span data-testid="tk-cursor">X {(cursor[0] * m).toFixed(2)} · Y {((sheet.height - cursor[1]) * m).toFixed(2)}</span>
+        {/* The place is kept while the pointer is off the sheet, so that the bar does not wrap under it. */}
+        {m && (
+          <span className="tk-cursor-at">{cursor && <span data-testid="tk-cursor">X {(cursor[0] * m).toFixed(2)} · Y {((sheet.height - cursor[1]) * m).toFixed(2)}</span>}</span>
         )}
         {session.saveError && <span role="alert">{session.saveError}</span>}
         <button type="button" onClick={onClose}>{translate("المخططات")}</button>

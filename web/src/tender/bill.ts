@@ -203,6 +203,7 @@ export async function readBillFile(
       name: t.name, rows: t.rows, rowNo,
       spans: rowNo.map((n) => x.spans.get(n) ?? []),
       formulas: rowNo.map((n) => x.formulas.get(n) ?? []),
+      ...(x.shown.size ? { shown: rowNo.map((n) => x.shown.get(n) ?? {}) } : {}),
     };
   });
   return {

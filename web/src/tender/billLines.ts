@@ -42,7 +42,9 @@ export function billLines(doc: TenderDoc, existing: readonly Line[], newId: () =
     };
     if (qty === null) line.qtyPending = true;
     if (section) line.tkGroup = section;
-    const img = typeof r.row === "number" ? pictures?.get(str(r.file))?.get(imgKey(str(r.sheet), r.row)) : undefined;
+    // Workbook pictures are found by sheet and row, a PDF's by the row itself.
+    const mine = pictures?.get(str(r.file));
+    const img = typeof r.row === "number" ? mine?.get(imgKey(str(r.sheet), r.row)) : mine?.get(id);
     if (img) line.img = img;
     out.push(line);
   }

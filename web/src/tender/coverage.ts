@@ -23,6 +23,8 @@ export interface Package {
   off?: boolean;
   group?: string;
   sent?: boolean;
+  /** Written under the package's scope in its request workbooks. */
+  note?: string;
 }
 
 export interface Override {

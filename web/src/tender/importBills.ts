@@ -3,7 +3,7 @@
 import { assignTrades, detectNumbering, type LearnedMap, type Numbering } from "../boq/assign";
 import { tenderOf, type BoqRow, type TradeAssignment } from "../boq/model";
 import { cancelled } from "../boq/readInWorker";
-import { xlsxRowImages } from "../boq/rowImages";
+import { pdfRowImages, xlsxRowImages } from "../boq/rowImages";
 import { tradeIndex } from "../boq/tradeIndex";
 import { effectiveTrades, type Trade } from "../boq/trades";
 import { TENDER_TRADES_KEY } from "../data/actions/library";
@@ -44,6 +44,7 @@ const messageOf = (e: unknown) =>
 export async function readChosen(
   deps: ImportDeps, files: readonly FileRef[], progress?: (file: number, files: number, page?: [number, number]) => void, signal?: AbortSignal,
   pictures?: Map<string, Map<string, string>>,
+  pdfs?: Map<string, Uint8Array>,
 ): Promise<{ books: ReadWorkbook[]; failed: ReadProblem[] }> {
   const books: ReadWorkbook[] = [];
   const failed: ReadProblem[] = [];
@@ -54,10 +55,14 @@ export async function readChosen(
     progress?.(i, files.length);
     try {
       const bytes = await deps.readBytes(f);
+      // The PDF reader may hand its bytes over to its worker; the pictures read a copy.
+      const kept = pictures && /\.pdf$/i.test(f.name) ? bytes.slice() : null;
       const wb = await readBillFile(bytes, f.name, (done, total) => progress?.(i, files.length, [done, total]), signal);
       books.push(wb);
       // The pictures placed in the bill's rows, for the project's lines.
       if (pictures && wb.kind === "xlsx") pictures.set(wb.file, await xlsxRowImages(bytes));
+      // A PDF's pictures are found beside the rows' texts, so they wait for the rows to be read.
+      if (kept && wb.kind === "pdf") pdfs?.set(wb.file, kept);
     } catch (e) {
       if (signal?.aborted) throw cancelled();
       failed.push({ name: f.name, message: messageOf(e) });
@@ -104,8 +109,18 @@ export async function prepareImport(
 ): Promise<Prepared> {
   const before = (await loadTender(deps.store, projectId)) ?? newTender(deps.now?.());
   const pictures = withPictures ? new Map<string, Map<string, string>>() : undefined;
-  const { books, failed } = await readChosen(deps, files, progress, signal, pictures);
+  const pdfs = new Map<string, Uint8Array>();
+  const { books, failed } = await readChosen(deps, files, progress, signal, pictures, pdfs);
   const result = mergeIntoTender(before as unknown as BillStore, books);
+  for (const [file, bytes] of pdfs) {
+    const rows = result.store.rows.filter((r) => r.kind === "item" && r.file === file).map((r) => ({ id: r.id, code: r.code, text: r.text }));
+    // Pictures are a help: a PDF whose pictures cannot be read still gives its rows.
+    try {
+      pictures?.set(file, await pdfRowImages(bytes, rows));
+    } catch {
+      pictures?.set(file, new Map());
+    }
+  }
   const doc = { ...before, ...result.store } as unknown as TenderDoc;
   const detected = detectNumbering(tenderOf(recognitionRows(result.store)), tradeIndex(effectiveTrades()));
   return { doc, result, failed, detected, books, before, ...(pictures ? { pictures } : {}) };

@@ -1,5 +1,6 @@
 // What the plain spreadsheet reader leaves out of an XLSX bill and the tender needs: the hidden
 // sheets' names, merged ranges, formula cells saved without a value, and sheets wider than we read.
+import { cellText } from "../boq/cells";
 import { checkPackage } from "../boq/zipGuard";
 
 export interface SheetExtras {
@@ -7,6 +8,8 @@ export interface SheetExtras {
   spans: Map<number, [number, number][]>;
   /** Sheet row → 0-based columns whose formula has no saved value. */
   formulas: Map<number, number[]>;
+  /** Sheet row → 0-based column → a number cell's text as its format shows it, where that differs. */
+  shown: Map<number, Record<number, string>>;
   width: number;
 }
 
@@ -20,6 +23,8 @@ function colIndex(letters: string): number {
   for (const ch of letters.toUpperCase()) n = n * 26 + (ch.charCodeAt(0) - 64);
   return n - 1;
 }
+
+type SSF = { format(fmt: string, v: number): string };
 
 const RANGE = /^\$?([A-Z]{1,3})\$?(\d+):\$?([A-Z]{1,3})\$?(\d+)$/i;
 
@@ -35,6 +40,9 @@ export async function xlsxExtras(bytes: Uint8Array, maxColumns: number): Promise
   } catch {
     return null;
   }
+  // The number formats are applied as the spreadsheet program would show them.
+  const sheetjs = (await import("xlsx")) as unknown as { default?: { SSF?: SSF }; SSF?: SSF };
+  const ssf = sheetjs.SSF ?? sheetjs.default?.SSF;
   const out: XlsxExtras = { hidden: [], sheets: new Map() };
   for (const ws of wb.worksheets) {
     if (ws.state === "hidden" || ws.state === "veryHidden") {
@@ -55,10 +63,23 @@ export async function xlsxExtras(bytes: Uint8Array, maxColumns: number): Promise
       spans.set(row, list);
     }
     const formulas = new Map<number, number[]>();
+    const shown = new Map<number, Record<number, string>>();
     ws.eachRow({ includeEmpty: false }, (row, rowNumber) => {
       const n = Math.min(row.cellCount, maxColumns);
       for (let c = 1; c <= n; c++) {
-        const v = row.getCell(c).value as unknown;
+        const cell = row.getCell(c);
+        const v = cell.value as unknown;
+        const num = typeof v === "number" ? v : typeof v === "object" && v !== null && typeof (v as { result?: unknown }).result === "number" ? (v as { result: number }).result : null;
+        const fmt = cell.numFmt;
+        if (num !== null && ssf && typeof fmt === "string" && fmt !== "" && fmt.toLowerCase() !== "general") {
+          let text = "";
+          try {
+            text = String(ssf.format(fmt, num)).trim();
+          } catch {
+            text = "";
+          }
+          if (text !== "" && text !== cellText(num)) shown.set(rowNumber, { ...(shown.get(rowNumber) ?? {}), [c - 1]: text });
+        }
         if (typeof v !== "object" || v === null || !("formula" in v || "sharedFormula" in v)) continue;
         const result = (v as { result?: unknown }).result;
         if (result === undefined || result === null || result === "") {
@@ -68,7 +89,7 @@ export async function xlsxExtras(bytes: Uint8Array, maxColumns: number): Promise
         }
       }
     });
-    out.sheets.set(ws.name, { spans, formulas, width: ws.columnCount });
+    out.sheets.set(ws.name, { spans, formulas, shown, width: ws.columnCount });
   }
   return out;
 }

@@ -22,6 +22,7 @@ import { drawingCensus, prepareAiInputs, type Census, type Focus, type FocusPayl
 import { isFloorPlan } from "../model/sheets";
 import { censusInSubset } from "../requests/deep";
 import { uploadSubset } from "./subset";
+import { runImageStages } from "./imageStages";
 
 type State =
   | { step: "loading"; line: string }
@@ -71,6 +72,7 @@ export function PdfTakeoff({ files, choice = NO_CHOICE, projectId, onAccepted }:
   const sizes = useRef(new Map<number, { w: number; h: number }>());
   const bytes = useRef<Uint8Array | null>(null);
   const cancel = useRef({ cancelled: false });
+  const [asImages, setAsImages] = useState(false);
 
   useEffect(() => {
     let live = true;
@@ -138,6 +140,7 @@ export function PdfTakeoff({ files, choice = NO_CHOICE, projectId, onAccepted }:
     const started = Date.now();
     cancel.current = { cancelled: false };
     setState({ step: "running", line: translate("يجهّز اللوحات…"), status: null, started });
+    if (asImages) return void startImages(started);
     try {
       // Schedule pages of a first stage travel in the same file, after the chosen ones.
       const pages = [...new Set([...picked.map((s) => s.page), ...stages.filter((s) => s.schedule).flatMap((s) => s.pages)])].sort((a, b) => a - b);
@@ -148,6 +151,31 @@ export function PdfTakeoff({ files, choice = NO_CHOICE, projectId, onAccepted }:
       });
       const id = await takeoffApi.takeoffStart(body);
       await follow(id, pages, started);
+    } catch (e) {
+      analysis.set({ running: false, stage: 0, stages: 0, label: "", done: { error: true } });
+      setState({ step: "failed", text: errorMessage(e) });
+    }
+  }
+
+  // Each stage sent from here as page images; the stages that failed are named, the rest kept.
+  async function startImages(started: number) {
+    try {
+      const run = await runImageStages({
+        bytes: bytes.current!, stages, sheets, sizes: sizes.current, names, city, focus: prepared.focus,
+        onStage: (done, of) => setState({ step: "running", line: translate("انتهت {a} من {b} مراحل", { a: done, b: of }), status: null, started }),
+      });
+      const ms = Date.now() - started;
+      const result = { id: "", mock: false, source: { kind: "pdf", files: names }, trades: [], provider: run.provider, zone_name: "", sheets: [], items: run.items } as unknown as AnalysisResult;
+      const stats: StageStat[] = stages.map((s, i) => ({
+        label: stageDescription(s), ms: 0, items: run.items.filter((it) => it.key.startsWith(`s${i + 1}-`) || stages.length === 1).length,
+        matched: 0, differed: 0, reused: false, sheet: true, images: run.images[i] ?? 0,
+      }));
+      const first = run.failures[0];
+      const report = first
+        ? `${runReport(stats, [], ms, run.provider)}\n${translate("اكتملت {a} من {b} مراحل، وتوقفت المرحلة {n}: {v0}", { a: stages.length - run.failures.length, b: stages.length, n: first.stage + 1, v0: errorMessage(first.error) })}`
+        : runReport(stats, [], ms, run.provider);
+      analysis.set({ running: false, stage: 0, stages: 0, label: "", done: { ok: translate("انتهى تحليل {v0}.", { v0: names.join("، ") }) } });
+      setState({ step: "done", result, report, stopped: 0, id: "", stats, ms, ok: run.failures.length === 0 });
     } catch (e) {
       analysis.set({ running: false, stage: 0, stages: 0, label: "", done: { error: true } });
       setState({ step: "failed", text: errorMessage(e) });
@@ -211,6 +239,10 @@ export function PdfTakeoff({ files, choice = NO_CHOICE, projectId, onAccepted }:
           <p className="muted" data-testid="an-stages">
             {translate("{n} مراحل", { n: stages.length })}: {stages.map(stageDescription).join("، ")}
           </p>
+          <label className="an-as-images">
+            <input type="checkbox" data-testid="an-as-images" checked={asImages} onChange={(e) => setAsImages(e.target.checked)} />
+            {translate("أرسل الصفحات صوراً من هذا الجهاز")}
+          </label>
           <button type="button" className="btn primary" data-testid="an-takeoff" disabled={picked.length === 0} onClick={() => void start()}>
             {translate("ابدأ حصر AI")}
           </button>

@@ -2,6 +2,7 @@ import { afterEach, describe, expect, it } from "vitest";
 import { readPlan, resetWorkerState, type WorkerLike } from "./readPlan";
 import { handlePlanRequest } from "../../workers/planRead.worker";
 import { takeoffRequest, REQUEST_LIMIT } from "./request";
+import { jsonSize } from "../../shell/text";
 import { namesBack, neutralNames, type Proposal } from "./neutral";
 import { groupByRoomType } from "./group";
 import { IFC_PRESETS, ifcSettingsText, saveIfcSettings } from "./ifcSettings";
@@ -106,7 +107,17 @@ describe("AI take-off request", () => {
     expect(r.symbols_sheet).toBeUndefined();
     expect(r.facts.doorNames).toEqual({ "DOOR-90": 1 });
     expect((r.facts.rooms as unknown[])[0]).toEqual({ name: "Office", area: 12, perimeter: 14 });
-    expect(new TextEncoder().encode(JSON.stringify(r)).length).toBeLessThanOrEqual(REQUEST_LIMIT);
+    expect(jsonSize(r)).toBeLessThanOrEqual(REQUEST_LIMIT);
+  });
+
+  it("measures the request as the service receives it, with Arabic names escaped", () => {
+    // Well under the limit as UTF-8, but three times over once every Arabic letter travels as \uXXXX.
+    const names = Object.fromEntries(Array.from({ length: 20_000 }, (_, i) => [`باب خشبي مفرد ${i}`, 1]));
+    const facts: PlanFacts = { ...ifcFacts([]), kind: "dxf", doorNames: names };
+    expect(new TextEncoder().encode(JSON.stringify(facts)).length).toBeLessThan(REQUEST_LIMIT);
+    const r = takeoffRequest(facts, {}, "s", "a.dxf");
+    expect(r.facts.doorNames).toBeUndefined();
+    expect(jsonSize(r)).toBeLessThanOrEqual(REQUEST_LIMIT);
   });
 
   it("drops the door and window names next, and fails with the size error when nothing fits", () => {

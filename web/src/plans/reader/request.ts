@@ -3,6 +3,7 @@ import type { PlanFacts } from "../cad/facts";
 import { sentence as factsSentence } from "../cad/sentence";
 import { quantitySentence } from "../cad/ifcSentence";
 import type { QuantityResult } from "../cad/ifcQuantities";
+import { jsonSize } from "../../shell/text";
 import { neutralNames } from "./neutral";
 import type { PlanError } from "./readPlan";
 
@@ -11,8 +12,6 @@ const LEFT_OUT = ["roomPerimeters", "blocksAll", "symbolsSheet", "revitSkip", "r
 const NAMES = ["doorNames", "windowNames"];
 
 export interface TakeoffRequest { description: string; facts: Record<string, unknown>; source_name: string; symbols_sheet?: unknown }
-
-const bytes = (v: unknown) => new TextEncoder().encode(JSON.stringify(v)).length;
 
 export function takeoffRequest(
   facts: PlanFacts, extras: Record<string, unknown>, sentence: string, sourceName: string, opts: { ifc?: boolean; lang?: "ar" | "en" } = {},
@@ -43,7 +42,7 @@ export function takeoffRequest(
   tries.push({ description: text, facts: merged, source_name: source });
   tries.push({ description: text, facts: withoutNames(merged), source_name: source });
   tries.push({ description: text, facts: withoutNames({ ...f }), source_name: source });
-  for (const t of tries) if (bytes(t) <= REQUEST_LIMIT) return t;
+  for (const t of tries) if (jsonSize(t) <= REQUEST_LIMIT) return t;
   const err: PlanError = {
     code: "too_large",
     message: opts.lang === "en"

@@ -32,10 +32,18 @@ export const TERMS_FAILURE_CODE = "terms_required";
 export const TERMS_EVENT = "brs-open-terms";
 
 function announce(failure: unknown): void {
-  if (typeof failure === "object" && failure !== null && (failure as { code?: unknown }).code === TERMS_FAILURE_CODE
-      && typeof window !== "undefined") {
+  const code = typeof failure === "object" && failure !== null ? (failure as { code?: unknown }).code : undefined;
+  if (code === TERMS_FAILURE_CODE && typeof window !== "undefined") {
     window.dispatchEvent(new CustomEvent(TERMS_EVENT, { detail: {} }));
   }
+  if (code === "offline") unreachable.forEach((l) => l());
+}
+
+// Told whenever a call could not reach the service (the account layer then shows the workspace offline).
+const unreachable = new Set<() => void>();
+export function onServiceUnreachable(listener: () => void): () => void {
+  unreachable.add(listener);
+  return () => { unreachable.delete(listener); };
 }
 
 async function passFailure<T>(p: Promise<T>): Promise<T> {

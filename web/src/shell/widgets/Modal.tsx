@@ -33,10 +33,12 @@ export interface ModalProps {
   onClose: () => void;
   wide?: boolean;
   side?: boolean;
+  // Drawn over every dialog already open (side sheets included), for one that can open at any time.
+  above?: boolean;
   className?: string;
 }
 
-export function Modal({ title, children, footer, onClose, wide, side, className }: ModalProps) {
+export function Modal({ title, children, footer, onClose, wide, side, above, className }: ModalProps) {
   const titleId = useId();
   const pressedOnBackdrop = useRef(false);
   useEscapeCloses(onClose);
@@ -66,5 +68,5 @@ export function Modal({ title, children, footer, onClose, wide, side, className 
       </div>
     </div>
   );
-  return side ? createPortal(dialog, document.body) : dialog;
+  return side || above ? createPortal(dialog, document.body) : dialog;
 }

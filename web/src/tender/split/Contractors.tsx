@@ -8,6 +8,8 @@ import { ask, inform } from "../../shell/dialogs";
 import { DrawingsPanel } from "../drawings/DrawingsPanel";
 import type { FolderDrawings } from "../drawings/folder";
 import { choicesOf, drawingSets, exportCopies, notCopiedText, readCopies, totalsText } from "../drawings/plan";
+import { zoneList } from "../coverageMap";
+import type { Distribution } from "../coverage";
 import type { TenderDoc } from "../store";
 import { noPartyText, packageStatusText, statusText } from "./checks";
 import { addParty, chooserOptions, newContractor, removeParty, setSend } from "./contractors";
@@ -38,6 +40,7 @@ export function Contractors({ doc, model, parties, tradeName, partyName, change,
   const [lang, setLang] = useState<"ar" | "en">(document.documentElement.lang === "en" ? "en" : "ar");
   const [deadline, setDeadline] = useState("");
   const [protect, setProtect] = useState(true);
+  const [cover, setCover] = useState(true);
   const [busy, setBusy] = useState<string | null>(null);
   const [result, setResult] = useState<Written | null>(null);
   const [notCopied, setNotCopied] = useState<string[]>([]);
@@ -72,10 +75,13 @@ export function Contractors({ doc, model, parties, tradeName, partyName, change,
     }
   };
 
+  // Building names for the packages' information rows, by zone key or its aliases.
+  const zoneName = (key: string) => zoneList(doc as unknown as Distribution).find((z) => z.key === key || z.alias.includes(key))?.label ?? key;
+
   const doExport = () => run(async () => {
     if (picked && !folder && !(await ask(translate("مجلد المناقصة غير متاح: لن تُنسخ المخططات مع ملفات الطلب. صدّر بلا مخططات؟")))) return null;
     const opts: RfqOptions = {
-      lang, project: projectName, projectId, date: today, due: deadline || null, protect, partyName, now: deps.now(),
+      lang, project: projectName, projectId, date: today, due: deadline || null, protect, cover, partyName, now: deps.now(), zoneName,
       settings: db.settings as unknown as Record<string, unknown>,
     };
     const files = await requestWorkbooks(doc, plan, opts, (n, m) => setBusy(translate("يجهّز {n} من {m}", { n, m })));
@@ -183,6 +189,7 @@ export function Contractors({ doc, model, parties, tradeName, partyName, change,
         </label>
         <label>{translate("آخر موعد للرد")} <input type="date" value={deadline} onChange={(e) => setDeadline(e.target.value)} /></label>
         <label><input type="checkbox" checked={protect} onChange={(e) => setProtect(e.target.checked)} />{translate("اقفل الورقة إلا عمودي السعر والملاحظات")}</label>
+        <label><input type="checkbox" checked={cover} onChange={(e) => setCover(e.target.checked)} />{translate("أضف ورقة الغلاف وورقتي الانحرافات والمستندات")}</label>
       </fieldset>
       {plan.failed.length > 0 && <p className="warning">{translate("لم يُصنع اسم ملف لهذه الحزم: {v}", { v: plan.failed.map((f) => `${f.pkg ? pkgName(f.pkg) : ""}${f.party ? ` - ${f.party}` : ""}`).join(translate("، ")) })}</p>}
       <button type="button" disabled={!(model.packChecks ?? c).canExport || busy !== null} onClick={() => void doExport()}>{translate("صدّر طلبات العروض")}</button>

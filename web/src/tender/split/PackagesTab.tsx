@@ -7,7 +7,7 @@ import { ask, inform } from "../../shell/dialogs";
 import { coverage as coverageOf, type Coverage, type Distribution, type Package, type PackScope } from "../coverage";
 import { coverageMap, previewEdit, TRADE_COLUMN, zoneList, type MapCell } from "../coverageMap";
 import {
-  deletePackage, duplicatePackage, groupPackages, newPackageId, nextCode, parseCsiList, setFallback, setOff, splitTrade, ungroupPackage,
+  deletePackage, duplicatePackage, groupPackages, movePackage, newPackageId, nextCode, parseCsiList, setFallback, setOff, splitTrade, ungroupPackage,
   validatePackage, type PackageProblem, type PackState,
 } from "../packages";
 import type { TenderDoc } from "../store";
@@ -41,6 +41,8 @@ export function PackagesTab({ doc, model, cov, tradeName, change, showRows }: {
   const [csiText, setCsiText] = useState("");
   const [told, setTold] = useState<string | null>(null);
   const [chosen, setChosen] = useState<ReadonlySet<string>>(new Set());
+  // The package the edited one is to compete with, joining its group on saving.
+  const [joinWith, setJoinWith] = useState("");
   const dist = doc as unknown as Distribution;
   const zones = zoneList(dist);
   const name = (p: Package) => `${p.code} ${p.name}`.trim();
@@ -48,6 +50,7 @@ export function PackagesTab({ doc, model, cov, tradeName, change, showRows }: {
   const start = (p: Package | null) => {
     const fresh: Package = p ?? { id: newPackageId(explicit), code: nextCode(explicit), name: "", scope: "si", trades: [] };
     setEditing(fresh);
+    setJoinWith("");
     setCsiText((fresh.csi ?? []).join("، "));
   };
   const csi = parseCsiList(csiText);
@@ -57,7 +60,8 @@ export function PackagesTab({ doc, model, cov, tradeName, change, showRows }: {
   const save = () => {
     if (!edited || problems.length || csi.invalid.length) return;
     const list = explicit.some((p) => p.id === edited.id) ? explicit.map((p) => (p.id === edited.id ? edited : p)) : [...explicit, edited];
-    change({ ...doc, pk: { list: list as never, fallback: doc.pk?.fallback ?? true } });
+    const saved = { ...doc, pk: { list: list as never, fallback: doc.pk?.fallback ?? true } };
+    change(joinWith ? asDoc(groupPackages(asState(saved), [joinWith, edited.id])) : saved);
     const n = new Set([...(preview?.takes.s ?? []), ...(preview?.takes.i ?? [])]).size;
     setTold(translate("حُفظت الحزمة {v}: تأخذ {n} بنداً. للتراجع اضغط Ctrl+Z.", { v: name(edited), n }));
     setEditing(null);
@@ -91,11 +95,13 @@ export function PackagesTab({ doc, model, cov, tradeName, change, showRows }: {
       {told && <p role="status">{told}</p>}
       <label><input type="checkbox" checked={doc.pk?.fallback !== false} onChange={(e) => change(asDoc(setFallback(asState(doc), e.target.checked)))} />{translate("البند الذي لا تأخذه حزمة يذهب إلى حزمة حرفته")}</label>
       <ul>
-        {explicit.map((p) => (
+        {explicit.map((p, at) => (
           <li key={p.id} data-testid="split-package">
             <label><input type="checkbox" checked={!p.off} onChange={(e) => change(asDoc(setOff(asState(doc), p.id, !e.target.checked)))} />{name(p)}</label>
             {" "}<input type="checkbox" aria-label={translate("اختر {v}", { v: name(p) })} checked={chosen.has(p.id)} onChange={() => setChosen((c) => { const n = new Set(c); if (n.has(p.id)) n.delete(p.id); else n.add(p.id); return n; })} />
             {p.group && <em> {translate("تسعّر البنود نفسها للمقارنة")} <button type="button" onClick={() => change(asDoc(ungroupPackage(asState(doc), p.id)))}>{translate("أخرجها من المجموعة")}</button></em>}
+            {" "}<button type="button" disabled={at === 0} aria-label={translate("قدّم {v}", { v: name(p) })} onClick={() => change(asDoc(movePackage(asState(doc), p.id, at - 1)))}>▲</button>
+            <button type="button" disabled={at === explicit.length - 1} aria-label={translate("أخّر {v}", { v: name(p) })} onClick={() => change(asDoc(movePackage(asState(doc), p.id, at + 1)))}>▼</button>
             {" "}<button type="button" onClick={() => start(p)}>{translate("عدّل")}</button>
             <button type="button" onClick={() => change(asDoc(duplicatePackage(asState(doc), p.id, translate("{v} (نسخة)", { v: p.name }))))}>{translate("انسخ")}</button>
             <button type="button" onClick={() => void remove(p)}>{translate("احذف")}</button>
@@ -148,7 +154,15 @@ export function PackagesTab({ doc, model, cov, tradeName, change, showRows }: {
               ))}
             </div>
           )}
+          <label>{translate("ملاحظة النطاق")} <textarea value={edited.note ?? ""} onChange={(e) => setEditing({ ...edited, note: e.target.value || undefined })} /></label>
           <label><input type="checkbox" checked={edited.self === true} onChange={(e) => setEditing({ ...edited, self: e.target.checked || undefined })} />{translate("لا تُرسل")}</label>
+          <label>{translate("تسعّر البنود نفسها للمقارنة")}{" "}
+            <select value={joinWith} onChange={(e) => setJoinWith(e.target.value)}>
+              <option value="">—</option>
+              {explicit.filter((p) => p.id !== edited.id && !(edited.group && p.group === edited.group)).map((p) => <option key={p.id} value={p.id}>{name(p)}</option>)}
+            </select>
+          </label>
+          {joinWith && <p className="hint">{translate("ستنضم أيضاً إلى: {v}", { v: joining(explicit, joinWith, edited.id).map(name).join("، ") })}</p>}
           {problems.map((p) => <p className="warning" key={p}>{translate(PROBLEM[p])}</p>)}
           {preview && (
             <div className="split-preview" data-testid="package-preview">
@@ -186,6 +200,11 @@ export function PackagesTab({ doc, model, cov, tradeName, change, showRows }: {
   );
 }
 
+/** The package chosen to compete with and the other members of its group. */
+const joining = (list: readonly Package[], id: string, self: string) => {
+  const group = list.find((p) => p.id === id)?.group;
+  return list.filter((p) => p.id !== self && (p.id === id || (group !== undefined && p.group === group)));
+};
 const words = (text: string) => {
   const list = text.split(/[,\u060C;\u061B]+/).map((w) => w.trim()).filter(Boolean);
   return list.length ? list : undefined;

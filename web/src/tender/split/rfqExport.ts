@@ -22,6 +22,8 @@ export interface RfqOptions {
   partyName: (id: string) => string;
   /** Building names of zone keys, for the packages' information rows. */
   zoneName?: (key: string) => string;
+  /** The cover, deviations and documents sheets. */
+  cover?: boolean;
   now?: Date;
 }
 
@@ -49,7 +51,7 @@ export async function requestWorkbooks(doc: TenderDoc, plan: ExportPlan, o: RfqO
     const bytes = await requestBook(o.settings, doc, mine, {
       lang: o.lang, pkg, trade, part: new Map(Object.entries(f.part) as [string, OfferPart][]), party: f.party, project: o.project,
       due: o.due ?? undefined, projectTag: tag, protect: o.protect, date: o.date, zoneNames: zones,
-      cover: true, now: o.now,
+      scopeNote: pkg?.note, cover: o.cover !== false, now: o.now,
     });
     out.push({ rel: f.rel, bytes });
   }

@@ -1,0 +1,103 @@
+// The package editor through the real page and the native export writer: a trade split into supply and
+// installation packages, a scope note written on one, the packages' order changed, a copy set to compete
+// with its original, and the requests exported without the cover sheets. The workbooks on disk are
+// read back with openpyxl.
+import { execFileSync } from "node:child_process";
+import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join, relative } from "node:path";
+import { expect, test, testEndpoint } from "./fixtures";
+import { filesUnder, openPage, splitCsvBill } from "./helpers";
+import { python } from "../src/boq/fixtures/generated";
+
+const CSV = [
+  "م,الوصف,الوحدة,الكمية",
+  "1,أعمال الخرسانة,,",
+  "1.1,خرسانة مسلحة للقواعد,m3,40",
+  "1.2,خرسانة مسلحة للأعمدة,م3,12.5",
+  "2,أعمال الكهرباء,,",
+  "2.1,توريد وتمديد كابلات كهربائية,م.ط,300",
+].join("\n");
+
+// The sheet names, then the information rows above the header as "label=value".
+const READ = [
+  "import sys,openpyxl",
+  "wb=openpyxl.load_workbook(sys.argv[1]); ws=wb.worksheets[0]",
+  "print('|'.join(wb.sheetnames))",
+  "vals=[[c for c in r if c is not None] for r in ws.iter_rows(values_only=True)]",
+  "print('|'.join(f'{r[0]}={r[1]}' for r in vals if len(r)==2 and isinstance(r[0],str)))",
+].join("\n");
+
+let problems: string[] = [];
+let folder = "";
+
+test.beforeEach(async ({ page }) => {
+  folder = mkdtempSync(join(tmpdir(), "brs-e2e-packages-"));
+  problems = await openPage(page);
+});
+test.afterEach(() => rmSync(folder, { recursive: true, force: true }));
+
+test("packages are split, noted and reordered in the editor, and the requests go out with the note and without the cover", async ({ page, baseURL }) => {
+  await splitCsvBill(page, baseURL, folder, CSV);
+
+  const split = page.getByTestId("tender-split");
+  await split.getByRole("checkbox", { name: "خيارات متقدمة" }).check();
+  await split.getByRole("tab", { name: "البنود والحزم" }).click();
+  await split.getByRole("tab", { name: /^الحزم/ }).click();
+  const tab = split.getByTestId("split-packages");
+  await tab.getByRole("combobox", { name: /قسّم حرفة إلى توريد وتركيب/ }).selectOption({ label: "الخرسانة" });
+  const listed = tab.getByTestId("split-package");
+  await expect(listed).toHaveCount(2);
+  await expect(listed.nth(0)).toContainText("P-01 الخرسانة - توريد");
+  await expect(listed.nth(1)).toContainText("P-02 الخرسانة - تركيب");
+
+  // A scope note on the installation package.
+  await listed.nth(1).getByRole("button", { name: "عدّل" }).click();
+  const editor = tab.getByTestId("package-editor");
+  await editor.getByRole("textbox", { name: "ملاحظة النطاق" }).fill("الشدات والسقالات على المقاول");
+  await editor.getByRole("button", { name: "احفظ الحزمة" }).click();
+  await expect(tab.getByRole("status")).toContainText("حُفظت الحزمة P-02 الخرسانة - تركيب");
+
+  // Moved ahead of the supply package; the first cannot go further up nor the last further down.
+  await tab.getByRole("button", { name: "قدّم P-02 الخرسانة - تركيب" }).click();
+  await expect(listed.nth(0)).toContainText("P-02 الخرسانة - تركيب");
+  await expect(listed.nth(1)).toContainText("P-01 الخرسانة - توريد");
+  await expect(tab.getByRole("button", { name: "قدّم P-02 الخرسانة - تركيب" })).toBeDisabled();
+  await expect(tab.getByRole("button", { name: "أخّر P-01 الخرسانة - توريد" })).toBeDisabled();
+  // The order and the note are kept in the tender: the editor reopens with the note.
+  await listed.nth(0).getByRole("button", { name: "عدّل" }).click();
+  await expect(editor.getByRole("textbox", { name: "ملاحظة النطاق" })).toHaveValue("الشدات والسقالات على المقاول");
+  await editor.getByRole("button", { name: "إلغاء" }).click();
+
+  // A copy of the supply package competes with it: declared in the editor, the two are no overlap.
+  await listed.nth(1).getByRole("button", { name: "انسخ" }).click();
+  await expect(listed).toHaveCount(3);
+  await expect(listed.nth(2)).toContainText("P-03 الخرسانة - توريد (نسخة)");
+  await listed.nth(2).getByRole("button", { name: "عدّل" }).click();
+  await editor.getByRole("combobox", { name: "تسعّر البنود نفسها للمقارنة" }).selectOption({ label: "P-01 الخرسانة - توريد" });
+  await expect(editor).toContainText("ستنضم أيضاً إلى: P-01 الخرسانة - توريد");
+  await editor.getByRole("button", { name: "احفظ الحزمة" }).click();
+  await expect(listed.nth(1)).toContainText("تسعّر البنود نفسها للمقارنة");
+  await expect(listed.nth(2)).toContainText("تسعّر البنود نفسها للمقارنة");
+
+  await split.getByRole("tab", { name: "المقاولون والتصدير" }).click();
+  await split.getByRole("checkbox", { name: "أضف ورقة الغلاف وورقتي الانحرافات والمستندات" }).uncheck();
+  const out = join(folder, "out");
+  mkdirSync(out);
+  await testEndpoint(baseURL, "dialogs", [out]);
+  await split.getByRole("button", { name: "صدّر طلبات العروض" }).click();
+  await expect(split.getByTestId("split-result")).toContainText("حُفظ");
+
+  const files = filesUnder(out).map((f) => relative(out, f));
+  const install = files.find((f) => /\/P-02[^/]*\/[^/]+\.xlsx$/.test(f))!;
+  const supply = files.find((f) => /\/P-01[^/]*\/[^/]+\.xlsx$/.test(f))!;
+  expect(install).toBeTruthy();
+  expect(supply).toBeTruthy();
+  const [sheets, info] = execFileSync(python(), ["-c", READ, join(out, install)], { encoding: "utf8" }).trim().split("\n");
+  expect(sheets).toBe("طلب عرض سعر");
+  expect(info.split("|")).toEqual(expect.arrayContaining(["الحزمة=P-02 - الخرسانة - تركيب", "ملاحظة النطاق=الشدات والسقالات على المقاول"]));
+  const [, supplyInfo] = execFileSync(python(), ["-c", READ, join(out, supply)], { encoding: "utf8" }).trim().split("\n");
+  expect(supplyInfo).not.toContain("ملاحظة النطاق");
+
+  expect(problems).toEqual([]);
+});
