@@ -7,6 +7,7 @@ import { renderPage } from "../../plans/pdf";
 import { resolveScale } from "../../plans/scale";
 import { api } from "../../shell/api";
 import { saveBeside, saveBytes, saveBytesAt } from "../../shell/save";
+import { decodeDrawingText } from "../../shell/text";
 import type { TakeoffState } from "../document";
 import type { OpenedDrawing } from "../opening";
 import type { TakeoffSession } from "../session";
@@ -164,9 +165,9 @@ export async function importDxfFiles(ctx: ExportContext): Promise<string | null>
         const size = (entry as unknown as { _data?: { uncompressedSize?: number } })._data?.uncompressedSize ?? 0;
         total += size;
         if (size > MAX_IMPORT_BYTES || total > MAX_ZIP_TOTAL) throw new Error(translate("الملف «{f}» أكبر من أن يُقرأ.", { f: f.name }));
-        texts.push(await entry.async("string"));
+        texts.push(decodeDrawingText(await entry.async("uint8array")));
       }
-    } else texts.push(new TextDecoder().decode(bytes));
+    } else texts.push(decodeDrawingText(bytes));
   }
   const scale = await scales(ctx, ctx.drawing.sheets.map((s) => s.index));
   const stamp = Date.now().toString(36);

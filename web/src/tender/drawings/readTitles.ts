@@ -1,6 +1,7 @@
 // Reading the title blocks of unclear drawings in the background, one file after another, with the
 // results kept per file (path, size and time) for the session.
 import type { FileEntry } from "../../shell/api/types";
+import { decodeDrawingText } from "../../shell/text";
 import type { Classification } from "./classify";
 import type { DrawingEntry } from "./choose";
 import { drawingNumber, dxfTexts, readCandidates, titleAround, titleClassification, type PlacedText } from "./titleBlock";
@@ -39,7 +40,7 @@ export async function readTitles(drawings: readonly (DrawingEntry & { entry: Fil
         const dwg = /\.dwg$/i.test(d.name);
         if (dwg && !deps.dwgToDxf) throw new Error("no converter");
         const bytes = await deps.readBytes(dwg ? await deps.dwgToDxf!(d.entry) : d.entry);
-        const items = /\.pdf$/i.test(d.name) ? await deps.pdfTexts(bytes) : dxfTexts(new TextDecoder().decode(bytes));
+        const items = /\.pdf$/i.test(d.name) ? await deps.pdfTexts(bytes) : dxfTexts(decodeDrawingText(bytes));
         cls = fromTexts(items);
       } catch {
         cls = null;
