@@ -27,7 +27,8 @@ afterAll(async () => {
 });
 
 function run(cmd: string, args: string[]): string {
-  const r = spawnSync(cmd, args, { encoding: "utf8" });
+  // unzip prints non-ASCII entry names as #U escapes unless the locale is UTF-8 (a fresh machine has none set)
+  const r = spawnSync(cmd, args, { encoding: "utf8", env: { ...process.env, LC_ALL: "C.UTF-8" } });
   expect(r.status, r.stderr).toBe(0);
   return r.stdout;
 }
