@@ -4,6 +4,9 @@ JOBS ?= $(shell nproc)
 BUILD_TEST := build/test
 BUILD_REL := build/release
 CMAKE_FLAGS := -G Ninja -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
+# Tests and the program run in a UTF-8 locale (Arabic file names cross the native side and the browser); a fresh
+# machine's shell may have none set.
+export LANG ?= C.UTF-8
 
 .PHONY: all setup web native native-test run test test-native test-web test-reach test-e2e test-window bench clean
 
