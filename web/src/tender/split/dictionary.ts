@@ -180,7 +180,7 @@ export const TENDER_SPLIT_DICTIONARY: Readonly<Record<string, string>> = {
   "سعر التركيب وحده. المواد عند غيره.": "The installation price alone. The materials come from someone else.",
   "أرقام MasterFormat": "MasterFormat numbers",
   "مثل: 23 64، 26 24": "e.g. 23 64, 26 24",
-  "أرقام MasterFormat: القسم يغلب الحرفة إن جاء من عمود المواصفات أو رقم البند.": "MasterFormat numbers: the section wins over the trade when it comes from the specification column or the item number.",
+  "أرقام MasterFormat: القسم يغلب الحرفة إن جاء من عمود المواصفات أو رقم البند.": "MasterFormat numbers: the section wins over the trade when it comes from the bill's specs column or the item number.",
   "أرقام غير صالحة: {v}": "Invalid numbers: {v}",
   "كلمات تأخذ البند (اختياري)": "Words that take the item (optional)",
   "كلمات تستبعده (اختياري)": "Words that exclude it (optional)",
