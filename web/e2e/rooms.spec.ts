@@ -180,6 +180,9 @@ test("room types are edited from the room tool, and a new type is kept and offer
   await expect.poll(async () => JSON.stringify((await storedDb<{ settings: { roomTypes?: { name: string }[] } }>(page)).settings.roomTypes?.map((t) => t.name) ?? [])).toContain("مستودع");
   await options.getByRole("combobox", { name: "نوع الغرفة" }).selectOption({ label: "مستودع" });
   await expect(options.getByRole("combobox", { name: "نوع الغرفة" }).locator("option:checked")).toHaveText("مستودع");
+  // A room traced with the new type is named after it.
+  await clickAt(page, X(2), Y(1.5));
+  await expect(ws.getByTestId("tk-quantity")).toHaveText(/^«مستودع 1»: 1[12]\.\d\d م²$/, { timeout: 15_000 });
   expect(problems).toEqual([]);
 });
 
@@ -193,5 +196,46 @@ test("a typed scale that differs from the one printed on the sheet is taken, wit
   await ws.getByRole("button", { name: "اعتمد المقياس" }).click();
   await expect(ws.getByTestId("tk-scale")).toHaveText("المقياس 1:50");
   await expect(ws.locator(".tk-notice").last()).toContainText("صار مقياس اللوحة 1:50. مكتوب على اللوحة أن المقياس 1:100.");
+  expect(problems).toEqual([]);
+});
+
+// The three rooms with their names written in their middles.
+const namedRooms = () => threeRooms() + text("BEDROOM", X(1.2), PH - Y(1.6), 7) + text("KITCHEN", X(5.8), PH - Y(1.6), 7) + text("MAJLIS", X(9.8), PH - Y(1.6), 7);
+
+test("all rooms of a sheet are found at once, each a room item named from the drawing, and none is added twice", async ({ page, baseURL }) => {
+  const pdf = join(folder, "غرف اللوحة.pdf");
+  writeFileSync(pdf, await makePdf([{ content: namedRooms(), size: [600, PH] }], { keywords: "brs-cad-scale=100" }));
+  const id = await newProjectId(page, `غرف اللوحة ${Date.now()}`);
+  const ws = await openSheet(page, baseURL, pdf);
+  await ws.getByRole("toolbar", { name: "أدوات القياس" }).getByRole("button", { name: "غرفة بنقرة داخلها" }).click();
+  await ws.getByTestId("tk-room-options").locator("..").getByRole("button", { name: "غرف اللوحة كلها" }).click();
+  await expect(ws.locator(".tk-notice").last()).toContainText(/أُضيفت 3 غرف من اللوحة كلها \(3[4-6]\.\d\d م²\)/, { timeout: 30_000 });
+
+  const list = page.getByTestId("tk-items");
+  await expect(list.getByTestId("tk-item")).toHaveCount(3);
+  for (const name of ["BEDROOM", "KITCHEN", "MAJLIS"]) await expect(list.getByTestId("tk-item").filter({ hasText: name })).toHaveCount(1, { timeout: 10_000 });
+  const floor = async () => (await projectLines(page, id)).filter((l) => l.unit === "م²").reduce((a, l) => a + l.qty, 0);
+  await expect.poll(floor, { timeout: 10_000 }).toBeGreaterThan(30);
+
+  // Asked again, the rooms already measured are not added a second time.
+  await ws.getByTestId("tk-room-options").locator("..").getByRole("button", { name: "غرف اللوحة كلها" }).click();
+  await expect(ws.locator(".tk-notice").last()).toHaveText("غرف اللوحة كلها مقيسة من قبل.", { timeout: 30_000 });
+  await expect(list.getByTestId("tk-item")).toHaveCount(3);
+  expect(problems).toEqual([]);
+});
+
+test("a room traced with a chosen room type takes the type's name and rows", async ({ page, baseURL }) => {
+  const pdf = join(folder, "نوع مختار.pdf");
+  writeFileSync(pdf, await makePdf([{ content: threeRooms(), size: [600, PH] }], { keywords: "brs-cad-scale=100" }));
+  const id = await newProjectId(page, `نوع مختار ${Date.now()}`);
+  const ws = await openSheet(page, baseURL, pdf);
+  await ws.getByRole("toolbar", { name: "أدوات القياس" }).getByRole("button", { name: "غرفة بنقرة داخلها" }).click();
+  await ws.getByTestId("tk-room-options").getByRole("combobox", { name: "نوع الغرفة" }).selectOption({ label: "مطبخ" });
+  await clickAt(page, X(6.5), Y(1.5));
+  await expect(ws.getByTestId("tk-quantity")).toHaveText(/^«مطبخ 1»: 1[45]\.\d\d م²$/, { timeout: 15_000 });
+  await expect(page.getByTestId("tk-items").getByTestId("tk-item")).toHaveCount(1);
+  // The kitchen's rows reach the bill: its gypsum board ceiling by the room's area.
+  const ceiling = async () => (await projectLines(page, id)).filter((l) => /جبس بورد/.test(l.description)).reduce((a, l) => a + l.qty, 0);
+  await expect.poll(ceiling, { timeout: 10_000 }).toBeGreaterThan(14);
   expect(problems).toEqual([]);
 });
