@@ -8,7 +8,7 @@ import { makePdf, text } from "../src/plans/testing/pdfFixtures";
 import { expect, test, testEndpoint } from "./fixtures";
 import { newProjectId, openPage, screenOf, storedDb } from "./helpers";
 import { fake } from "./service";
-import { namedRooms, PH, threeRooms, X, Y } from "./plans/roomSheets";
+import { namedRooms, PH, threeRooms, wallPlan, X, Y } from "./plans/roomSheets";
 
 let folder = "";
 let problems: string[] = [];
@@ -215,5 +215,21 @@ test("a room traced with a chosen room type takes the type's name and rows", asy
   // The kitchen's rows reach the bill: its gypsum board ceiling by the room's area.
   const ceiling = async () => (await projectLines(page, id)).filter((l) => /جبس بورد/.test(l.description)).reduce((a, l) => a + l.qty, 0);
   await expect.poll(ceiling, { timeout: 10_000 }).toBeGreaterThan(14);
+  expect(problems).toEqual([]);
+});
+
+test("a room that runs into the next through a wide opening is split at the wall's gap when the areas written inside say so", async ({ page, baseURL }) => {
+  // 4 x 3 m and 3 x 3 m, the wall between them open over 2 m; each room's area written inside it
+  const content = wallPlan([[0, 0, 7, 0], [7, 0, 7, 3], [0, 3, 7, 3], [0, 0, 0, 3], [4, 0, 4, 0.5], [4, 2.5, 4, 3]])
+    + text("A=12 m2", X(1.5), PH - Y(1.5), 7) + text("A=9 m2", X(5), PH - Y(1.5), 7);
+  const pdf = join(folder, "فتحة واسعة.pdf");
+  writeFileSync(pdf, await makePdf([{ content, size: [600, PH] }], { keywords: "brs-cad-scale=100" }));
+  await newProjectId(page, `فتحة واسعة ${Date.now()}`);
+  const ws = await openSheet(page, baseURL, pdf);
+  await ws.getByRole("toolbar", { name: "أدوات القياس" }).getByRole("button", { name: "غرفة بنقرة داخلها" }).click();
+  await clickAt(page, X(1), Y(2.2));
+  await expect(ws.locator(".tk-notice").last()).toContainText(/ضمّ القياس أكثر من غرفة \(2[01]\.\d\d م²\)، فقُسم عند فتحات الجدران: الغرفة 1[12]\.\d\d م²/, { timeout: 15_000 });
+  await expect(ws.getByTestId("tk-quantity")).toHaveText(/: 1[12]\.\d\d م²$/);
+  await expect(page.getByRole("dialog")).toHaveCount(0);
   expect(problems).toEqual([]);
 });

@@ -24,3 +24,11 @@ export function threeRooms(): string {
 
 // The three rooms with their names written in their middles.
 export const namedRooms = () => threeRooms() + text("BEDROOM", X(1.2), PH - Y(1.6), 7) + text("KITCHEN", X(5.8), PH - Y(1.6), 7) + text("MAJLIS", X(9.8), PH - Y(1.6), 7);
+
+// Wall lines given in metres, with the scale bar that makes the sheet a vector one.
+export function wallPlan(lines: readonly (readonly [number, number, number, number])[]): string {
+  let content = "0 0 0 RG 0.7 w\n";
+  for (const [x0, y0, x1, y1] of lines) content += `${X(x0)} ${PH - Y(y0)} m ${X(x1)} ${PH - Y(y1)} l S\n`;
+  for (let i = 0; i < 30; i++) content += `${20 + i * 6} 10 m ${20 + i * 6} 14 l S\n`;
+  return content;
+}

@@ -94,34 +94,45 @@ export function endExtensions(lines: readonly Line[], u: number): Line[] {
   return out;
 }
 
+export interface Gap { x0: number; y0: number; x1: number; y1: number; ux: number; uy: number; w: number }
+
+/** Breaks in wall lines: from a line's end to the next piece on the same line 0.5 to 2.5 m further on. */
+export function wallGaps(lines: readonly Line[], u: number, range: readonly [number, number] = OPENING_M): Gap[] {
+  const min = MIN_PIECE_M / u, tol = 0.03 / u;
+  const walls = lines.filter((l) => Number.isFinite(l.w) && Math.hypot(l.x1 - l.x0, l.y1 - l.y0) >= min);
+  if (walls.length < 2) return [];
+  const grid = new LineGrid(walls, 1 / u);
+  const gaps: Gap[] = [];
+  walls.forEach((l, i) => {
+    const d = dirOf(l);
+    for (const [px, py, sx] of [[l.x1, l.y1, 1], [l.x0, l.y0, -1]] as const) {
+      const ux = d.ux * sx, uy = d.uy * sx;
+      const far = range[1] / u;
+      let next: number | null = null;
+      for (const k of grid.near(px, py, px + ux * far, py + uy * far)) {
+        if (k === i) continue;
+        const t = collinearAhead(px, py, ux, uy, grid.line(k), far, tol);
+        if (t !== null && (next === null || t < next)) next = t;
+      }
+      if (next === null || next < range[0] / u) continue;
+      // each gap once, from the end with the smaller coordinates
+      if (ux < -1e-9 || (Math.abs(ux) <= 1e-9 && uy < 0)) continue;
+      gaps.push({ x0: px, y0: py, x1: px + ux * next, y1: py + uy * next, ux, uy, w: l.w });
+    }
+  });
+  return gaps;
+}
+
 /**
  * Doors and windows in a wall of two lines: where both lines of the wall break off at the same place and go on
  * 0.5 to 2.5 m further, each line's gap is drawn shut.
  */
 export function openingClosures(lines: readonly Line[], u: number): Line[] {
-  const min = MIN_PIECE_M / u, tol = 0.03 / u;
-  const walls = lines.filter((l) => Number.isFinite(l.w) && Math.hypot(l.x1 - l.x0, l.y1 - l.y0) >= min);
-  if (walls.length < 4) return [];
-  const grid = new LineGrid(walls, 1 / u);
-  // gaps along each line: the end, the next piece on the same line, and the gap's length
-  const gaps: { x0: number; y0: number; x1: number; y1: number; ux: number; uy: number; w: number }[] = [];
-  walls.forEach((l, i) => {
-    const d = dirOf(l);
-    for (const [px, py, sx] of [[l.x1, l.y1, 1], [l.x0, l.y0, -1]] as const) {
-      const ux = d.ux * sx, uy = d.uy * sx;
-      const far = OPENING_M[1] / u;
-      let next: { t: number } | null = null;
-      for (const k of grid.near(px, py, px + ux * far, py + uy * far)) {
-        if (k === i) continue;
-        const t = collinearAhead(px, py, ux, uy, grid.line(k), far, tol);
-        if (t !== null && (!next || t < next.t)) next = { t };
-      }
-      if (!next || next.t < OPENING_M[0] / u) continue;
-      gaps.push({ x0: px, y0: py, x1: px + ux * next.t, y1: py + uy * next.t, ux, uy, w: l.w });
-    }
-  });
+  const tol = 0.03 / u;
+  const gaps = wallGaps(lines, u);
+  if (gaps.length < 2) return [];
   const out: Line[] = [];
-  const gapGrid = new LineGrid(gaps.map((g) => ({ ...g })), 1 / u);
+  const gapGrid = new LineGrid(gaps, 1 / u);
   const [thin, thick] = [THICK_M[0] / u, THICK_M[1] / u];
   gaps.forEach((g, i) => {
     const len = Math.hypot(g.x1 - g.x0, g.y1 - g.y0);

@@ -10,7 +10,7 @@ export { RoomTracer } from "./tracer";
 export type { RoomAtClicks, Separator, LabelSeededRooms } from "./page";
 export {
   NO_SCALE, analysisVectors, setRemovedWallSegments, setSeparators, separators, roomAtClicks, automaticRooms,
-  roomsAtScale, sheetFrame, setLabelSeededRooms, setRoomTracer, pageTexts, doorsOfRoom, printedAreaOfRoom, splitCandidates, roomsSummaryOf,
+  roomsAtScale, sheetFrame, setLabelSeededRooms, setRoomTracer, pageTexts, doorsOfRoom, printedAreaOfRoom, splitCandidates, roomsSummaryOf, splitAtWallGaps,
 } from "./page";
 export type { RoomOnPage } from "./page";
 export { pointInPolygon, printedAreaIn, splitCandidatesIn, splitAccepted, doorsOf, arcsFromChains } from "./checks";

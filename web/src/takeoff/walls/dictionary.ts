@@ -8,6 +8,7 @@ export const WALLS_DICTIONARY: Readonly<Record<string, string>> = {
   "أُزيل القياس الذي ضمّ الغرف. ارسم خطاً فاصلاً عند كل فتحة بين الغرف (انقر طرفيه)، ثم انقر داخل الغرفة من جديد. للتراجع اضغط Ctrl+Z.": "The measurement that included the rooms was removed. Draw a separator line at each opening between the rooms (click its two ends), then click inside the room again. Press Ctrl+Z to undo.",
   "المساحة المكتوبة داخل الغرفة {w} م² والمقيسة {m} م². أيهما تعتمد؟": "The area written inside the room is {w} m² and the measured one {m} m². Which one should be used?",
   "مساحة الغرفة": "Room area",
+  "ضمّ القياس أكثر من غرفة ({a} م²)، فقُسم عند فتحات الجدران: الغرفة {b} م² كما هو مكتوب داخلها.": "The measurement held more than one room ({a} m²), so it was split at the openings in the walls: the room is {b} m², as written inside it.",
   "لم يُعثر على غرف مغلقة في هذه اللوحة. قِس كل غرفة بنقرة داخلها.": "No closed rooms were found on this sheet. Measure each room by a click inside it.",
   "أُضيفت {n} غرفة من اللوحة كلها ({a} م²). راجع أسماءها وأنواعها.": "{n} rooms of the whole sheet were added ({a} m²). Review their names and types.",
   "غرف اللوحة كلها مقيسة من قبل.": "Every room of the sheet is measured already.",
