@@ -233,3 +233,19 @@ test("a room that runs into the next through a wide opening is split at the wall
   await expect(page.getByRole("dialog")).toHaveCount(0);
   expect(problems).toEqual([]);
 });
+
+test("all walls of the picked wall's thickness are measured along their centre lines from one click", async ({ page, baseURL }) => {
+  // a room 8 x 5 m whose walls are 25 cm thick, each drawn as two lines
+  const box = (x0: number, y0: number, x1: number, y1: number): [number, number, number, number][] => [[x0, y0, x1, y0], [x1, y0, x1, y1], [x0, y1, x1, y1], [x0, y0, x0, y1]];
+  const pdf = join(folder, "جدران مزدوجة.pdf");
+  writeFileSync(pdf, await makePdf([{ content: wallPlan([...box(0, 0, 8, 5), ...box(0.25, 0.25, 7.75, 4.75)]), size: [600, PH] }], { keywords: "brs-cad-scale=100" }));
+  await newProjectId(page, `جدران مزدوجة ${Date.now()}`);
+  const ws = await openSheet(page, baseURL, pdf);
+  await ws.getByRole("toolbar", { name: "أدوات القياس" }).getByRole("button", { name: "جدار (الطول بوضع الجدار)" }).click();
+  await ws.getByRole("button", { name: "كل الجدران بسمك واحد" }).click();
+  await clickAt(page, X(4), Y(0));
+  await expect(ws.locator(".tk-notice").last()).toContainText(/^قيس 4 جدران بسمك 25 سم: 2[34]\.\d\d م/, { timeout: 10_000 });
+  await expect(page.getByTestId("tk-items").getByTestId("tk-item")).toHaveCount(1);
+  await expect(ws.getByTestId("tk-wall-options").getByLabel("السمك سم")).toHaveValue("25");
+  expect(problems).toEqual([]);
+});
