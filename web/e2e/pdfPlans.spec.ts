@@ -5,7 +5,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { makePdf, text } from "../src/plans/testing/pdfFixtures";
 import { expect, test, testEndpoint } from "./fixtures";
-import { openPage } from "./helpers";
+import { newProjectId, openPage } from "./helpers";
 import { namedRooms, PH } from "./plans/roomSheets";
 import { fake } from "./service";
 
@@ -57,5 +57,114 @@ test("pages sent as images carry the rooms measured on them from their lines", a
   expect(area("BEDROOM")).toBeLessThan(12.5);
   expect(area("KITCHEN")).toBeGreaterThan(14);
   expect(area("KITCHEN")).toBeLessThan(15.5);
+  expect(problems).toEqual([]);
+});
+
+// A sheet of three layers: walls (many lines), dimensions with their figures, and the grid; the walls in black
+// and red, so that the colour list has two groups within them.
+function layeredSheet(): string {
+  let walls = "/OC /L0 BDC 0 0 0 RG 1 w\n";
+  for (let i = 0; i < 40; i++) walls += `${100 + i * 10} 100 m ${100 + i * 10} 400 l S\n`;
+  walls += "1 0 0 RG\n";
+  for (let i = 0; i < 12; i++) walls += `100 ${420 + i * 8} m 500 ${420 + i * 8} l S\n`;
+  walls += "EMC\n";
+  let dims = "/OC /L1 BDC 0 0 0 RG 0.25 w\n";
+  for (let i = 0; i < 6; i++) dims += `${100 + i * 60} 80 m ${160 + i * 60} 80 l S\n` + text(String(3000 + i * 100), 115 + i * 60, 84, 6);
+  dims += "EMC\n";
+  const grid = "/OC /L2 BDC 0 0 1 RG 0.25 w 80 250 m 700 250 l S 300 60 m 300 560 l S EMC\n";
+  return walls + dims + grid + text("GROUND FLOOR PLAN", 600, 40, 12);
+}
+
+test("the layer and colour panel hides layers by search and role, line groups by colour, and the lettering", async ({ page, baseURL }) => {
+  const pdf = join(folder, "طبقات وألوان.pdf");
+  writeFileSync(pdf, await makePdf([{ content: layeredSheet(), size: [800, 600] }], { layers: [{ name: "A-WALL" }, { name: "A-ANNO-DIMS" }, { name: "S-GRID" }] }));
+  await newProjectId(page, `طبقات وألوان ${Date.now()}`);
+  await page.keyboard.press("Control+4");
+  await testEndpoint(baseURL, "dialogs", [[pdf]]);
+  await page.getByTestId("tk-pick").click();
+  const ws = page.getByTestId("tk-workspace");
+  await expect(ws.locator(".tk-sheet img")).toHaveCount(1);
+  const panel = ws.getByRole("complementary", { name: "طبقات الرسم" });
+  const layers = panel.getByTestId("tk-layers");
+
+  // Listed by their number of lines, the walls first; the search narrows the list.
+  await expect(layers.getByRole("checkbox")).toHaveCount(3);
+  await expect(layers.locator("li").first()).toContainText("A-WALL");
+  await panel.getByRole("searchbox", { name: "ابحث في الطبقات…" }).fill("dims");
+  await expect(layers.getByRole("checkbox")).toHaveCount(1);
+  await panel.getByRole("searchbox", { name: "ابحث في الطبقات…" }).fill("");
+
+  // One button hides every layer of a role: the dimensions by their name, the grid by its.
+  await panel.getByRole("button", { name: "أخفِ الأبعاد (1)" }).click();
+  await expect(layers.getByRole("checkbox", { name: /A-ANNO-DIMS/ })).not.toBeChecked();
+  await panel.getByRole("button", { name: "أخفِ المحاور (1)" }).click();
+  await expect(layers.getByRole("checkbox", { name: /S-GRID/ })).not.toBeChecked();
+  await expect(layers.getByRole("checkbox", { name: /A-WALL/ })).toBeChecked();
+
+  // Within the layers shown: the black and the red walls.
+  const groups = panel.getByTestId("tk-groups");
+  await expect(groups.locator("li")).toHaveCount(2);
+  await expect(panel.getByTestId("tk-groups-shown")).toHaveText("2 من 2 مجموعة ظاهرة");
+  await groups.locator("li").filter({ hasText: "#ff0000" }).getByRole("checkbox").uncheck();
+  await expect(panel.getByTestId("tk-groups-shown")).toHaveText("1 من 2 مجموعة ظاهرة");
+  // the red lines leave the rendered sheet
+  await expect(ws.locator(".tk-sheet img")).toHaveAttribute("data-skipped", "12");
+
+  // Shown alone, a group is offered for hiding.
+  await groups.locator("li").filter({ hasText: "#000000" }).getByRole("button", { name: "وحدها" }).click();
+  await page.getByRole("dialog").getByText("تُعرض مجموعة واحدة وحدها على اللوحة. أهي ما تريد إخفاءه (أبعاد مثلاً)؟").waitFor();
+  await page.getByRole("dialog").getByRole("button", { name: "أخفِها" }).click();
+  await expect(panel.getByTestId("tk-groups-shown")).toHaveText("1 من 2 مجموعة ظاهرة");
+  await expect(groups.locator("li").filter({ hasText: "#000000" }).getByRole("checkbox")).not.toBeChecked();
+  await expect(groups.locator("li").filter({ hasText: "#ff0000" }).getByRole("checkbox")).toBeChecked();
+
+  // The lettering off, then everything shown again; the choices are kept in the take-off.
+  await panel.getByRole("checkbox", { name: "النصوص (الكتابة)" }).uncheck();
+  await panel.getByRole("button", { name: "أظهر الكل" }).click();
+  await expect(layers.getByRole("checkbox", { name: /A-ANNO-DIMS/ })).toBeChecked();
+  await expect(panel.getByRole("checkbox", { name: "النصوص (الكتابة)" })).toBeChecked();
+  // with the dimensions and the grid shown again, their lines are groups of their own
+  await expect(panel.getByTestId("tk-groups-shown")).toHaveText("4 من 4 مجموعة ظاهرة");
+
+  // "Hide by clicking the sheet" takes the hide tool.
+  await panel.getByRole("button", { name: "أخفِ بالنقر على اللوحة" }).click();
+  await expect(ws.getByTestId("tk-canvas")).toHaveAttribute("data-tool", "hide");
+  expect(problems).toEqual([]);
+});
+
+test("the layer panel opened again by its key floats and closes by itself, unless the pointer is over it or it is kept open", async ({ page, baseURL }) => {
+  const pdf = join(folder, "لوحة عائمة.pdf");
+  writeFileSync(pdf, await makePdf([{ content: layeredSheet(), size: [800, 600] }], { layers: [{ name: "A-WALL" }, { name: "A-ANNO-DIMS" }, { name: "S-GRID" }] }));
+  await newProjectId(page, `لوحة عائمة ${Date.now()}`);
+  await page.keyboard.press("Control+4");
+  await testEndpoint(baseURL, "dialogs", [[pdf]]);
+  await page.getByTestId("tk-pick").click();
+  const ws = page.getByTestId("tk-workspace");
+  await expect(ws.locator(".tk-sheet img")).toHaveCount(1);
+  const panel = page.locator(".tk-layers");
+  await page.clock.install();
+  await ws.getByTestId("tk-canvas").hover();
+  for (const k of ["l", "a", "l", "a"]) await page.keyboard.press(k);
+  await expect(panel).toBeVisible();
+  await expect(panel).toHaveClass(/tk-layers-floating/);
+  // 6 s after it opened it closes
+  await page.clock.runFor(6100);
+  await expect(panel).toBeHidden();
+
+  // The pointer over it keeps it; 2.5 s after the pointer leaves, it closes.
+  for (const k of ["l", "a"]) await page.keyboard.press(k);
+  await panel.hover();
+  await page.clock.runFor(8000);
+  await expect(panel).toBeVisible();
+  await ws.getByTestId("tk-canvas").hover({ position: { x: 20, y: 20 } });
+  await page.clock.runFor(2600);
+  await expect(panel).toBeHidden();
+
+  // Kept open, it stays.
+  for (const k of ["l", "a"]) await page.keyboard.press(k);
+  await panel.getByRole("checkbox", { name: "أبقِها مفتوحة" }).check();
+  await ws.getByTestId("tk-canvas").hover({ position: { x: 20, y: 20 } });
+  await page.clock.runFor(10_000);
+  await expect(panel).toBeVisible();
   expect(problems).toEqual([]);
 });
