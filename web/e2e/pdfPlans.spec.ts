@@ -6,7 +6,8 @@ import { join } from "node:path";
 import { makePdf, text } from "../src/plans/testing/pdfFixtures";
 import { expect, test, testEndpoint } from "./fixtures";
 import { newProjectId, openPage } from "./helpers";
-import { namedRooms, PH } from "./plans/roomSheets";
+import type { Page } from "@playwright/test";
+import { namedRooms, PH, threeRooms, wallPlan, X, Y } from "./plans/roomSheets";
 import { fake } from "./service";
 
 let folder = "";
@@ -166,5 +167,66 @@ test("the layer panel opened again by its key floats and closes by itself, unles
   await ws.getByTestId("tk-canvas").hover({ position: { x: 20, y: 20 } });
   await page.clock.runFor(10_000);
   await expect(panel).toBeVisible();
+  expect(problems).toEqual([]);
+});
+
+// Four offices of 4 x 3 m at 1:100, each with an area written inside it 1.5 times what its lines give.
+const offices = () => wallPlan([[0, 0, 8, 0], [0, 3, 8, 3], [0, 6, 8, 6], [0, 0, 0, 6], [4, 0, 4, 6], [8, 0, 8, 6]])
+  + [[1, 1.5], [5, 1.5], [1, 4.5], [5, 4.5]].map(([x, y]) => text("OFFICE", X(x!), PH - Y(y!), 7) + text("A=18 m2", X(x!), PH - Y(y! + 0.5), 7)).join("");
+
+async function openSheet(page: Page, baseURL: string | undefined, pdf: string) {
+  await page.keyboard.press("Control+4");
+  await testEndpoint(baseURL, "dialogs", [[pdf]]);
+  await page.getByTestId("tk-pick").click();
+  const ws = page.getByTestId("tk-workspace");
+  await expect(ws.locator(".tk-sheet img")).toHaveCount(1);
+  return ws;
+}
+
+test("the areas written in the rooms check the sheet's scale and propose the one they fit", async ({ page, baseURL }) => {
+  const pdf = join(folder, "مكاتب.pdf");
+  writeFileSync(pdf, await makePdf([{ content: offices(), size: [600, PH] }], { keywords: "brs-cad-scale=100" }));
+  await newProjectId(page, `مساحات مكتوبة ${Date.now()}`);
+  const ws = await openSheet(page, baseURL, pdf);
+  await expect(ws.getByTestId("tk-scale")).toHaveText("المقياس 1:100");
+  await ws.getByRole("toolbar", { name: "أدوات القياس" }).getByRole("button", { name: "قِس بُعداً معروفاً" }).click();
+  await ws.getByRole("button", { name: "افحص بالمساحات المكتوبة" }).click();
+  await expect(ws.locator(".tk-notice").last()).toContainText(/^المساحات المكتوبة في 4 من 4 غرف تختلف \+5\d% عن المقيسة بالمقياس 1:100؛ يوافقها المقياس 1:12\d\./, { timeout: 30_000 });
+  const proposed = await ws.getByTestId("tk-scale-typed").inputValue();
+  expect(Number(proposed)).toBeGreaterThanOrEqual(122);
+  await ws.getByRole("button", { name: "اعتمد المقياس" }).click();
+  await expect(ws.getByTestId("tk-scale")).toHaveText(`المقياس 1:${proposed}`);
+  expect(problems).toEqual([]);
+});
+
+test("a known dimension measured on an enlarged picture of the sheet sets its scale", async ({ page, baseURL }) => {
+  const pdf = join(folder, "بعد معروف.pdf");
+  writeFileSync(pdf, await makePdf([{ content: threeRooms(), size: [600, PH] }]));
+  await newProjectId(page, `بعد معروف ${Date.now()}`);
+  const ws = await openSheet(page, baseURL, pdf);
+  await ws.getByRole("toolbar", { name: "أدوات القياس" }).getByRole("button", { name: "قِس بُعداً معروفاً" }).click();
+  await ws.getByRole("button", { name: "قِس بُعداً على صورة مكبّرة…" }).click();
+  const dialog = page.getByRole("dialog", { name: "قياس بُعد معروف" });
+  const img = dialog.locator("img");
+  await expect(img).toBeVisible({ timeout: 15_000 });
+  await expect(dialog.getByText("200%")).toBeVisible();
+  // steps of x1.5: up to 300 %, then down to 133 % and 100 %, where the sheet fits across the dialog
+  await dialog.getByRole("button", { name: "+" }).click();
+  await expect(dialog.getByText("300%")).toBeVisible();
+  for (const shown of ["200%", "133%", "100%"]) {
+    await dialog.getByRole("button", { name: "−" }).click();
+    await expect(dialog.getByText(shown)).toBeVisible();
+  }
+  await expect(dialog.getByRole("button", { name: "−" })).toBeDisabled();
+  // the first room's wall from its corner to the partition, 4 m at 1:100, clicked a few pixels off: the ends snap
+  const box = (await img.boundingBox())!;
+  const perUnit = box.width / 600;
+  await page.mouse.click(box.x + X(0) * perUnit + 3, box.y + Y(0) * perUnit - 2);
+  await page.mouse.click(box.x + X(4) * perUnit - 2, box.y + Y(0) * perUnit + 3);
+  await dialog.getByLabel("الطول المكتوب (مم)").fill("2000");
+  await expect(dialog).toContainText("المقياس 1:50 (يختلف عن الحالي بنسبة -50%)");
+  await dialog.getByRole("button", { name: "اعتمد المقياس" }).click();
+  await expect(dialog).toHaveCount(0);
+  await expect(ws.getByTestId("tk-scale")).toHaveText("المقياس 1:50");
   expect(problems).toEqual([]);
 });

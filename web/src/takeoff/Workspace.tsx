@@ -340,7 +340,7 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
     session, doc: drawing.doc, page, sheet, view, rot, viewSize: size, scale: scaleValue, setView,
     fitView: () => setView(fit(sheet.width, sheet.height, size.w, size.h, rot)), rotateLeft: () => rotate(-1), notify: setMessage,
     compare: previous ? () => setComparing((c) => !c) : undefined, title: sheet.title, element, catalogue: choice, toggleBrowser: () => showBrowser(!browser), toggleLayers: () => { setLayersFloat(true); setLayersShown((v) => !v); },
-    chooseElement, layers: drawing.layers,
+    chooseElement, layers: drawing.layers, sheets: drawing.sheets,
     copyToSheet: shown.length > 1 ? () => (selectionOf(session).length ? setCopying(true) : setMessage(translate("حدّد شكلاً أولاً."))) : undefined,
   });
 

@@ -127,7 +127,14 @@ export async function automaticRooms(doc: PdfDoc, page: number, scale: number | 
 }
 
 // The rooms the scale check compares with the areas printed on the sheet.
-export const roomsAtScale: RoomsAtScale = async (doc, page, scale) => (await automaticRooms(doc, page, scale))?.rooms ?? [];
+// Every text written inside a room counts among its labels: the label-seeded finder keeps only the room names,
+// and the check reads the areas written beside them.
+export const roomsAtScale: RoomsAtScale = async (doc, page, scale) => {
+  const rooms = (await automaticRooms(doc, page, scale))?.rooms ?? [];
+  if (!rooms.length) return rooms;
+  const texts = await pageTexts(doc, page);
+  return rooms.map((r) => ({ ...r, labels: [...new Set([...r.labels, ...texts.filter((t) => pointInPolygon(t.x, t.y, r.poly)).map((t) => t.s.trim())])] }));
+};
 
 export async function sheetFrame(doc: PdfDoc, page: number): Promise<Box | null> {
   const a = await analysisVectors(doc, page);
