@@ -230,3 +230,17 @@ test("a known dimension measured on an enlarged picture of the sheet sets its sc
   await expect(ws.getByTestId("tk-scale")).toHaveText("المقياس 1:50");
   expect(problems).toEqual([]);
 });
+
+test("a drawing's sheets are listed by floor, from the ground floor up to the roof, with their pictures", async ({ page, baseURL }) => {
+  const sheet = (title: string) => ({ content: "1 w 100 100 m 700 100 l 700 500 l 100 500 l h S " + text(title, 500, 40, 14), size: [800, 600] as [number, number] });
+  const pdf = join(folder, "أدوار.pdf");
+  writeFileSync(pdf, await makePdf([sheet("ROOF PLAN"), sheet("SECTION A-A"), sheet("FIRST FLOOR PLAN"), sheet("GROUND FLOOR PLAN"), sheet("BASEMENT PLAN")]));
+  await newProjectId(page, `أدوار ${Date.now()}`);
+  const ws = await openSheet(page, baseURL, pdf);
+  const list = ws.getByTestId("tk-sheets").getByRole("button");
+  await expect(list).toHaveText(["5. BASEMENT PLAN", "4. GROUND FLOOR PLAN", "3. FIRST FLOOR PLAN", "1. ROOF PLAN", "2. SECTION A-A"]);
+  const toggle = ws.getByRole("button", { name: /صور اللوحات/ });
+  if ((await toggle.textContent()) === "أظهر صور اللوحات") await toggle.click();
+  await expect(ws.getByTestId("tk-sheets").locator("img")).toHaveCount(5, { timeout: 30_000 });
+  expect(problems).toEqual([]);
+});

@@ -4,7 +4,7 @@
 import { useCallback, useEffect, useRef, useState, useSyncExternalStore, type PointerEvent, type ReactNode, type WheelEvent } from "react";
 import { translate } from "../i18n";
 import { ask } from "../shell/dialogs";
-import { pageTextBoxes, pageTextData, renderPage, type PdfDoc } from "../plans/pdf";
+import { gated, pageTextBoxes, pageTextData, renderPage, sheetOrder, type PdfDoc } from "../plans/pdf";
 import type { Segment } from "../plans/vectors";
 import { resolveScale } from "../plans/scale";
 import {
@@ -92,7 +92,8 @@ function useThumbs(doc: PdfDoc, pages: readonly number[], on: boolean): Readonly
         if (!live) return;
         if (made.current.has(p)) continue;
         try {
-          made.current.set(p, (await renderPage(doc, p, THUMB_SIZE)).toDataURL("image/jpeg", 0.75));
+          // after other batches of heavy renders, not beside them
+          made.current.set(p, (await gated(() => renderPage(doc, p, THUMB_SIZE))).toDataURL("image/jpeg", 0.75));
         } catch {
           made.current.set(p, "");
         }
@@ -109,6 +110,8 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
   const state = useSessionState(session);
   const pages = drawing.sheets.map((s) => s.index);
   const shown = visibleSheets(pages, state.drop);
+  // Listed by floor, from the basement up to the roof, as their titles name them.
+  const ordered = sheetOrder(drawing.sheets.map((s) => ({ key: String(s.index), floor: s.title }))).map((k) => drawing.sheets.find((s) => String(s.index) === k)!);
   const [page, setPage] = useState(() => (shown.includes(session.page) ? session.page : shown[0] ?? 1));
   const sheet = drawing.sheets.find((s) => s.index === page) ?? drawing.sheets[0]!;
   const rot: Rotation = asRotation(state.rots.get(page));
@@ -403,7 +406,7 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
             {browser ? translate("أخفِ صور اللوحات") : translate("أظهر صور اللوحات")}
           </button>
           <ol data-testid="tk-sheets">
-            {drawing.sheets.filter((s) => shown.includes(s.index)).map((s) => (
+            {ordered.filter((s) => shown.includes(s.index)).map((s) => (
               <li key={s.index}>
                 <button type="button" aria-current={s.index === page} onClick={() => setPage(s.index)}>
                   {browser && thumbs.get(s.index) ? <img src={thumbs.get(s.index)} alt="" width={160} /> : null}

@@ -1,7 +1,7 @@
 // The chosen pages sent as page images, stage by stage from this computer: each stage's pages rendered
 // whole or, when the stage has spare images, its floor plans cut into parts.
 import { openPdf } from "../../plans/pdf/document";
-import { renderForUpload } from "../../plans/pdf/render";
+import { gated, renderForUpload } from "../../plans/pdf/render";
 import { reduceLargeUploadImage } from "../../plans/pdf/upload";
 import { api } from "../../shell/api";
 import type { AnalysisResult, ResultItem } from "../model/manifest";
@@ -46,7 +46,7 @@ export async function runImageStages(input: {
       const images: string[] = [];
       for (const p of parts) {
         const c = p.part?.crop;
-        const canvas = await renderForUpload(doc, p.page, c ? { x0: c.x, y0: c.y, x1: c.x + c.w, y1: c.y + c.h } : undefined);
+        const canvas = await gated(() => renderForUpload(doc, p.page, c ? { x0: c.x, y0: c.y, x1: c.x + c.w, y1: c.y + c.h } : undefined));
         images.push(reduceLargeUploadImage(canvas));
       }
       const vector = await vectorRooms(doc, [...new Set(parts.map((p) => p.page))]);
