@@ -23,8 +23,10 @@ import type { TakeoffSession } from "./session";
 import { useMeasure } from "./measure/useMeasure";
 import { copyToSheet } from "./measure/copySheet";
 import { CopySheetDialog } from "./measure/CopySheetDialog";
-import { selectionOf, setSelection } from "./measure/selection";
+import { selectionOf, setSelection, useSelection } from "./measure/selection";
 import { elementById } from "./catalogue/catalogue";
+import { countStops, itemView, nextStop, rowItem } from "./showItem";
+import type { QtyRow } from "./items/rows";
 
 export interface WorkspaceProps {
   drawing: OpenedDrawing;
@@ -41,6 +43,8 @@ export interface WorkspaceProps {
   exportInfo?: { project: string; company: string; logo?: unknown };
   /** The page's own controls beside the sheets (the project's drawings, the backups). */
   pageTools?: (notify: (message: string) => void) => ReactNode;
+  /** A line of the bill to show: its row id, its description and the drawing's rows as now. */
+  focusRow?: { row: string; desc: string; rows: () => readonly QtyRow[] } | null;
 }
 
 function useSessionState(session: TakeoffSession) {
@@ -104,7 +108,7 @@ function useThumbs(doc: PdfDoc, pages: readonly number[], on: boolean): Readonly
   return thumbs;
 }
 
-export function Workspace({ drawing, session, shownName, previous, startCompare, onRevision, onClose, sidePanel, exportInfo, pageTools }: WorkspaceProps) {
+export function Workspace({ drawing, session, shownName, previous, startCompare, onRevision, onClose, sidePanel, exportInfo, pageTools, focusRow }: WorkspaceProps) {
   const state = useSessionState(session);
   const pages = drawing.sheets.map((s) => s.index);
   const shown = visibleSheets(pages, state.drop);
@@ -169,14 +173,42 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
   }, [page, rot, sized, sheet.width, sheet.height]);
 
   /** Shows a box of a sheet (a shape of an item), switching sheets when needed. */
-  const showBox = (p: number, b: [number, number, number, number]) => {
-    const single = Math.abs(b[2] - b[0]) <= 4 && Math.abs(b[3] - b[1]) <= 4;
-    const v = showBoxView(p === page ? view : { ...view, zoom: 0.0001 }, rot, size.w, size.h, b, single);
+  const showBox = (p: number, b: [number, number, number, number], opts: { single?: boolean; span?: number; always?: boolean } = {}) => {
+    const single = opts.single ?? (Math.abs(b[2] - b[0]) <= 4 && Math.abs(b[3] - b[1]) <= 4);
+    // A tiny zoom puts nothing in sight, so the view always moves.
+    const v = showBoxView(p === page && !opts.always ? view : { ...view, zoom: 0.0001 }, rot, size.w, size.h, b, single, opts.span);
     if (p === page) setView(v);
     else if (shown.includes(p)) {
       showOnFit.current = v;
       setPage(p);
     }
+  };
+
+  // Opened at a line of the bill: its item selected and shown, once the canvas has its size.
+  const [selected] = useSelection(session);
+  useEffect(() => {
+    if (!focusRow || !sized) return;
+    const m = rowItem(session.state.meas, focusRow.rows(), focusRow.row, focusRow.desc);
+    const at = m && itemView(m, page, shown);
+    if (!m || !at) {
+      setMessage(translate("لم يُوجد بند هذا السطر على المخطط: «{d}».", { d: focusRow.desc || focusRow.row }));
+      return;
+    }
+    setSelection(session, [m.id]);
+    showBox(at.page, at.box, { single: at.single, span: 1.6, always: true });
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [focusRow, sized]);
+
+  // Stepping through the counted positions of the selected count item, wrapping around.
+  const stepItem = state.meas.find((x) => x.id === selected[selected.length - 1] && x.kind === "count");
+  const stops = stepItem ? countStops(stepItem, shown) : [];
+  const [stop, setStop] = useState<{ id: string; at: number } | null>(null);
+  const stepAt = stop && stop.id === stepItem?.id ? stop.at : -1;
+  const step = (dir: 1 | -1) => {
+    if (!stepItem || !stops.length) return;
+    const at = nextStop(stepAt, stops.length, dir);
+    setStop({ id: stepItem.id, at });
+    showBox(stops[at]!.page, stops[at]!.box, { single: true, always: true });
   };
 
   const hiddenKey = state.hidden.join("\n");
@@ -387,6 +419,13 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
       {measure.toolbar}
       {unit && <div className="tk-notice" role="status">{translate("رأس ملف DWG يذكر أن وحدته {a}، لكن مقاسات الأبواب فيه تدل على {b}، فاعتُمد {b}. تحقق بـ«قِس بُعداً معروفاً» على بُعد مكتوب.", { a: translate(unit.a), b: translate(unit.b) })}</div>}
       {message && <div className="tk-notice" role="status">{message}</div>}
+      {stops.length > 0 && (
+        <div className="tk-steps" role="group" aria-label={translate("مواضع البند المعدودة")}>
+          <button type="button" onClick={() => step(-1)}>{translate("الموضع السابق")}</button>
+          <span data-testid="tk-step">{stepAt < 0 ? translate("{n} موضعاً", { n: stops.length }) : translate("الموضع {i} من {n}", { i: stepAt + 1, n: stops.length })}</span>
+          <button type="button" onClick={() => step(1)}>{translate("الموضع التالي")}</button>
+        </div>
+      )}
       {copying && (
         <CopySheetDialog sheets={drawing.sheets.filter((s) => shown.includes(s.index) && s.index !== page)} onCopy={copySelection} onCancel={() => setCopying(false)} />
       )}

@@ -189,13 +189,13 @@ export function drawnItems<T extends { id: string; hidden?: unknown }>(meas: rea
  * smaller side, or 1/7 for a single spot; the view stays when the box is already in sight with an
  * 8-pixel margin and at least 12 pixels large.
  */
-export function showBoxView(v: View, rot: Rotation, vw: number, vh: number, box: readonly [number, number, number, number], single: boolean): View {
+export function showBoxView(v: View, rot: Rotation, vw: number, vh: number, box: readonly [number, number, number, number], single: boolean, span = 1.5): View {
   const w = Math.max(4, Math.abs(box[2] - box[0])), h = Math.max(4, Math.abs(box[3] - box[1]));
   const corners = [toScreen(v, rot, vw, vh, box[0], box[1]), toScreen(v, rot, vw, vh, box[2], box[3])];
   const sx0 = Math.min(corners[0]![0], corners[1]![0]), sx1 = Math.max(corners[0]![0], corners[1]![0]);
   const sy0 = Math.min(corners[0]![1], corners[1]![1]), sy1 = Math.max(corners[0]![1], corners[1]![1]);
   const inSight = sx0 >= 8 && sy0 >= 8 && sx1 <= vw - 8 && sy1 <= vh - 8 && Math.max(sx1 - sx0, sy1 - sy0) >= 12;
   if (inSight) return v;
-  const zoom = clampZoom(Math.min(vw, vh) / (single ? 7 : 1.5) / Math.max(w, h));
+  const zoom = clampZoom(Math.min(vw, vh) / (single ? 7 : span) / Math.max(w, h));
   return { zoom, cx: (box[0] + box[2]) / 2, cy: (box[1] + box[3]) / 2 };
 }
