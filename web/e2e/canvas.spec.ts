@@ -480,3 +480,26 @@ test("a saved view keeps the list's filter, counted spots are stepped through, a
   await again.getByTestId("tk-views").getByRole("button", { name: "المساحات", exact: true }).click();
   await expect(again.getByRole("combobox", { name: /^النوع/ })).toHaveValue("count");
 });
+
+test("the sheet zooms to its drawing area once per sheet and turn, and dimension texts run along their line", async ({ page, baseURL }) => {
+  const ws = await openPlan(page, baseURL);
+  const fitZoom = await zoomOf(ws);
+  await ws.getByRole("checkbox", { name: "قرّب على منطقة الرسم عند فتح اللوحة" }).check();
+  await expect.poll(() => zoomOf(ws)).toBeGreaterThan(fitZoom * 1.15);
+  // Once only: the fit stays the fit afterwards.
+  await typed(ws, "Z");
+  await expect.poll(() => zoomOf(ws)).toBeCloseTo(fitZoom, 3);
+
+  // A vertical dimension's text turns to read upwards; an arc-length dimension's point on the arc has a round handle.
+  await typed(ws, "DIMLINEAR");
+  await clickAt(page, 300, 100);
+  await clickAt(page, 300, 200);
+  await expect(ws.getByTestId("tk-handle")).toHaveCount(2);
+  await clickAt(page, 330, 150);
+  await expect(ws.getByTestId("tk-dim-text")).toHaveAttribute("transform", /^rotate\(-90 /);
+  await typed(ws, "DIMARC");
+  await clickAt(page, 100, 300);
+  await clickAt(page, 150, 260);
+  await expect(ws.getByTestId("tk-arc-handle")).toHaveCount(1);
+  await expect(ws.getByTestId("tk-handle")).toHaveCount(1);
+});

@@ -5,10 +5,10 @@ import { useCallback, useEffect, useRef, useState, useSyncExternalStore, type Po
 import { translate } from "../i18n";
 import { ask } from "../shell/dialogs";
 import { pageTextData, renderPage, type PdfDoc } from "../plans/pdf";
-import type { Segment } from "../plans/vectors";
+import { mainDrawingArea, visibleSegments, type Segment } from "../plans/vectors";
 import { resolveScale } from "../plans/scale";
 import {
-  asRotation, autoRotation, cadUnitNote, compareImages, COMPARE_SIZE, deleteSheet, fit, pan, RENDER_SIZE, rotated, shapesOnSheet, showBoxView, textDirection, toPage, visibleSheets, withoutSheet, wheelFactor, zoomAt,
+  asRotation, autoRotation, cadUnitNote, compareImages, COMPARE_SIZE, deleteSheet, drawingAreaView, fit, pan, sameView, RENDER_SIZE, rotated, shapesOnSheet, showBoxView, textDirection, toPage, visibleSheets, withoutSheet, wheelFactor, zoomAt,
   type Rotation, type View,
 } from "./canvasRules";
 import { activeElementOf, canvasToolsOf, countElementOf, divisionsOf, useDiscipline } from "./catalogue/active";
@@ -63,6 +63,15 @@ function storedFade(): number {
   }
 }
 const THUMB_SIZE = 260;
+const ZOOM_DRAW_KEY = "brs-tk-zoomdraw";
+
+function storedZoomDraw(): boolean {
+  try {
+    return localStorage.getItem(ZOOM_DRAW_KEY) !== "0";
+  } catch {
+    return true;
+  }
+}
 
 function browserShown(): boolean {
   try {
@@ -171,6 +180,30 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
     showOnFit.current = null;
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [page, rot, sized, sheet.width, sheet.height]);
+
+  // Once per sheet and turn, a view still at the fit zooms to the sheet's main drawing area.
+  const [zoomDraw, setZoomDrawState] = useState(storedZoomDraw);
+  const setZoomDraw = (on: boolean) => {
+    setZoomDrawState(on);
+    try { localStorage.setItem(ZOOM_DRAW_KEY, on ? "1" : "0"); } catch { /* only the choice is lost */ }
+  };
+  const zoomedOnce = useRef(new Set<string>());
+  useEffect(() => {
+    const key = `${page}:${rot}`;
+    if (!sized || !zoomDraw || zoomedOnce.current.has(key)) return;
+    let live = true;
+    visibleSegments(drawing.doc, page).then((segs) => {
+      if (!live) return;
+      zoomedOnce.current.add(key);
+      const area = mainDrawingArea(segs, sheet.width, sheet.height);
+      if (!area) return;
+      const f = fit(sheet.width, sheet.height, size.w, size.h, rot);
+      const v = drawingAreaView(area, rot, size.w, size.h, f.zoom);
+      if (v) setView((now) => (sameView(now, f) ? v : now));
+    }, () => undefined);
+    return () => { live = false; };
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [page, rot, sized, zoomDraw]);
 
   /** Shows a box of a sheet (a shape of an item), switching sheets when needed. */
   const showBox = (p: number, b: [number, number, number, number], opts: { single?: boolean; span?: number; always?: boolean } = {}) => {
@@ -397,6 +430,9 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
         <label>
           {translate("تبهيت الرسم")}{" "}
           <input type="range" min={0} max={85} step={5} value={fade} aria-label={translate("تبهيت الرسم")} onChange={(e) => setFade(Number(e.target.value))} />
+        </label>
+        <label>
+          <input type="checkbox" checked={zoomDraw} onChange={(e) => setZoomDraw(e.target.checked)} /> {translate("قرّب على منطقة الرسم عند فتح اللوحة")}
         </label>
         <span data-testid="tk-scale">
           {scaleValue ? translate("المقياس 1:{n}", { n: Math.round(scaleValue) }) : scale ? translate("المقياس غير معروف: قِس بُعداً معروفاً") : translate("يقرأ المقياس…")}

@@ -74,6 +74,20 @@ export function fit(pw: number, ph: number, vw: number, vh: number, rot: Rotatio
   return { zoom: clampZoom(0.98 * Math.min(vw / w, vh / h)), cx: pw / 2, cy: ph / 2 };
 }
 
+/**
+ * The view framing a sheet's main drawing area at 0.94 of the view, or null when that zoom is not above
+ * 1.15 times the fit's.
+ */
+export function drawingAreaView(area: { x0: number; y0: number; x1: number; y1: number }, rot: Rotation, vw: number, vh: number, fitZoom: number): View | null {
+  const aw = Math.max(1, area.x1 - area.x0), ah = Math.max(1, area.y1 - area.y0);
+  const [w, h] = rot === 90 || rot === 270 ? [ah, aw] : [aw, ah];
+  const zoom = clampZoom(0.94 * Math.min(vw / w, vh / h));
+  return zoom > 1.15 * fitZoom ? { zoom, cx: (area.x0 + area.x1) / 2, cy: (area.y0 + area.y1) / 2 } : null;
+}
+
+export const sameView = (a: View, b: View): boolean =>
+  Math.abs(a.zoom - b.zoom) < 1e-9 && Math.abs(a.cx - b.cx) < 1e-6 && Math.abs(a.cy - b.cy) < 1e-6;
+
 export function rotated(rot: number, dir: 1 | -1): Rotation {
   return ((((rot + dir * 90) % 360) + 360) % 360) as Rotation;
 }

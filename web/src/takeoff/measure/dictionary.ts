@@ -188,5 +188,6 @@ export const MEASURE_DICTIONARY: Readonly<Record<string, string>> = {
   "{n} موضعاً": "{n} spots",
   "الموضع {i} من {n}": "Spot {i} of {n}",
   "اعرضه على المخطط": "Show it on the drawing",
+  "قرّب على منطقة الرسم عند فتح اللوحة": "Zoom to the drawing area when a sheet opens",
   "مخطط هذا السطر ليس في المشروع.": "This line’s drawing is not in the project.",
 };
