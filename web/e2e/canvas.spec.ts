@@ -503,3 +503,52 @@ test("the sheet zooms to its drawing area once per sheet and turn, and dimension
   await expect(ws.getByTestId("tk-arc-handle")).toHaveCount(1);
   await expect(ws.getByTestId("tk-handle")).toHaveCount(1);
 });
+
+test("a revised drawing compared with its previous version: grey in both, red removed, green added, and a sheet the old one lacks", async ({ page, baseURL }) => {
+  const W = 1190, H = 842;
+  const frame = "3 w 100 100 m 1000 100 l 1000 700 l 100 700 l h S ";
+  const v1 = join(folder, "مراجعة أ.pdf"), v2 = join(folder, "مراجعة ب.pdf");
+  writeFileSync(v1, await makePdf([{ content: frame + "300 200 m 300 600 l S" + text("SCALE 1:50", 800, 40) }]));
+  writeFileSync(v2, await makePdf([
+    { content: frame + "600 200 m 600 600 l S" + text("SCALE 1:50", 800, 40) },
+    { content: frame + text("SECOND", 400, 400) },
+  ]));
+  await newProject(page, `مقارنة ${Date.now()}`);
+  await page.keyboard.press("Control+4");
+  await testEndpoint(baseURL, "dialogs", [[v1]]);
+  await page.getByTestId("tk-pick").click();
+  const ws = page.getByTestId("tk-workspace");
+  await expect(ws.locator(".tk-sheet img")).toHaveCount(1);
+  await testEndpoint(baseURL, "dialogs", [[v2]]);
+  await ws.getByRole("button", { name: "أضف نسخة معدّلة من المخطط…" }).click();
+  await expect(ws.getByRole("button", { name: "قارن بالنسخة السابقة" })).toHaveAttribute("aria-pressed", "true");
+  const overlay = ws.locator("img.tk-compare");
+  await expect(overlay).toHaveCount(1, { timeout: 20_000 });
+
+  // The comparison's pixels where the page has a line (PDF points, y up).
+  const colourAt = (x: number, y: number) => overlay.evaluate(async (img: HTMLImageElement, [fx, fy]) => {
+    await img.decode();
+    const c = document.createElement("canvas");
+    c.width = img.naturalWidth;
+    c.height = img.naturalHeight;
+    const g = c.getContext("2d")!;
+    g.drawImage(img, 0, 0);
+    const d = g.getImageData(Math.round(fx! * c.width), Math.round(fy! * c.height), 1, 1).data;
+    return [d[0], d[1], d[2]];
+  }, [x / W, 1 - y / H]);
+  expect(await overlay.evaluate((img: HTMLImageElement) => Math.max(img.naturalWidth, img.naturalHeight))).toBe(1800);
+  expect(await colourAt(500, 100)).toEqual([150, 150, 150]);
+  expect(await colourAt(300, 400)).toEqual([220, 38, 38]);
+  expect(await colourAt(600, 400)).toEqual([22, 163, 74]);
+  expect(await colourAt(800, 400)).toEqual([255, 255, 255]);
+
+  // The second sheet is not in the previous version.
+  await ws.getByTestId("tk-sheets").getByRole("button", { name: /^2\./ }).click();
+  await expect(ws.getByText("اللوحة 2 غير موجودة في النسخة السابقة.")).toBeVisible();
+  await expect(overlay).toHaveCount(0);
+  // Turned off, the comparison leaves the sheet.
+  await ws.getByTestId("tk-sheets").getByRole("button", { name: /^1\./ }).click();
+  await expect(overlay).toHaveCount(1, { timeout: 20_000 });
+  await ws.getByRole("button", { name: "قارن بالنسخة السابقة" }).click();
+  await expect(overlay).toHaveCount(0);
+});
