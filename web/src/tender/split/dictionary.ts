@@ -152,6 +152,8 @@ export const TENDER_SPLIT_DICTIONARY: Readonly<Record<string, string>> = {
   "أكّد حرفة بنود العناوين المحددة": "Confirm the trade of the selected headings’ items",
   "بنوده تحت العناوين الفرعية": "Its items are under the subheadings",
   "حدّد العنوان": "Select the heading",
+  "حدّد العنوان «{v}»": "Select the heading “{v}”",
+  "يتبع العنوان": "Follows its heading",
   "لم يُصنع اسم ملف لهذه الحزم: {v}": "No file name could be made for these packages: {v}",
   "من خريطة التغطية": "From the coverage map",
   "حُفظت الحزمة {v}: تأخذ {n} بنداً. للتراجع اضغط Ctrl+Z.": "Package {v} saved: it takes {n} items. Press Ctrl+Z to undo.",
