@@ -141,7 +141,8 @@ test("the items table shows the headings: a heading given a trade is followed by
 });
 
 test("a package limited to one villa gets its contractor in the editor, and its request names the villa and the contractor", async ({ page, baseURL }) => {
-  await splitCsvBill(page, baseURL, folder, VILLAS.split("\n").slice(0, -2).join("\n"));
+  // Without the row nobody can place, and with concrete that belongs to no villa.
+  await splitCsvBill(page, baseURL, folder, [...VILLAS.split("\n").slice(0, -2), "3,أعمال عامة,,", "3.1,خرسانة نظافة تحت الأسوار,م3,5"].join("\n"));
   const split = page.getByTestId("tender-split");
   // A contractor the company knows, made on the contractors step.
   await split.getByRole("tab", { name: "المقاولون والتصدير" }).click();
@@ -172,8 +173,20 @@ test("a package limited to one villa gets its contractor in the editor, and its 
   await editor.getByRole("button", { name: "إلغاء" }).click();
   await split.getByRole("tab", { name: "المقاولون والتصدير" }).click();
   await expect(split.getByTestId("split-recon-row").filter({ hasText: "خرسانة الفيلا الأولى" })).toContainText("مؤسسة الفلل");
-  // The other villa's concrete still goes to the trade package, which has no contractor.
+  // The other villa's concrete still goes to the trade package, which has no contractor; the concrete of no
+  // villa is told apart; a package whose words take no row is named.
   await expect(split.getByText("بلا مقاول: 1 من 2. ملفاتها تخرج بلا اسم مقاول.")).toBeVisible();
+  await expect(split.getByText(/بلا مبنى وعلى حرفته حزم محددة بمبانٍ/)).toBeVisible();
+  await expect(split.getByText(/^حزم لا تأخذ أي بند/)).toHaveCount(0);
+  await split.getByRole("tab", { name: "البنود والحزم" }).click();
+  await split.getByRole("tab", { name: /^الحزم/ }).click();
+  await tab.getByRole("button", { name: "حزمة جديدة…" }).click();
+  await editor.getByRole("textbox", { name: "اسم الحزمة" }).fill("المصاعد");
+  await editor.getByRole("listbox", { name: "الحرف" }).selectOption({ label: "الخرسانة" });
+  await editor.getByRole("textbox", { name: "كلمات تأخذ البند (اختياري)" }).fill("مصعد");
+  await editor.getByRole("button", { name: "احفظ الحزمة" }).click();
+  await split.getByRole("tab", { name: "المقاولون والتصدير" }).click();
+  await expect(split.getByText("حزم لا تأخذ أي بند: P-02 المصاعد")).toBeVisible();
 
   const out = join(folder, "out");
   mkdirSync(out);
@@ -184,5 +197,8 @@ test("a package limited to one villa gets its contractor in the editor, and its 
   expect(request).toBeTruthy();
   const [, info] = execFileSync(python(), ["-c", READ, join(out, request)], { encoding: "utf8" }).trim().split("\n");
   expect(info.split("|")).toEqual(expect.arrayContaining(["إلى=مؤسسة الفلل", "الحزمة=P-01 - خرسانة الفيلا الأولى", "المباني=فيلا 1"]));
+  // The row of no villa went to the trade package's request, not to the villa's.
+  const rows = (f: string) => execFileSync(python(), ["-c", "import sys,openpyxl; print([c for r in openpyxl.load_workbook(sys.argv[1]).worksheets[0].iter_rows(values_only=True) for c in r])", join(out, f)], { encoding: "utf8" });
+  expect(rows(request)).not.toContain("خرسانة نظافة تحت الأسوار");
   expect(problems).toEqual([]);
 });

@@ -173,6 +173,8 @@ export function Contractors({ doc, model, parties, tradeName, partyName, change,
       {c.conflicts > 0 && <p>{translate("{n} بنداً فيها تعارض.", { n: c.conflicts })}</p>}
       <p role="status" data-testid="split-status">{model.packChecks ? packageStatusText(model.packChecks, rowName, pkgName) : statusText(c, rowName, pkgName)}</p>
       {withoutParty && <p>{withoutParty}</p>}
+      {pc && pc.warnings.zoneAmbiguous.length > 0 && <p className="warning">{translate("{n} بنداً بلا مبنى وعلى حرفته حزم محددة بمبانٍ (بند واحد لعدة مبانٍ أو بلا مبنى).", { n: pc.warnings.zoneAmbiguous.length })}</p>}
+      {pc && pc.warnings.emptyPkgs.length > 0 && <p className="warning">{translate("حزم لا تأخذ أي بند: {v}", { v: pc.warnings.emptyPkgs.map(pkgName).join(translate("، ")) })}</p>}
       {c.hints.length > 0 && <p className="warning">{translate("{n} بنداً طبيعتها مقترحة فقط (توريد أو تركيب). راجعها في الخيارات المتقدمة.", { n: c.hints.length })}</p>}
       {folder && sets && copies && (
         <div className="split-drawings">

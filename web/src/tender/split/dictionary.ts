@@ -109,6 +109,7 @@ export const TENDER_SPLIT_DICTIONARY: Readonly<Record<string, string>> = {
   "{v} يصل لمقاولَين معاً فيُسعّر مرتين.": "{v} reaches two contractors at once and is priced twice.",
   "توريد {s} · تركيب {i}": "Supply {s} · Installation {i}",
   "حزم لا تأخذ أي بند: {v}": "Packages that take no item: {v}",
+  "{n} بنداً بلا مبنى وعلى حرفته حزم محددة بمبانٍ (بند واحد لعدة مبانٍ أو بلا مبنى).": "{n} items have no building while their trade has packages limited to buildings (one item for several buildings, or none).",
   "طبيعة بعض البنود لا تناسب الحزم التي تأخذها: {v}": "The scope of some items does not fit the packages taking them: {v}",
   "{n} صفاً": "{n} rows",
   "{v}: التوريد فقط": "{v}: supply only",
