@@ -408,7 +408,7 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
     session, doc: drawing.doc, page, sheet, view, rot, viewSize: size, scale: scaleValue, setView,
     fitView: () => setView(fit(sheet.width, sheet.height, size.w, size.h, rot)), rotateLeft: () => rotate(-1), notify: setMessage,
     compare: previous ? () => setComparing((c) => !c) : undefined, title: sheet.title, element, catalogue: choice, toggleBrowser: () => showBrowser(!browser), toggleLayers: () => { setLayersFloat(true); setLayersShown((v) => !v); },
-    chooseElement, layers: drawing.layers, sheets: drawing.sheets,
+    chooseElement, layers: drawing.layers, sheets: ordered,
     copyToSheet: shown.length > 1 ? () => (selectionOf(session).length ? setCopying(true) : setMessage(translate("حدّد شكلاً أولاً."))) : undefined,
   });
 
@@ -467,7 +467,7 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
         </div>
       )}
       {copying && (
-        <CopySheetDialog sheets={drawing.sheets.filter((s) => shown.includes(s.index) && s.index !== page)} onCopy={copySelection} onCancel={() => setCopying(false)} />
+        <CopySheetDialog sheets={ordered.filter((s) => shown.includes(s.index) && s.index !== page)} onCopy={copySelection} onCancel={() => setCopying(false)} />
       )}
       <div className="tk-body">
         <nav className="tk-sheets" aria-label={translate("اللوحات")}>
@@ -529,7 +529,7 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
           doc={drawing.doc} page={page} layers={drawing.layers} session={session} hidden={state.hidden} chidden={state.chidden}
           shown={layersShown} floating={layersFloat} onClose={() => setLayersShown(false)} onHideByClick={() => measure.setTool("hide")}
         />
-        {side && <SideSheet doc={drawing.doc} sheets={drawing.sheets.filter((s) => shown.includes(s.index) && s.index !== page)} state={state} onClose={() => setSide(false)} />}
+        {side && <SideSheet doc={drawing.doc} sheets={ordered.filter((s) => shown.includes(s.index) && s.index !== page)} state={state} onClose={() => setSide(false)} />}
         {sidePanel?.(setMessage, showBox)}
       </div>
     </div>
