@@ -244,3 +244,21 @@ test("a drawing's sheets are listed by floor, from the ground floor up to the ro
   await expect(ws.getByTestId("tk-sheets").locator("img")).toHaveCount(5, { timeout: 30_000 });
   expect(problems).toEqual([]);
 });
+
+test("the analysis screen lists a set's pages by floor, from the basement up to the roof", async ({ page, baseURL }) => {
+  const sheet = (title: string) => ({ content: "2 w 100 100 m 900 100 l 900 700 l 100 700 l h S " + text(title, 650, 60, 16) });
+  const pdf = join(folder, "أدوار للتحليل.pdf");
+  writeFileSync(pdf, await makePdf([sheet("ROOF PLAN"), sheet("FIRST FLOOR PLAN"), sheet("GROUND FLOOR PLAN"), sheet("BASEMENT FLOOR PLAN")]));
+  await page.getByRole("button", { name: "مشروع جديد", exact: true }).first().click();
+  const dialog = page.getByRole("dialog");
+  await dialog.getByLabel("اسم المشروع").fill(`أدوار التحليل ${Date.now()}`);
+  await dialog.getByRole("button", { name: "أنشئ المشروع" }).click();
+  await page.getByRole("button", { name: "أضف بنوداً" }).click();
+  await page.getByRole("menuitem", { name: "حصر بالذكاء الاصطناعي من المخططات" }).click();
+  await testEndpoint(baseURL, "dialogs", [[pdf]]);
+  await page.getByTestId("an-pick").click();
+  const rows = page.getByTestId("an-pages").locator("tbody tr");
+  await expect(rows).toHaveCount(4, { timeout: 30_000 });
+  expect(await rows.evaluateAll((trs) => trs.map((tr) => tr.getAttribute("data-page")))).toEqual(["4", "3", "2", "1"]);
+  expect(problems).toEqual([]);
+});
