@@ -379,3 +379,34 @@ test("a footing schedule on a sheet sizes the counted footings that name its mar
   await expect(list).toContainText("10.58");
   expect(problems).toEqual([]);
 });
+
+test("a drawing whose name says it is electrical opens on the electrical ribbon; a switch counted there runs down its usual drop", async ({ page, baseURL }) => {
+  const pdf = join(folder, "E-101 Lighting layout.pdf");
+  writeFileSync(pdf, await makePdf([{ content: PLAN + text("E-101 LIGHTING LAYOUT", 600, 60, 10) + text("PLAN SCALE 1:100", 600, 40, 10) }]));
+  await newProjectId(page, `كهرباء ${Date.now()}`);
+  await page.keyboard.press("Control+4");
+  await testEndpoint(baseURL, "dialogs", [[pdf]]);
+  await page.getByTestId("tk-pick").click();
+  const notice = page.getByTestId("tk-discipline");
+  await expect(notice).toContainText("المخطط من قسم كهرباء بحسب اسمه وعناوين لوحاته");
+  const bar = page.getByTestId("tk-catalogue");
+  await expect(bar.getByLabel("القسم")).toHaveValue("elec");
+
+  await bar.getByRole("button", { name: "نقاط كهرباء", exact: true }).click();
+  await bar.getByLabel("البند الجاهز").selectOption({ label: "SW مفتاح إنارة" });
+  for (const x of [300, 500]) await clickAt(page, x, 300);
+  const list = page.getByTestId("tk-items");
+  const item = list.getByTestId("tk-item").filter({ hasText: "مفتاح إنارة" });
+  await expect(item).toHaveCount(1);
+  await item.getByRole("button").first().click();
+  await expect(list.getByTestId("tk-card").getByLabel("النزلة الرأسية (م)")).toHaveValue("1.8");
+  // Two switches × 1.8 m
+  await expect(list).toContainText("نزلات رأسية");
+  await expect(list).toContainText("3.6");
+
+  // The way back restores the discipline the user had.
+  await notice.getByRole("button", { name: "ارجع إلى معماري" }).click();
+  await expect(bar.getByLabel("القسم")).toHaveValue("arch");
+  await expect(notice).toHaveCount(0);
+  expect(problems).toEqual([]);
+});

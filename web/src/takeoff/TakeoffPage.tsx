@@ -23,6 +23,7 @@ import { BackupsMenu } from "./BackupsMenu";
 import { ScheduleBar } from "./items/ScheduleBar";
 import { applyRows, mergeSchedule, nothingNew, type KeptRow, type ReadRow } from "./items/schedule";
 import { useProjectFolder } from "../tender/projectFolders";
+import { DisciplineNotice, type DisciplineSwitch, switchToDrawing } from "./catalogue/DisciplineNotice";
 
 const RECENT_DRAWINGS = "project";
 const LARGE_AFTER_S = 30;
@@ -117,6 +118,7 @@ function ProjectTakeoff({ project, handed, start, go }: { project: Project; hand
   const [gate, setGate] = useState<{ offer: LegacyOffer | null; done: (copy: boolean) => void } | null>(null);
   const [gateError, setGateError] = useState<string | null>(null);
   const [allSheets, setAllSheets] = useState(false);
+  const [discSwitch, setDiscSwitch] = useState<DisciplineSwitch | null>(null);
   const [found, setFound] = useState<{ key: string; rows: ReadRow[]; apply: (ticked: ReadRow[]) => void } | null>(null);
   const folder = useProjectFolder(project.id);
   const settings = useCompany().settings;
@@ -255,6 +257,8 @@ function ProjectTakeoff({ project, handed, start, go }: { project: Project; hand
         drawing: { pages: drawing.sheets.map((s) => s.index), layers: drawing.layers.map((l) => ({ id: l.id, visible: l.visible })), page: 1 },
       });
       rememberLast(storage(), pid, read.key);
+      // A drawing new to the take-off opens on the elements of its own trade.
+      if (session.state.meas.length === 0) setDiscSwitch(switchToDrawing(read.key, [name, ...drawing.sheets.map((s) => s.title)]));
       const previous = await previousOf(projectNow(pid) ?? p, read.key);
       let copyAsked = keepCopy;
       let cleanBeforeSync = false;
@@ -402,6 +406,7 @@ function ProjectTakeoff({ project, handed, start, go }: { project: Project; hand
         </div>
       )}
       {error && <div className="tk-error" role="alert" data-testid="tk-error">{error}</div>}
+      {discSwitch && opened?.drawing.key === discSwitch.key && <DisciplineNotice change={discSwitch} onDone={() => setDiscSwitch(null)} />}
       {found && opened?.drawing.key === found.key && <ScheduleBar key={`schedule:${found.key}`} rows={found.rows} onApply={found.apply} onDismiss={() => setFound(null)} />}
       {opened ? (
         <Workspace
