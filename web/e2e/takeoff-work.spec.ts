@@ -410,3 +410,29 @@ test("a drawing whose name says it is electrical opens on the electrical ribbon;
   await expect(notice).toHaveCount(0);
   expect(problems).toEqual([]);
 });
+
+test("a steel member's section picked from the common sections gives its weight and painted area", async ({ page, baseURL }) => {
+  const pdf = join(folder, "حديد.pdf");
+  writeFileSync(pdf, await makePdf([{ content: PLAN + text("PLAN SCALE 1:100", 600, 40, 10) }]));
+  const id = await newProjectId(page, `حديد ${Date.now()}`);
+  const key = takeoffKey(id, await fileKey(readFileSync(pdf)));
+  // 10 m of member at 1:100
+  await saveDoc(page, key, { v: 1, saved_at: 1, scales: { 1: 100 }, meas: [
+    { id: "s1", name: "قطاعات حديد", kind: "length", el: "member", lines: [{ page: 1, pts: [[100, 400], [100 + 10 * M, 400]] }] },
+  ] });
+  await page.keyboard.press("Control+4");
+  await testEndpoint(baseURL, "dialogs", [[pdf]]);
+  await page.getByTestId("tk-pick").click();
+  // The list shows the items of the discipline chosen.
+  await page.getByTestId("tk-catalogue").getByLabel("القسم").selectOption("steel");
+  const list = page.getByTestId("tk-items");
+  const item = list.getByTestId("tk-item").filter({ hasText: "قطاعات حديد" });
+  await item.getByRole("button").first().click();
+  await list.getByTestId("tk-card").getByLabel("مقطع حديد").selectOption("HEB 200");
+  await expect(list.getByTestId("tk-card").locator('input[data-field="desc"]')).toHaveValue("HEB 200");
+  // HEB 200: 61.3 kg/m and 1.15 m² of paint a metre
+  await expect(list).toContainText("0.613");
+  await expect(list).toContainText("11.5");
+  await expect.poll(async () => ((await storedDoc(page, key)) as { meas: { desc?: string }[] } | null)?.meas[0]?.desc, { timeout: 10_000 }).toBe("HEB 200");
+  expect(problems).toEqual([]);
+});

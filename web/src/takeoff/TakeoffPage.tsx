@@ -19,6 +19,7 @@ import { companyMigrationDeps, legacyOffer, measCount, type LegacyOffer } from "
 import { DWG_DROP_REFUSED, drawingPdf, openDrawing, readDrawing, thumbnail, type OpenedDrawing, type OpenFile } from "./opening";
 import { revertGuard, TakeoffSession } from "./session";
 import { Workspace } from "./Workspace";
+import { DwgConverterHint } from "./DwgConverterHint";
 import { BackupsMenu } from "./BackupsMenu";
 import { ScheduleBar } from "./items/ScheduleBar";
 import { applyRows, mergeSchedule, nothingNew, type KeptRow, type ReadRow } from "./items/schedule";
@@ -488,6 +489,7 @@ function ProjectTakeoff({ project, handed, start, go }: { project: Project; hand
             <button type="button" className="primary" data-testid="tk-pick" onClick={() => void pick()}>{translate("افتح مخططاً…")}</button>
             <span>{translate("أو اسحبه هنا")}</span>
             <p className="hint">{translate("ملفات PDF المصدّرة من برامج الرسم (لا الممسوحة ضوئياً)، أو DWG وDXF مباشرة بمقياسها الحقيقي.")}</p>
+            <DwgConverterHint />
           </div>
         </div>
       )}
