@@ -436,3 +436,22 @@ test("a steel member's section picked from the common sections gives its weight 
   await expect.poll(async () => ((await storedDoc(page, key)) as { meas: { desc?: string }[] } | null)?.meas[0]?.desc, { timeout: 10_000 }).toBe("HEB 200");
   expect(problems).toEqual([]);
 });
+
+test("a facade cladding measured by length is billed by area from the height its name gives", async ({ page, baseURL }) => {
+  const pdf = join(folder, "واجهات.pdf");
+  writeFileSync(pdf, await makePdf([{ content: PLAN + text("PLAN SCALE 1:100", 600, 40, 10) }]));
+  const id = await newProjectId(page, `واجهات ${Date.now()}`);
+  const key = takeoffKey(id, await fileKey(readFileSync(pdf)));
+  await saveDoc(page, key, { v: 1, saved_at: 1, scales: { 1: 100 }, meas: [
+    { id: "c1", name: "تكسية واجهة حجر ارتفاع 3 م", kind: "length", lines: [{ page: 1, pts: [[100, 400], [100 + 10 * M, 400]] }] },
+  ] });
+  await page.keyboard.press("Control+4");
+  await testEndpoint(baseURL, "dialogs", [[pdf]]);
+  await page.getByTestId("tk-pick").click();
+  const list = page.getByTestId("tk-items");
+  await list.getByTestId("tk-item").filter({ hasText: "تكسية واجهة" }).getByRole("button").first().click();
+  await list.getByTestId("tk-card").getByLabel("وحدة ثانية").selectOption({ label: "م²" });
+  // 10 m × 3 m
+  await expect(list.getByTestId("tk-rows").locator("tr", { hasText: "تكسية واجهة حجر ارتفاع 3 م (م²)" })).toContainText("30");
+  expect(problems).toEqual([]);
+});

@@ -4,7 +4,7 @@
 import { translate } from "../../i18n";
 import { itemQuantity, polygonArea, type RoomItem } from "../../plans/rooms";
 import { evaluateTemplate, sizeLabel, fieldValues, type QtyTemplate } from "../../plans/formula";
-import { footingExcavation } from "../../plans/schedules";
+import { facadeHeight, footingExcavation } from "../../plans/schedules";
 import type { Meas, Point } from "../document";
 import { countBreakdown } from "./inRooms";
 import { roomOpenings, wallOpenings } from "./openings";
@@ -391,7 +391,13 @@ export function itemRows(m: Meas, ctx: RowContext): QtyRow[] {
   const el2 = own2 ? null : ctx.elementBill2?.(m) ?? null;
   const second = own2 ?? el2;
   if (second && second.to !== bill) {
-    const withPc = el2 ? { ...m, pc: { ...(isObj(m.pc) ? m.pc : {}), ...el2.pc } } : m;
+    let withPc: Meas = el2 ? { ...m, pc: { ...(isObj(m.pc) ? m.pc : {}), ...el2.pc } } : m;
+    // A facade, cladding or glass railing measured by its length may say its height in its words.
+    const pc = isObj(withPc.pc) ? withPc.pc : {};
+    if (second.to === "area" && kind === "length" && pos(pc.w) === null) {
+      const h = facadeHeight(`${str(m.name)} ${str(m.desc)}`);
+      if (h !== null && h > 0) withPc = { ...withPc, pc: { ...pc, w: h } };
+    }
     const c = convert(withPc, second.to, ctx);
     if (c && c.qty > 0) rows.push(baseRow(m, "u2", `${name} (${unitOf(second.to)})`, unitOf(second.to), c.qty, c.note));
   }
