@@ -317,6 +317,26 @@ function defaultManifest(kind: string, json: unknown): Record<string, unknown> {
   };
 }
 
+// The models a self-checking request asks for (`precise` with `providers`), at most two.
+function readingsOf(json: unknown): string[] {
+  const b = json && typeof json === "object" ? (json as { precise?: unknown; providers?: unknown }) : {};
+  if (b.precise !== true || !Array.isArray(b.providers)) return [];
+  return b.providers.filter((p): p is string => typeof p === "string" && /^[a-z0-9_-]{1,40}$/.test(p)).slice(0, 2);
+}
+
+// One model's reading: the first model reads the plain answer; the second reads the paint 2.5 % more
+// (within the agreement tolerance), counts the doors otherwise and alone sees the wallpaper.
+function reading(m: Record<string, unknown>, provider: string, index: number): Record<string, unknown> {
+  if (index === 0) return { ...m, id: `${m.id}-${provider}`, provider };
+  const items = (m.items as { key: string; proposed: { qty: number | null } }[]).map((it) => {
+    if (it.key === "fake-1") return { ...it, proposed: { ...it.proposed, qty: 123 } };
+    if (it.key.startsWith("fake-2")) return { ...it, proposed: { ...it.proposed, qty: 9 } };
+    return it;
+  });
+  items.push({ key: "fake-wall", trade: "finishes", proposed: { description: "ورق جدران للمجلس", unit: "م²", qty: 30 }, basis: { kind: "pdf", confidence: 0.7 } } as never);
+  return { ...m, id: `${m.id}-${provider}`, provider, items };
+}
+
 // The numbers (from 1) of a take-off request's plan stages and schedule stages.
 function stagesOf(body: Record<string, unknown>): { plans: number[]; schedules: number[] } {
   const stages = Array.isArray(body.stages) ? body.stages.slice(0, 40) : [];
@@ -425,6 +445,10 @@ function api(ctx: Ctx): Reply {
   }
   const analyze = r.match(/^\/analyze\/([a-z]+)$/);
   if (analyze && ANALYSIS_KINDS.has(analyze[1]) && ctx.method === "POST") {
+    const readings = readingsOf(ctx.json);
+    if (readings.length > 0) {
+      return new Reply(200, { ok: true, kind: analyze[1], bytes: ctx.body.length, manifests: readings.map((p, i) => reading(defaultManifest(analyze[1], ctx.json), p, i)) });
+    }
     return new Reply(200, { ok: true, kind: analyze[1], bytes: ctx.body.length, result: { items: [] }, manifest: defaultManifest(analyze[1], ctx.json) });
   }
   const job = jobRoutes(ctx, "/analyze/takeoff", "takeoff") ?? jobRoutes(ctx, "/boq/read", "boq");

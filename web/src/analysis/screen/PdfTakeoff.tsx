@@ -11,7 +11,7 @@ import type { TakeoffStatus } from "../../shell/api/analysisResults";
 import { analysis } from "../../shell/status";
 import type { AnalysisResult, ResultItem } from "../model/manifest";
 import type { ReviewRow } from "../review/rows";
-import { classifySheet, sheetLabel, type Sheet } from "../model/sheets";
+import { classifySheet, FLOOR_LABELS, FLOORS, SHEET_LABELS, SHEET_TYPES, sheetLabel, type Floor, type Sheet, type SheetType } from "../model/sheets";
 import { knownItems, pdfFileBody, takeoffBody, wholeSetDescription } from "../requests/bodies";
 import { planStages, stageDescription } from "../requests/stages";
 import { followTakeoff, mapBack, RETRY_STOPPED, stageStats, stoppedStages, type StageStat, type TakeoffApi } from "../requests/takeoffJob";
@@ -22,7 +22,7 @@ import { drawingCensus, prepareAiInputs, type Census, type Focus, type FocusPayl
 import { isFloorPlan } from "../model/sheets";
 import { censusInSubset } from "../requests/deep";
 import { uploadSubset } from "./subset";
-import { runImageStages } from "./imageStages";
+import { runClientStages } from "./clientStages";
 
 type State =
   | { step: "loading"; line: string }
@@ -73,6 +73,8 @@ export function PdfTakeoff({ files, choice = NO_CHOICE, projectId, onAccepted }:
   const bytes = useRef<Uint8Array | null>(null);
   const cancel = useRef({ cancelled: false });
   const [asImages, setAsImages] = useState(false);
+  const [twoReadings, setTwoReadings] = useState(false);
+  const editSheet = (page: number, next: Partial<Sheet>) => setSheets((list) => list.map((s) => (s.page === page ? { ...s, ...next } : s)));
 
   useEffect(() => {
     let live = true;
@@ -140,7 +142,7 @@ export function PdfTakeoff({ files, choice = NO_CHOICE, projectId, onAccepted }:
     const started = Date.now();
     cancel.current = { cancelled: false };
     setState({ step: "running", line: translate("يجهّز اللوحات…"), status: null, started });
-    if (asImages) return void startImages(started);
+    if (asImages || twoReadings) return void startClient(started);
     try {
       // Schedule pages of a first stage travel in the same file, after the chosen ones.
       const pages = [...new Set([...picked.map((s) => s.page), ...stages.filter((s) => s.schedule).flatMap((s) => s.pages)])].sort((a, b) => a - b);
@@ -157,25 +159,22 @@ export function PdfTakeoff({ files, choice = NO_CHOICE, projectId, onAccepted }:
     }
   }
 
-  // Each stage sent from here as page images; the stages that failed are named, the rest kept.
-  async function startImages(started: number) {
+  // Each stage sent from here (as its own PDF or as page images, with two readings when asked); the
+  // stages that failed are named, the rest kept.
+  async function startClient(started: number) {
     try {
-      const run = await runImageStages({
-        bytes: bytes.current!, stages, sheets, sizes: sizes.current, names, city, focus: prepared.focus,
+      const run = await runClientStages({
+        bytes: bytes.current!, stages, sheets, sizes: sizes.current, names, name, city, focus: prepared.focus, asImages, twoReadings,
         onStage: (done, of) => setState({ step: "running", line: translate("انتهت {a} من {b} مراحل", { a: done, b: of }), status: null, started }),
       });
       const ms = Date.now() - started;
       const result = { id: "", mock: false, source: { kind: "pdf", files: names }, trades: [], provider: run.provider, zone_name: "", sheets: [], items: run.items } as unknown as AnalysisResult;
-      const stats: StageStat[] = stages.map((s, i) => ({
-        label: stageDescription(s), ms: 0, items: run.items.filter((it) => it.key.startsWith(`s${i + 1}-`) || stages.length === 1).length,
-        matched: 0, differed: 0, reused: false, sheet: true, images: run.images[i] ?? 0,
-      }));
       const first = run.failures[0];
       const report = first
-        ? `${runReport(stats, [], ms, run.provider)}\n${translate("اكتملت {a} من {b} مراحل، وتوقفت المرحلة {n}: {v0}", { a: stages.length - run.failures.length, b: stages.length, n: first.stage + 1, v0: errorMessage(first.error) })}`
-        : runReport(stats, [], ms, run.provider);
+        ? `${runReport(run.stats, [], ms, run.provider)}\n${translate("اكتملت {a} من {b} مراحل، وتوقفت المرحلة {n}: {v0}", { a: stages.length - run.failures.length, b: stages.length, n: first.stage + 1, v0: errorMessage(first.error) })}`
+        : runReport(run.stats, [], ms, run.provider);
       analysis.set({ running: false, stage: 0, stages: 0, label: "", done: { ok: translate("انتهى تحليل {v0}.", { v0: names.join("، ") }) } });
-      setState({ step: "done", result, report, stopped: 0, id: "", stats, ms, ok: run.failures.length === 0 });
+      setState({ step: "done", result, report, stopped: 0, id: "", stats: run.stats, ms, ok: run.failures.length === 0 });
     } catch (e) {
       analysis.set({ running: false, stage: 0, stages: 0, label: "", done: { error: true } });
       setState({ step: "failed", text: errorMessage(e) });
@@ -221,6 +220,12 @@ export function PdfTakeoff({ files, choice = NO_CHOICE, projectId, onAccepted }:
           )}
           {prepared.facts && <pre className="an-census" data-testid="an-census" dir="auto">{prepared.facts}</pre>}
           <table className="an-pages" data-testid="an-pages">
+            <thead>
+              <tr>
+                <th /><th>{translate("الصفحة")}</th><th>{translate("العنوان")}</th><th>{translate("النوع")}</th><th>{translate("الدور")}</th>
+                <th>{translate("المنطقة")}</th><th>{translate("الاسم")}</th><th>{translate("تُعرض باسم")}</th>{several && <th />}
+              </tr>
+            </thead>
             <tbody>
               {sheets.map((s) => (
                 <tr key={s.page} data-page={s.page}>
@@ -229,7 +234,7 @@ export function PdfTakeoff({ files, choice = NO_CHOICE, projectId, onAccepted }:
                       onChange={(e) => setChosen(e.target.checked ? [...chosen, s.page] : chosen.filter((p) => p !== s.page))} />
                   </td>
                   <td className="num">{s.page}</td>
-                  <td dir="auto">{s.title}</td>
+                  <SheetFields sheet={s} onChange={(next) => editSheet(s.page, next)} />
                   <td>{translate(sheetLabel(s))}</td>
                   {several && <td dir="auto" data-testid="an-page-source">{sourceText(prepared.sources[s.page - 1])}</td>}
                 </tr>
@@ -239,6 +244,10 @@ export function PdfTakeoff({ files, choice = NO_CHOICE, projectId, onAccepted }:
           <p className="muted" data-testid="an-stages">
             {translate("{n} مراحل", { n: stages.length })}: {stages.map(stageDescription).join("، ")}
           </p>
+          <label className="an-two">
+            <input type="checkbox" checked={twoReadings} onChange={(e) => setTwoReadings(e.target.checked)} />
+            {translate("حصر ذاتي التحقق بقراءتين")}
+          </label>
           <label className="an-as-images">
             <input type="checkbox" data-testid="an-as-images" checked={asImages} onChange={(e) => setAsImages(e.target.checked)} />
             {translate("أرسل الصفحات صوراً من هذا الجهاز")}
@@ -278,4 +287,26 @@ export function PdfTakeoff({ files, choice = NO_CHOICE, projectId, onAccepted }:
 
 function sourceText(src: { file: string; page: number } | undefined): string {
   return src ? translate("{v0} · صفحة {n}", { v0: src.file, n: src.page }) : "";
+}
+
+// A sheet's details as the user corrects them before sending: title, type, floor, zone and label.
+function SheetFields({ sheet: s, onChange }: { sheet: Sheet; onChange: (next: Partial<Sheet>) => void }) {
+  return (
+    <>
+      <td><input dir="auto" aria-label={translate("عنوان صفحة {n}", { n: s.page })} value={s.title ?? ""} onChange={(e) => onChange({ title: e.target.value })} /></td>
+      <td>
+        <select aria-label={translate("نوع صفحة {n}", { n: s.page })} value={s.type} onChange={(e) => onChange({ type: e.target.value as SheetType })}>
+          {SHEET_TYPES.map((t) => <option key={t} value={t}>{translate(SHEET_LABELS[t])}</option>)}
+        </select>
+      </td>
+      <td>
+        <select aria-label={translate("دور صفحة {n}", { n: s.page })} value={s.floor ?? ""} onChange={(e) => onChange({ floor: (e.target.value || null) as Floor | null })}>
+          <option value="">—</option>
+          {FLOORS.map((f) => <option key={f} value={f}>{translate(FLOOR_LABELS[f])}</option>)}
+        </select>
+      </td>
+      <td><input dir="auto" aria-label={translate("منطقة صفحة {n}", { n: s.page })} value={s.zone ?? ""} onChange={(e) => onChange({ zone: e.target.value.trim() ? e.target.value : undefined })} /></td>
+      <td><input dir="auto" aria-label={translate("اسم صفحة {n}", { n: s.page })} value={s.label ?? ""} onChange={(e) => onChange({ label: e.target.value })} /></td>
+    </>
+  );
 }

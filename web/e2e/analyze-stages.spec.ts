@@ -1,0 +1,88 @@
+// The analyze screen's client-side stages through the real page and the test host against the fake
+// service: sheet details corrected before sending, each stage sent from this computer as its own PDF
+// with two readings, and the readings reconciled in the review.
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { makePdf, text } from "../src/plans/testing/pdfFixtures";
+import { expect, test, testEndpoint } from "./fixtures";
+import { openPage } from "./helpers";
+import { fake } from "./service";
+
+let folder = "";
+let problems: string[] = [];
+
+test.beforeEach(async ({ page }) => {
+  folder = mkdtempSync(join(tmpdir(), "brs-e2e-stages-"));
+  problems = await openPage(page);
+  await fake("uninject");
+  await fake("clear-requests");
+});
+
+test.afterEach(() => rmSync(folder, { recursive: true, force: true }));
+
+type Logged = { method: string; path: string; body: string | null };
+const bodies = async (path: string) => ((await fake("requests")) as { requests: Logged[] }).requests
+  .filter((r) => r.method === "POST" && r.path === `/api/desktop/v1${path}`)
+  .map((r) => JSON.parse(Buffer.from(r.body!, "latin1").toString("utf8")) as Record<string, unknown>);
+
+async function openAnalyze(page: import("@playwright/test").Page) {
+  await page.getByRole("button", { name: "مشروع جديد", exact: true }).first().click();
+  const dialog = page.getByRole("dialog");
+  await dialog.getByLabel("اسم المشروع").fill(`مراحل ${Date.now()}`);
+  await dialog.getByRole("button", { name: "أنشئ المشروع" }).click();
+  await expect(dialog).toHaveCount(0);
+  await page.getByRole("button", { name: "أضف بنوداً" }).click();
+  await page.getByRole("menuitem", { name: "حصر بالذكاء الاصطناعي من المخططات" }).click();
+  await expect(page.getByTestId("an-page")).toBeVisible();
+}
+
+const sheet = (title: string, more = "") => ({ content: "2 w 100 100 m 900 100 l 900 700 l 100 700 l h S " + text(title, 650, 60, 16) + more });
+
+test("sheet details corrected before sending set the stages, each stage goes as its own PDF with two readings, and the readings are reconciled", async ({ page, baseURL }) => {
+  const pdf = join(folder, "فيلا.pdf");
+  writeFileSync(pdf, await makePdf([sheet("GROUND FLOOR PLAN", text("ROOM 1", 300, 300, 10)), sheet("PLAN 2", text("ROOM 2", 300, 300, 10))]));
+  await openAnalyze(page);
+  await testEndpoint(baseURL, "dialogs", [[pdf]]);
+  await page.getByTestId("an-pick").click();
+  const pages = page.getByTestId("an-pages");
+  await expect(pages.locator("tbody tr")).toHaveCount(2, { timeout: 30_000 });
+  for (const n of [1, 2]) await pages.getByRole("checkbox", { name: `صفحة ${n}` }).check();
+  // The second sheet's title says nothing of its floor: the user sets it, then gives the first a zone.
+  await expect(page.getByTestId("an-stages")).toHaveText("2 مراحل: الدور الأرضي، عام");
+  await pages.getByRole("combobox", { name: "نوع صفحة 2" }).selectOption({ label: "مسقط معماري" });
+  await pages.getByRole("combobox", { name: "دور صفحة 2" }).selectOption({ label: "الأول" });
+  await pages.getByRole("textbox", { name: "عنوان صفحة 2" }).fill("FIRST FLOOR PLAN");
+  await expect(page.getByTestId("an-stages")).toHaveText("2 مراحل: الدور الأرضي، الدور الأول");
+  await pages.getByRole("textbox", { name: "منطقة صفحة 1" }).fill("المجلس");
+  await expect(page.getByTestId("an-stages")).toHaveText("2 مراحل: المنطقة «المجلس»، الدور الأول");
+  await expect(pages.locator("tr[data-page='1']")).toContainText("المجلس: مسقط معماري - الأرضي");
+
+  await page.getByRole("checkbox", { name: "حصر ذاتي التحقق بقراءتين" }).check();
+  await page.getByTestId("an-takeoff").click();
+  await expect(page.getByTestId("an-review")).toBeVisible({ timeout: 30_000 });
+
+  // Two requests, one a stage, each its own one-page PDF asking two models; no job was started.
+  const sent = await bodies("/analyze/pdf");
+  expect(sent).toHaveLength(2);
+  expect((await bodies("/analyze/takeoff"))).toHaveLength(0);
+  const byLead = (lead: string) => sent.find((b) => String(b.description).startsWith(lead))!;
+  const zone = byLead("المرحلة 1 من 2: المنطقة «المجلس»");
+  const floor = byLead("المرحلة 2 من 2: الدور الأول");
+  for (const b of [zone, floor]) expect(b).toMatchObject({ precise: true, providers: ["openai", "anthropic"], pdf_file: { pages: 1 } });
+  expect(String(zone.description)).toContain("احسب مساحة الأرضية");
+  expect(String(floor.description)).toContain("استخرج بنود هذه اللوحات فقط");
+  // Each page goes under its header with its own text.
+  expect(String(floor.description)).toContain("[صفحة 1: FIRST FLOOR PLAN — مسقط معماري - الأول]");
+  expect(String(floor.description)).toContain("ROOM 2");
+
+  // Per stage the paint agreed (120 and 123), the doors differed (6 and 9) and the wallpaper was seen once.
+  await expect(page.getByTestId("an-summary")).toContainText("حصر AI بقراءتين: اتفقتا في بندان، واختلفتا في 2 (تحتاج مراجعة)، وكمية 0 من قراءة واحدة، وذكرت قراءة واحدة 2.");
+  const table = page.getByTestId("an-review-table");
+  await expect(table.locator("tr[data-key='s2-fake-1']").getByRole("textbox", { name: "الكمية" })).toHaveValue("120");
+  await expect(table.locator("tr[data-key='s2-fake-2']")).toContainText("ثقة 40٪");
+  await expect(table.locator("tr[data-key='s2-v2-fake-wall']")).toContainText("ورق جدران للمجلس");
+  // A zone stage's items keep its zone, so the room table lists it.
+  await expect(page.getByTestId("an-room-table").locator("tr[data-zone='المجلس']")).toHaveCount(1);
+  expect(problems).toEqual([]);
+});
