@@ -86,3 +86,30 @@ test("sheet details corrected before sending set the stages, each stage goes as 
   await expect(page.getByTestId("an-room-table").locator("tr[data-zone='المجلس']")).toHaveCount(1);
   expect(problems).toEqual([]);
 });
+
+test("a lone floor plan sent as images is cut where it crosses the fewest short lines, and its page text goes with the parts", async ({ page, baseURL }) => {
+  const pdf = join(folder, "مسقط.pdf");
+  // A band of short lines across the page's middle: the upright cut moves off it to the nearest clear place.
+  let band = "";
+  for (let y = 200; y <= 600; y += 20) band += `545 ${y} m 645 ${y} l S `;
+  writeFileSync(pdf, await makePdf([sheet("GROUND FLOOR PLAN", band + text("MAJLIS 5.00x4.00", 300, 300, 10))]));
+  await openAnalyze(page);
+  await testEndpoint(baseURL, "dialogs", [[pdf]]);
+  await page.getByTestId("an-pick").click();
+  await expect(page.getByTestId("an-pages").locator("tbody tr")).toHaveCount(1, { timeout: 30_000 });
+  await page.getByRole("checkbox", { name: "أرسل الصفحات صوراً من هذا الجهاز" }).check();
+  await page.getByTestId("an-takeoff").click();
+  await expect(page.getByTestId("an-review")).toBeVisible({ timeout: 30_000 });
+  const [body] = await bodies("/analyze/pdf");
+  const sheets = body!.image_sheets as { part: string; crop: { x: number; w: number } }[];
+  expect(sheets.map((s) => s.part)).toEqual(["1/4", "2/4", "3/4", "4/4"]);
+  // The band spans x 545 to 645: the cut falls just past it at 645.3 (not at the middle, 595.3), the right
+  // part starting 3 % of the half-width before it and the left one ending as far after it.
+  expect(sheets[0]!.crop.x).toBeCloseTo(0.527, 2);
+  expect(sheets[1]!.crop.x + sheets[1]!.crop.w).toBeCloseTo(0.557, 2);
+  const description = String(body!.description);
+  expect(description).toContain("[صفحة 1: GROUND FLOOR PLAN — مسقط معماري - الأرضي]");
+  expect(description).toContain("MAJLIS 5.00x4.00");
+  expect(description).toContain("عُدّ ما في شريط التداخل مرة واحدة.");
+  expect(problems).toEqual([]);
+});

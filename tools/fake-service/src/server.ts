@@ -91,7 +91,7 @@ function record(ctx: Ctx): void {
     header_order: names,
     body_bytes: ctx.body.length,
     body_sha256: sha256Hex(ctx.body),
-    body: ctx.body.length <= 65536 ? ctx.body.toString("latin1") : null,
+    body: ctx.body.length <= 65536 ? ctx.body.toString("latin1") : bulkyAnalysis(ctx),
     arrived: ++tick,
     answered: 0,
   });
@@ -103,6 +103,17 @@ function record(ctx: Ctx): void {
   }) as typeof res.end;
   wake();
   if (log.length > 2000) log = log.slice(-1000);
+}
+
+// A large analysis request is kept without its image and file data (each replaced by its length), so a
+// test can still read what went with the pictures.
+function bulkyAnalysis(ctx: Ctx): string | null {
+  if (!ctx.route.startsWith(`${API}/analyze/`) || !ctx.json || typeof ctx.json !== "object") return null;
+  const b = { ...(ctx.json as Record<string, unknown>) };
+  if (Array.isArray(b.images)) b.images = b.images.map((i) => (typeof i === "string" ? i.length : null));
+  if (b.pdf_file && typeof b.pdf_file === "object") b.pdf_file = { ...(b.pdf_file as object), data: String((b.pdf_file as { data?: unknown }).data ?? "").length };
+  const text = Buffer.from(JSON.stringify(b), "utf8").toString("latin1");
+  return text.length <= 1048576 ? text : null;
 }
 
 // The signature over METHOD, PATH, TIMESTAMP and the body digest, the time window and replays.
