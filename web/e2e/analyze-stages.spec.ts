@@ -113,3 +113,46 @@ test("a lone floor plan sent as images is cut where it crosses the fewest short 
   expect(description).toContain("عُدّ ما في شريط التداخل مرة واحدة.");
   expect(problems).toEqual([]);
 });
+
+test("a structural sheet read on the screen gives structural items from the typed thickness and rate, and the service's repeats without quantity are dropped", async ({ page, baseURL }) => {
+  const pdf = join(folder, "إنشائي.pdf");
+  const marks = text("F1 2.00x2.00", 200, 500) + text("F1 2.00x2.00", 400, 500) + text("F2 2.00x2.00", 600, 500) + text("SCALE 1:100", 650, 40);
+  writeFileSync(pdf, await makePdf([sheet("FOUNDATION PLAN", marks), sheet("GROUND FLOOR PLAN")]));
+  await openAnalyze(page);
+  await testEndpoint(baseURL, "dialogs", [[pdf]]);
+  await page.getByTestId("an-pick").click();
+  const pages = page.getByTestId("an-pages");
+  await expect(pages.locator("tbody tr")).toHaveCount(2, { timeout: 30_000 });
+  for (const n of [1, 2]) await pages.getByRole("checkbox", { name: `صفحة ${n}` }).check();
+  const panel = page.getByTestId("an-structure");
+  await expect(panel.getByRole("combobox", { name: "نوع اللوحة الإنشائية 1" })).toHaveValue("foundation");
+  await panel.getByRole("button", { name: "اقرأ اللوحات الإنشائية" }).click();
+  const items = page.getByTestId("an-structure-items");
+  // Blinding at the default 0.10 m around three 2 x 2 m footings: 3 x 2.2 x 2.2 x 0.10 = 1.45 m³.
+  await expect(items.locator("tr[data-key='st-pc-1']")).toContainText("1.45");
+  await expect(items.locator("tr[data-key='st-ft-1']")).toContainText("أدخل سماكة القواعد.");
+  await panel.getByLabel("سماكة القواعد (م)").fill("0.6");
+  await panel.getByLabel("سماكة القواعد (م)").blur();
+  await expect(panel.getByLabel("سماكة القواعد (م)")).toHaveValue("0.60");
+  await expect(items.locator("tr[data-key='st-rft-1']")).toHaveCount(0);
+  await panel.getByLabel("تسليح القواعد (كجم/م³)").fill("90");
+  await expect(items.locator("tr[data-key='st-ft-1']")).toContainText("7.2");
+  await expect(items.locator("tr[data-key='st-rft-1']")).toContainText("0.65");
+
+  await page.getByTestId("an-takeoff").click();
+  await expect(page.getByTestId("an-review")).toBeVisible({ timeout: 30_000 });
+  const table = page.getByTestId("an-review-table");
+  await expect(table.locator("tr[data-key='st-ft-1']").getByRole("textbox", { name: "الكمية" })).toHaveValue("7.2");
+  await expect(table.locator("tr[data-key='st-rft-1']").getByRole("textbox", { name: "الكمية" })).toHaveValue("0.65");
+  await expect(table.locator("tr[data-key^='fake-known-']")).toHaveCount(0);
+  await expect(page.getByTestId("an-review")).toContainText("حذف البرنامج 3 بنود كرره التحليل دون كمية");
+  // The job carried the structural items as known items and as the body's structure.
+  const [job] = await bodies("/analyze/takeoff");
+  const sentItems = (job!.structure as { scale: number; items: { key: string; qty: number | null }[] });
+  expect(sentItems.scale).toBe(100);
+  expect(sentItems.items.map((i) => [i.key, i.qty])).toEqual([["st-pc-1", 1.45], ["st-ft-1", 7.2], ["st-rft-1", 0.65]]);
+  expect((job!.known_items as { key: string }[]).map((i) => i.key)).toEqual(["st-pc-1", "st-ft-1", "st-rft-1"]);
+  const [reading] = await bodies("/analyze/structure");
+  expect(reading).toMatchObject({ pages: [{ page: 1, kind: "foundation", title: "FOUNDATION PLAN" }] });
+  expect(problems).toEqual([]);
+});

@@ -305,6 +305,14 @@ function defaultManifest(kind: string, json: unknown): Record<string, unknown> {
     const zone = o.name.trim().slice(0, 60);
     return [{ key: `fake-room-${i + 1}`, trade: "finishes", zone, proposed: { description: `بلاط أرضيات ${zone}`, unit: "م²", qty: o.area }, basis: { kind, confidence: 0.8 } }];
   });
+  // Items the request already holds from the structural take-off come back once more without quantity,
+  // as a reading of the bill would list them.
+  const known = Array.isArray(body.known_items) ? body.known_items.slice(0, 40) : [];
+  const repeats = known.flatMap((k, i) => {
+    const o = k && typeof k === "object" ? (k as { key?: unknown; description?: unknown; unit?: unknown }) : {};
+    if (typeof o.key !== "string" || !o.key.startsWith("st-") || typeof o.description !== "string") return [];
+    return [{ key: `fake-known-${i + 1}`, trade: "structure", proposed: { description: o.description.slice(0, 200), unit: typeof o.unit === "string" ? o.unit : "", qty: null }, basis: { kind, confidence: 0.5 } }];
+  });
   // Page parts sent as images come back one item each, named by the part they were read from.
   const sent = Array.isArray(body.tiles) ? body.tiles.slice(0, 16) : [];
   const parts = sent.flatMap((t, i) => {
@@ -324,8 +332,44 @@ function defaultManifest(kind: string, json: unknown): Record<string, unknown> {
       ...doorReadings.map((n, i) => doors(n, i)),
       ...tiles,
       ...parts,
+      ...repeats,
     ],
   };
+}
+
+// The structural sheet reading: each sheet's elements read from the size marks in its text (footings
+// "F1 2.00x2.00", strip footings "SF 0.60 L=12.50", grade beams "GB1 0.30 L=24.00", columns "C1 30x60" in
+// centimetres, slab fields "AREA 120.50"), the scale from "1:N" and the written thicknesses as hints.
+function structureFacts(json: unknown): Record<string, unknown> {
+  const body = json && typeof json === "object" ? (json as { pages?: unknown }) : {};
+  const pages = Array.isArray(body.pages) ? body.pages.slice(0, 40) : [];
+  const num = (t: string) => Number(t);
+  let scale = 0;
+  const hints: Record<string, { value: number; page: number }> = {};
+  const out = pages.flatMap((raw) => {
+    const o = raw && typeof raw === "object" ? (raw as { page?: unknown; kind?: unknown; text?: unknown }) : {};
+    const text = typeof o.text === "string" ? o.text.slice(0, 20000) : "";
+    if (typeof o.page !== "number" || typeof o.kind !== "string") return [];
+    const sc = /1\s*:\s*(\d{2,4})/.exec(text);
+    if (sc && !scale) scale = num(sc[1]);
+    const t = /\bT\s*=\s*(\d+(?:\.\d+)?)/i.exec(text);
+    const page: Record<string, unknown> = { page: o.page, kind: o.kind };
+    if (o.kind === "foundation") {
+      page.footings = [...text.matchAll(/\b(F\d+)\s+(\d+(?:\.\d+)?)\s*[xX×]\s*(\d+(?:\.\d+)?)/g)].map((m) => ({ w: num(m[2]), l: num(m[3]), type: m[1], review: false }));
+      page.matched = (page.footings as unknown[]).length;
+      page.wallStrips = [...text.matchAll(/\bSF\s+(\d+(?:\.\d+)?)\s+L\s*=\s*(\d+(?:\.\d+)?)/g)].map((m) => ({ width: num(m[1]), length: num(m[2]) }));
+      if (t) hints.footingT = { value: num(t[1]), page: o.page };
+    } else if (o.kind === "grade_beams") {
+      page.beams = [...text.matchAll(/\bGB\d*\s+(\d+(?:\.\d+)?)\s+L\s*=\s*(\d+(?:\.\d+)?)/g)].map((m) => ({ width: num(m[1]), length: num(m[2]) }));
+      if (t) hints.beamD = { value: num(t[1]), page: o.page };
+    } else if (o.kind === "columns") {
+      page.columns = [...text.matchAll(/\bC\d+\s+(\d+)\s*[xX×]\s*(\d+)/g)].map((m) => ({ w: num(m[1]) / 100, d: num(m[2]) / 100 }));
+    } else if (o.kind === "slab") {
+      page.ribFields = [...text.matchAll(/\bAREA\s+(\d+(?:\.\d+)?)/g)].map((m) => num(m[1]));
+    } else return [];
+    return [page];
+  });
+  return { scale: scale || 100, pages: out, hints };
 }
 
 // The models a self-checking request asks for (`precise` with `providers`), at most two.
@@ -451,6 +495,7 @@ function api(ctx: Ctx): Reply {
     if (ticket[2] === "reply") t.messages.push({ from: "user", body: ctx.json });
     return new Reply(200, { ticket: t });
   }
+  if (r === "/analyze/structure" && ctx.method === "POST") return new Reply(200, { facts: structureFacts(ctx.json) });
   if (SUPPORT_PATHS.has(r) && ctx.method === "POST") {
     return new Reply(200, { ok: true, path: r, bytes: ctx.body.length, received: ctx.body.length <= 4096 ? ctx.json : null });
   }

@@ -23,12 +23,14 @@ import { isFloorPlan } from "../model/sheets";
 import { censusInSubset } from "../requests/deep";
 import { uploadSubset } from "./subset";
 import { runClientStages } from "./clientStages";
+import { StructurePanel, structureBody, type Structure } from "./StructurePanel";
+import { withStructure } from "../quantities/structure";
 
 type State =
   | { step: "loading"; line: string }
   | { step: "choose" }
   | { step: "running"; line: string; status: TakeoffStatus | null; started: number }
-  | { step: "done"; result: AnalysisResult; report: string; stopped: number; id: string; stats: StageStat[]; ms: number; ok: boolean }
+  | { step: "done"; result: AnalysisResult; report: string; stopped: number; id: string; stats: StageStat[]; ms: number; ok: boolean; dropped: number }
   | { step: "failed"; text: string };
 
 // The desktop layer answers these in the page's own shapes (the analysis result parsers).
@@ -74,6 +76,10 @@ export function PdfTakeoff({ files, choice = NO_CHOICE, projectId, onAccepted }:
   const cancel = useRef({ cancelled: false });
   const [asImages, setAsImages] = useState(false);
   const [twoReadings, setTwoReadings] = useState(false);
+  const [structure, setStructure] = useState<Structure | null>(null);
+  // The structural items first, then the service's items less those without quantity they already hold.
+  const withStructural = (items: ResultItem[]) => (structure ? withStructure(structure.items, items) : { items, dropped: 0 });
+  const structural = () => (structure ? { structure: structureBody(structure, name), known_items: structureBody(structure, name).items } : {});
   const editSheet = (page: number, next: Partial<Sheet>) => setSheets((list) => list.map((s) => (s.page === page ? { ...s, ...next } : s)));
 
   useEffect(() => {
@@ -129,13 +135,14 @@ export function PdfTakeoff({ files, choice = NO_CHOICE, projectId, onAccepted }:
       },
     });
     const manifest = run.status.manifest;
-    const items = manifest ? mapBack(manifest.items, pages, stages) : [];
+    const joined = withStructural(manifest ? mapBack(manifest.items, pages, stages) : []);
+    const items = joined.items;
     const result = { ...(manifest ?? { id: "", mock: false, source: { kind: "pdf", files: names }, trades: [], provider: "", zone_name: "", sheets: [] }), items } as AnalysisResult;
     const ms = Date.now() - started;
     analysis.set({ running: false, stage: 0, stages: 0, label: "", done: { ok: translate("انتهى تحليل {v0}.", { v0: names.join("، ") }) } });
     const stats = stageStats(run, manifest);
     const stopped = stoppedStages(run.status);
-    setState({ step: "done", result, report: runReport(stats, [], ms, result.provider), stopped, id, stats, ms, ok: stopped === 0 && !run.cancelled });
+    setState({ step: "done", result, report: runReport(stats, [], ms, result.provider), stopped, id, stats, ms, ok: stopped === 0 && !run.cancelled, dropped: joined.dropped });
   }
 
   async function start() {
@@ -150,7 +157,9 @@ export function PdfTakeoff({ files, choice = NO_CHOICE, projectId, onAccepted }:
       const sent = sheets.filter((s) => pages.includes(s.page));
       const body = takeoffBody({
         file: { name, data: pdf.data, pages: pages.length }, sheets: sent, stages, names, city, focus: prepared.focus, deep: await deepOf(pages),
+        knownItems: structure ? structureBody(structure, name).items : [],
       });
+      if (structure) body.structure = structureBody(structure, name);
       const id = await takeoffApi.takeoffStart(body);
       await follow(id, pages, started);
     } catch (e) {
@@ -165,16 +174,18 @@ export function PdfTakeoff({ files, choice = NO_CHOICE, projectId, onAccepted }:
     try {
       const run = await runClientStages({
         bytes: bytes.current!, stages, sheets, sizes: sizes.current, names, name, city, focus: prepared.focus, asImages, twoReadings,
+        extraText: structure?.summary, extraBody: structural(),
         onStage: (done, of) => setState({ step: "running", line: translate("انتهت {a} من {b} مراحل", { a: done, b: of }), status: null, started }),
       });
       const ms = Date.now() - started;
-      const result = { id: "", mock: false, source: { kind: "pdf", files: names }, trades: [], provider: run.provider, zone_name: "", sheets: [], items: run.items } as unknown as AnalysisResult;
+      const joined = withStructural(run.items);
+      const result = { id: "", mock: false, source: { kind: "pdf", files: names }, trades: [], provider: run.provider, zone_name: "", sheets: [], items: joined.items } as unknown as AnalysisResult;
       const first = run.failures[0];
       const report = first
         ? `${runReport(run.stats, [], ms, run.provider)}\n${translate("اكتملت {a} من {b} مراحل، وتوقفت المرحلة {n}: {v0}", { a: stages.length - run.failures.length, b: stages.length, n: first.stage + 1, v0: errorMessage(first.error) })}`
         : runReport(run.stats, [], ms, run.provider);
       analysis.set({ running: false, stage: 0, stages: 0, label: "", done: { ok: translate("انتهى تحليل {v0}.", { v0: names.join("، ") }) } });
-      setState({ step: "done", result, report, stopped: 0, id: "", stats: run.stats, ms, ok: run.failures.length === 0 });
+      setState({ step: "done", result, report, stopped: 0, id: "", stats: run.stats, ms, ok: run.failures.length === 0, dropped: joined.dropped });
     } catch (e) {
       analysis.set({ running: false, stage: 0, stages: 0, label: "", done: { error: true } });
       setState({ step: "failed", text: errorMessage(e) });
@@ -244,6 +255,10 @@ export function PdfTakeoff({ files, choice = NO_CHOICE, projectId, onAccepted }:
           <p className="muted" data-testid="an-stages">
             {translate("{n} مراحل", { n: stages.length })}: {stages.map(stageDescription).join("، ")}
           </p>
+          {picked.some((s) => s.type === "structural") && (
+            <StructurePanel sheets={picked.filter((s) => s.type === "structural")} pdf={() => bytes.current!} name={name}
+              onSheet={(page, sub) => editSheet(page, { sub })} onChange={setStructure} />
+          )}
           <label className="an-two">
             <input type="checkbox" checked={twoReadings} onChange={(e) => setTwoReadings(e.target.checked)} />
             {translate("حصر ذاتي التحقق بقراءتين")}
@@ -275,7 +290,7 @@ export function PdfTakeoff({ files, choice = NO_CHOICE, projectId, onAccepted }:
           {state.stopped > 0 && (
             <button type="button" className="btn" onClick={() => void retry(state.id)}>{translate(RETRY_STOPPED, { n: state.stopped })}</button>
           )}
-          <Review result={state.result} files={names} kind="pdf" projectId={projectId} report={state.report} onAccepted={onAccepted} focus={choice.focus.note}
+          <Review result={state.result} files={names} kind="pdf" projectId={projectId} report={state.report} dropped={state.dropped} onAccepted={onAccepted} focus={choice.focus.note}
             searchMissing={searchMissing}
             drawing={{ pdf: async () => bytes.current!, pageMm: (p) => sizes.current.get(p) ?? null, title: name }}
             takeoff={files.length === 1 && /\.pdf$/i.test(files[0]!.name) ? { file: files[0]!, bytes: () => bytes.current } : undefined} />
