@@ -1,7 +1,7 @@
 // The analyze screen's client-side stages through the real page and the test host against the fake
 // service: sheet details corrected before sending, each stage sent from this computer as its own PDF
 // with two readings, and the readings reconciled in the review.
-import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { makePdf, text } from "../src/plans/testing/pdfFixtures";
@@ -154,5 +154,40 @@ test("a structural sheet read on the screen gives structural items from the type
   expect((job!.known_items as { key: string }[]).map((i) => i.key)).toEqual(["st-pc-1", "st-ft-1", "st-rft-1"]);
   const [reading] = await bodies("/analyze/structure");
   expect(reading).toMatchObject({ pages: [{ page: 1, kind: "foundation", title: "FOUNDATION PLAN" }] });
+  expect(problems).toEqual([]);
+});
+
+test("a project folder's subfolders become zones named from the sheets' title blocks, and the names are kept for the folder", async ({ page, baseURL }) => {
+  const project = join(folder, "مشروع القصر");
+  for (const z of ["Z1", "Z2"]) mkdirSync(join(project, z), { recursive: true });
+  writeFileSync(join(project, "Z1", "جناح.pdf"), await makePdf([sheet("FURNITURE LAYOUT"), sheet("FLOORING PLAN")]));
+  writeFileSync(join(project, "Z2", "مجلس.pdf"), await makePdf([sheet("FURNITURE LAYOUT")]));
+  await openAnalyze(page);
+  const start = page.getByTestId("ai-start");
+  await testEndpoint(baseURL, "dialogs", [project]);
+  await start.getByRole("button", { name: /مجلد مشروع/ }).click();
+  const pages = page.getByTestId("an-pages");
+  await expect(pages.locator("tbody tr")).toHaveCount(3, { timeout: 30_000 });
+  await expect(page.getByTestId("an-zone-note")).toHaveText("قرأ البرنامج أسماء 2 مناطق من إطار اللوحات. راجعها وعدّلها إن لزم.", { timeout: 30_000 });
+  // The flooring plan stands for the first zone: its name is cleaned of its sheet number.
+  await expect(pages.getByRole("textbox", { name: "منطقة صفحة 1" })).toHaveValue("المجلس");
+  await expect(pages.getByRole("textbox", { name: "منطقة صفحة 2" })).toHaveValue("المجلس");
+  await expect(pages.getByRole("textbox", { name: "منطقة صفحة 3" })).toHaveValue("غرفة الطعام");
+  const [titles] = await bodies("/analyze/titles");
+  expect((titles!.images as { id: string; image: string }[]).map((i) => [i.id, i.image.slice(0, 23)])).toEqual([
+    ["2a", "data:image/jpeg;base64,"], ["2b", "data:image/jpeg;base64,"], ["3a", "data:image/jpeg;base64,"], ["3b", "data:image/jpeg;base64,"],
+  ]);
+  for (const n of [1, 2, 3]) await pages.getByRole("checkbox", { name: `صفحة ${n}` }).check();
+  await expect(page.getByTestId("an-stages")).toHaveText("2 مراحل: المنطقة «المجلس»، المنطقة «غرفة الطعام»");
+
+  // Opened again, the folder's names come from what was kept: no title reading is sent.
+  await fake("clear-requests");
+  await page.getByRole("tab", { name: "الرئيسية" }).click();
+  await openAnalyze(page);
+  await testEndpoint(baseURL, "dialogs", [project]);
+  await page.getByTestId("ai-start").getByRole("button", { name: /مجلد مشروع/ }).click();
+  await expect(page.getByTestId("an-zone-note")).toBeVisible({ timeout: 30_000 });
+  await expect(page.getByTestId("an-pages").getByRole("textbox", { name: "منطقة صفحة 3" })).toHaveValue("غرفة الطعام");
+  expect(await bodies("/analyze/titles")).toHaveLength(0);
   expect(problems).toEqual([]);
 });

@@ -372,6 +372,20 @@ function structureFacts(json: unknown): Record<string, unknown> {
   return { scale: scale || 100, pages: out, hints };
 }
 
+// The title reading: the corner crop ("a") of each page reads as a room name with its sheet number in
+// parentheses, by the page's number; the bottom strip ("b") reads nothing.
+const TITLE_NAMES = ["الجناح الملكي", "المجلس", "غرفة الطعام", "الصالة"];
+function titleNames(json: unknown): { id: string; name: string }[] {
+  const images = json && typeof json === "object" && Array.isArray((json as { images?: unknown }).images) ? (json as { images: unknown[] }).images.slice(0, 24) : [];
+  return images.flatMap((i) => {
+    const id = i && typeof i === "object" ? (i as { id?: unknown }).id : undefined;
+    const m = typeof id === "string" ? /^(\d{1,4})([ab])$/.exec(id) : null;
+    if (!m) return [];
+    const page = Number(m[1]);
+    return [{ id: id as string, name: m[2] === "a" ? `${TITLE_NAMES[(page - 1) % TITLE_NAMES.length]} (ID-0${page})` : "" }];
+  });
+}
+
 // The models a self-checking request asks for (`precise` with `providers`), at most two.
 function readingsOf(json: unknown): string[] {
   const b = json && typeof json === "object" ? (json as { precise?: unknown; providers?: unknown }) : {};
@@ -496,6 +510,7 @@ function api(ctx: Ctx): Reply {
     return new Reply(200, { ticket: t });
   }
   if (r === "/analyze/structure" && ctx.method === "POST") return new Reply(200, { facts: structureFacts(ctx.json) });
+  if (r === "/analyze/titles" && ctx.method === "POST") return new Reply(200, { names: titleNames(ctx.json) });
   if (SUPPORT_PATHS.has(r) && ctx.method === "POST") {
     return new Reply(200, { ok: true, path: r, bytes: ctx.body.length, received: ctx.body.length <= 4096 ? ctx.json : null });
   }

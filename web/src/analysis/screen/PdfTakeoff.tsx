@@ -25,6 +25,9 @@ import { uploadSubset } from "./subset";
 import { runClientStages } from "./clientStages";
 import { StructurePanel, structureBody, type Structure } from "./StructurePanel";
 import { withStructure } from "../quantities/structure";
+import { folderZones, readZoneNames } from "./zoneTitles";
+import { ZONES_NAMED } from "../requests/zoneNames";
+import { getLanguage } from "../../i18n";
 
 type State =
   | { step: "loading"; line: string }
@@ -95,8 +98,12 @@ export function PdfTakeoff({ files, choice = NO_CHOICE, projectId, onAccepted }:
         if (!live) return;
         setPrepared({ focus: ready.focus, census: ready.census, facts: ready.facts, warnings: ready.warnings, sources: ready.pdf!.sources });
         sizes.current = new Map(infos.map((i) => [i.index, { w: i.widthMm, h: i.heightMm }]));
-        const list = infos.map((i) => ({ page: i.index, title: i.title, ...classifySheet(i.title), label: "" }));
+        // A project folder's subfolders are its zones, named from the sheets' title blocks when they can be read.
+        const rel = new Map(files.map((f) => [f.name, f.rel]));
+        const zones = folderZones(ready.pdf!.sources, (file) => rel.get(file));
+        const list: Sheet[] = infos.map((i) => ({ page: i.index, title: i.title, ...classifySheet(i.title), label: "", ...(zones.has(i.index) ? { zone: zones.get(i.index)! } : {}) }));
         setSheets(list);
+        if (zones.size) void nameZones(list, b);
         setChosen(infos.filter((i) => i.suggested).map((i) => i.index).concat(infos.every((i) => !i.suggested) ? infos.map((i) => i.index) : []));
         setState({ step: "choose" });
       } catch (e) {
@@ -106,6 +113,24 @@ export function PdfTakeoff({ files, choice = NO_CHOICE, projectId, onAccepted }:
     return () => { live = false; };
     // the files and the choice are fixed for this screen (the host keys it by the files)
   }, []);
+
+  const [zoneNote, setZoneNote] = useState<string | null>(null);
+  // The default zone labels give way to the names read, unless the user already renamed the zone.
+  async function nameZones(list: readonly Sheet[], pdf: Uint8Array) {
+    const first = files.find((f) => f.rel);
+    const folderKey = first?.rel ? first.path.slice(0, first.path.length - first.rel.length) : files[0]?.path ?? "";
+    const doc = await openPdf(pdf.slice());
+    try {
+      const names = await readZoneNames(doc, list, folderKey, getLanguage());
+      if (names.size === 0) return;
+      setSheets((now) => now.map((s) => (s.zone && names.has(s.zone) && list.find((x) => x.page === s.page)?.zone === s.zone ? { ...s, zone: names.get(s.zone)! } : s)));
+      setZoneNote(translate(ZONES_NAMED, { n: names.size }));
+    } catch (e) {
+      setZoneNote(errorMessage(e));
+    } finally {
+      void doc.destroy();
+    }
+  }
 
   const picked = sheets.filter((s) => chosen.includes(s.page));
   const schedules = sheets.filter((s) => s.type === "schedule" && !chosen.includes(s.page));
@@ -229,6 +254,7 @@ export function PdfTakeoff({ files, choice = NO_CHOICE, projectId, onAccepted }:
               {prepared.warnings.map((w, i) => <li key={i}>{translate(w.text, w.values as Record<string, string | number> | undefined)}</li>)}
             </ul>
           )}
+          {zoneNote && <p role="status" data-testid="an-zone-note">{zoneNote}</p>}
           {prepared.facts && <pre className="an-census" data-testid="an-census" dir="auto">{prepared.facts}</pre>}
           <table className="an-pages" data-testid="an-pages">
             <thead>
