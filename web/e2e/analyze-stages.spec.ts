@@ -41,13 +41,17 @@ const sheet = (title: string, more = "") => ({ content: "2 w 100 100 m 900 100 l
 
 test("sheet details corrected before sending set the stages, each stage goes as its own PDF with two readings, and the readings are reconciled", async ({ page, baseURL }) => {
   const pdf = join(folder, "فيلا.pdf");
-  writeFileSync(pdf, await makePdf([sheet("GROUND FLOOR PLAN", text("ROOM 1", 300, 300, 10)), sheet("PLAN 2", text("ROOM 2", 300, 300, 10))]));
+  writeFileSync(pdf, await makePdf([
+    sheet("GROUND FLOOR PLAN", text("ROOM 1", 300, 300, 10)), sheet("PLAN 2", text("ROOM 2", 300, 300, 10)),
+    sheet("SECTION A-A", text("CEILING LEVEL +3.20", 300, 300, 10) + text("FFL +0.00", 300, 200, 10) + text("PARAPET LEVEL +9.50", 300, 400, 10)),
+  ]));
   await openAnalyze(page);
   await testEndpoint(baseURL, "dialogs", [[pdf]]);
   await page.getByTestId("an-pick").click();
   const pages = page.getByTestId("an-pages");
-  await expect(pages.locator("tbody tr")).toHaveCount(2, { timeout: 30_000 });
+  await expect(pages.locator("tbody tr")).toHaveCount(3, { timeout: 30_000 });
   for (const n of [1, 2]) await pages.getByRole("checkbox", { name: `صفحة ${n}` }).check();
+  await pages.getByRole("checkbox", { name: "صفحة 3" }).uncheck();
   // The second sheet's title says nothing of its floor: the user sets it, then gives the first a zone.
   await expect(page.getByTestId("an-stages")).toHaveText("2 مراحل: الدور الأرضي، عام");
   await pages.getByRole("combobox", { name: "نوع صفحة 2" }).selectOption({ label: "مسقط معماري" });
@@ -83,7 +87,15 @@ test("sheet details corrected before sending set the stages, each stage goes as 
   await expect(table.locator("tr[data-key='s2-fake-2']")).toContainText("ثقة 40٪");
   await expect(table.locator("tr[data-key='s2-v2-fake-wall']")).toContainText("ورق جدران للمجلس");
   // A zone stage's items keep its zone, so the room table lists it.
-  await expect(page.getByTestId("an-room-table").locator("tr[data-zone='المجلس']")).toHaveCount(1);
+  const room = page.getByTestId("an-room-table").locator("tr[data-zone='المجلس']");
+  await expect(room).toHaveCount(1);
+  // The ceiling height comes from the section's level mark (the parapet above 8 m is no ceiling).
+  const height = room.getByRole("textbox", { name: "المجلس الارتفاع (م)" });
+  await expect(height).toHaveValue("3.20");
+  await expect(room.getByTestId("an-level-height")).toBeVisible();
+  await height.fill("3.80");
+  await expect(room).toContainText("الارتفاع المدخل يبعد أكثر من 0.3 م عن المنسوب المقروء (3.2 م).");
+  await expect(room.getByTestId("an-level-height")).toHaveCount(0);
   expect(problems).toEqual([]);
 });
 

@@ -44,13 +44,15 @@ export interface ReviewProps {
   drawing?: { pdf: () => Promise<Uint8Array>; pageMm: (page: number) => { w: number; h: number } | null; title: string };
   // The user's words for the rooms to take off (the start screen's note).
   focus?: string;
+  // The ceiling height read from the drawings' level marks.
+  levelHeight?: number | null;
   // The drawing file whose take-off receives the rows with marks on acceptance (one picked PDF).
   takeoff?: { file: FileEntry; bytes: () => Uint8Array | null };
 }
 
 const PT_PER_MM = 72 / 25.4;
 
-export function Review({ result, files, kind, projectId, dropped = 0, report = "", onAccepted, searchMissing, initialRows, drawing, takeoff, focus }: ReviewProps) {
+export function Review({ result, files, kind, projectId, dropped = 0, report = "", onAccepted, searchMissing, initialRows, drawing, takeoff, focus, levelHeight }: ReviewProps) {
   const db = useCompany();
   const [rows, setRows] = useState<ReviewRow[]>(() => initialRows ?? reconciledRows(result));
   const [picked, setPicked] = useState<string[]>([]);
@@ -216,7 +218,7 @@ export function Review({ result, files, kind, projectId, dropped = 0, report = "
           })}
         </tbody>
       </table>
-      <RoomTable result={result} rows={rows} onRows={setRows} focus={focus} />
+      <RoomTable result={result} rows={rows} onRows={setRows} focus={focus} levelHeight={levelHeight} />
       {!accepted && (
         <div className="an-accept">
           <label>

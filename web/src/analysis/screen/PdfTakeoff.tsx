@@ -25,6 +25,8 @@ import { uploadSubset } from "./subset";
 import { runClientStages } from "./clientStages";
 import { StructurePanel, structureBody, type Structure } from "./StructurePanel";
 import { withStructure } from "../quantities/structure";
+import { heightFromLevels } from "../quantities/rooms";
+import { pageText } from "../../plans/pdf/text";
 import { folderZones, readZoneNames } from "./zoneTitles";
 import { ZONES_NAMED } from "../requests/zoneNames";
 import { getLanguage } from "../../i18n";
@@ -76,6 +78,7 @@ export function PdfTakeoff({ files, choice = NO_CHOICE, projectId, onAccepted }:
   const [chosen, setChosen] = useState<number[]>([]);
   const sizes = useRef(new Map<number, { w: number; h: number }>());
   const bytes = useRef<Uint8Array | null>(null);
+  const level = useRef<number | null>(null);
   const cancel = useRef({ cancelled: false });
   const [asImages, setAsImages] = useState(false);
   const [twoReadings, setTwoReadings] = useState(false);
@@ -94,7 +97,13 @@ export function PdfTakeoff({ files, choice = NO_CHOICE, projectId, onAccepted }:
         const ready = await prepareAiInputs("pdf", inputs, choice.focus, city, { progress: (line) => live && setState({ step: "loading", line }) });
         const b = ready.pdf!.bytes;
         bytes.current = b;
-        const infos = await pageInfos(await openPdf(b.slice()));
+        const doc = await openPdf(b.slice());
+        const infos = await pageInfos(doc);
+        // Ceiling heights written as level marks anywhere in the set (sections, elevations, plans).
+        const lines: string[] = [];
+        for (const i of infos) lines.push(...(await pageText(doc, i.index).catch(() => "")).split("\n"));
+        level.current = heightFromLevels(lines);
+        void doc.destroy();
         if (!live) return;
         setPrepared({ focus: ready.focus, census: ready.census, facts: ready.facts, warnings: ready.warnings, sources: ready.pdf!.sources });
         sizes.current = new Map(infos.map((i) => [i.index, { w: i.widthMm, h: i.heightMm }]));
@@ -316,7 +325,7 @@ export function PdfTakeoff({ files, choice = NO_CHOICE, projectId, onAccepted }:
           {state.stopped > 0 && (
             <button type="button" className="btn" onClick={() => void retry(state.id)}>{translate(RETRY_STOPPED, { n: state.stopped })}</button>
           )}
-          <Review result={state.result} files={names} kind="pdf" projectId={projectId} report={state.report} dropped={state.dropped} onAccepted={onAccepted} focus={choice.focus.note}
+          <Review result={state.result} files={names} kind="pdf" projectId={projectId} report={state.report} dropped={state.dropped} levelHeight={level.current} onAccepted={onAccepted} focus={choice.focus.note}
             searchMissing={searchMissing}
             drawing={{ pdf: async () => bytes.current!, pageMm: (p) => sizes.current.get(p) ?? null, title: name }}
             takeoff={files.length === 1 && /\.pdf$/i.test(files[0]!.name) ? { file: files[0]!, bytes: () => bytes.current } : undefined} />
