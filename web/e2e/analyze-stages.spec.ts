@@ -203,3 +203,28 @@ test("a project folder's subfolders become zones named from the sheets' title bl
   expect(await bodies("/analyze/titles")).toHaveLength(0);
   expect(problems).toEqual([]);
 });
+
+test("in bill mode a PDF table can be read on this computer: no reading service, its pages without text named, its items sent for analysis", async ({ page, baseURL }) => {
+  const pdf = join(folder, "جدول العميل.pdf");
+  const at = [40, 90, 330, 380];
+  const row = (cells: string[], y: number) => cells.map((c, i) => text(c, at[i]!, y, 10)).join("");
+  const table = row(["Item", "Description", "Unit", "Qty"], 720) + row(["1", "Excavation for footings", "m3", "120"], 680)
+    + row(["2", "Backfill with clean soil", "m3", "40"], 650) + row(["3", "Blockwork 20 cm", "m2", "310"], 620);
+  writeFileSync(pdf, await makePdf([{ content: table, size: [595, 842] }, { content: "", size: [595, 842] }]));
+  await openAnalyze(page);
+  await page.getByTestId("an-bill-mode").check();
+  await page.getByTestId("an-bill-here").check();
+  await testEndpoint(baseURL, "dialogs", [[pdf]]);
+  await page.getByTestId("an-pick").click();
+  const boq = page.getByTestId("an-boq");
+  await expect(boq).toContainText("في الجدول 3 بنود.", { timeout: 30_000 });
+  await expect(boq.getByTestId("an-boq-empty")).toHaveText("صفحات بلا نص: 2");
+  expect(await bodies("/boq/read")).toHaveLength(0);
+  await boq.getByTestId("an-send").click();
+  await expect(page.getByTestId("an-review")).toBeVisible({ timeout: 30_000 });
+  const [sent] = await bodies("/analyze/boq");
+  expect((sent!.rows as { description: string; unit: string; quantity: number }[]).map((r) => [r.description, r.unit, r.quantity])).toEqual([
+    ["Excavation for footings", "m3", 120], ["Backfill with clean soil", "m3", 40], ["Blockwork 20 cm", "m2", 310],
+  ]);
+  expect(problems).toEqual([]);
+});

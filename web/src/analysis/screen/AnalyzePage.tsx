@@ -41,6 +41,7 @@ export function AnalyzePage({ route, go }: PageProps) {
   const projectId = typeof route.projectId === "string" ? route.projectId : null;
   const [state, setState] = useState<State>({ step: "idle" });
   const [billMode, setBillMode] = useState(false);
+  const [billHere, setBillHere] = useState(false);
   const db = useCompany();
   const recent = recentAnalyses(db.projects);
   const defaultCity = useAnalysisCity(projectId);
@@ -138,6 +139,12 @@ export function AnalyzePage({ route, go }: PageProps) {
           <input type="checkbox" data-testid="an-bill-mode" checked={billMode} onChange={(e) => setBillMode(e.target.checked)} />
           {translate("الملف جدول كميات (يُقرأ جدول PDF بالذكاء الاصطناعي)")}
         </label>
+        {billMode && (
+          <label>
+            <input type="checkbox" data-testid="an-bill-here" checked={billHere} onChange={(e) => setBillHere(e.target.checked)} />
+            {translate("اقرأ جدول PDF على هذا الجهاز دون ذكاء اصطناعي")}
+          </label>
+        )}
         <p className="muted">{translate("تجنّب خطوط AutoCAD العربية القديمة التي تُظهر النص حروفاً لاتينية غير مفهومة.")}</p>
         <p className="muted">{translate("صدّر الغرف (Rooms) بأسمائها لتظهر IfcSpace.")}</p>
       </div>
@@ -167,7 +174,7 @@ export function AnalyzePage({ route, go }: PageProps) {
       {state.step === "pdf" && <PdfTakeoff key={state.files.map((f) => f.path).join("|")} files={state.files} choice={choice} projectId={projectId}
         onAccepted={(id, file) => go(file ? { page: "takeoff", projectId: id, file } : { page: "project", id })} />}
       {state.step === "images" && <Images key={state.files.map((f) => f.path).join("|")} files={state.files} city={choice?.city} projectId={projectId} onAccepted={(id) => go({ page: "project", id })} />}
-      {state.step === "boq" && <BoqAnalysis key={state.file.path} file={state.file} city={choice?.city} projectId={projectId} onAccepted={(id) => go({ page: "project", id })} />}
+      {state.step === "boq" && <BoqAnalysis key={state.file.path} file={state.file} here={billHere} city={choice?.city} projectId={projectId} onAccepted={(id) => go({ page: "project", id })} />}
       {state.step === "read" && (
         <>
           <PlanPanel reading={state.reading} name={state.name} />
