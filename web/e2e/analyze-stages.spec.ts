@@ -6,7 +6,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { makePdf, text } from "../src/plans/testing/pdfFixtures";
 import { expect, test, testEndpoint } from "./fixtures";
-import { openPage } from "./helpers";
+import { newProjectId, openPage, storedDb } from "./helpers";
 import { fake } from "./service";
 
 let folder = "";
@@ -226,5 +226,24 @@ test("in bill mode a PDF table can be read on this computer: no reading service,
   expect((sent!.rows as { description: string; unit: string; quantity: number }[]).map((r) => [r.description, r.unit, r.quantity])).toEqual([
     ["Excavation for footings", "m3", 120], ["Backfill with clean soil", "m3", 40], ["Blockwork 20 cm", "m2", 310],
   ]);
+  expect(problems).toEqual([]);
+});
+
+test("a bill added on the project's files page is analysed into that project and accepted without a review, the project opening on its lines", async ({ page, baseURL }) => {
+  const id = await newProjectId(page, `قبول تلقائي ${Date.now()}`);
+  await page.getByRole("button", { name: "ملفات المشروع" }).click();
+  const bill = join(folder, "جدول كميات.csv");
+  writeFileSync(bill, ["م,الوصف,الوحدة,الكمية", "1,دهان جدران داخلية,م2,120", "2,أبواب خشب داخلية,عدد,6"].join("\n"));
+  await testEndpoint(baseURL, "dialogs", [[bill]]);
+  await page.getByTestId("project-hub").getByRole("button", { name: "أضف ملفاً" }).click();
+  await page.getByTestId("an-boq").getByTestId("an-send").click();
+  // No review to press: the lines are in the project and its bill is shown.
+  await expect(page.locator(".boq-editor")).toBeVisible({ timeout: 30_000 });
+  await expect(page.getByTestId("an-page")).toHaveCount(0);
+  type Line = { description: string; suggested?: boolean; division: string; noDiv?: boolean; rates: { subcontract: number } };
+  let lines: Line[] = [];
+  await expect.poll(async () => (lines = (await storedDb<{ projects: { id: string; lines: Line[] }[] }>(page)).projects.find((p) => p.id === id)?.lines ?? []).length).toBe(2);
+  expect(lines.map((l) => [l.description, l.suggested, l.division !== ""])).toEqual([["دهان جدران داخلية", true, true], ["أبواب خشب داخلية", true, true]]);
+  expect(lines[0]!.rates.subcontract).toBe(25);
   expect(problems).toEqual([]);
 });

@@ -33,7 +33,9 @@ export function ProjectHub({ route, go }: PageProps) {
   const bills = listOf(project?.boqFiles);
   const drawings = listOf(project?.looseFiles);
 
-  const analyse = (file: HubFile, billHint: boolean) => go({ page: "analyze", projectId, files: [file], billHint });
+  // A file added to this project is analysed into it: accepted at once, a drawing's lines as suggestions.
+  const analyse = (file: HubFile, billHint: boolean) =>
+    go({ page: "analyze", projectId, files: [file], billHint, auto: true, ...(billHint ? {} : { drawing: true, suggested: true }) });
   const add = async (files: readonly FileEntry[]) => {
     if (!project || files.length === 0) return;
     setBusy(true);

@@ -39,6 +39,9 @@ const JOB_KEY = "analysis-plan-read";
 
 export function AnalyzePage({ route, go }: PageProps) {
   const projectId = typeof route.projectId === "string" ? route.projectId : null;
+  // Automatic acceptance: a bill with the automatic flag; a drawing with the drawing, suggested and automatic flags.
+  const autoBill = route.auto === true;
+  const autoDrawing = route.auto === true && route.drawing === true && route.suggested === true;
   const [state, setState] = useState<State>({ step: "idle" });
   const [billMode, setBillMode] = useState(false);
   const [billHere, setBillHere] = useState(false);
@@ -171,14 +174,14 @@ export function AnalyzePage({ route, go }: PageProps) {
           }} />
       )}
       {state.step === "reopen" && <Reopened saved={state.analysis} projectId={state.projectId} onAccepted={(id) => go({ page: "project", id })} />}
-      {state.step === "pdf" && <PdfTakeoff key={state.files.map((f) => f.path).join("|")} files={state.files} choice={choice} projectId={projectId}
+      {state.step === "pdf" && <PdfTakeoff key={state.files.map((f) => f.path).join("|")} files={state.files} choice={choice} projectId={projectId} auto={autoDrawing}
         onAccepted={(id, file) => go(file ? { page: "takeoff", projectId: id, file } : { page: "project", id })} />}
-      {state.step === "images" && <Images key={state.files.map((f) => f.path).join("|")} files={state.files} city={choice?.city} projectId={projectId} onAccepted={(id) => go({ page: "project", id })} />}
-      {state.step === "boq" && <BoqAnalysis key={state.file.path} file={state.file} here={billHere} city={choice?.city} projectId={projectId} onAccepted={(id) => go({ page: "project", id })} />}
+      {state.step === "images" && <Images key={state.files.map((f) => f.path).join("|")} files={state.files} city={choice?.city} projectId={projectId} auto={autoDrawing} onAccepted={(id) => go({ page: "project", id })} />}
+      {state.step === "boq" && <BoqAnalysis key={state.file.path} file={state.file} here={billHere} auto={autoBill} city={choice?.city} projectId={projectId} onAccepted={(id) => go({ page: "project", id })} />}
       {state.step === "read" && (
         <>
           <PlanPanel reading={state.reading} name={state.name} />
-          <SendPlan reading={state.reading} kind={state.kind} name={state.name} city={choice?.city} focus={choice?.focus.note} projectId={projectId} onAccepted={(id) => go({ page: "project", id })} />
+          <SendPlan reading={state.reading} kind={state.kind} name={state.name} city={choice?.city} focus={choice?.focus.note} projectId={projectId} auto={autoDrawing} onAccepted={(id) => go({ page: "project", id })} />
         </>
       )}
     </section>

@@ -86,7 +86,7 @@ type State =
   | { step: "done"; result: AnalysisResult; note: string | null }
   | { step: "failed"; text: string };
 
-export function BoqAnalysis({ file, projectId, onAccepted, city: chosenCity, here = false }: { file: FileEntry; projectId: string | null; onAccepted?: (id: string) => void; city?: string; here?: boolean }) {
+export function BoqAnalysis({ file, projectId, onAccepted, city: chosenCity, here = false, auto = false }: { file: FileEntry; projectId: string | null; onAccepted?: (id: string) => void; city?: string; here?: boolean; auto?: boolean }) {
   const city = useAnalysisCity(projectId, chosenCity);
   const [state, setState] = useState<State>({ step: "reading" });
   const live = useRef(true);
@@ -161,7 +161,7 @@ export function BoqAnalysis({ file, projectId, onAccepted, city: chosenCity, her
       {state.step === "done" && (
         <>
           {state.note && <p className="warn" role="alert">{state.note}</p>}
-          <Review result={state.result} files={[file.name]} kind="boq" projectId={projectId} onAccepted={onAccepted} />
+          <Review result={state.result} files={[file.name]} kind="boq" projectId={projectId} onAccepted={onAccepted} auto={auto} />
         </>
       )}
     </section>

@@ -68,7 +68,7 @@ export function sentName(names: readonly string[]): string {
 
 interface Prepared { focus: FocusPayload | null; census: Census | null; facts: string; warnings: Warning[]; sources: { file: string; page: number }[] }
 
-export function PdfTakeoff({ files, choice = NO_CHOICE, projectId, onAccepted }: { files: FileEntry[]; choice?: TakeoffChoice; projectId: string | null; onAccepted?: (id: string, takeoffFile?: FileEntry) => void }) {
+export function PdfTakeoff({ files, choice = NO_CHOICE, projectId, onAccepted, auto = false }: { files: FileEntry[]; choice?: TakeoffChoice; projectId: string | null; onAccepted?: (id: string, takeoffFile?: FileEntry) => void; auto?: boolean }) {
   const city = useAnalysisCity(projectId, choice.city);
   const names = files.map((f) => f.name);
   const name = sentName(names);
@@ -325,7 +325,7 @@ export function PdfTakeoff({ files, choice = NO_CHOICE, projectId, onAccepted }:
           {state.stopped > 0 && (
             <button type="button" className="btn" onClick={() => void retry(state.id)}>{translate(RETRY_STOPPED, { n: state.stopped })}</button>
           )}
-          <Review result={state.result} files={names} kind="pdf" projectId={projectId} report={state.report} dropped={state.dropped} levelHeight={level.current} onAccepted={onAccepted} focus={choice.focus.note}
+          <Review result={state.result} files={names} kind="pdf" projectId={projectId} report={state.report} dropped={state.dropped} levelHeight={level.current} auto={auto} onAccepted={onAccepted} focus={choice.focus.note}
             searchMissing={searchMissing}
             drawing={{ pdf: async () => bytes.current!, pageMm: (p) => sizes.current.get(p) ?? null, title: name }}
             takeoff={files.length === 1 && /\.pdf$/i.test(files[0]!.name) ? { file: files[0]!, bytes: () => bytes.current } : undefined} />
