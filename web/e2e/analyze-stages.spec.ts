@@ -5,6 +5,7 @@ import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { makePdf, text } from "../src/plans/testing/pdfFixtures";
+import { layeredPlan } from "../src/takeoff/aiinputs/testPlans";
 import { expect, test, testEndpoint } from "./fixtures";
 import { newProjectId, openPage, storedDb } from "./helpers";
 import { fake } from "./service";
@@ -245,5 +246,42 @@ test("a bill added on the project's files page is analysed into that project and
   await expect.poll(async () => (lines = (await storedDb<{ projects: { id: string; lines: Line[] }[] }>(page)).projects.find((p) => p.id === id)?.lines ?? []).length).toBe(2);
   expect(lines.map((l) => [l.description, l.suggested, l.division !== ""])).toEqual([["دهان جدران داخلية", true, true], ["أبواب خشب داخلية", true, true]]);
   expect(lines[0]!.rates.subcontract).toBe(25);
+  expect(problems).toEqual([]);
+});
+
+test("the drawing part chosen on a layered plan limits its census, whose facts and symbols sheet go with the page images", async ({ page, baseURL }) => {
+  const pdf = join(folder, "مخطط الأثاث.pdf");
+  writeFileSync(pdf, await layeredPlan(text("FURNITURE LAYOUT PLAN", 250, 380, 12)));
+  await openAnalyze(page);
+  await testEndpoint(baseURL, "dialogs", [[pdf]]);
+  await page.getByTestId("an-pick").click();
+  const pages = page.getByTestId("an-pages");
+  await expect(pages.locator("tbody tr")).toHaveCount(1, { timeout: 30_000 });
+  await pages.getByRole("checkbox", { name: "صفحة 1" }).check();
+  // The part from 30 % of the width: two chairs and the double door stay outside it.
+  await pages.getByRole("button", { name: "جزء صفحة 1" }).click();
+  const dialog = page.getByRole("dialog");
+  const shown = dialog.getByTestId("an-crop-page");
+  const box = (await shown.boundingBox())!;
+  await page.mouse.move(box.x + box.width * 0.3, box.y + 2);
+  await page.mouse.down();
+  await page.mouse.move(box.x + box.width * 0.7, box.y + box.height * 0.5, { steps: 4 });
+  await page.mouse.move(box.x + box.width - 2, box.y + box.height - 2, { steps: 4 });
+  await page.mouse.up();
+  await expect(dialog.getByTestId("an-crop-text")).toHaveText(/^جزء 30٪–100٪ × 0٪–100٪$/);
+  await dialog.getByRole("button", { name: "اعتمد الجزء" }).click();
+  await expect(pages.getByRole("button", { name: "جزء صفحة 1" })).toHaveText(/^جزء 30٪–100٪/);
+
+  await page.getByRole("checkbox", { name: "أرسل الصفحات صوراً من هذا الجهاز" }).check();
+  await page.getByTestId("an-takeoff").click();
+  await expect(page.getByTestId("an-review")).toBeVisible({ timeout: 30_000 });
+  const [body] = await bodies("/analyze/pdf");
+  const deep = body!.deep as { types: { id: string; layer: string; count: number }[]; pages: { page: number; doors: number }[] };
+  expect(deep.types.map((t) => [t.id, t.layer, t.count])).toEqual([["A", "A-FURN", 1]]);
+  expect(deep.pages.map((p) => [p.page, p.doors])).toEqual([[1, 1]]);
+  expect(String(body!.symbols_sheet)).toMatch(/^data:image\/jpeg;base64,\/9j\//);
+  expect(String(body!.description)).toContain("رموز الأثاث والأدوات الصحية والأبواب مصنفة بالشكل والمقاس");
+  // The lone plan's parts lie within the chosen part.
+  for (const s of body!.image_sheets as { crop: { x: number } }[]) expect(s.crop.x).toBeGreaterThanOrEqual(0.29);
   expect(problems).toEqual([]);
 });

@@ -22,6 +22,8 @@ import { drawingCensus, prepareAiInputs, type Census, type Focus, type FocusPayl
 import { isFloorPlan } from "../model/sheets";
 import { censusInSubset } from "../requests/deep";
 import { uploadSubset } from "./subset";
+import { censusFacts } from "./censusFacts";
+import { CropDialog, cropText } from "./CropDialog";
 import { runClientStages } from "./clientStages";
 import { StructurePanel, structureBody, type Structure } from "./StructurePanel";
 import { withStructure } from "../quantities/structure";
@@ -124,6 +126,7 @@ export function PdfTakeoff({ files, choice = NO_CHOICE, projectId, onAccepted, a
   }, []);
 
   const [zoneNote, setZoneNote] = useState<string | null>(null);
+  const [cropping, setCropping] = useState<number | null>(null);
   // The default zone labels give way to the names read, unless the user already renamed the zone.
   async function nameZones(list: readonly Sheet[], pdf: Uint8Array) {
     const first = files.find((f) => f.rel);
@@ -146,13 +149,15 @@ export function PdfTakeoff({ files, choice = NO_CHOICE, projectId, onAccepted, a
   const stages = planStages(picked, schedules);
 
   // The census of the chosen floor plans of a layered drawing, numbered as in the subset sent.
-  async function deepOf(subset: readonly number[]): Promise<Census | null> {
+  async function deepOf(subset: readonly number[], renumber = true): Promise<Census | null> {
     if (!prepared.census?.layered) return null;
-    const plans = picked.filter(isFloorPlan).map((s) => s.page);
+    const plans = picked.filter(isFloorPlan).filter((s) => subset.includes(s.page));
     if (plans.length === 0) return null;
+    const crops = new Map(plans.flatMap((s) => (s.crop ? [[s.page, s.crop] as const] : [])));
     const doc = await openPdf(bytes.current!.slice());
     try {
-      return censusInSubset(await drawingCensus(doc, plans), subset);
+      const c = await drawingCensus(doc, plans.map((s) => s.page), crops);
+      return renumber ? censusInSubset(c, subset) : c;
     } finally {
       void doc.destroy();
     }
@@ -209,6 +214,7 @@ export function PdfTakeoff({ files, choice = NO_CHOICE, projectId, onAccepted, a
       const run = await runClientStages({
         bytes: bytes.current!, stages, sheets, sizes: sizes.current, names, name, city, focus: prepared.focus, asImages, twoReadings,
         extraText: structure?.summary, extraBody: structural(),
+        deep: deepOf,
         onStage: (done, of) => setState({ step: "running", line: translate("انتهت {a} من {b} مراحل", { a: done, b: of }), status: null, started }),
       });
       const ms = Date.now() - started;
@@ -230,9 +236,10 @@ export function PdfTakeoff({ files, choice = NO_CHOICE, projectId, onAccepted, a
   async function searchMissing(rows: readonly ReviewRow[]): Promise<ResultItem[]> {
     const pages = picked.map((s) => s.page);
     const pdf = await uploadSubset(bytes.current!, pages, name);
+    const deep = await deepOf(pages);
     const body = pdfFileBody({
-      file: { name, data: pdf.data, pages: pages.length }, description: wholeSetDescription(picked), names, city,
-      focus: prepared.focus, deep: await deepOf(pages), knownItems: knownItems(rows),
+      file: { name, data: pdf.data, pages: pages.length }, description: [wholeSetDescription(picked), censusFacts(deep)].filter(Boolean).join("\n"), names, city,
+      focus: prepared.focus, deep, knownItems: knownItems(rows),
     });
     const result = (await api.analyze("pdf", body)) as AnalysisResult;
     return mapBack(result.items, pages, []);
@@ -264,12 +271,17 @@ export function PdfTakeoff({ files, choice = NO_CHOICE, projectId, onAccepted, a
             </ul>
           )}
           {zoneNote && <p role="status" data-testid="an-zone-note">{zoneNote}</p>}
+          {cropping !== null && (
+            <CropDialog pdf={() => bytes.current!} page={cropping} crop={sheets.find((s) => s.page === cropping)?.crop}
+              onClose={() => setCropping(null)}
+              onDone={(crop) => { editSheet(cropping, { crop }); setCropping(null); }} />
+          )}
           {prepared.facts && <pre className="an-census" data-testid="an-census" dir="auto">{prepared.facts}</pre>}
           <table className="an-pages" data-testid="an-pages">
             <thead>
               <tr>
                 <th /><th>{translate("الصفحة")}</th><th>{translate("العنوان")}</th><th>{translate("النوع")}</th><th>{translate("الدور")}</th>
-                <th>{translate("المنطقة")}</th><th>{translate("الاسم")}</th><th>{translate("تُعرض باسم")}</th>{several && <th />}
+                <th>{translate("المنطقة")}</th><th>{translate("الاسم")}</th><th>{translate("تُعرض باسم")}</th><th>{translate("الجزء")}</th>{several && <th />}
               </tr>
             </thead>
             <tbody>
@@ -282,6 +294,11 @@ export function PdfTakeoff({ files, choice = NO_CHOICE, projectId, onAccepted, a
                   <td className="num">{s.page}</td>
                   <SheetFields sheet={s} onChange={(next) => editSheet(s.page, next)} />
                   <td>{translate(sheetLabel(s))}</td>
+                  <td>
+                    <button type="button" className="btn" aria-label={translate("جزء صفحة {n}", { n: s.page })} onClick={() => setCropping(s.page)}>
+                      {s.crop ? cropText(s.crop) : translate("الصفحة كاملة")}
+                    </button>
+                  </td>
                   {several && <td dir="auto" data-testid="an-page-source">{sourceText(prepared.sources[s.page - 1])}</td>}
                 </tr>
               ))}

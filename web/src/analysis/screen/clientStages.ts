@@ -14,8 +14,11 @@ import { runStages } from "../requests/runners";
 import { clipDescription, stageLead, type Stage } from "../requests/stages";
 import { pageImages, type PageForParts } from "../requests/tiles";
 import type { StageStat } from "../requests/takeoffJob";
+import { contactSheet, type Census } from "../../takeoff/aiinputs";
+import { toBase64 } from "../../plans/strokes/subset";
 import { stageDescription } from "../requests/stages";
 import { uploadSubset } from "./subset";
+import { censusFacts } from "./censusFacts";
 
 const MM_TO_PT = 72 / 25.4;
 
@@ -28,6 +31,9 @@ export interface ClientStagesInput {
   asImages: boolean; twoReadings: boolean;
   // Added to every stage's description and body (the facts text, the structural summary and items).
   extraText?: string; extraBody?: Record<string, unknown>;
+  // The census of a stage's pages (within their chosen parts), numbered within its own PDF or, for
+  // images, by the pages of the file; images go with its symbols sheet.
+  deep?: (pages: readonly number[], renumber: boolean) => Promise<Census | null>;
   onStage?: (done: number, of: number) => void;
 }
 
@@ -58,7 +64,13 @@ async function imagesBody(doc: PdfDoc, stage: Stage, input: ClientStagesInput) {
     images.push(reduceLargeUploadImage(canvas));
   }
   const texts = await stageTexts(doc, stage.pages, bySheet);
-  const body = pagesAsImagesBody({ images, parts, texts, names: input.names, city: input.city, factsText: input.extraText });
+  const deep = await input.deep?.(stage.pages, false) ?? null;
+  const factsText = [censusFacts(deep), input.extraText ?? ""].filter(Boolean).join("\n");
+  const sheet = deep ? await contactSheet(doc, deep, (w, h) => Object.assign(document.createElement("canvas"), { width: w, height: h })) : null;
+  const symbolsSheet = sheet ? `data:image/jpeg;base64,${toBase64(sheet)}` : undefined;
+  const body = pagesAsImagesBody({
+    images, parts, texts, names: input.names, city: input.city, factsText, symbolsSheet, deep: deep ?? undefined,
+  });
   return { body, images: images.length };
 }
 
@@ -73,8 +85,11 @@ async function pdfBody(doc: PdfDoc, stage: Stage, input: ClientStagesInput) {
     const t = texts.get(p);
     if (t) lines.push(t);
   }
-  if (input.extraText) lines.push(input.extraText);
-  const body = pdfFileBody({ file: { name: input.name, data: pdf.data, pages: stage.pages.length }, description: lines.join("\n"), names: input.names, city: input.city, focus: input.focus });
+  const deep = await input.deep?.([...stage.pages].sort((a, b) => a - b), true) ?? null;
+  for (const t of [censusFacts(deep), input.extraText ?? ""]) if (t) lines.push(t);
+  const body = pdfFileBody({
+    file: { name: input.name, data: pdf.data, pages: stage.pages.length }, description: lines.join("\n"), names: input.names, city: input.city, focus: input.focus, deep: deep ?? undefined,
+  });
   return { body, images: stage.pages.length };
 }
 
