@@ -27,7 +27,8 @@ const bodies = async (path: string) => ((await fake("requests")) as { requests: 
   .filter((r) => r.method === "POST" && r.path === `/api/desktop/v1${path}`)
   .map((r) => JSON.parse(Buffer.from(r.body!, "latin1").toString("utf8")) as Record<string, unknown>);
 
-async function openAnalyze(page: import("@playwright/test").Page) {
+// To the analyze screen through the project's add menu and the AI start screen (left there when `start`).
+async function openAnalyze(page: import("@playwright/test").Page, start = false) {
   await page.getByRole("button", { name: "مشروع جديد", exact: true }).first().click();
   const dialog = page.getByRole("dialog");
   await dialog.getByLabel("اسم المشروع").fill(`مراحل ${Date.now()}`);
@@ -35,6 +36,9 @@ async function openAnalyze(page: import("@playwright/test").Page) {
   await expect(dialog).toHaveCount(0);
   await page.getByRole("button", { name: "أضف بنوداً" }).click();
   await page.getByRole("menuitem", { name: "حصر بالذكاء الاصطناعي من المخططات" }).click();
+  await expect(page.getByTestId("ai-start-page")).toBeVisible();
+  if (start) return;
+  await page.getByTestId("ai-start-page").getByRole("button", { name: "اختر ملف الرسم مباشرة" }).click();
   await expect(page.getByTestId("an-page")).toBeVisible();
 }
 
@@ -175,7 +179,7 @@ test("a project folder's subfolders become zones named from the sheets' title bl
   for (const z of ["Z1", "Z2"]) mkdirSync(join(project, z), { recursive: true });
   writeFileSync(join(project, "Z1", "جناح.pdf"), await makePdf([sheet("FURNITURE LAYOUT"), sheet("FLOORING PLAN")]));
   writeFileSync(join(project, "Z2", "مجلس.pdf"), await makePdf([sheet("FURNITURE LAYOUT")]));
-  await openAnalyze(page);
+  await openAnalyze(page, true);
   const start = page.getByTestId("ai-start");
   await testEndpoint(baseURL, "dialogs", [project]);
   await start.getByRole("button", { name: /مجلد مشروع/ }).click();
@@ -196,7 +200,9 @@ test("a project folder's subfolders become zones named from the sheets' title bl
   // Opened again, the folder's names come from what was kept: no title reading is sent.
   await fake("clear-requests");
   await page.getByRole("tab", { name: "الرئيسية" }).click();
+  // This time by the analyze screen's own way back to the start screen.
   await openAnalyze(page);
+  await page.getByTestId("an-to-start").click();
   await testEndpoint(baseURL, "dialogs", [project]);
   await page.getByTestId("ai-start").getByRole("button", { name: /مجلد مشروع/ }).click();
   await expect(page.getByTestId("an-zone-note")).toBeVisible({ timeout: 30_000 });

@@ -20,8 +20,8 @@ import { parseManifest } from "../model/manifest";
 import { recentAnalyses, restoredRows, savedResult, type SavedAnalysis } from "../review/accept";
 import { Review } from "../review/Review";
 import { SendPlan } from "./SendPlan";
-import { useAnalysisCity } from "./city";
-import { StartScreen, type AiChoice } from "../../takeoff/aiinputs";
+import type { AiChoice } from "../../takeoff/aiinputs";
+import { AI_START_PAGE } from "../../shell/routes";
 import type { TakeoffChoice } from "./PdfTakeoff";
 
 type State =
@@ -47,7 +47,6 @@ export function AnalyzePage({ route, go }: PageProps) {
   const [billHere, setBillHere] = useState(false);
   const db = useCompany();
   const recent = recentAnalyses(db.projects);
-  const defaultCity = useAnalysisCity(projectId);
   const [choice, setChoice] = useState<TakeoffChoice | undefined>(undefined);
   const abort = useRef<AbortController | null>(null);
   useEffect(() => () => { abort.current?.abort(); setJob(JOB_KEY, null); }, []);
@@ -72,10 +71,23 @@ export function AnalyzePage({ route, go }: PageProps) {
     }
   }
 
-  // Files handed over by the project's files page open at once; a bill there reads as a bill.
+  // Files handed over by the project's files page open at once; a bill there reads as a bill. The start
+  // screen hands over its choice, or a saved analysis to reopen.
   const handed = useRef(false);
   useEffect(() => {
-    if (handed.current || !Array.isArray(route.files) || route.files.length === 0) return;
+    if (handed.current) return;
+    const choice = route.choice as AiChoice | undefined;
+    if (choice && typeof choice === "object" && Array.isArray(choice.files)) {
+      handed.current = true;
+      return chosen(choice);
+    }
+    if (typeof route.reopen === "string") {
+      handed.current = true;
+      const found = recent.find((r) => r.project.id === route.reopen);
+      if (found) setState({ step: "reopen", analysis: found.analysis, projectId: found.project.id });
+      return;
+    }
+    if (!Array.isArray(route.files) || route.files.length === 0) return;
     handed.current = true;
     void open(route.files as FileEntry[], route.billHint === true);
   });
@@ -166,12 +178,9 @@ export function AnalyzePage({ route, go }: PageProps) {
         </section>
       )}
       {state.step === "idle" && (
-        <StartScreen onChoose={chosen} defaultCity={defaultCity}
-          saved={recent.map(({ project: p, analysis: a }) => ({ id: p.id, name: p.name, files: Array.isArray(a.files) ? a.files : [] }))}
-          onOpenSaved={(id) => {
-            const found = recent.find((r) => r.project.id === id);
-            if (found) setState({ step: "reopen", analysis: found.analysis, projectId: id });
-          }} />
+        <button type="button" className="btn" data-testid="an-to-start" onClick={() => go({ page: AI_START_PAGE, ...(projectId ? { projectId } : {}) })}>
+          {translate("شاشة بدء حصر AI: المخططات والمجلدات والتركيز")}
+        </button>
       )}
       {state.step === "reopen" && <Reopened saved={state.analysis} projectId={state.projectId} onAccepted={(id) => go({ page: "project", id })} />}
       {state.step === "pdf" && <PdfTakeoff key={state.files.map((f) => f.path).join("|")} files={state.files} choice={choice} projectId={projectId} auto={autoDrawing}
