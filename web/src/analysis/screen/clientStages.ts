@@ -19,8 +19,20 @@ import { toBase64 } from "../../plans/strokes/subset";
 import { stageDescription } from "../requests/stages";
 import { uploadSubset } from "./subset";
 import { censusFacts } from "./censusFacts";
+import { roomsSummaryOf } from "../../plans/rooms";
 
 const MM_TO_PT = 72 / 25.4;
+
+// The rooms measured on the stage's sheets from their lines, for the service to read beside the pictures.
+async function vectorRooms(doc: Parameters<typeof roomsSummaryOf>[0], pages: readonly number[]) {
+  const found = await roomsSummaryOf(doc, pages, null).catch(() => null);
+  if (!found) return undefined;
+  const { about, scale, scale_confirmed, types, rooms } = found.summary;
+  return {
+    source: "pdf-vector", about, scale, scale_confirmed, types,
+    rooms: rooms.map((r) => ({ ...r, page: Number(/^(\d+)-/.exec(r.id)?.[1] ?? pages[0]) })),
+  };
+}
 
 export interface ClientRun { items: ResultItem[]; provider: string; failures: { stage: number; error: unknown }[]; stats: StageStat[]; rooms: AnalysisResult["room"][] }
 
@@ -68,8 +80,9 @@ async function imagesBody(doc: PdfDoc, stage: Stage, input: ClientStagesInput) {
   const factsText = [censusFacts(deep), input.extraText ?? ""].filter(Boolean).join("\n");
   const sheet = deep ? await contactSheet(doc, deep, (w, h) => Object.assign(document.createElement("canvas"), { width: w, height: h })) : null;
   const symbolsSheet = sheet ? `data:image/jpeg;base64,${toBase64(sheet)}` : undefined;
+  const vector = await vectorRooms(doc, [...new Set(parts.map((p) => p.page))]);
   const body = pagesAsImagesBody({
-    images, parts, texts, names: input.names, city: input.city, factsText, symbolsSheet, deep: deep ?? undefined,
+    images, parts, texts, names: input.names, city: input.city, factsText, symbolsSheet, deep: deep ?? undefined, vector,
   });
   return { body, images: images.length };
 }
