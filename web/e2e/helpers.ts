@@ -1,9 +1,10 @@
 // Steps many browser tests take the same way: opening the page, making a project, reading the store back,
 // typing lines in the BOQ table and going to a page through the palette.
-import { readdirSync, statSync, writeFileSync } from "node:fs";
+import { mkdtempSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
 import { join } from "node:path";
 import type { Page } from "@playwright/test";
-import { expect, testEndpoint } from "./fixtures";
+import { expect, test, testEndpoint } from "./fixtures";
 
 /** Opens the page and waits until it is ready; the list it returns gathers the page's uncaught errors. */
 export async function openPage(page: Page): Promise<string[]> {
@@ -135,4 +136,15 @@ export async function boxSymbol(page: Page, ws: import("@playwright/test").Locat
   await page.mouse.move(bx, by, { steps: 3 });
   await page.mouse.up();
   return { panel, screen };
+}
+
+/** A fresh folder for every test of the file and the page opened; `problems` gathers the page's uncaught errors. */
+export function eachTestWithFolder(prefix: string): { folder: string; problems: string[] } {
+  const state = { folder: "", problems: [] as string[] };
+  test.beforeEach(async ({ page }) => {
+    state.folder = mkdtempSync(join(tmpdir(), prefix));
+    state.problems = await openPage(page);
+  });
+  test.afterEach(() => rmSync(state.folder, { recursive: true, force: true }));
+  return state;
 }
