@@ -3,18 +3,12 @@
 // with its original, and the requests exported without the cover sheets. The workbooks on disk are
 // read back with openpyxl.
 import { join } from "node:path";
+import { CONCRETE_AND_CABLES } from "../src/tender/testing/sampleBill";
 import { expect, test } from "./fixtures";
 import { eachTestWithFolder, splitCsvBill } from "./helpers";
 import { exportRequests, newContractorOn, readBook } from "./tenderSteps";
 
-const CSV = [
-  "م,الوصف,الوحدة,الكمية",
-  "1,أعمال الخرسانة,,",
-  "1.1,خرسانة مسلحة للقواعد,m3,40",
-  "1.2,خرسانة مسلحة للأعمدة,م3,12.5",
-  "2,أعمال الكهرباء,,",
-  "2.1,توريد وتمديد كابلات كهربائية,م.ط,300",
-].join("\n");
+const CSV = CONCRETE_AND_CABLES.join("\n");
 
 // The sheet names, then the information rows above the header as "label=value".
 const READ = [

@@ -4,20 +4,12 @@
 // are read back with openpyxl.
 import { existsSync, readdirSync } from "node:fs";
 import { join } from "node:path";
+import { withUnplacedRow } from "../src/tender/testing/sampleBill";
 import { expect, test } from "./fixtures";
 import { eachTestWithFolder, splitCsvBill } from "./helpers";
 import { exportRequests, newContractorOn, readBook, reviewTheUnplacedRow } from "./tenderSteps";
 
-const CSV = [
-  "م,الوصف,الوحدة,الكمية",
-  "1,أعمال الخرسانة,,",
-  "1.1,خرسانة مسلحة للقواعد,m3,40",
-  "1.2,خرسانة مسلحة للأعمدة,م3,12.5",
-  "2,أعمال الكهرباء,,",
-  "2.1,توريد وتمديد كابلات كهربائية,م.ط,300",
-  "3,أعمال متنوعة,,",
-  "3.1,بند غامض,عدد,4",
-].join("\n");
+const CSV = withUnplacedRow();
 
 const run = eachTestWithFolder("brs-e2e-split-");
 
