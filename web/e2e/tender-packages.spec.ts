@@ -107,6 +107,12 @@ test("the items table shows the headings: a heading given a trade is followed by
   await expect(odd).toContainText("الأعمال الكهربائية");
   await expect(odd).toContainText("يتبع العنوان");
   await expect(items.getByTestId("split-item").filter({ hasText: "للأعمدة" })).not.toContainText("يتبع العنوان");
+  // Undone and redone from the keyboard once the focus has left the chooser.
+  await items.getByTestId("split-item-head").filter({ hasText: "3 أعمال متنوعة" }).locator("th").click();
+  await page.keyboard.press("Control+z");
+  await expect(odd).not.toContainText("يتبع العنوان");
+  await page.keyboard.press("Control+y");
+  await expect(odd).toContainText("يتبع العنوان");
 
   // Choosing a heading selects the rows under it, and a bulk change takes them all.
   await items.getByRole("checkbox", { name: "حدّد العنوان «1 فيلا 1»" }).check();
