@@ -84,6 +84,23 @@ export async function screenOf(page: Page, x: number, y: number): Promise<[numbe
   return [box.x + box.width / 2 + (x - w / 2) * zoom, box.y + box.height / 2 + (y - h / 2) * zoom];
 }
 
+/** Moves the mouse to a page point of the take-off canvas and clicks there. */
+export async function clickAt(page: Page, x: number, y: number) {
+  const [sx, sy] = await screenOf(page, x, y);
+  await page.mouse.move(sx, sy);
+  await page.mouse.click(sx, sy);
+}
+
+/** Opens a drawing in the open project's take-off through the scripted file dialog; the workspace, once its sheet shows. */
+export async function openDrawing(page: Page, baseURL: string | undefined, file: string) {
+  await page.keyboard.press("Control+4");
+  await testEndpoint(baseURL, "dialogs", [[file]]);
+  await page.getByTestId("tk-pick").click();
+  const ws = page.getByTestId("tk-workspace");
+  await expect(ws.locator(".tk-sheet img")).toHaveCount(1);
+  return ws;
+}
+
 /** Writes a project file into `folder` and opens it through the file menu, as the user does. */
 export async function openProjectFile(page: Page, baseURL: string | undefined, folder: string, project: Record<string, unknown>, extra: Record<string, unknown> = {}) {
   const brs = join(folder, `${String(project.name ?? "مشروع")}.brs`);
