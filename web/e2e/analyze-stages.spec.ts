@@ -291,3 +291,36 @@ test("the drawing part chosen on a layered plan limits its census, whose facts a
   for (const s of body!.image_sheets as { crop: { x: number } }[]) expect(s.crop.x).toBeGreaterThanOrEqual(0.29);
   expect(problems).toEqual([]);
 });
+
+test("the whole chosen set goes in one request read as one project, and the missing-item search gets its row in the summary", async ({ page, baseURL }) => {
+  const pdf = join(folder, "مشروع واحد.pdf");
+  writeFileSync(pdf, await makePdf([sheet("GROUND FLOOR PLAN"), sheet("SECTION A-A"), sheet("FIRST FLOOR PLAN")]));
+  await openAnalyze(page);
+  await testEndpoint(baseURL, "dialogs", [[pdf]]);
+  await page.getByTestId("an-pick").click();
+  const pages = page.getByTestId("an-pages");
+  await expect(pages.locator("tbody tr")).toHaveCount(3, { timeout: 30_000 });
+  for (const n of [1, 3]) await pages.getByRole("checkbox", { name: `صفحة ${n}` }).check();
+  await pages.getByRole("checkbox", { name: "صفحة 2" }).uncheck();
+  await page.getByRole("checkbox", { name: "حلّل اللوحات كلها في طلب واحد كمشروع واحد" }).check();
+  await page.getByTestId("an-takeoff").click();
+  await expect(page.getByTestId("an-review")).toBeVisible({ timeout: 30_000 });
+  const [one, ...more] = await bodies("/analyze/pdf");
+  expect(more).toHaveLength(0);
+  expect(await bodies("/analyze/takeoff")).toHaveLength(0);
+  expect(one).toMatchObject({ pdf_file: { name: "مشروع واحد.pdf", pages: 2 }, known_items: [] });
+  expect(String(one!.description)).toContain("حلّلها معاً كمشروع واحد");
+  expect(String(one!.description)).toContain("اللوحات:\nصفحة 1 — GROUND FLOOR PLAN — الأرضي\nصفحة 2 — FIRST FLOOR PLAN — الأول");
+  const summary = page.getByTestId("an-summary");
+  await expect(summary.locator("tbody tr")).toHaveCount(1);
+  await expect(summary.locator("tbody tr").first()).toContainText("اللوحات كلها");
+
+  await fake("inject", { path: "/api/desktop/v1/analyze/pdf", method: "POST", status: 200, body: { manifest: { items: [
+    { key: "m1", proposed: { description: "عزل مائي للحمامات", unit: "م²", qty: 18 } },
+  ] } } });
+  await page.getByTestId("an-missing").click();
+  await expect(page.getByTestId("an-review-table").locator("tr[data-key=m1]")).toContainText("من البحث عن الناقص");
+  await expect(summary.locator("tbody tr")).toHaveCount(2);
+  await expect(summary.locator("tbody tr").nth(1)).toContainText("البحث عن الناقص");
+  expect(problems).toEqual([]);
+});
