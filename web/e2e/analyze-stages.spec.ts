@@ -324,3 +324,25 @@ test("the whole chosen set goes in one request read as one project, and the miss
   await expect(summary.locator("tbody tr").nth(1)).toContainText("البحث عن الناقص");
   expect(problems).toEqual([]);
 });
+
+test("a title reading refused until the terms are accepted resumes once they are", async ({ page, baseURL }) => {
+  const project = join(folder, "مشروع الاتفاقية");
+  for (const z of ["A", "B"]) mkdirSync(join(project, z), { recursive: true });
+  writeFileSync(join(project, "A", "أ.pdf"), await makePdf([sheet("FLOORING PLAN")]));
+  writeFileSync(join(project, "B", "ب.pdf"), await makePdf([sheet("CEILING PLAN")]));
+  await fake("inject", { path: "/api/desktop/v1/analyze/titles", method: "POST", status: 403, body: { error: { code: "terms_required", message: "وافق على الاتفاقية أولاً." } } });
+  await fake("inject", { path: "/api/desktop/v1/terms", method: "GET", status: 200, body: {
+    title: "اتفاقية استخدام بريسوتان", version: "8", date: "2026-12-20", summary: ["بياناتك لك"], sections: [{ title: "البيانات", text: "أولاً" }],
+  } });
+  await openAnalyze(page, true);
+  await testEndpoint(baseURL, "dialogs", [project]);
+  await page.getByTestId("ai-start").getByRole("button", { name: /مجلد مشروع/ }).click();
+  const terms = page.getByRole("dialog", { name: "اتفاقية استخدام بريسوتان" });
+  await terms.getByRole("checkbox", { name: "قرأت الاتفاقية وأوافق عليها" }).check();
+  await terms.getByRole("button", { name: "أوافق" }).click();
+  await expect(terms).toHaveCount(0);
+  await expect(page.getByTestId("an-zone-note")).toHaveText(/^قرأ البرنامج أسماء/, { timeout: 30_000 });
+  await expect(page.getByTestId("an-pages").getByRole("textbox", { name: "منطقة صفحة 1" })).toHaveValue("الجناح الملكي");
+  expect(await bodies("/analyze/titles")).toHaveLength(2);
+  expect(problems).toEqual([]);
+});
