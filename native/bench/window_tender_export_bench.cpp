@@ -239,7 +239,7 @@ std::string page_script() {
     // Mode 2 is the page's way (exportWrite.ts): files up to 8 MiB to a body, a larger one alone, two
     // bodies in flight, so one body's bytes cross while the other's files are flushed. Mode 1 is one file
     // to a body and one body at a time.
-    const BATCH = )JS" + std::to_string(std::getenv("XB") ? std::atoi(std::getenv("XB")) : 8) + R"JS( * 1024 * 1024;
+    const BATCH = 8 * 1024 * 1024;
     const exportOnce = async (mode) => {
       const t = performance.now();
       const begun = await ipc.invoke('tender_begin_export', { outId, name: 'مناقصة المبنى الإداري' });
@@ -264,7 +264,7 @@ std::string page_script() {
           if (batch.some((f) => f.big)) big_ms += performance.now() - w;
         }
       };
-      await Promise.all(Array.from({ length: mode === 2 ? )JS" + std::to_string(std::getenv("XF") ? std::atoi(std::getenv("XF")) : 2) + R"JS( : 1 }, worker));
+      await Promise.all(Array.from({ length: mode === 2 ? 2 : 1 }, worker));
       await ask({ op: 'exported', inFlight: mode, ms: performance.now() - t, big_ms, path: begun.path });
     };
     for (let r = 0; r < )JS" + std::to_string(rounds) + R"JS(; r++) {
