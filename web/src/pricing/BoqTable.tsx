@@ -37,6 +37,8 @@ export interface TableEvents extends HeaderEvents {
   onAcceptSuggested(id: string): void;
   onResolveQuery(id: string): void;
   onSelect(ids: string[], on: boolean): void;
+  /** Opens the take-off at the shapes of a line measured on a drawing. */
+  onShowTakeoff?(line: Line): void;
 }
 
 export interface TableProps {
@@ -108,7 +110,15 @@ function Cell({ line, col, props, t }: { line: Line; col: Column; props: TableEv
       );
     }
     case "qty": {
-      if (drawing) return <span className="num">{cellText(line, "qty")}</span>;
+      if (drawing) {
+        const src = typeof line.srcKey === "string" && line.srcKey.startsWith("tk:") && props.onShowTakeoff;
+        if (!src) return <span className="num">{cellText(line, "qty")}</span>;
+        return (
+          <button type="button" className="num link" title={t("اعرضه على المخطط")} onClick={() => props.onShowTakeoff?.(line)}>
+            {cellText(line, "qty")}
+          </button>
+        );
+      }
       const pending = isPendingLine(line);
       return (
         <NumberEditor
