@@ -134,7 +134,7 @@ test("a client's bill goes to the contractors and comes back priced in the clien
   await testEndpoint(baseURL, "dialogs", [[reply]]);
   await replies.getByRole("button", { name: "استورد ردود المقاولين…" }).click();
   const report = replies.getByTestId("reply-report");
-  await expect(report).toContainText("0 سطراً لم يُعرف");
+  await expect(report).toContainText("0 سطر لم يُعرف");
   await expect(report.getByRole("combobox", { name: "المقاول" })).toHaveValue(/.+/);
   await report.getByRole("button", { name: "احفظ العروض" }).click();
   await expect(replies.getByTestId("replies-notice")).toContainText("حُفظ");
@@ -157,7 +157,7 @@ test("a client's bill goes to the contractors and comes back priced in the clien
   const back = page.getByTestId("write-back");
   await testEndpoint(baseURL, "dialogs", [[bill]]);
   await back.getByRole("button", { name: "اختر ملف العميل (xlsx)" }).click();
-  await expect(back).toContainText(/(?:2 بنداً|بندان) مسعّراً من 3 صفاً في ملف العميل\./);
+  await expect(back).toContainText("بندان مسعّران من 3 صفوف في ملف العميل.");
   const priced = join(folder, "جدول العميل - مسعّر.xlsx");
   await testEndpoint(baseURL, "dialogs", [priced]);
   await back.getByRole("button", { name: "احفظ الملف المسعّر" }).click();
