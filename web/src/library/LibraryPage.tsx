@@ -248,7 +248,7 @@ function ItemDialog({ item: initial, onClose }: { item: Item; onClose: () => voi
           </select>
         </Field>
         <Field label={translate("الوحدة")}>
-          <select value={item.unit} onChange={(e) => setItem({ ...item, unit: e.target.value })}>{units.map((u) => <option key={u} value={u}>{u}</option>)}</select>
+          <select value={item.unit} onChange={(e) => setItem({ ...item, unit: e.target.value })}>{units.map((u) => <option key={u} value={u}>{translate(u)}</option>)}</select>
         </Field>
         <Field label={translate("اسم البند")}><input value={item.name} onChange={(e) => setItem({ ...item, name: e.target.value })} /></Field>
         <Field label={translate("المواصفات")}><input value={item.spec} onChange={(e) => setItem({ ...item, spec: e.target.value })} /></Field>
