@@ -5,7 +5,7 @@ import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { expect, test } from "./fixtures";
-import { openFromPalette, openPage, openProjectFile, storedDb } from "./helpers";
+import { addSavedPrice, openFromPalette, openPage, openProjectFile, storedDb } from "./helpers";
 import type { Project } from "../src/pricing/model";
 
 let errors: string[] = [];
@@ -44,14 +44,7 @@ test("a design project takes its services from the library's design division", a
   await item.locator(".field", { hasText: "اسم البند" }).locator("input").fill(service);
   await item.locator(".field", { hasText: "القسم" }).locator("select").first().selectOption({ label: "التصميم والإشراف" });
   await item.locator(".field", { hasText: "الوحدة" }).locator("select").selectOption("م²");
-  for (const [price, date] of [["30", "2026-01-10"], ["35", new Date().toISOString().slice(0, 10)]]) {
-    await item.getByRole("button", { name: "إضافة سعر" }).click();
-    const entry = page.getByRole("dialog").last();
-    await entry.locator(".field", { hasText: "المصدر" }).locator("select").selectOption({ label: "سعر محفوظ" });
-    await entry.locator(".field", { hasText: "السعر (" }).locator("input").fill(price);
-    await entry.locator(".field", { hasText: "التاريخ" }).locator("input").fill(date);
-    await entry.getByRole("button", { name: "حفظ السعر" }).click();
-  }
+  for (const [price, date] of [["30", "2026-01-10"], ["35", new Date().toISOString().slice(0, 10)]]) await addSavedPrice(page, item, price, date);
   await item.getByRole("button", { name: "حفظ", exact: true }).click();
   await expect(page.getByRole("dialog")).toHaveCount(0);
 

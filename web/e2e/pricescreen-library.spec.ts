@@ -3,7 +3,7 @@
 // typed cost on the chosen component.
 import type { Page } from "@playwright/test";
 import { expect, test } from "./fixtures";
-import { newProject, openFromPalette, openPage, storedDb, typeLine } from "./helpers";
+import { addSavedPrice, newProject, openFromPalette, openPage, storedDb, typeLine } from "./helpers";
 import type { Project } from "../src/pricing/model";
 
 let errors: string[] = [];
@@ -19,12 +19,7 @@ async function libraryPrice(page: Page, name: string, price: string, date: strin
     await page.getByRole("dialog").first().locator(".field", { hasText: "اسم البند" }).locator("input").fill(name);
   } else await page.getByRole("cell", { name: new RegExp(name) }).first().click();
   const item = page.getByRole("dialog").first();
-  await item.getByRole("button", { name: "إضافة سعر" }).click();
-  const entry = page.getByRole("dialog").last();
-  await entry.locator(".field", { hasText: "المصدر" }).locator("select").selectOption({ label: "سعر محفوظ" });
-  await entry.locator(".field", { hasText: "السعر (" }).locator("input").fill(price);
-  await entry.locator(".field", { hasText: "التاريخ" }).locator("input").fill(date);
-  await entry.getByRole("button", { name: "حفظ السعر" }).click();
+  await addSavedPrice(page, item, price, date);
   await item.getByRole("button", { name: "حفظ", exact: true }).click();
   await expect(page.getByRole("dialog")).toHaveCount(0);
 }
