@@ -1,12 +1,13 @@
-// Two kinds of project on the pricing screen: the sample project with its tour panel, and a design
-// project whose lines are picked from the library's design services, priced from their newest entry and
-// measured on the built-up area.
+// Projects on the pricing screen: the sample project with its tour panel, a design project whose lines are
+// picked from the library's design services (priced from their newest entry, measured on the built-up area),
+// and a line priced from the online service's market estimate.
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { expect, test } from "./fixtures";
 import { addSavedPrice, openFromPalette, openPage, openProjectFile, storedDb } from "./helpers";
 import type { Project } from "../src/pricing/model";
+import { fake } from "./service";
 
 let errors: string[] = [];
 let folder = "";
@@ -62,5 +63,33 @@ test("a design project takes its services from the library's design division", a
   // The newest entry prices the design component; an m² service is measured on the built-up area.
   expect(Object.values(line.rates).reduce((a, b) => a + b, 0)).toBe(35);
   expect([line.unit, line.qty]).toEqual(["م²", 420]);
+  expect(errors).toEqual([]);
+});
+
+test("an AI market estimate of three providers becomes the line's market reference and is taken as its price", async ({ page, baseURL }) => {
+  const id = crypto.randomUUID();
+  const lines = [{ id: "ai1", division: "finishes", code: "", description: "بلاط بورسلين 60×60 للأرضيات", unit: "م²", qty: 100, rates: { materials: 0, labor: 0, equipment: 0, subcontract: 0 } }];
+  await openProjectFile(page, baseURL, folder, { id, name: `تقدير السوق ${Date.now()}`, city: "الرياض", lines });
+  await expect.poll(async () => (await storedDb<{ projects: Project[] }>(page)).projects.some((p) => p.id === id)).toBe(true);
+  await page.locator(".stage-steps").getByRole("button", { name: /^التسعير/ }).click();
+  await fake("uninject");
+  await fake("clear-requests");
+  // Three providers answer 100, 104 and 110 for the materials: they agree, and the mid is their mean.
+  const answer = (mid: number) => [{ key: "ai1", covers: "materials", mid, low: mid - 10, high: mid + 10 }];
+  await fake("inject", { path: "/api/desktop/v1/market/estimate", method: "POST", status: 200, body: { items: answer(100), by_provider: [answer(100), answer(104), answer(110)] } });
+  await page.getByRole("button", { name: "تقدير AI (1)" }).click();
+  const stored = async () => (await storedDb<{ projects: Project[] }>(page)).projects.find((p) => p.id === id)!.lines[0];
+  await expect.poll(async () => (await stored()).marketRef?.mid).toBe(104.67);
+  expect((await stored()).marketRef).toMatchObject({ covers: "materials", low: 90, high: 120, models: { n: 3, agree: true } });
+  // What the service was asked: the line by its id, its description and unit, for the project's city.
+  const asked = (await fake("requests")) as { requests: { path: string; body?: string }[] };
+  const request = asked.requests.find((r) => r.path.endsWith("/market/estimate"));
+  expect(JSON.parse(request?.body ?? "{}")).toMatchObject({ city: "الرياض", items: [{ key: "ai1", unit: "م²" }] });
+  // The row shows the market price; taking the market prices prices the line on the mid.
+  await page.getByRole("button", { name: /^اعتمد أسعار السوق/ }).click();
+  await expect(page.getByRole("dialog")).toContainText("يعتمد السعر الاسترشادي الظاهر تحت كل بند غير مسعّر");
+  await page.getByRole("dialog").getByRole("button", { name: "اعتمد", exact: true }).click();
+  await expect.poll(async () => (await stored()).rates.materials).toBe(104.67);
+  await fake("uninject");
   expect(errors).toEqual([]);
 });
