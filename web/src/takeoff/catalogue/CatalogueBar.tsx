@@ -7,7 +7,13 @@ import { CABLE_HINT, DISCIPLINES, elementById, elementsOf, OWN_RIBBON, SECOND_BI
 import { setDiscipline, useDiscipline } from "./active";
 import { asElement, readUserElements, removeUserElement, saveUserElement, USER_ELEMENT_HINT, USER_ELEMENTS_KEY, type UserElement } from "./userElements";
 
-export interface CatalogueChoice { element: Element; chosen?: ReadyItem; second?: number | null }
+export interface CatalogueChoice {
+  element: Element;
+  chosen?: ReadyItem;
+  second?: number | null;
+  /** What is measured next starts a new item of the element, once, instead of adding to the last one. */
+  fresh?: boolean;
+}
 
 const PARAM_LABEL = { h: "الارتفاع أو العمق (م)", w: "العرض (م)", l: "متوسط الطول (م)" } as const;
 export const COUNT_HINT = "اختر طريقة العدّ وانقر كل واحد على المخطط، ثم اكتب نوعه في وصف البطاقة أو اختره من المقترحات (فيأخذ كوده). انقر عنصراً معدوداً لتحذفه.";
@@ -128,6 +134,12 @@ export function CatalogueBar({ active, onChange, notify }: CatalogueBarProps) {
             }}
           />
         </label>
+      )}
+      {active && (
+        <button
+          type="button" aria-pressed={active.fresh === true} title={translate("ما تقيسه بعدها يبدأ بنداً جديداً لهذا العنصر مرة واحدة، بدل أن يُضاف إلى آخر بند منه.")}
+          onClick={() => onChange({ ...active, fresh: !active.fresh })}
+        >{translate("بند جديد")}</button>
       )}
       {active && active.element.mode === "pt" && <span className="hint" data-testid="tk-count-hint">{translate(COUNT_HINT)}</span>}
       {active && active.element.items.length > 0 && (
