@@ -143,6 +143,12 @@ test("the catalogue's \"new item\" starts one new item of the element once; the 
   await clickAt(page, 380, 600);
   await expect(items).toHaveCount(3);
   await expect(ws.getByTestId("tk-quantity")).toHaveText("«باب خشب داخلي 90×210 سم»: 3 عدد");
+
+  // The free element takes the name typed for it.
+  await ribbon.getByRole("button", { name: "بند حر", exact: true }).click();
+  await ribbon.getByRole("textbox", { name: "اسم البنود الجديدة" }).fill("سقف جبس");
+  await draw(550);
+  await expect(items.filter({ hasText: "سقف جبس" })).toHaveCount(1);
   expect(problems).toEqual([]);
 });
 

@@ -138,7 +138,7 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
   const [layersShown, setLayersShown] = useState(true);
   // The catalogue element active in the tool bar: the items measured meanwhile carry it.
   const [choice, setChoice] = useState<CatalogueChoice | null>(null);
-  const element = choice ? activeElementOf(choice.element, choice.chosen) : null;
+  const element = choice ? activeElementOf(choice.element, choice.chosen, choice.typed) : null;
   const discipline = useDiscipline();
   const thumbs = useThumbs(drawing.doc, shown, browser);
   const showBrowser = (on: boolean) => {

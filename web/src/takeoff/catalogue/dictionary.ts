@@ -1,6 +1,7 @@
 // English for the trade element catalogue: discipline and element labels and the hints.
 export const CATALOGUE_DICTIONARY: Readonly<Record<string, string>> = {
   "عدّ بالنقر": "Count by clicking",
+  "اسم البنود الجديدة": "Name of new items",
   "ما تقيسه بعدها يبدأ بنداً جديداً لهذا العنصر مرة واحدة، بدل أن يُضاف إلى آخر بند منه.": "What you measure next starts a new item of this element, once, instead of joining its latest item.",
   "كابل بالمقاس": "Cable by size",
   "احذف العنصر «{n}»": "Remove the element “{n}”",
