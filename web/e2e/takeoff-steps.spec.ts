@@ -149,6 +149,14 @@ test("the catalogue's \"new item\" starts one new item of the element once; the 
   await ribbon.getByRole("textbox", { name: "اسم البنود الجديدة" }).fill("سقف جبس");
   await draw(550);
   await expect(items.filter({ hasText: "سقف جبس" })).toHaveCount(1);
+
+  // The list keeps the items of one element, or of one place.
+  const list = page.getByTestId("tk-items");
+  await list.getByRole("combobox", { name: "عنصر الشريط" }).selectOption({ label: "أبواب" });
+  await expect(items).toHaveText([/باب خشب داخلي/]);
+  await list.getByRole("combobox", { name: "عنصر الشريط" }).selectOption({ label: "الكل" });
+  await list.getByRole("combobox", { name: "المكان" }).selectOption({ label: "بلا مبنى ولا دور" });
+  await expect(items).toHaveCount(4);
   expect(problems).toEqual([]);
 });
 
