@@ -7,7 +7,7 @@ import { join } from "node:path";
 import type { Locator, Page } from "@playwright/test";
 import { makePdf, text } from "../src/plans/testing/pdfFixtures";
 import { expect, test, testEndpoint } from "./fixtures";
-import { newProject, openPage, screenOf } from "./helpers";
+import { boqRows, newProject, openPage, screenOf } from "./helpers";
 import { libreOfficePlan } from "./libreoffice";
 
 let folder = "";
@@ -407,4 +407,148 @@ test("a room's card edits its openings, and its wall row follows", async ({ page
   await height.fill("2.4");
   await height.blur();
   await expect.poll(async () => Number(/: ([\d.]+) م²/.exec((await walls.textContent()) ?? "")![1])).toBeCloseTo(before - 2.16, 1);
+});
+
+const zoomOf = async (ws: Locator) => Number(await ws.getByTestId("tk-canvas").getAttribute("data-zoom"));
+
+test("a saved view keeps the list's filter, counted spots are stepped through, and the bill opens the canvas at a line", async ({ page, baseURL }) => {
+  test.setTimeout(120_000);
+  const ws = await openPlan(page, baseURL);
+  const list = ws.getByTestId("tk-item");
+  await typed(ws, "SC");
+  await ws.getByTestId("tk-scale-typed").fill("100");
+  await ws.getByRole("button", { name: "اعتمد المقياس" }).click();
+  const fitZoom = await zoomOf(ws);
+
+  // An area and three counted spots.
+  await typed(ws, "REC");
+  await clickAt(page, 80, 80);
+  await clickAt(page, 180, 160);
+  await ws.getByTestId("tk-command").press("Escape");
+  await page.keyboard.press("Escape");
+  await typed(ws, "عد");
+  for (const x of [500, 540, 700]) await clickAt(page, x, 300);
+  await expect(list).toHaveCount(2);
+
+  // The list filtered to areas, saved as a view; the filter cleared; the view brings it back, leaving restores.
+  const kind = ws.getByRole("combobox", { name: /^النوع/ });
+  await kind.selectOption("area");
+  await expect(list).toHaveCount(1);
+  const views = ws.getByTestId("tk-views");
+  await views.locator("summary").click();
+  await views.getByLabel("اسم العرض").fill("المساحات");
+  await views.getByRole("button", { name: "احفظ العرض الحالي" }).click();
+  await kind.selectOption("");
+  await expect(list).toHaveCount(2);
+  await views.getByRole("button", { name: "المساحات", exact: true }).click();
+  await expect(list).toHaveCount(1);
+  await expect(kind).toHaveValue("area");
+  // While applied, a change of the filter is written into the view.
+  await kind.selectOption("count");
+  await views.getByRole("button", { name: "اترك العروض" }).click();
+  await expect(list).toHaveCount(2);
+  await expect(kind).toHaveValue("");
+  await views.getByRole("button", { name: "المساحات", exact: true }).click();
+  await expect(kind).toHaveValue("count");
+  await views.getByRole("button", { name: "اترك العروض" }).click();
+  // Stored in the document: the view's filter is read back after the take-off is saved.
+  await typed(ws, "QS");
+
+  // The count item's spots, one after the other, wrapping round.
+  await list.filter({ hasText: "عدد 1" }).locator(".tk-item-name").click();
+  const steps = ws.getByRole("group", { name: "مواضع البند المعدودة" });
+  await expect(steps.getByTestId("tk-step")).toHaveText("3 مواضع");
+  await steps.getByRole("button", { name: "الموضع التالي" }).click();
+  await expect(steps.getByTestId("tk-step")).toHaveText("الموضع 1 من 3");
+  await expect.poll(() => zoomOf(ws)).toBeGreaterThan(fitZoom * 2);
+  for (let i = 0; i < 3; i++) await steps.getByRole("button", { name: "الموضع التالي" }).click();
+  await expect(steps.getByTestId("tk-step")).toHaveText("الموضع 1 من 3");
+  await steps.getByRole("button", { name: "الموضع السابق" }).click();
+  await expect(steps.getByTestId("tk-step")).toHaveText("الموضع 3 من 3");
+  await typed(ws, "Z");
+
+  // From the bill: the area's line opens the canvas with its item selected and in view.
+  await page.keyboard.press("Control+1");
+  const row = boqRows(page).filter({ hasText: "مساحة 1" });
+  await expect(row).toHaveCount(1, { timeout: 15_000 });
+  await row.getByTitle("اعرضه على المخطط").click();
+  const again = page.getByTestId("tk-workspace");
+  await expect(again.getByTestId("tk-quantity")).toHaveText(/^«مساحة 1»:/);
+  await expect.poll(() => zoomOf(again)).toBeGreaterThan(fitZoom * 1.5);
+  // The view saved with its filter came back with the document.
+  await again.getByTestId("tk-views").locator("summary").click();
+  await again.getByTestId("tk-views").getByRole("button", { name: "المساحات", exact: true }).click();
+  await expect(again.getByRole("combobox", { name: /^النوع/ })).toHaveValue("count");
+});
+
+test("the sheet zooms to its drawing area once per sheet and turn, and dimension texts run along their line", async ({ page, baseURL }) => {
+  const ws = await openPlan(page, baseURL);
+  const fitZoom = await zoomOf(ws);
+  await ws.getByRole("checkbox", { name: "قرّب على منطقة الرسم عند فتح اللوحة" }).check();
+  await expect.poll(() => zoomOf(ws)).toBeGreaterThan(fitZoom * 1.15);
+  // Once only: the fit stays the fit afterwards.
+  await typed(ws, "Z");
+  await expect.poll(() => zoomOf(ws)).toBeCloseTo(fitZoom, 3);
+
+  // A vertical dimension's text turns to read upwards; an arc-length dimension's point on the arc has a round handle.
+  await typed(ws, "DIMLINEAR");
+  await clickAt(page, 300, 100);
+  await clickAt(page, 300, 200);
+  await expect(ws.getByTestId("tk-handle")).toHaveCount(2);
+  await clickAt(page, 330, 150);
+  await expect(ws.getByTestId("tk-dim-text")).toHaveAttribute("transform", /^rotate\(-90 /);
+  await typed(ws, "DIMARC");
+  await clickAt(page, 100, 300);
+  await clickAt(page, 150, 260);
+  await expect(ws.getByTestId("tk-arc-handle")).toHaveCount(1);
+  await expect(ws.getByTestId("tk-handle")).toHaveCount(1);
+});
+
+test("a revised drawing compared with its previous version: grey in both, red removed, green added, and a sheet the old one lacks", async ({ page, baseURL }) => {
+  const W = 1190, H = 842;
+  const frame = "3 w 100 100 m 1000 100 l 1000 700 l 100 700 l h S ";
+  const v1 = join(folder, "مراجعة أ.pdf"), v2 = join(folder, "مراجعة ب.pdf");
+  writeFileSync(v1, await makePdf([{ content: frame + "300 200 m 300 600 l S" + text("SCALE 1:50", 800, 40) }]));
+  writeFileSync(v2, await makePdf([
+    { content: frame + "600 200 m 600 600 l S" + text("SCALE 1:50", 800, 40) },
+    { content: frame + text("SECOND", 400, 400) },
+  ]));
+  await newProject(page, `مقارنة ${Date.now()}`);
+  await page.keyboard.press("Control+4");
+  await testEndpoint(baseURL, "dialogs", [[v1]]);
+  await page.getByTestId("tk-pick").click();
+  const ws = page.getByTestId("tk-workspace");
+  await expect(ws.locator(".tk-sheet img")).toHaveCount(1);
+  await testEndpoint(baseURL, "dialogs", [[v2]]);
+  await ws.getByRole("button", { name: "أضف نسخة معدّلة من المخطط…" }).click();
+  await expect(ws.getByRole("button", { name: "قارن بالنسخة السابقة" })).toHaveAttribute("aria-pressed", "true");
+  const overlay = ws.locator("img.tk-compare");
+  await expect(overlay).toHaveCount(1, { timeout: 20_000 });
+
+  // The comparison's pixels where the page has a line (PDF points, y up).
+  const colourAt = (x: number, y: number) => overlay.evaluate(async (img: HTMLImageElement, [fx, fy]) => {
+    await img.decode();
+    const c = document.createElement("canvas");
+    c.width = img.naturalWidth;
+    c.height = img.naturalHeight;
+    const g = c.getContext("2d")!;
+    g.drawImage(img, 0, 0);
+    const d = g.getImageData(Math.round(fx! * c.width), Math.round(fy! * c.height), 1, 1).data;
+    return [d[0], d[1], d[2]];
+  }, [x / W, 1 - y / H]);
+  expect(await overlay.evaluate((img: HTMLImageElement) => Math.max(img.naturalWidth, img.naturalHeight))).toBe(1800);
+  expect(await colourAt(500, 100)).toEqual([150, 150, 150]);
+  expect(await colourAt(300, 400)).toEqual([220, 38, 38]);
+  expect(await colourAt(600, 400)).toEqual([22, 163, 74]);
+  expect(await colourAt(800, 400)).toEqual([255, 255, 255]);
+
+  // The second sheet is not in the previous version.
+  await ws.getByTestId("tk-sheets").getByRole("button", { name: /^2\./ }).click();
+  await expect(ws.getByText("اللوحة 2 غير موجودة في النسخة السابقة.")).toBeVisible();
+  await expect(overlay).toHaveCount(0);
+  // Turned off, the comparison leaves the sheet.
+  await ws.getByTestId("tk-sheets").getByRole("button", { name: /^1\./ }).click();
+  await expect(overlay).toHaveCount(1, { timeout: 20_000 });
+  await ws.getByRole("button", { name: "قارن بالنسخة السابقة" }).click();
+  await expect(overlay).toHaveCount(0);
 });

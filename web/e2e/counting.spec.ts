@@ -100,31 +100,48 @@ test("a boxed symbol is counted on the sheet by its tags, without the legend cop
   expect(problems).toEqual([]);
 });
 
-test("a symbol encircled from its centre is counted as a boxed one is", async ({ page, baseURL }) => {
-  const pdf = await doorsPdf();
-  await newProject(page, `عدّ بالدائرة ${Date.now()}`);
-  await testEndpoint(baseURL, "dialogs", [[pdf]]);
-  await page.getByTestId("tk-pick").click();
-  const ws = page.getByTestId("tk-workspace");
-  await expect(ws.locator(".tk-sheet img")).toHaveCount(1);
-  const canvas = ws.getByTestId("tk-canvas");
-  await ws.getByRole("button", { name: "العدّ", exact: true }).click();
-  const panel = ws.getByTestId("tk-count-panel");
-  await panel.getByRole("button", { name: "عدّ بالتشابه: أحِط برمز" }).click();
-  await panel.getByTestId("tk-encircle").selectOption("circle");
-  const zoom = Number(await canvas.getAttribute("data-zoom"));
-  const r = (await canvas.boundingBox())!;
-  const screen = (x: number, y: number) => [r.x + r.width / 2 + (x - W / 2) * zoom, r.y + r.height / 2 + (H - y - H / 2) * zoom] as const;
-  // From the door's centre to just past its farthest corner.
-  const [ax, ay] = screen(111, 610), [bx, by] = screen(128, 610);
-  await page.mouse.move(ax, ay);
-  await page.mouse.down();
-  await page.mouse.move(bx, by, { steps: 5 });
-  await page.mouse.up();
-  await expect(panel.getByTestId("tk-count-notice")).toContainText("D1: 2", { timeout: 20_000 });
-  await expect(panel.getByTestId("tk-count-notice")).toContainText("D2: 2");
-  expect(problems).toEqual([]);
-});
+// A symbol encircled from its centre, or by a polygon of clicked corners closed on the first one, in PDF points.
+type Screen = (x: number, y: number) => readonly [number, number];
+const ENCIRCLED: ReadonlyArray<[string, string, (page: import("@playwright/test").Page, screen: Screen) => Promise<void>]> = [
+  ["from its centre", "circle", async (page, screen) => {
+    // From the door's centre to just past its farthest corner.
+    const [ax, ay] = screen(111, 610), [bx, by] = screen(128, 610);
+    await page.mouse.move(ax, ay);
+    await page.mouse.down();
+    await page.mouse.move(bx, by, { steps: 5 });
+    await page.mouse.up();
+  }],
+  ["by a polygon", "poly", async (page, screen) => {
+    for (const [x, y] of [[95, 625], [127, 625], [127, 595], [95, 595], [95.5, 624.5]] as const) {
+      const [sx, sy] = screen(x, y);
+      await page.mouse.move(sx, sy);
+      await page.mouse.click(sx, sy);
+    }
+  }],
+];
+
+for (const [how, way, encircle] of ENCIRCLED) {
+  test(`a symbol encircled ${how} is counted as a boxed one is`, async ({ page, baseURL }) => {
+    const pdf = await doorsPdf();
+    await newProject(page, `عدّ بالإحاطة ${Date.now()}`);
+    await testEndpoint(baseURL, "dialogs", [[pdf]]);
+    await page.getByTestId("tk-pick").click();
+    const ws = page.getByTestId("tk-workspace");
+    await expect(ws.locator(".tk-sheet img")).toHaveCount(1);
+    const canvas = ws.getByTestId("tk-canvas");
+    await ws.getByRole("button", { name: "العدّ", exact: true }).click();
+    const panel = ws.getByTestId("tk-count-panel");
+    await panel.getByRole("button", { name: "عدّ بالتشابه: أحِط برمز" }).click();
+    await panel.getByTestId("tk-encircle").selectOption(way);
+    const zoom = Number(await canvas.getAttribute("data-zoom"));
+    const r = (await canvas.boundingBox())!;
+    const screen = (x: number, y: number) => [r.x + r.width / 2 + (x - W / 2) * zoom, r.y + r.height / 2 + (H - y - H / 2) * zoom] as const;
+    await encircle(page, screen);
+    await expect(panel.getByTestId("tk-count-notice")).toContainText("D1: 2", { timeout: 20_000 });
+    await expect(panel.getByTestId("tk-count-notice")).toContainText("D2: 2");
+    expect(problems).toEqual([]);
+  });
+}
 
 test("the blocks of a DXF drawing are counted from its block list", async ({ page, baseURL }) => {
   const dxf = join(folder, "wc.dxf");

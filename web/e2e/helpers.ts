@@ -9,6 +9,9 @@ import { expect, testEndpoint } from "./fixtures";
 export async function openPage(page: Page): Promise<string[]> {
   const problems: string[] = [];
   page.on("pageerror", (e) => problems.push(e.message));
+  // Sheets open at the fit, so that tests click where they computed; the test of the zoom to the drawing
+  // area turns it on as a user does.
+  await page.addInitScript(() => { if (localStorage.getItem("brs-tk-zoomdraw") === null) localStorage.setItem("brs-tk-zoomdraw", "0"); });
   await page.goto("./");
   await page.waitForFunction(() => window.__BRS_READY__ === true);
   return problems;

@@ -37,6 +37,8 @@ export interface BoqEditorProps {
   /** The ways of adding lines that open other screens. */
   onAdd?: (way: Exclude<AddWay, "manual">) => void;
   onOpenProject?: (id: string) => void;
+  /** Opens the take-off at a line measured on a drawing. */
+  onShowTakeoff?: (line: Line) => void;
   /** Offered on the pricing step while lines are unpriced: the service's market estimate. */
   aiEstimateOffered?: boolean;
   onAiEstimate?: () => void;
@@ -122,7 +124,7 @@ export function BoqEditor(props: BoqEditorProps) {
     return sortLines(kept, sort);
   }, [lines, search, quick, freshOnly, filters, sort, t]);
   const groups = useMemo(
-    () => (project ? groupLines(project, shown, { zoneHidden, divisionName: (id) => divisionLabel(id, t), noOriginLabel: t("بنود بلا ملف") }) : []),
+    () => (project ? groupLines(project, shown, { zoneHidden, divisionName: (id) => divisionLabel(id, t), fileLabel: t("بنود الملف"), noOriginLabel: t("بنود بلا ملف") }) : []),
     [project, shown, zoneHidden, t],
   );
 
@@ -130,6 +132,8 @@ export function BoqEditor(props: BoqEditorProps) {
   const latest = useRef({ project, groups });
   latest.current = { project, groups };
   const id = props.projectId;
+  const showTakeoff = useRef(props.onShowTakeoff);
+  showTakeoff.current = props.onShowTakeoff;
   const events = useMemo<TableEvents>(() => {
     const acceptLines = (ids: string[]) => {
       store.acceptSuggested(id, ids);
@@ -183,6 +187,7 @@ export function BoqEditor(props: BoqEditorProps) {
       onHide: (col) => layout((cols) => setHidden(cols, col, true)),
       onMoveColumn: (col, target) => layout((cols) => moveTo(cols, col, target)),
       onFilter: (col, f) => setFilters((fs) => withFilter(fs, col, f)),
+      onShowTakeoff: (line) => showTakeoff.current?.(line),
       onSelect: (ids, on) =>
         setSelected((s) => {
           const next = new Set(s);

@@ -1,10 +1,10 @@
 // The take-off page: the project's drawings, opening a picked or dropped drawing (revisions,
 // earlier measurements, the restore gate, the kept copy) and then the workspace on it.
-import { useEffect, useRef, useState, type DragEvent } from "react";
+import { useEffect, useMemo, useRef, useState, type DragEvent } from "react";
 import { addDrawing, current, removeDrawing, reviseDrawing, saveProject, setDrawingCopy, syncTakeoff, useCompany, type Drawing, type Project } from "../data";
 import { projectReverts } from "../settings/reverts";
 import { ItemList } from "./items/ItemList";
-import { drawingSchedule, sectionOf } from "./items/feeds";
+import { drawingSchedules, sectionOf } from "./items/feeds";
 import type { RowContext } from "./items/rows";
 import { linkProject, type Linked } from "./items/sync";
 import { translate } from "../i18n";
@@ -23,7 +23,7 @@ import { revertGuard, TakeoffSession } from "./session";
 import { Workspace } from "./Workspace";
 import { BackupsMenu } from "./BackupsMenu";
 import { ScheduleBar } from "./items/ScheduleBar";
-import { applyRows, mergeSchedule, nothingNew, usableRows, type KeptRow, type ReadRow } from "./items/schedule";
+import { applyRows, mergeSchedule, nothingNew, type KeptRow, type ReadRow } from "./items/schedule";
 import { useProjectFolder } from "../tender/projectFolders";
 
 const RECENT_DRAWINGS = "project";
@@ -75,7 +75,10 @@ export function TakeoffPage({ route, go }: PageProps) {
     );
   }
   const start = typeof route.start === "string" ? route.start : null;
-  return <ProjectTakeoff key={project.id} project={project} handed={handedFile(route.file)} start={start} go={go} />;
+  // A line of the bill to show: "tk:" + the drawing key + ":" + the row id.
+  const row = typeof route.row === "string" && route.row.startsWith("tk:") ? route.row : null;
+  const desc = typeof route.rowDesc === "string" ? route.rowDesc : "";
+  return <ProjectTakeoff key={project.id} project={project} handed={handedFile(route.file)} start={start} go={go} row={row} rowDesc={desc} />;
 }
 
 async function docText(key: string): Promise<string | null> {
@@ -111,7 +114,7 @@ function openingsOf(p: Project): KeptRow[] {
     !!r && typeof r === "object" && typeof (r as KeptRow).code === "string" && typeof (r as KeptRow).w === "number" && typeof (r as KeptRow).h === "number");
 }
 
-function ProjectTakeoff({ project, handed, start, go }: { project: Project; handed: { name: string; path: string } | null; start: string | null; go: PageProps["go"] }) {
+function ProjectTakeoff({ project, handed, start, go, row, rowDesc }: { project: Project; handed: { name: string; path: string } | null; start: string | null; go: PageProps["go"]; row: string | null; rowDesc: string }) {
   const [opened, setOpened] = useState<Opened | null>(null);
   const [busy, setBusy] = useState<Busy | null>(null);
   const [now, setNow] = useState(Date.now());
@@ -143,6 +146,26 @@ function ProjectTakeoff({ project, handed, start, go }: { project: Project; hand
   const pid = project.id;
   const drawings = drawingsOf(project).filter((d) => !d.replaced);
   const first = lastOpened(project, storage());
+
+  // Opened at a bill line: its drawing opens (unless it is open) and the workspace shows the line's item.
+  const [focus, setFocus] = useState<{ key: string; row: string; desc: string } | null>(null);
+  const rowDone = useRef<string | null>(null);
+  useEffect(() => {
+    if (!row || rowDone.current === row) return;
+    rowDone.current = row;
+    const rest = row.slice(3);
+    const key = rest.slice(0, rest.indexOf(":"));
+    const rowId = rest.slice(key.length + 1);
+    const d = drawings.find((x) => x.key === key);
+    if (!d || !rowId) {
+      setError(translate("مخطط هذا السطر ليس في المشروع."));
+      return;
+    }
+    void (opened?.drawing.key === key ? Promise.resolve() : openListed(d)).then(() => setFocus({ key, row: rowId, desc: rowDesc }));
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [row]);
+
+  const focusRow = useMemo(() => (focus && opened && focus.key === opened.drawing.key ? { row: focus.row, desc: focus.desc, rows: opened.link.rows } : null), [focus, opened]);
 
   // Starting on the drawing opens the last drawing worked on, else asks for a file.
   useEffect(() => {
@@ -300,8 +323,7 @@ function ProjectTakeoff({ project, handed, start, go }: { project: Project; hand
       // its sheets is offered, and once applied joins it.
       const kept = openingsOf(projectNow(pid) ?? p);
       if (kept.length) rowContext.schedule = kept;
-      drawingSchedule(drawing.doc, drawing.sheets.map((s) => s.index)).then((schedule) => {
-        const rows = usableRows(schedule.map((r) => ({ ...r, w: r.w / 100, h: r.h / 100 })));
+      drawingSchedules(drawing.doc, drawing.sheets.map((s) => s.index)).then((rows) => {
         if (!rows.length || nothingNew(openingsOf(projectNow(pid) ?? p), rows)) return;
         setFound({ key: read.key, rows, apply: (ticked) => {
           const r = applyRows(session.state.meas, ticked);
@@ -442,6 +464,7 @@ function ProjectTakeoff({ project, handed, start, go }: { project: Project; hand
             </>
           )}
           exportInfo={{ project: project.name, company: settings.companyName, logo: settings.logo }}
+          focusRow={focusRow}
         />
       ) : (
         <div className="tk-start">

@@ -5,10 +5,10 @@ import { useCallback, useEffect, useRef, useState, useSyncExternalStore, type Po
 import { translate } from "../i18n";
 import { ask } from "../shell/dialogs";
 import { pageTextData, renderPage, type PdfDoc } from "../plans/pdf";
-import type { Segment } from "../plans/vectors";
+import { mainDrawingArea, visibleSegments, type Segment } from "../plans/vectors";
 import { resolveScale } from "../plans/scale";
 import {
-  asRotation, autoRotation, cadUnitNote, compareImages, COMPARE_SIZE, deleteSheet, fit, pan, RENDER_SIZE, rotated, shapesOnSheet, showBoxView, textDirection, toPage, visibleSheets, withoutSheet, wheelFactor, zoomAt,
+  asRotation, autoRotation, cadUnitNote, compareImages, COMPARE_SIZE, deleteSheet, drawingAreaView, fit, pan, sameView, RENDER_SIZE, rotated, shapesOnSheet, showBoxView, textDirection, toPage, visibleSheets, withoutSheet, wheelFactor, zoomAt,
   type Rotation, type View,
 } from "./canvasRules";
 import { activeElementOf, canvasToolsOf, countElementOf, divisionsOf, useDiscipline } from "./catalogue/active";
@@ -23,10 +23,12 @@ import type { TakeoffSession } from "./session";
 import { useMeasure } from "./measure/useMeasure";
 import { copyToSheet } from "./measure/copySheet";
 import { CopySheetDialog } from "./measure/CopySheetDialog";
-import { selectionOf, setSelection } from "./measure/selection";
+import { selectionOf, setSelection, useSelection } from "./measure/selection";
 import { elementById, OWN_RIBBON } from "./catalogue/catalogue";
 import { setElementTaker } from "./measure/hooks";
 import type { Meas } from "./document";
+import { countStops, itemView, nextStop, rowItem } from "./showItem";
+import type { QtyRow } from "./items/rows";
 
 export interface WorkspaceProps {
   drawing: OpenedDrawing;
@@ -43,6 +45,8 @@ export interface WorkspaceProps {
   exportInfo?: { project: string; company: string; logo?: unknown };
   /** The page's own controls beside the sheets (the project's drawings, the backups). */
   pageTools?: (notify: (message: string) => void) => ReactNode;
+  /** A line of the bill to show: its row id, its description and the drawing's rows as now. */
+  focusRow?: { row: string; desc: string; rows: () => readonly QtyRow[] } | null;
 }
 
 function useSessionState(session: TakeoffSession) {
@@ -61,6 +65,15 @@ function storedFade(): number {
   }
 }
 const THUMB_SIZE = 260;
+const ZOOM_DRAW_KEY = "brs-tk-zoomdraw";
+
+function storedZoomDraw(): boolean {
+  try {
+    return localStorage.getItem(ZOOM_DRAW_KEY) !== "0";
+  } catch {
+    return true;
+  }
+}
 
 function browserShown(): boolean {
   try {
@@ -106,7 +119,7 @@ function useThumbs(doc: PdfDoc, pages: readonly number[], on: boolean): Readonly
   return thumbs;
 }
 
-export function Workspace({ drawing, session, shownName, previous, startCompare, onRevision, onClose, sidePanel, exportInfo, pageTools }: WorkspaceProps) {
+export function Workspace({ drawing, session, shownName, previous, startCompare, onRevision, onClose, sidePanel, exportInfo, pageTools, focusRow }: WorkspaceProps) {
   const state = useSessionState(session);
   const pages = drawing.sheets.map((s) => s.index);
   const shown = visibleSheets(pages, state.drop);
@@ -170,15 +183,67 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [page, rot, sized, sheet.width, sheet.height]);
 
+  // Once per sheet and turn, a view still at the fit zooms to the sheet's main drawing area.
+  const [zoomDraw, setZoomDrawState] = useState(storedZoomDraw);
+  const setZoomDraw = (on: boolean) => {
+    setZoomDrawState(on);
+    try { localStorage.setItem(ZOOM_DRAW_KEY, on ? "1" : "0"); } catch { /* only the choice is lost */ }
+  };
+  const zoomedOnce = useRef(new Set<string>());
+  useEffect(() => {
+    const key = `${page}:${rot}`;
+    if (!sized || !zoomDraw || zoomedOnce.current.has(key)) return;
+    let live = true;
+    visibleSegments(drawing.doc, page).then((segs) => {
+      if (!live) return;
+      zoomedOnce.current.add(key);
+      const area = mainDrawingArea(segs, sheet.width, sheet.height);
+      if (!area) return;
+      const f = fit(sheet.width, sheet.height, size.w, size.h, rot);
+      const v = drawingAreaView(area, rot, size.w, size.h, f.zoom);
+      if (v) setView((now) => (sameView(now, f) ? v : now));
+    }, () => undefined);
+    return () => { live = false; };
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [page, rot, sized, zoomDraw]);
+
   /** Shows a box of a sheet (a shape of an item), switching sheets when needed. */
-  const showBox = (p: number, b: [number, number, number, number]) => {
-    const single = Math.abs(b[2] - b[0]) <= 4 && Math.abs(b[3] - b[1]) <= 4;
-    const v = showBoxView(p === page ? view : { ...view, zoom: 0.0001 }, rot, size.w, size.h, b, single);
+  const showBox = (p: number, b: [number, number, number, number], opts: { single?: boolean; span?: number; always?: boolean } = {}) => {
+    const single = opts.single ?? (Math.abs(b[2] - b[0]) <= 4 && Math.abs(b[3] - b[1]) <= 4);
+    // A tiny zoom puts nothing in sight, so the view always moves.
+    const v = showBoxView(p === page && !opts.always ? view : { ...view, zoom: 0.0001 }, rot, size.w, size.h, b, single, opts.span);
     if (p === page) setView(v);
     else if (shown.includes(p)) {
       showOnFit.current = v;
       setPage(p);
     }
+  };
+
+  // Opened at a line of the bill: its item selected and shown, once the canvas has its size.
+  const [selected] = useSelection(session);
+  useEffect(() => {
+    if (!focusRow || !sized) return;
+    const m = rowItem(session.state.meas, focusRow.rows(), focusRow.row, focusRow.desc);
+    const at = m && itemView(m, page, shown);
+    if (!m || !at) {
+      setMessage(translate("لم يُوجد بند هذا السطر على المخطط: «{d}».", { d: focusRow.desc || focusRow.row }));
+      return;
+    }
+    setSelection(session, [m.id]);
+    showBox(at.page, at.box, { single: at.single, span: 1.6, always: true });
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [focusRow, sized]);
+
+  // Stepping through the counted positions of the selected count item, wrapping around.
+  const stepItem = state.meas.find((x) => x.id === selected[selected.length - 1] && x.kind === "count");
+  const stops = stepItem ? countStops(stepItem, shown) : [];
+  const [stop, setStop] = useState<{ id: string; at: number } | null>(null);
+  const stepAt = stop && stop.id === stepItem?.id ? stop.at : -1;
+  const step = (dir: 1 | -1) => {
+    if (!stepItem || !stops.length) return;
+    const at = nextStop(stepAt, stops.length, dir);
+    setStop({ id: stepItem.id, at });
+    showBox(stops[at]!.page, stops[at]!.box, { single: true, always: true });
   };
 
   const hiddenKey = state.hidden.join("\n");
@@ -385,6 +450,9 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
           {translate("تبهيت الرسم")}{" "}
           <input type="range" min={0} max={85} step={5} value={fade} aria-label={translate("تبهيت الرسم")} onChange={(e) => setFade(Number(e.target.value))} />
         </label>
+        <label>
+          <input type="checkbox" checked={zoomDraw} onChange={(e) => setZoomDraw(e.target.checked)} /> {translate("قرّب على منطقة الرسم عند فتح اللوحة")}
+        </label>
         <span data-testid="tk-scale">
           {scaleValue ? translate("المقياس 1:{n}", { n: Math.round(scaleValue) }) : scale ? translate("المقياس غير معروف: قِس بُعداً معروفاً") : translate("يقرأ المقياس…")}
         </span>
@@ -406,6 +474,13 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
       {measure.toolbar}
       {unit && <div className="tk-notice" role="status">{translate("رأس ملف DWG يذكر أن وحدته {a}، لكن مقاسات الأبواب فيه تدل على {b}، فاعتُمد {b}. تحقق بـ«قِس بُعداً معروفاً» على بُعد مكتوب.", { a: translate(unit.a), b: translate(unit.b) })}</div>}
       {message && <div className="tk-notice" role="status">{message}</div>}
+      {stops.length > 0 && (
+        <div className="tk-steps" role="group" aria-label={translate("مواضع البند المعدودة")}>
+          <button type="button" onClick={() => step(-1)}>{translate("الموضع السابق")}</button>
+          <span data-testid="tk-step">{stepAt < 0 ? translate("{n} موضعاً", { n: stops.length }) : translate("الموضع {i} من {n}", { i: stepAt + 1, n: stops.length })}</span>
+          <button type="button" onClick={() => step(1)}>{translate("الموضع التالي")}</button>
+        </div>
+      )}
       {copying && (
         <CopySheetDialog sheets={drawing.sheets.filter((s) => shown.includes(s.index) && s.index !== page)} onCopy={copySelection} onCancel={() => setCopying(false)} />
       )}

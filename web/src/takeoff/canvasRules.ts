@@ -74,6 +74,20 @@ export function fit(pw: number, ph: number, vw: number, vh: number, rot: Rotatio
   return { zoom: clampZoom(0.98 * Math.min(vw / w, vh / h)), cx: pw / 2, cy: ph / 2 };
 }
 
+/**
+ * The view framing a sheet's main drawing area at 0.94 of the view, or null when that zoom is not above
+ * 1.15 times the fit's.
+ */
+export function drawingAreaView(area: { x0: number; y0: number; x1: number; y1: number }, rot: Rotation, vw: number, vh: number, fitZoom: number): View | null {
+  const aw = Math.max(1, area.x1 - area.x0), ah = Math.max(1, area.y1 - area.y0);
+  const [w, h] = rot === 90 || rot === 270 ? [ah, aw] : [aw, ah];
+  const zoom = clampZoom(0.94 * Math.min(vw / w, vh / h));
+  return zoom > 1.15 * fitZoom ? { zoom, cx: (area.x0 + area.x1) / 2, cy: (area.y0 + area.y1) / 2 } : null;
+}
+
+export const sameView = (a: View, b: View): boolean =>
+  Math.abs(a.zoom - b.zoom) < 1e-9 && Math.abs(a.cx - b.cx) < 1e-6 && Math.abs(a.cy - b.cy) < 1e-6;
+
 export function rotated(rot: number, dir: 1 | -1): Rotation {
   return ((((rot + dir * 90) % 360) + 360) % 360) as Rotation;
 }
@@ -189,13 +203,13 @@ export function drawnItems<T extends { id: string; hidden?: unknown }>(meas: rea
  * smaller side, or 1/7 for a single spot; the view stays when the box is already in sight with an
  * 8-pixel margin and at least 12 pixels large.
  */
-export function showBoxView(v: View, rot: Rotation, vw: number, vh: number, box: readonly [number, number, number, number], single: boolean): View {
+export function showBoxView(v: View, rot: Rotation, vw: number, vh: number, box: readonly [number, number, number, number], single: boolean, span = 1.5): View {
   const w = Math.max(4, Math.abs(box[2] - box[0])), h = Math.max(4, Math.abs(box[3] - box[1]));
   const corners = [toScreen(v, rot, vw, vh, box[0], box[1]), toScreen(v, rot, vw, vh, box[2], box[3])];
   const sx0 = Math.min(corners[0]![0], corners[1]![0]), sx1 = Math.max(corners[0]![0], corners[1]![0]);
   const sy0 = Math.min(corners[0]![1], corners[1]![1]), sy1 = Math.max(corners[0]![1], corners[1]![1]);
   const inSight = sx0 >= 8 && sy0 >= 8 && sx1 <= vw - 8 && sy1 <= vh - 8 && Math.max(sx1 - sx0, sy1 - sy0) >= 12;
   if (inSight) return v;
-  const zoom = clampZoom(Math.min(vw, vh) / (single ? 7 : 1.5) / Math.max(w, h));
+  const zoom = clampZoom(Math.min(vw, vh) / (single ? 7 : span) / Math.max(w, h));
   return { zoom, cx: (box[0] + box[2]) / 2, cy: (box[1] + box[3]) / 2 };
 }

@@ -59,8 +59,17 @@ export function CountTools(props: CountToolsProps) {
   const [notice, setNotice] = useState<string | null>(null);
   const [busy, setBusy] = useState<{ text: string; cancel: { cancelled: boolean } } | null>(null);
   const [drag, setDrag] = useState<{ a: [number, number]; b: [number, number]; path?: [number, number][] } | null>(null);
-  // How a symbol is encircled for the similar search: a box, a circle from its centre, or freehand.
-  const [encircle, setEncircle] = useState<"box" | "circle" | "lasso">("box");
+  // How a symbol is encircled for the similar search: a box, a circle from its centre, freehand or a polygon.
+  const [encircle, setEncircle] = useState<"box" | "circle" | "lasso" | "poly">("box");
+  // The polygon's corners clicked so far, and where the pointer is.
+  const [poly, setPoly] = useState<{ pts: [number, number][]; at: [number, number] } | null>(null);
+  useEffect(() => setPoly(null), [tool, encircle]);
+  const closePoly = (pts: readonly [number, number][]) => {
+    setPoly(null);
+    if (pts.length < 3) return;
+    const xs = pts.map((q) => q[0]), ys = pts.map((q) => q[1]);
+    void onRegion([Math.min(...xs), Math.min(...ys), Math.max(...xs), Math.max(...ys)], pts);
+  };
   const [allBlocks, setBlocks] = useState<BlockData | null>(null);
   const [lists, setLists] = useState(false);
   const [ticked, setTicked] = useState<Set<string>>(new Set());
@@ -226,10 +235,18 @@ export function CountTools(props: CountToolsProps) {
     e.stopPropagation();
     const p = pagePoint(e);
     if (tool === "pick" || tool === "area" || tool === "length") { void onClick(p); return; }
+    if (tool === "similar" && encircle === "poly") {
+      // A click on the first corner (within 8 screen pixels) closes the polygon.
+      const first = poly?.pts[0];
+      if (poly && first && poly.pts.length >= 3 && Math.hypot(p[0] - first[0], p[1] - first[1]) * view.zoom <= 8) return closePoly(poly.pts);
+      setPoly({ pts: [...(poly?.pts ?? []), p], at: p });
+      return;
+    }
     e.currentTarget.setPointerCapture?.(e.pointerId);
     setDrag({ a: p, b: p, ...(tool === "similar" && encircle === "lasso" ? { path: [p] } : {}) });
   };
   const onMove = (e: PointerEvent<HTMLDivElement>) => {
+    if (poly) setPoly({ pts: poly.pts, at: pagePoint(e) });
     if (!drag) return;
     e.stopPropagation();
     const b = pagePoint(e);
@@ -335,6 +352,7 @@ export function CountTools(props: CountToolsProps) {
         {drag && tool === "similar" && encircle === "circle" && (
           <circle cx={drag.a[0]} cy={drag.a[1]} r={Math.hypot(drag.b[0] - drag.a[0], drag.b[1] - drag.a[1])} fill="rgba(37,99,235,0.08)" stroke="#2563eb" strokeWidth={1 / view.zoom} />
         )}
+        {poly && <polyline data-testid="tk-encircle-poly" points={[...poly.pts, poly.at].map((q) => q.join(",")).join(" ")} fill="rgba(37,99,235,0.08)" stroke="#2563eb" strokeWidth={1 / view.zoom} />}
         {drag?.path && <polyline points={drag.path.map((q) => q.join(",")).join(" ")} fill="rgba(37,99,235,0.08)" stroke="#2563eb" strokeWidth={1 / view.zoom} />}
         {drag && !(tool === "similar" && encircle !== "box") && (
           <rect x={Math.min(drag.a[0], drag.b[0])} y={Math.min(drag.a[1], drag.b[1])} width={Math.abs(drag.b[0] - drag.a[0])} height={Math.abs(drag.b[1] - drag.a[1])}
@@ -343,7 +361,8 @@ export function CountTools(props: CountToolsProps) {
       </svg>
       {props.open && tool && !busy && !split && (
         <div className="tk-count-capture" data-testid="tk-count-capture" style={{ position: "absolute", inset: 0, cursor: "crosshair" }}
-          onPointerDown={onDown} onPointerMove={onMove} onPointerUp={onUp} />
+          onPointerDown={onDown} onPointerMove={onMove} onPointerUp={onUp}
+          onDoubleClick={(e) => { e.stopPropagation(); if (poly) closePoly(poly.pts.slice(0, -1).length >= 3 ? poly.pts.slice(0, -1) : poly.pts); }} />
       )}
       {props.open && (
         <div className="tk-count-panel" data-testid="tk-count-panel" role="group" aria-label={translate("العدّ")}
@@ -368,6 +387,7 @@ export function CountTools(props: CountToolsProps) {
                 <option value="box">{translate("مستطيل")}</option>
                 <option value="circle">{translate("دائرة من مركز الرمز")}</option>
                 <option value="lasso">{translate("رسم حر")}</option>
+                <option value="poly">{translate("مضلع (انقر الزوايا ثم أول زاوية)")}</option>
               </select>
             </label>
           )}

@@ -64,4 +64,5 @@ export const COUNT_DICTIONARY: Readonly<Record<string, string>> = {
   "مقاس العلامة (سم)": "Marker size (cm)",
   "مقاسات المواضع مختلفة": "The places differ in size",
   "ابحث عن رمز البند من جديد": "Search for the item’s symbol again",
+  "مضلع (انقر الزوايا ثم أول زاوية)": "Polygon (click the corners, then the first one)",
 };

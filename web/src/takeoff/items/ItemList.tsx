@@ -11,7 +11,7 @@ import { PALETTE } from "../events";
 import {
   approve, batchEdit, BATCH_FIELDS, CARD_POS_KEY, clickSelect, dropItem, filtered, groupByPlace, moveShapes, itemKindLabel, mergeItems, moveItem, PALETTE_KEY, readCardPos,
   readPalette, readSort, recolour, removeItems, removePending, setMultiplier, sorted, SORT_KEY, splitItem, toggleFold, toggleLock, unlockAll,
-  type BatchField, type ListFilter, type SortBy,
+  type BatchField, type SortBy,
 } from "./list";
 import { multOf, templateOf } from "./handoff";
 import { elementById, inDiscipline, LIST_DISC_KEY, readListByDiscipline } from "../catalogue/catalogue";
@@ -27,6 +27,7 @@ import { projectVariants, unifyCodes, watchCodes, type CodeWatchOptions } from "
 import type { Variant } from "./codeDefs";
 import { canvasRunner, setRenameHandler, takeElementOf, toolHandler } from "../measure/hooks";
 import { useSelection } from "../measure/selection";
+import { useListFilter } from "../listFilter";
 import { selectionKinds, type ShapeList, type ShapeRef } from "./selection";
 import "./items.css";
 
@@ -97,7 +98,7 @@ export function ItemList({ session, rows, projectId, drawingKey, notify, show, s
   const [unify, setUnify] = useState<{ code: string; variants: Variant[] }[] | null>(null);
   const [byDisc, setByDisc] = useState(() => readListByDiscipline(stored(LIST_DISC_KEY)));
   const disc = useDiscipline();
-  const [filter, setFilter] = useState<ListFilter>({});
+  const [filter, setFilter] = useListFilter(session);
   const keep = state.tkeep.length > 0 ? new Set(state.tkeep) : null;
   const shown = filtered(keep ? meas.filter((m) => keep.has(m.id)) : meas, { ...filter, discipline: byDisc ? (m) => inDiscipline(m, disc) : undefined });
   const divisions = [...new Set(meas.map((m) => str(m.division)).filter(Boolean))].sort();

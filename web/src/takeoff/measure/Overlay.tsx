@@ -3,7 +3,7 @@
 import { memo, type ReactNode } from "react";
 import { metresPerPoint, type Meas } from "../document";
 import { sepsOf } from "../walls/separators";
-import { dimLine, dimsOf, dimText, labelAt } from "./dims";
+import { dimLine, dimsOf, dimText, labelAt, textAngle } from "./dims";
 import { areasOf, linesOf } from "./items";
 import { placePoint, type Clip, type Placing } from "./paste";
 import type { P } from "./snap";
@@ -28,8 +28,11 @@ export interface OverlayProps {
   labels: readonly Label[];
   /** Counted positions selected by an outline. */
   marks: readonly P[];
-  /** The points the current tool has placed, with their handles. */
+  /** The points the current tool has placed, with their handles; those on an arc by their index. */
   points: readonly P[];
+  arcs?: readonly number[];
+  /** The sheet's turn on screen, so that dimension texts stay upright. */
+  rot?: number;
   cursor: P | null;
   /** The cursor mark shows for the drawing tools. */
   drawing: boolean;
@@ -103,14 +106,19 @@ export function Overlay(p: OverlayProps) {
           <g key={`d${d.at}`} className="tk-dim">
             {d.kind === "lin" ? <line x1={a[0]} y1={a[1]} x2={b[0]} y2={b[1]} stroke="#7c3aed" strokeWidth={w} />
               : <polyline points={ptsAttr(d.c ? [d.b, d.a, d.c] : [d.a, d.b])} fill="none" stroke="#7c3aed" strokeWidth={w} />}
-            {label && <text x={at[0]} y={at[1] - 3 * px} fontSize={12 * px} fill="#7c3aed" textAnchor="middle" stroke="#ffffff" strokeWidth={3 * px} paintOrder="stroke">{label}</text>}
+            {label && (
+              <text data-testid="tk-dim-text" x={at[0]} y={at[1] - 3 * px} fontSize={12 * px} fill="#7c3aed" textAnchor="middle" stroke="#ffffff" strokeWidth={3 * px} paintOrder="stroke"
+                transform={`rotate(${textAngle(d.kind === "lin" ? [a, b] : null, p.rot ?? 0)} ${at[0]} ${at[1]})`}>{label}</text>
+            )}
           </g>
         );
       })}
       {p.ghost?.map((g, i) => <polyline key={`g${i}`} points={ptsAttr(g)} fill="none" stroke="#0891b2" strokeWidth={2 * px} strokeDasharray={`${4 * px} ${3 * px}`} />)}
       {p.live}
       {p.marks.map((q, i) => <circle key={`c${i}`} data-testid="tk-picked-spot" cx={q[0]} cy={q[1]} r={6 * px} fill="none" stroke="#dc2626" strokeWidth={2 * px} />)}
-      {p.points.map((q, i) => <rect key={`h${i}`} x={q[0] - 3.5 * px} y={q[1] - 3.5 * px} width={7 * px} height={7 * px} fill="#ffffff" stroke="#2563eb" strokeWidth={px} />)}
+      {p.points.map((q, i) => p.arcs?.includes(i)
+        ? <circle key={`h${i}`} data-testid="tk-arc-handle" cx={q[0]} cy={q[1]} r={2.25 * px} fill="#ffffff" stroke="#2563eb" strokeWidth={px} />
+        : <rect key={`h${i}`} data-testid="tk-handle" x={q[0] - 3.5 * px} y={q[1] - 3.5 * px} width={7 * px} height={7 * px} fill="#ffffff" stroke="#2563eb" strokeWidth={px} />)}
       {p.cursor && p.drawing && (
         <circle cx={p.cursor[0]} cy={p.cursor[1]} r={4 * px} fill="none" stroke="#16a34a" strokeWidth={1.5 * px} />
       )}

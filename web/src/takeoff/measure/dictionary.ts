@@ -175,4 +175,13 @@ export const MEASURE_DICTIONARY: Readonly<Record<string, string>> = {
   "دائرة من مركز الرمز": "A circle from the symbol’s centre",
   "رسم حر": "Freehand",
   "مستطيل": "Rectangle",
+  "لم يُوجد بند هذا السطر على المخطط: «{d}».": "This line’s item was not found on the drawing: “{d}”.",
+  "مواضع البند المعدودة": "The item’s counted spots",
+  "الموضع السابق": "Previous spot",
+  "الموضع التالي": "Next spot",
+  "{n} موضعاً": "{n} spots",
+  "الموضع {i} من {n}": "Spot {i} of {n}",
+  "اعرضه على المخطط": "Show it on the drawing",
+  "قرّب على منطقة الرسم عند فتح اللوحة": "Zoom to the drawing area when a sheet opens",
+  "مخطط هذا السطر ليس في المشروع.": "This line’s drawing is not in the project.",
 };

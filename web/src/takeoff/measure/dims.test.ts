@@ -1,5 +1,5 @@
 import { expect, it } from "vitest";
-import { dimAtLabel, dimLine, dimsOf, dimText, makeDim, tooClose } from "./dims";
+import { dimAtLabel, dimLine, dimsOf, dimText, makeDim, textAngle, tooClose } from "./dims";
 
 const M100 = ((25.4 / 72) * 100) / 1000;
 
@@ -29,4 +29,16 @@ it("finds a dimension by its text and drops malformed stored ones", () => {
   expect(dimAtLabel(raw, 1, [52, 22], 1)).toBe(0);
   expect(dimAtLabel(raw, 1, [50, 0], 1)).toBeNull();
   expect(dimAtLabel(raw, 2, [52, 22], 1)).toBeNull();
+});
+
+it.each<[string, [[number, number], [number, number]] | null, number, number]>([
+  ["along a horizontal line", [[0, 0], [10, 0]], 0, 0],
+  ["drawn right to left, still upright", [[10, 0], [0, 0]], 0, 0],
+  ["along a line sloping down", [[0, 0], [10, 10]], 0, 45],
+  ["a vertical line reads upwards", [[0, 0], [0, 10]], 0, -90],
+  ["on a sheet turned 90°", [[0, 0], [10, 0]], 90, 180],
+  ["on a sheet turned 270°", [[0, 0], [10, 0]], 270, 0],
+  ["an angle's text reads across the turned screen", null, 90, -90],
+])("turns a dimension's text %s", (_, line, rot, want) => {
+  expect(textAngle(line, rot)).toBe(want);
 });

@@ -98,6 +98,26 @@ export function labelAt(d: Dim): P {
   return d.kind === "arc" ? d.b : d.a;
 }
 
+/**
+ * The turn in degrees, in page space, of a dimension's text: along its line (when it has one) and kept
+ * upright on screen, where the sheet is turned by `rot`; without a line it reads across the screen.
+ */
+export function textAngle(line: readonly [P, P] | null, rot: number): number {
+  if (!line) return norm180(-rot);
+  const [a, b] = line;
+  let screen = (Math.atan2(b[1] - a[1], b[0] - a[0]) * 180) / Math.PI + rot;
+  screen = norm180(screen);
+  if (screen >= 90) screen -= 180;
+  else if (screen < -90) screen += 180;
+  return norm180(screen - rot);
+}
+
+const norm180 = (deg: number): number => {
+  const d = ((deg % 360) + 360) % 360;
+  const r = d > 180 ? d - 360 : d;
+  return Math.round(r * 1000) / 1000 || 0;
+};
+
 /** The dimension whose text lies within 10 screen pixels of the point. */
 export function dimAtLabel(raw: readonly Record<string, unknown>[], page: number, p: P, zoom: number): number | null {
   let best: number | null = null, bd = LABEL_PX;

@@ -582,7 +582,7 @@ export function useMeasure(ctx: MeasureContext): Measure {
   const overlay = (
     <Overlay
       meas={drawn} seps={state.seps} dims={state.dims} selDim={tools.select.selDim} page={page} zoom={zoom} selected={selected} selSep={tools.select.selSep}
-      labels={labels} marks={positionMarks(state.meas, positions, page)} points={cur.draw.points} cursor={cursor} drawing={tool !== "select" && tool !== "pan"} live={cur.overlay()}
+      labels={labels} marks={positionMarks(state.meas, positions, page)} points={cur.draw.points} arcs={cur.arcHandles()} rot={ctx.rot} cursor={cursor} drawing={tool !== "select" && tool !== "pan"} live={cur.overlay()}
       ghost={placing && clip && cursor ? ghostOf(clip, placing, cursor) : null} scale={scale} sheet={ctx.sheet}
     />
   );

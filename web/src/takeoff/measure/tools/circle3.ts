@@ -20,6 +20,10 @@ export class Circle3Tool extends CanvasTool {
     return true;
   }
 
+  override arcHandles(): readonly number[] {
+    return this.draw.points.map((_, i) => i);
+  }
+
   override overlay() {
     return livePath(this.draw.points, this.env.cursor, this.env.zoom);
   }

@@ -35,6 +35,10 @@ export class DimensionTool extends CanvasTool {
     return true;
   }
 
+  override arcHandles(): readonly number[] {
+    return this.kind === "arc" && this.draw.points.length > 1 ? [1] : [];
+  }
+
   override overlay() {
     return livePath(this.draw.points, this.env.cursor, this.env.zoom);
   }

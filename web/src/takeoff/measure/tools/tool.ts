@@ -166,6 +166,11 @@ export abstract class CanvasTool {
   }
 
   /** The shape in progress, over the sheet. */
+  /** Which of the placed points lie on an arc: drawn as round handles instead of square ones. */
+  arcHandles(): readonly number[] {
+    return [];
+  }
+
   overlay(): ReactNode {
     return null;
   }
