@@ -241,3 +241,20 @@ test("a count listed under a room on the room's card selects its item and shows 
   await expect(items.filter({ hasText: "مفتاح حائط" })).toHaveAttribute("aria-selected", "true");
   expect(problems).toEqual([]);
 });
+
+test("Ctrl+L on a selection of one locked and one unlocked item locks both, from the list as from the sheet", async ({ page, baseURL }) => {
+  const square = (x: number) => [[x, 100], [x + M, 100], [x + M, 100 + M], [x, 100 + M]];
+  const { key, items } = await openDrawing(page, baseURL, "قفل", PLAN, { meas: [
+    { id: "m1", name: "بلاط", kind: "area", locked: true, areas: [{ page: 1, poly: square(100) }] },
+    { id: "m2", name: "دهان", kind: "area", areas: [{ page: 1, poly: square(300) }] },
+  ] });
+  await items.first().getByRole("button").first().click();
+  await items.nth(1).getByRole("button").first().click({ modifiers: ["Control"] });
+  await expect(items.and(page.locator("[aria-selected=true]"))).toHaveCount(2);
+  const locked = async () => (await storedMeas(page, key)).map((m) => (m as { locked?: boolean }).locked === true);
+  await page.keyboard.press("Control+l");
+  await expect.poll(locked, { timeout: 10_000 }).toEqual([true, true]);
+  await page.keyboard.press("Control+l");
+  await expect.poll(locked, { timeout: 10_000 }).toEqual([false, false]);
+  expect(problems).toEqual([]);
+});

@@ -244,12 +244,9 @@ export function ItemList({ session, rows, projectId, drawingKey, notify, show, s
       ref={panel} className="tk-items" aria-label={translate("البنود")} data-testid="tk-items"
       onKeyDown={(e) => {
         if (selected.length === 0 || (e.target as HTMLElement).closest?.("input, select, textarea")) return;
-        if ((e.ctrlKey || e.metaKey) && e.key.toLowerCase() === "l") {
-          e.preventDefault();
-          const r = toggleLock(meas, selected);
-          change(r.meas, r.notice);
-        // Delete on an item of the list; the selection bar's buttons leave it to the canvas (selected positions).
-        } else if (e.key === "Delete" && (e.target as HTMLElement).closest?.(".tk-item")) removeSelected();
+        // Ctrl+L is the workspace's key. Delete on an item of the list; the selection bar's buttons leave
+        // it to the canvas (selected positions).
+        if (e.key === "Delete" && (e.target as HTMLElement).closest?.(".tk-item")) removeSelected();
       }}
     >
       <div className="tk-items-head">

@@ -15,6 +15,7 @@ import { areasOf, linesOf, newItem } from "./items";
 import { actionForKey, bindings, loadOverrides } from "./keys";
 import { useSelection } from "./selection";
 import { COPIED_NOTICE, PASTING_NOTICE, TURN_HINT } from "../items/selection";
+import { toggleLock, unlockAll } from "../items/list";
 import { itemToAddTo, kindOfMode, withSecondBill } from "../catalogue/catalogue";
 import { areaQuantity, lengthQuantity } from "./shapes";
 import { loadSnapSettings, orthoPoint, saveSnapSettings, SegmentIndex, snapPoint, SNAP_PX, wallAxisSnap, WALL_MAX_M, type P, type SnapKind, type SnapSettings } from "./snap";
@@ -392,11 +393,12 @@ export function useMeasure(ctx: MeasureContext): Measure {
     if (ctrl && (k === "y" || k === "Y" || ((k === "z" || k === "Z") && e.shiftKey))) { e.preventDefault(); return run("redo"); }
     if (ctrl && (k === "l" || k === "L")) {
       e.preventDefault();
-      if (e.shiftKey) return change(state.meas.map((x) => (x.locked ? { ...x, locked: false } : x)));
-      const ids = new Set(selected);
-      if (ids.size === 0) return;
-      const lock = !state.meas.some((x) => ids.has(x.id) && x.locked === true);
-      return change(state.meas.map((x) => (ids.has(x.id) ? { ...x, locked: lock } : x)));
+      // Any unlocked item among the selected locks them all; locking clears the shape selection.
+      const r = e.shiftKey ? unlockAll(state.meas) : selected.length ? toggleLock(state.meas, selected) : null;
+      if (!r) return;
+      change(r.meas);
+      if (!e.shiftKey && r.meas.some((x) => x.locked === true && selected.includes(x.id))) setPositions([]);
+      return notify(r.notice);
     }
     if (ctrl && (k === "c" || k === "C") && !window.getSelection()?.toString()) {
       const item = state.meas.find((x) => x.id === selected[selected.length - 1]);
