@@ -244,9 +244,14 @@ export function ItemList({ session, rows, projectId, drawingKey, notify, show, s
       ref={panel} className="tk-items" aria-label={translate("البنود")} data-testid="tk-items"
       onKeyDown={(e) => {
         if (selected.length === 0 || (e.target as HTMLElement).closest?.("input, select, textarea")) return;
-        // Ctrl+L is the workspace's key. Delete on an item of the list; the selection bar's buttons leave
-        // it to the canvas (selected positions).
-        if (e.key === "Delete" && (e.target as HTMLElement).closest?.(".tk-item")) removeSelected();
+        // The list answers Ctrl+L itself and keeps it from the canvas's keys, which would toggle it back.
+        if ((e.ctrlKey || e.metaKey) && e.key.toLowerCase() === "l") {
+          e.preventDefault();
+          e.stopPropagation();
+          const r = toggleLock(meas, selected);
+          change(r.meas, r.notice);
+        // Delete on an item of the list; the selection bar's buttons leave it to the canvas (selected positions).
+        } else if (e.key === "Delete" && (e.target as HTMLElement).closest?.(".tk-item")) removeSelected();
       }}
     >
       <div className="tk-items-head">
