@@ -11,18 +11,10 @@ import { emptyCompany, memoryBackend, project } from "../../data/testing";
 import { mergeIntoTender, readBillFile, type BillStore } from "../bill";
 import { withTrades } from "../importBills";
 import { loadTender, newTender, tenderJson, tenderKey, type TenderDoc } from "../store";
+import { withUnplacedRow } from "../testing/sampleBill";
 import { TenderSplit, type SplitDeps } from "./TenderSplit";
 
-const CSV = [
-  "م,الوصف,الوحدة,الكمية",
-  "1,أعمال الخرسانة,,",
-  "1.1,خرسانة مسلحة للقواعد,m3,40",
-  "1.2,خرسانة مسلحة للأعمدة,م3,12.5",
-  "2,أعمال الكهرباء,,",
-  "2.1,توريد وتمديد كابلات كهربائية,م.ط,300",
-  "3,أعمال متنوعة,,",
-  "3.1,أعمال غامضة متفرقة,عدد,4",
-].join("\n");
+const CSV = withUnplacedRow("أعمال غامضة متفرقة");
 
 const dir = mkdtempSync(path.join(tmpdir(), "brs-split-"));
 afterAll(() => rmSync(dir, { recursive: true, force: true }));
@@ -47,9 +39,14 @@ function deps(saved: Map<string, string>, lockAfter: number | null = null) {
     writer: {
       pickOutput: async () => ({ id: "out" }),
       begin: async (_o, name) => ({ id: "e1", name, path: `/tmp/${name}` }),
-      write: async (_id, rel, bytes) => {
-        if (lock !== null && files.size >= lock) throw { code: "locked", message: "locked" };
-        files.set(rel, bytes);
+      writeFiles: async (_id, batch) => {
+        const written: string[] = [];
+        for (const { rel, bytes } of batch) {
+          if (lock !== null && files.size >= lock) throw { code: "locked", message: "locked", details: { written } };
+          files.set(rel, bytes);
+          written.push(rel);
+        }
+        return { written };
       },
     },
     reveal: vi.fn(async () => null),
