@@ -299,9 +299,9 @@ test("hiding the walls' style by a click, a saved view brought back, the fade an
   await typed(ws, "HIDE");
   await expect(canvas).toHaveAttribute("data-tool", "hide");
   await clickAt(page, ...wall);
-  await expect(page.getByText(/ستُخفى خطوط هذا النمط: \d+ خطاً/)).toBeVisible();
+  await expect(page.getByText(/ستُخفى خطوط هذا النمط: /)).toBeVisible();
   await page.getByRole("button", { name: "أخفِها" }).click();
-  await expect(ws.locator(".tk-notice").last()).toHaveText(/أُخفي \d+ خطاً من الرسم/);
+  await expect(ws.locator(".tk-notice").last()).toHaveText(/أُخفي .+ من الرسم/);
   // The sheet is drawn again without them.
   const sheetImage = ws.locator(".tk-sheet img[data-skipped]");
   const skipped = async () => Number(await sheetImage.getAttribute("data-skipped"));

@@ -3,7 +3,8 @@
 import "./measure.css";
 import { useCallback, useEffect, useMemo, useReducer, useRef, useState, useSyncExternalStore, type ReactNode } from "react";
 import { textKey, translate } from "../../i18n";
-import { pageSegments, setRemovedSegments, styledSegments } from "../../plans/vectors";
+import { groupKeyOf, pageSegments, setRemovedSegments, styledSegments } from "../../plans/vectors";
+import { groupKey } from "../LayerPanel";
 import { styleKey } from "./tools/hide";
 import type { Segment } from "../../plans/vectors";
 import { clampZoom, drawnItems } from "../canvasRules";
@@ -165,7 +166,7 @@ export function useMeasure(ctx: MeasureContext): Measure {
     styledSegments(ctx.doc, page).then((styled) => {
       const at = (g: { x0: number; y0: number; x1: number; y1: number }) => `${g.x0},${g.y0},${g.x1},${g.y1}`;
       const geo = new Set(styled.filter((g) => keys.has(styleKey(g.key))).map(at));
-      const set = new Set(segments.filter((g) => geo.has(at(g))));
+      const set = new Set(segments.filter((g) => geo.has(at(g)) || keys.has(groupKey(groupKeyOf(g)))));
       if (!live) return;
       setRemovedSegments(ctx.doc, page, set);
       setRemoved(set);

@@ -40,6 +40,8 @@ export interface MeasureContext {
   title?: string;
   /** Takes an element of the trade catalogue by its id, as its button in the catalogue row does. */
   chooseElement?: (id: string) => void;
+  /** The drawing's sheets, for measuring a known dimension on another one. */
+  sheets?: readonly { index: number; title: string }[];
   /** The drawing's layers, by their ids and names. */
   layers?: readonly { id: string; name: string }[];
   /** Opens the copy of the selection to another sheet. */
