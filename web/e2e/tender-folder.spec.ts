@@ -104,6 +104,6 @@ test("the newest version of each bill is taken beside the other parts, and files
   // The split holds the third version's five items and the annex's two, nothing of the extra file.
   const split = page.getByTestId("tender-split");
   await split.getByRole("tab", { name: "المقاولون والتصدير" }).click();
-  await expect(split.getByTestId("split-recon-row").filter({ hasText: "الجدول الأصلي" }).getByRole("cell").nth(1)).toHaveText("7");
+  await expect(split.getByRole("row", { name: /^الجدول الأصلي 7 / })).toBeVisible();
   expect(problems).toEqual([]);
 });
