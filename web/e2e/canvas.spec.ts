@@ -552,3 +552,36 @@ test("a revised drawing compared with its previous version: grey in both, red re
   await ws.getByRole("button", { name: "قارن بالنسخة السابقة" }).click();
   await expect(overlay).toHaveCount(0);
 });
+
+test("an area's label dragged with the select tool stays where it was put, and Ctrl+Z puts it back", async ({ page, baseURL }) => {
+  const ws = await openPlan(page, baseURL);
+  await typed(ws, "SC");
+  await ws.getByTestId("tk-scale-typed").fill("100");
+  await ws.getByRole("button", { name: "اعتمد المقياس" }).click();
+  await typed(ws, "REC");
+  await clickAt(page, 80, 80);
+  await clickAt(page, 280, 240);
+  await ws.getByTestId("tk-command").press("Escape");
+  await page.keyboard.press("Escape");
+  await typed(ws, "V");
+  const label = ws.getByTestId("tk-area-label");
+  await expect(label).toHaveCount(1);
+  const x0 = Number(await label.getAttribute("x")), y0 = Number(await label.getAttribute("y"));
+  const zoom = await zoomOf(ws);
+  const b = (await label.boundingBox())!;
+  await page.mouse.move(b.x + b.width / 2, b.y + b.height / 2);
+  await page.mouse.down();
+  // Still inside the room, so that a click on the label lands on its shape.
+  await page.mouse.move(b.x + b.width / 2 + 30, b.y + b.height / 2 + 20, { steps: 6 });
+  await page.mouse.up();
+  await expect.poll(async () => Number(await label.getAttribute("x")) - x0).toBeCloseTo(30 / zoom, 0);
+  expect(Number(await label.getAttribute("y")) - y0).toBeCloseTo(20 / zoom, 0);
+  // A plain click on the label, without a move, selects its item as a click anywhere in the shape does.
+  const c = (await label.boundingBox())!;
+  await page.mouse.click(c.x + c.width / 2, c.y + c.height / 2);
+  // The rectangle took the name of the room it lies in.
+  await expect(ws.getByTestId("tk-quantity")).toHaveText(/^«BEDROOM»: /);
+  expect(Number(await label.getAttribute("x")) - x0).toBeCloseTo(30 / zoom, 0);
+  await page.keyboard.press("Control+z");
+  await expect.poll(async () => Number(await label.getAttribute("x"))).toBeCloseTo(x0, 1);
+});

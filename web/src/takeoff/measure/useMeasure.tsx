@@ -27,7 +27,7 @@ import type { MeasureContext, Press, Tool, ToolEnv } from "./tools/tool";
 import { ghostOf, Overlay } from "./Overlay";
 import { HelpList } from "./Help";
 import { BackupsDialog } from "./BackupsDialog";
-import { LABELS_KEY, layoutLabels, readLabelOptions, type LabelOptions } from "./labels";
+import { LABELS_KEY, layoutLabels, readLabelOptions, type Label, type LabelOptions } from "./labels";
 
 export type { Tool, MeasureContext } from "./tools/tool";
 export { itemAt } from "./tools/select";
@@ -128,6 +128,7 @@ export function useMeasure(ctx: MeasureContext): Measure {
   const [placing, setPlacing] = useState<(Placing & { same: boolean }) | null>(null);
   const [radius, setRadius] = useState("");
   const [segments, setSegments] = useState<Segment[]>([]);
+  const labelsRef = useRef<readonly Label[]>([]);
   const [positions, setPositions] = useState<readonly { id: string; index: number }[]>([]);
   const cmdInput = useRef<HTMLInputElement>(null);
   const pending = useRef<{ key: string; timer: ReturnType<typeof setTimeout> } | null>(null);
@@ -241,7 +242,7 @@ export function useMeasure(ctx: MeasureContext): Measure {
 
   const env: ToolEnv = {
     ctx, session, state, page, zoom, scale, m, cursor, settings, segments: shownSegments, index, hidden, drawn, signedIn, selected, setSelected,
-    current, hostFor, freshItem, change, notify, setTool, takeTool: setToolState, snapped, redraw, positions, setPositions,
+    current, hostFor, freshItem, change, notify, setTool, takeTool: setToolState, snapped, redraw, positions, setPositions, labels: () => labelsRef.current,
     addArea: (poly, extra) => addArea(envRef.current!, areaOptions, poly, extra),
     openCommand: (text) => {
       setCmd(text);
@@ -569,6 +570,7 @@ export function useMeasure(ctx: MeasureContext): Measure {
   );
 
   const labels = useMemo(() => layoutLabels(drawn, page, { opts: labelOpts, sheet: ctx.sheet, mpp: m }), [drawn, page, labelOpts, ctx.sheet, m]);
+  labelsRef.current = labels;
   const overlay = (
     <Overlay
       meas={drawn} seps={state.seps} dims={state.dims} selDim={tools.select.selDim} page={page} zoom={zoom} selected={selected} selSep={tools.select.selSep}
