@@ -48,6 +48,13 @@ async function typed(ws: Locator, text: string) {
   await line.press("Enter");
 }
 
+/** The scale typed as 1:100 through the calibration tool. */
+async function scale100(ws: Locator) {
+  await typed(ws, "SC");
+  await ws.getByTestId("tk-scale-typed").fill("100");
+  await ws.getByRole("button", { name: "اعتمد المقياس" }).click();
+}
+
 type Check =
   | { tool: string }
   | { notice: RegExp }
@@ -123,9 +130,7 @@ test("every typed command of the table runs its feature, and an unknown or impos
   const canvas = ws.getByTestId("tk-canvas");
   const notice = ws.locator(".tk-notice").last();
   // A scale typed, and one rectangle to act on.
-  await typed(ws, "SC");
-  await ws.getByTestId("tk-scale-typed").fill("100");
-  await ws.getByRole("button", { name: "اعتمد المقياس" }).click();
+  await scale100(ws);
   await typed(ws, "REC");
   await clickAt(page, 100, 100);
   await clickAt(page, 200, 180);
@@ -231,9 +236,7 @@ test("isolating, labels, a count lasso and a deleted sheet: the sheet and the qu
   const ws = await openPlan(page, baseURL);
   const list = ws.getByTestId("tk-item");
   const drawnItems = ws.locator('[data-testid="tk-overlay"] [data-item]');
-  await typed(ws, "SC");
-  await ws.getByTestId("tk-scale-typed").fill("100");
-  await ws.getByRole("button", { name: "اعتمد المقياس" }).click();
+  await scale100(ws);
   // Each rectangle a new item: Escape leaves the command line, then drops the selection.
   const rect = async (x: number, y: number) => {
     await ws.getByTestId("tk-command").press("Escape");
@@ -387,9 +390,7 @@ test("a room's card edits its openings, and its wall row follows", async ({ page
   const ws = page.getByTestId("tk-workspace");
   await expect(ws.getByTestId("tk-scale")).toHaveText("المقياس 1:100");
   // The scale confirmed, so that the quantities count.
-  await typed(ws, "SC");
-  await ws.getByTestId("tk-scale-typed").fill("100");
-  await ws.getByRole("button", { name: "اعتمد المقياس" }).click();
+  await scale100(ws);
   await typed(ws, "RM");
   await clickAt(page, X(2), PH - X(3));
   await expect(ws.getByTestId("tk-quantity")).toHaveText(/^«ZONE»: 4\d\.\d\d م²$/, { timeout: 15_000 });
@@ -415,9 +416,7 @@ test("a saved view keeps the list's filter, counted spots are stepped through, a
   test.setTimeout(120_000);
   const ws = await openPlan(page, baseURL);
   const list = ws.getByTestId("tk-item");
-  await typed(ws, "SC");
-  await ws.getByTestId("tk-scale-typed").fill("100");
-  await ws.getByRole("button", { name: "اعتمد المقياس" }).click();
+  await scale100(ws);
   const fitZoom = await zoomOf(ws);
 
   // An area and three counted spots.
@@ -555,9 +554,7 @@ test("a revised drawing compared with its previous version: grey in both, red re
 
 test("an area's label dragged with the select tool stays where it was put, and Ctrl+Z puts it back", async ({ page, baseURL }) => {
   const ws = await openPlan(page, baseURL);
-  await typed(ws, "SC");
-  await ws.getByTestId("tk-scale-typed").fill("100");
-  await ws.getByRole("button", { name: "اعتمد المقياس" }).click();
+  await scale100(ws);
   await typed(ws, "REC");
   await clickAt(page, 80, 80);
   await clickAt(page, 280, 240);
