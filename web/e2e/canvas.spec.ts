@@ -582,3 +582,42 @@ test("an area's label dragged with the select tool stays where it was put, and C
   await page.keyboard.press("Control+z");
   await expect.poll(async () => Number(await label.getAttribute("x"))).toBeCloseTo(x0, 1);
 });
+
+test.describe("on a narrow window", () => {
+  test.use({ viewport: { width: 880, height: 800 } });
+
+  test("the sheet browser steps aside from a newly selected shape it covers, and comes back once", async ({ page, baseURL }) => {
+    const ws = await openPlan(page, baseURL);
+    await typed(ws, "LA");
+    const W = await ws.locator(".tk-sheet").evaluate((el) => parseFloat((el as HTMLElement).style.width));
+    // A rectangle at the sheet's far side, where the browser will lie.
+    await typed(ws, "REC");
+    await clickAt(page, W - 60, 100);
+    await clickAt(page, W - 10, 200);
+    await ws.getByTestId("tk-command").press("Escape");
+    await page.keyboard.press("Escape");
+    await ws.getByRole("button", { name: "أظهر صور اللوحات" }).click();
+    const nav = ws.locator("nav.tk-sheets");
+    await expect(nav).toHaveClass(/tk-floating/);
+    const shape = ws.locator('[data-testid="tk-overlay"] [data-item] polygon');
+    // The view dragged with the pan tool until the shape lies under the browser.
+    const [n, c] = [(await nav.boundingBox())!, (await ws.getByTestId("tk-canvas").boundingBox())!];
+    const s0 = (await shape.boundingBox())!;
+    const dx = n.x + n.width / 2 - (s0.x + s0.width / 2);
+    await typed(ws, "PAN");
+    const y = c.y + c.height / 2;
+    await page.mouse.move(c.x + 40, y);
+    await page.mouse.down();
+    await page.mouse.move(c.x + 40 + dx, y, { steps: 8 });
+    await page.mouse.up();
+    const s = (await shape.boundingBox())!;
+    expect(s.x < n.x + n.width && n.x < s.x + s.width).toBe(true);
+
+    await ws.getByTestId("tk-item").first().locator(".tk-item-name").click();
+    await expect(nav).not.toHaveClass(/tk-floating/);
+    await expect(ws.getByRole("button", { name: "أظهر صور اللوحات" })).toBeVisible();
+    await page.keyboard.press("Escape");
+    await expect(nav).toHaveClass(/tk-floating/);
+    await expect(ws.getByRole("button", { name: "أخفِ صور اللوحات" })).toBeVisible();
+  });
+});

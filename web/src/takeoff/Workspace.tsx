@@ -8,7 +8,7 @@ import { pageTextData, renderPage, type PdfDoc } from "../plans/pdf";
 import { mainDrawingArea, visibleSegments, type Segment } from "../plans/vectors";
 import { resolveScale } from "../plans/scale";
 import {
-  asRotation, autoRotation, cadUnitNote, compareImages, COMPARE_SIZE, deleteSheet, drawingAreaView, fit, pan, sameView, RENDER_SIZE, rotated, shapesOnSheet, showBoxView, textDirection, toPage, visibleSheets, withoutSheet, wheelFactor, zoomAt,
+  asRotation, autoRotation, cadUnitNote, toScreen, compareImages, COMPARE_SIZE, deleteSheet, drawingAreaView, fit, pan, sameView, RENDER_SIZE, rotated, shapesOnSheet, showBoxView, textDirection, toPage, visibleSheets, withoutSheet, wheelFactor, zoomAt,
   type Rotation, type View,
 } from "./canvasRules";
 import { activeElementOf, canvasToolsOf, countElementOf, divisionsOf, useDiscipline } from "./catalogue/active";
@@ -63,6 +63,7 @@ function storedFade(): number {
   }
 }
 const THUMB_SIZE = 260;
+const NARROW = 900;
 const ZOOM_DRAW_KEY = "brs-tk-zoomdraw";
 
 function storedZoomDraw(): boolean {
@@ -152,6 +153,16 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
   const element = choice ? activeElementOf(choice.element, choice.chosen) : null;
   const discipline = useDiscipline();
   const thumbs = useThumbs(drawing.doc, shown, browser);
+  // On a narrow window the browser lies over the sheet: it steps aside when it would cover a newly
+  // selected shape, and comes back once the selection is cleared.
+  const [narrow, setNarrow] = useState(() => typeof window !== "undefined" && window.innerWidth < NARROW);
+  useEffect(() => {
+    const on = () => setNarrow(window.innerWidth < NARROW);
+    window.addEventListener("resize", on);
+    return () => window.removeEventListener("resize", on);
+  }, []);
+  const nav = useRef<HTMLElement>(null);
+  const stepAside = useRef(false);
   const showBrowser = (on: boolean) => {
     setBrowser(on);
     rememberBrowser(on);
@@ -243,6 +254,28 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
     setStop({ id: stepItem.id, at });
     showBox(stops[at]!.page, stops[at]!.box, { single: true, always: true });
   };
+
+  const selKey = selected.join("\n");
+  useEffect(() => {
+    if (!selected.length) {
+      if (stepAside.current) setBrowser(true);
+      stepAside.current = false;
+      return;
+    }
+    if (!browser || !narrow || !nav.current || !box.current) return;
+    const m = session.state.meas.find((x) => x.id === selected[selected.length - 1]);
+    const at = m && itemView(m, page, [page]);
+    if (!at) return;
+    const c = box.current.getBoundingClientRect(), n = nav.current.getBoundingClientRect();
+    const corners = [toScreen(view, rot, size.w, size.h, at.box[0], at.box[1]), toScreen(view, rot, size.w, size.h, at.box[2], at.box[3])];
+    const x0 = c.left + Math.min(corners[0]![0], corners[1]![0]), x1 = c.left + Math.max(corners[0]![0], corners[1]![0]);
+    const y0 = c.top + Math.min(corners[0]![1], corners[1]![1]), y1 = c.top + Math.max(corners[0]![1], corners[1]![1]);
+    if (x0 < n.right && n.left < x1 && y0 < n.bottom && n.top < y1) {
+      stepAside.current = true;
+      setBrowser(false);
+    }
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [selKey]);
 
   const hiddenKey = state.hidden.join("\n");
   // The lines hidden by a click, once the measuring hook has found them on this sheet.
@@ -466,7 +499,7 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
         <CopySheetDialog sheets={drawing.sheets.filter((s) => shown.includes(s.index) && s.index !== page)} onCopy={copySelection} onCancel={() => setCopying(false)} />
       )}
       <div className="tk-body">
-        <nav className="tk-sheets" aria-label={translate("اللوحات")}>
+        <nav ref={nav} className={browser && narrow ? "tk-sheets tk-floating" : "tk-sheets"} aria-label={translate("اللوحات")}>
           <ExportMenu
             context={() => ({ drawing, session, page, project: exportInfo?.project ?? "", company: exportInfo?.company ?? "", logo: exportInfo?.logo, fadePct: fade || undefined })}
             onNotice={setMessage}
