@@ -73,11 +73,16 @@ struct FolderEntry {
     std::filesystem::path path;
     std::filesystem::path canonical;
 };
+// Folders by id behind a lock. `poisoned` is set when a change failed half-way: the table is then
+// never trusted again and every use is an internal failure.
+struct FolderTable {
+    std::mutex mutex;
+    std::map<std::string, FolderEntry> entries;
+    bool poisoned = false;
+};
 struct TenderDirs {
-    std::mutex outputs_mutex;
-    std::map<std::string, FolderEntry> outputs;
-    std::mutex exports_mutex;
-    std::map<std::string, FolderEntry> exports;
+    FolderTable outputs;
+    FolderTable exports;
 };
 
 struct States {

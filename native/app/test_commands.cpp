@@ -4,6 +4,7 @@
 
 #include "app/command_table.hpp"
 #include "app/text.hpp"
+#include "plans/dwg.hpp"
 
 namespace brs {
 namespace {
@@ -35,6 +36,8 @@ Answer echo_info(Call& c) {
 }  // namespace
 
 void add_test_commands(CommandTable& t) {
+    // Browser tests point the DWG commands at a stand-in converter through the environment.
+    add_dwg_commands(t, test_dwg_search);
     // The raw body back, byte for byte, as a binary answer.
     t.add({.name = "test_echo",
            .run = Run::Sync,

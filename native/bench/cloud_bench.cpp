@@ -180,10 +180,12 @@ int main(int argc, char** argv) {
     std::filesystem::remove_all(home);
 
     double ratio = floor_ms > 0 ? program_ms / floor_ms : 0;
-    std::printf("\ncloud signed 35 MiB POST: program %.1f ms, floor %.1f ms, ratio %.2f (goal <= 1.5)\n",
-                program_ms, floor_ms, ratio);
+    const bool time_met = ratio > 0 && ratio <= 1.5, memory_met = program_mem / body_size <= 2;
+    std::printf("\ncloud signed 35 MiB POST: program %.1f ms, floor %.1f ms, ratio %.2f (goal <= 1.5): %s\n",
+                program_ms, floor_ms, ratio, time_met ? "met" : "NOT met");
     std::printf("cloud peak memory above start: program %.1f MiB (%.2f bodies), floor %.1f MiB (%.2f bodies) "
-                "(goal <= 2 bodies)\n",
-                program_mem / (1 << 20), program_mem / body_size, floor_mem / (1 << 20), floor_mem / body_size);
-    return 0;
+                "(goal <= 2 bodies): %s\n",
+                program_mem / (1 << 20), program_mem / body_size, floor_mem / (1 << 20), floor_mem / body_size,
+                memory_met ? "met" : "NOT met");
+    return time_met && memory_met ? 0 : 1;
 }

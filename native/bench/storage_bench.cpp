@@ -183,14 +183,16 @@ int main(int argc, char** argv) {
         {"db_save 10 MB", 1.5}, {"db_save 50 MB", 1.5}, {"db_load 1 MB", 1.2}, {"db_load 10 MB", 1.2},
         {"db_load 50 MB", 1.2}};
     std::printf("\nstorage: median time against the floor measured beside it\n");
+    bool met = true;
     for (const auto& [name, r] : ratios) {
         const double* goal = nullptr;
         for (const auto& g : goals)
             if (name == g.first) goal = &g.second;
+        if (goal) met = met && r <= *goal;
         if (goal)
             std::printf("  %-16s %.2fx (goal %.1fx)%s\n", name.c_str(), r, *goal, r <= *goal ? "" : "  OVER");
         else
             std::printf("  %-16s %.2fx\n", name.c_str(), r);
     }
-    return 0;
+    return met ? 0 : 1;
 }

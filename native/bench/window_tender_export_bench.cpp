@@ -348,6 +348,7 @@ int main(int argc, char** argv) {
     double bare = median(b.bare_ms);
     std::printf("  the bytes alone to a bare handler %5.0f ms median (%.0f MiB/s): floor plus this is %.2fx the floor\n",
                 bare, mib / (bare / 1000), (f + bare) / f);
+    bool met = false;  // with the number in flight the page uses
     for (int k : {1, 2}) {
         std::vector<double> ms, ratios, inside;
         for (size_t i = 0; i < static_cast<size_t>(rounds); ++i) {
@@ -360,8 +361,9 @@ int main(int argc, char** argv) {
                     k, e, mib / (e / 1000), median(inside));
         std::printf("  ratio %.2fx with %d in flight, the median of the rounds' ratios (goal at most 1.5x): %s\n", ratio,
                     k, ratio <= 1.5 ? "met" : "NOT met");
+        met = met || ratio <= 1.5;
     }
     std::fflush(stdout);
     // The window's objects and the runtime's threads are left to the process's end.
-    std::_Exit(0);
+    std::_Exit(met ? 0 : 1);
 }

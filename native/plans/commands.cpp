@@ -5,23 +5,29 @@
 
 namespace brs {
 
-void add_plans_commands(CommandTable& table) {
+void add_dwg_commands(CommandTable& table, DwgSearch (*search)()) {
     table.add({.name = "dwg_to_dxf",
                .args = {{"path", ArgType::String}},
                .states = {StateKey::Picked},
                .run = Run::Task,
                .fails = FailsWith::Record,
-               .handler = [](Call& c) {
-                   auto r = dwg_to_dxf(*c.states.picked, c.args["path"].get<std::string>(), DwgOptions{});
+               .handler = [search](Call& c) {
+                   DwgOptions options;
+                   options.search = search();
+                   auto r = dwg_to_dxf(*c.states.picked, c.args["path"].get<std::string>(), options);
                    return r ? Answer::success(r.value()) : Answer::record(r.error());
                }});
     table.add({.name = "dwg_converter",
                .run = Run::Sync,
                .fails = FailsWith::None,
-               .handler = [](Call&) {
-                   auto name = dwg_converter_name(default_dwg_search());
+               .handler = [search](Call&) {
+                   auto name = dwg_converter_name(search());
                    return Answer::success(name ? json(*name) : json(nullptr));
                }});
+}
+
+void add_plans_commands(CommandTable& table) {
+    add_dwg_commands(table, default_dwg_search);
     table.add({.name = "read_plan_text",
                .args = {{"path", ArgType::String}},
                .states = {StateKey::Picked},

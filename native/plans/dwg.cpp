@@ -186,7 +186,19 @@ DwgSearch default_dwg_search() {
     return s;
 }
 
+DwgSearch test_dwg_search() {
+    DwgSearch s = default_dwg_search();
+    const char* v = std::getenv("BRS_TEST_DWG_CONVERTER");
+    if (!v || !*v) return s;
+    // Only a path, never a command line: it is run by argument list like the real converters.
+    fs::path exe(v);
+    std::error_code ec;
+    if (exe.is_absolute() && fs::is_regular_file(exe, ec) && ::access(exe.c_str(), X_OK) == 0) s.named = exe;
+    return s;
+}
+
 std::optional<DwgConverter> find_dwg_converter(const DwgSearch& search) {
+    if (search.named) return DwgConverter{DwgConverter::Kind::LibreDwg, *search.named};
     std::vector<fs::path> kept;
     for (auto& root : search.program_files) {
         std::error_code ec;

@@ -68,7 +68,9 @@ Result<void, std::string> check_json(std::string_view text) {
 }
 
 Result<LoadedDb, std::string> load_company(Disk& disk, const fs::path& base, const fs::path& active) {
-    auto bytes = disk.read(active / "company.brs");
+    // Read with the header apart, so the text is opened where it lies and never moved.
+    std::string head;
+    auto bytes = disk.read_split(active / "company.brs", head, container_header);
     if (!bytes.ok()) {
         if (bytes.error() == ENOENT) return LoadedDb{};
         return fail("تعذّرت قراءة البيانات: " + error_text(bytes.error()));
@@ -76,7 +78,7 @@ Result<LoadedDb, std::string> load_company(Disk& disk, const fs::path& base, con
     auto key = TRY(load_data_key(disk, base));
     LoadedDb out;
     bool valid = false;
-    auto text = open_container(key, bytes.release_value(), &valid);
+    auto text = open_container(key, head, bytes.release_value(), &valid);
     if (!text.ok()) {
         auto bak = active / "company.brs.bak";
         auto bak_there = exists(disk, bak);

@@ -14,7 +14,7 @@ namespace {
 
 constexpr size_t nonce_len = 12;
 constexpr size_t tag_len = 16;
-constexpr size_t header_len = 4 + nonce_len;
+constexpr size_t header_len = container_header;
 // EVP takes int lengths: larger texts go through in pieces.
 constexpr size_t piece = size_t{1} << 30;
 
@@ -79,18 +79,17 @@ constexpr size_t check_piece = size_t{1} << 16;
 
 }  // namespace
 
-Result<std::string, std::string> open_container(const DataKey& key, std::string&& bytes, bool* text_valid) {
-    if (bytes.size() < header_len || !is_container(bytes)) return fail(std::string(format_error));
-    if (bytes.size() < header_len + tag_len) return fail(std::string(decrypt_error));
-    size_t n = bytes.size() - header_len - tag_len;
-    auto* buf = reinterpret_cast<unsigned char*>(bytes.data());
-    unsigned char nonce[nonce_len], tag[tag_len];
-    std::memcpy(nonce, buf + 4, nonce_len);
-    std::memcpy(tag, buf + header_len + n, tag_len);
+namespace {
 
-    // The text takes the place of the ciphertext (CTR mode works in place), so opening a file needs no
-    // second buffer of its size.
-    unsigned char* c = buf + header_len;
+// Opens in place the ciphertext and tag at c[0, size), the nonce given apart: the text takes the place
+// of the ciphertext (CTR mode works in place), so opening a file needs no second buffer of its size.
+// Returns the text's length; on a wrong tag the bytes are wiped.
+Result<size_t, std::string> open_in_place(const DataKey& key, const unsigned char* nonce, unsigned char* c,
+                                          size_t size, bool* text_valid) {
+    if (size < tag_len) return fail(std::string(decrypt_error));
+    size_t n = size - tag_len;
+    unsigned char tag[tag_len];
+    std::memcpy(tag, c + n, tag_len);
     CipherCtx ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
     if (!ctx || EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, key.data(), nonce) != 1)
         return fail(std::string(decrypt_error));
@@ -113,12 +112,35 @@ Result<std::string, std::string> open_container(const DataKey& key, std::string&
     // OpenSSL compares the tag in constant time.
     if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, tag_len, tag) != 1 ||
         EVP_DecryptFinal_ex(ctx.get(), c + n, &len) != 1) {
-        OPENSSL_cleanse(bytes.data(), bytes.size());
+        OPENSSL_cleanse(c, size);
         return fail(std::string(decrypt_error));
     }
+    return n;
+}
+
+}  // namespace
+
+Result<std::string, std::string> open_container(const DataKey& key, std::string&& bytes, bool* text_valid) {
+    if (bytes.size() < header_len || !is_container(bytes)) return fail(std::string(format_error));
+    unsigned char nonce[nonce_len];
+    std::memcpy(nonce, bytes.data() + 4, nonce_len);
+    auto* buf = reinterpret_cast<unsigned char*>(bytes.data());
+    auto n = open_in_place(key, nonce, buf + header_len, bytes.size() - header_len, text_valid);
+    if (!n.ok()) return fail(n.release_error());
     bytes.erase(0, header_len);
-    bytes.resize(n);
+    bytes.resize(*n);
     return std::move(bytes);
+}
+
+Result<std::string, std::string> open_container(const DataKey& key, std::string_view head, std::string&& body,
+                                                bool* text_valid) {
+    if (head.size() != header_len || !is_container(head)) return fail(std::string(format_error));
+    unsigned char nonce[nonce_len];
+    std::memcpy(nonce, head.data() + 4, nonce_len);
+    auto n = open_in_place(key, nonce, reinterpret_cast<unsigned char*>(body.data()), body.size(), text_valid);
+    if (!n.ok()) return fail(n.release_error());
+    body.resize(*n);
+    return std::move(body);
 }
 
 Result<std::string, std::string> decrypt_data(const DataKey& key, std::string_view bytes) {

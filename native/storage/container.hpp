@@ -12,7 +12,8 @@
 namespace brs::storage {
 
 inline constexpr std::string_view container_magic = "BRS1";
-inline constexpr size_t container_overhead = 4 + 12 + 16;
+inline constexpr size_t container_header = 4 + 12;
+inline constexpr size_t container_overhead = container_header + 16;
 
 // The 32-byte data key; wiped when it goes out of scope.
 class DataKey {
@@ -34,6 +35,10 @@ Result<std::string, std::string> decrypt_data(const DataKey& key, std::string_vi
 // The same, opening the bytes where they lie: for a file just read, whose bytes are not needed after.
 // With `text_valid`, it also tells whether the text is valid UTF-8, checked as it is decrypted.
 Result<std::string, std::string> open_container(const DataKey& key, std::string&& bytes, bool* text_valid = nullptr);
+// The same for a file read in two parts, the header (`container_header` bytes) and the rest, so the text
+// is opened at the start of its buffer and never moved.
+Result<std::string, std::string> open_container(const DataKey& key, std::string_view head, std::string&& body,
+                                                bool* text_valid = nullptr);
 
 // Whether the bytes begin with the container's magic (what the readers use to tell old plain files apart).
 bool is_container(std::string_view bytes);

@@ -4,9 +4,11 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -38,24 +40,44 @@ Result<void, int> sync_fd_of(const fs::path& path, int flags) {
 
 std::string error_text(int err) { return std::strerror(err); }
 
-Result<std::string, int> PosixDisk::read(const fs::path& path) {
-    Fd f{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
-    if (f.fd < 0) return fail(errno);
+Result<std::string, int> Disk::read_split(const fs::path& path, std::string& head, size_t head_len) {
+    auto all = TRY(read(path));
+    head.assign(all, 0, std::min(head_len, all.size()));
+    return all.substr(head.size());
+}
+
+namespace {
+
+// Reads the open file to its end: the first `head_len` bytes into `head`, the rest returned.
+Result<std::string, int> read_to_end(int fd, std::string& head, size_t head_len) {
     struct stat st {};
-    if (::fstat(f.fd, &st) != 0) return fail(errno);
+    if (::fstat(fd, &st) != 0) return fail(errno);
     if (S_ISDIR(st.st_mode)) return fail(EISDIR);
-    std::string out(static_cast<size_t>(st.st_size), '\0');
-    size_t got = 0;
+    const auto size = static_cast<size_t>(st.st_size);
+    head.assign(std::min(head_len, size), '\0');
+    std::string out(size - head.size(), '\0');
+    size_t got = 0;  // of head and out together
     for (;;) {
         ssize_t n;
-        if (got < out.size()) {
-            n = ::read(f.fd, out.data() + got, out.size() - got);
+        if (got < head.size() + out.size()) {
+            iovec parts[2];
+            int count = 0;
+            if (got < head.size()) parts[count++] = {head.data() + got, head.size() - got};
+            size_t in_out = got > head.size() ? got - head.size() : 0;
+            parts[count++] = {out.data() + in_out, out.size() - in_out};
+            n = ::readv(fd, parts, count);
         } else {
             // Full as its size said: look for more in a small buffer rather than growing (and copying) a
             // large one only to find the end.
             char more[4096];
-            n = ::read(f.fd, more, sizeof more);
-            if (n > 0) out.append(more, static_cast<size_t>(n));
+            n = ::read(fd, more, sizeof more);
+            if (n > 0) {
+                size_t to_head = std::min(static_cast<size_t>(n), head_len - std::min(head_len, head.size()));
+                head.append(more, to_head);
+                out.append(more + to_head, static_cast<size_t>(n) - to_head);
+                got = head.size() + out.size();
+                continue;
+            }
         }
         if (n < 0) {
             if (errno == EINTR) continue;
@@ -64,8 +86,28 @@ Result<std::string, int> PosixDisk::read(const fs::path& path) {
         if (n == 0) break;
         got += static_cast<size_t>(n);
     }
-    out.resize(got);
+    if (got < head.size()) {
+        head.resize(got);
+        out.clear();
+    } else {
+        out.resize(got - head.size());
+    }
     return out;
+}
+
+}  // namespace
+
+Result<std::string, int> PosixDisk::read(const fs::path& path) {
+    Fd f{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+    if (f.fd < 0) return fail(errno);
+    std::string none;
+    return read_to_end(f.fd, none, 0);
+}
+
+Result<std::string, int> PosixDisk::read_split(const fs::path& path, std::string& head, size_t head_len) {
+    Fd f{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+    if (f.fd < 0) return fail(errno);
+    return read_to_end(f.fd, head, head_len);
 }
 
 Result<FileInfo, int> PosixDisk::stat(const fs::path& path) {

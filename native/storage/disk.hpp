@@ -26,6 +26,9 @@ public:
     virtual ~Disk() = default;
 
     virtual Result<std::string, int> read(const fs::path& path) = 0;
+    // The file's first `head_len` bytes into `head` (fewer when it is shorter) and the rest returned, so a
+    // large rest starts its own buffer.
+    virtual Result<std::string, int> read_split(const fs::path& path, std::string& head, size_t head_len);
     virtual Result<FileInfo, int> stat(const fs::path& path) = 0;
     // Names in the order the folder lists them, without "." and "..".
     virtual Result<std::vector<std::string>, int> list(const fs::path& dir) = 0;
@@ -51,6 +54,7 @@ public:
     explicit PosixDisk(std::function<int64_t()> clock = {}) : m_clock(std::move(clock)) {}
 
     Result<std::string, int> read(const fs::path& path) override;
+    Result<std::string, int> read_split(const fs::path& path, std::string& head, size_t head_len) override;
     Result<FileInfo, int> stat(const fs::path& path) override;
     Result<std::vector<std::string>, int> list(const fs::path& dir) override;
     Result<void, int> make_dir(const fs::path& dir) override;

@@ -67,16 +67,35 @@ bool is_mount_root(const fs::path& p) {
     return a.st_dev != b.st_dev;
 }
 
-std::optional<FolderEntry> lookup(std::mutex& m, std::map<std::string, FolderEntry>& table, const std::string& id) {
-    std::lock_guard g(m);
-    auto it = table.find(id);
-    if (it == table.end()) return std::nullopt;
-    return it->second;
+// An unknown id is nullopt; a table that cannot be read is an internal failure.
+Result<std::optional<FolderEntry>> lookup(FolderTable& table, const std::string& id) {
+    std::optional<FolderEntry> found;
+    if (!change_table(table, [&](auto& entries) {
+            if (auto it = entries.find(id); it != entries.end()) found = it->second;
+        }))
+        return fail(command_error_new("internal", "تعذّر قراءة المجلدات المسجّلة"));
+    return found;
 }
 
 const char* const unknown_export = "مجلد التصدير غير معروف. ابدأ التصدير من جديد.";
 
 }  // namespace
+
+bool change_table(FolderTable& table, const std::function<void(std::map<std::string, FolderEntry>&)>& change) {
+    try {
+        std::lock_guard g(table.mutex);
+        if (table.poisoned) return false;
+        try {
+            change(table.entries);
+        } catch (...) {
+            table.poisoned = true;
+            return false;
+        }
+        return true;
+    } catch (const std::system_error&) {
+        return false;
+    }
+}
 
 CommandError fs_error(const std::string& context, int err) {
     switch (err) {
@@ -126,14 +145,14 @@ Result<PickedOutput> record_output_folder(TenderDirs& dirs, const std::string& c
         return fail(command_error_new("system_folder",
                                       "لا يُحفظ في جذر القرص أو مجلدات النظام أو مجلدات البرنامج. اختر مجلداً آخر (مثل المستندات)."));
     PickedOutput out{random_hex_id(), fs::path(chosen).filename().string()};
-    std::lock_guard g(dirs.outputs_mutex);
-    dirs.outputs[out.id] = FolderEntry{fs::path(chosen), canonical};
+    if (!change_table(dirs.outputs, [&](auto& entries) { entries[out.id] = FolderEntry{fs::path(chosen), canonical}; }))
+        return fail(command_error_new("internal", "تعذّر حفظ المجلد المختار"));
     return out;
 }
 
 Result<BegunExport> begin_export(TenderDirs& dirs, const std::string& out_id, const std::string& raw_name) {
     // An export id is never accepted where an output folder belongs.
-    auto out = lookup(dirs.outputs_mutex, dirs.outputs, out_id);
+    auto out = TRY(lookup(dirs.outputs, out_id));
     if (!out) return fail(command_error_new("bad_path", "المجلد لم يُختر من نافذة البرنامج."));
     std::string name = platform::nfc(raw_name);
     if (auto p = check_segment(name)) return fail(bad_name_error(*p));
@@ -170,14 +189,17 @@ Result<BegunExport> begin_export(TenderDirs& dirs, const std::string& out_id, co
         return fail(command_error_new("escape", "مجلد التصدير خارج المجلد المختار."));
     }
     BegunExport b{random_hex_id(), final_name, resolved->string()};
-    std::lock_guard g(dirs.exports_mutex);
-    dirs.exports[b.id] = FolderEntry{created, *resolved};
+    if (!change_table(dirs.exports, [&](auto& entries) { entries[b.id] = FolderEntry{created, *resolved}; })) {
+        // An export nobody can write into is not left behind.
+        fs::remove(created, ec);
+        return fail(command_error_new("internal", "تعذّر تسجيل مجلد التصدير"));
+    }
     return b;
 }
 
 Result<std::string> write_export_file(TenderDirs& dirs, const std::string& export_id, const std::string& raw_rel,
                                       std::string_view bytes) {
-    auto exp = lookup(dirs.exports_mutex, dirs.exports, export_id);
+    auto exp = TRY(lookup(dirs.exports, export_id));
     if (!exp) return fail(command_error_new("bad_path", unknown_export));
     if (bytes.size() > export_body_max) return fail(command_error_new("too_large", "الملف أكبر من ٥٠ ميغابايت."));
 
@@ -259,7 +281,7 @@ Result<std::string> write_export_file(TenderDirs& dirs, const std::string& expor
 }
 
 Result<fs::path> export_folder_to_reveal(TenderDirs& dirs, const std::string& export_id) {
-    auto exp = lookup(dirs.exports_mutex, dirs.exports, export_id);
+    auto exp = TRY(lookup(dirs.exports, export_id));
     if (!exp) return fail(command_error_new("bad_path", unknown_export));
     std::error_code ec;
     auto now = fs::canonical(exp->path, ec);

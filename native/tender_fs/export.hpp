@@ -2,6 +2,8 @@
 // Tender exports: a folder the user picked, a fresh numbered export folder inside it, and files written
 // into it without ever replacing anything or leaving it.
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +27,10 @@ struct ProtectedFolders {
 ProtectedFolders default_protected_folders();
 bool is_protected_choice(const std::filesystem::path& chosen, const std::filesystem::path& canonical,
                          const ProtectedFolders& protected_folders);
+
+// Runs `change` on the table's entries under its lock. False when the lock cannot be taken or the table is
+// poisoned; a change that throws poisons it.
+bool change_table(FolderTable& table, const std::function<void(std::map<std::string, FolderEntry>&)>& change);
 
 struct PickedOutput {
     std::string id;

@@ -278,3 +278,32 @@ TEST_F(Dwg, SweepRemovesOldEntriesWithoutFollowingLinks) {
     EXPECT_FALSE(fs::exists(options.work / "old"));
     EXPECT_TRUE(fs::exists(outside / "keep.txt"));
 }
+
+// Test builds name a stand-in converter through the environment: only an absolute path to an executable
+// file counts; a relative path, a command line or a file that cannot run leave the default search.
+TEST_F(Dwg, TestBuildsTakeOnlyAnExecutableByAbsolutePath) {
+    auto exe = root / "standin" / "convert";
+    write_script(exe, "exit 0");
+    auto plain = root / "standin" / "plain";
+    write(plain, "#!/bin/sh\nexit 0\n");
+    const std::pair<std::string, bool> cases[] = {
+        {exe.string(), true},
+        {"standin/convert", false},
+        {exe.string() + " --evil", false},
+        {"sh -c 'touch /tmp/x'", false},
+        {plain.string(), false},
+        {(root / "standin").string(), false},
+        {"", false},
+    };
+    for (auto& [value, named] : cases) {
+        ::setenv("BRS_TEST_DWG_CONVERTER", value.c_str(), 1);
+        auto s = test_dwg_search();
+        EXPECT_EQ(s.named.has_value(), named) << value;
+        if (named) {
+            EXPECT_EQ(*s.named, exe);
+            EXPECT_EQ(dwg_converter_name(s), "LibreDWG");
+        }
+    }
+    ::unsetenv("BRS_TEST_DWG_CONVERTER");
+    EXPECT_FALSE(test_dwg_search().named.has_value());
+}

@@ -62,6 +62,11 @@ TEST(Container, FormatTable) {
         auto r = decrypt_data(test_key(), c.bytes);
         ASSERT_FALSE(r.ok()) << c.what;
         EXPECT_EQ(r.error(), c.message) << c.what;
+        // Read with the header apart, the same answer.
+        size_t cut = std::min(container_header, c.bytes.size());
+        auto split = open_container(test_key(), std::string_view(c.bytes).substr(0, cut), c.bytes.substr(cut));
+        ASSERT_FALSE(split.ok()) << c.what;
+        EXPECT_EQ(split.error(), c.message) << c.what;
     }
 }
 
@@ -99,11 +104,18 @@ TEST(Container, TextCheckedWhileOpenedAcrossEveryPieceBoundary) {
         };
         for (const auto& c : cases) {
             bool valid = !c.valid;
-            auto r = open_container(test_key(), sealed(c.text), &valid);
+            auto bytes = sealed(c.text);
+            auto r = open_container(test_key(), std::string(bytes), &valid);
             ASSERT_TRUE(r.ok());
             EXPECT_EQ(valid, c.valid) << shift << " " << c.text.size();
             EXPECT_EQ(valid, valid_utf8(c.text));
             EXPECT_EQ(*r, c.text);
+            bool split_valid = !c.valid;
+            auto split = open_container(test_key(), std::string_view(bytes).substr(0, container_header),
+                                        bytes.substr(container_header), &split_valid);
+            ASSERT_TRUE(split.ok());
+            EXPECT_EQ(split_valid, c.valid);
+            EXPECT_EQ(*split, c.text);
         }
     }
 }
@@ -609,7 +621,18 @@ TEST(PosixDiskRead, ReadsWholeFilesOfEverySize) {
         auto r = real_disk().read(f.base() / "f.bin");
         ASSERT_TRUE(r.ok()) << size;
         EXPECT_EQ(*r, bytes) << size;
+        std::string head;
+        auto rest = real_disk().read_split(f.base() / "f.bin", head, 16);
+        ASSERT_TRUE(rest.ok()) << size;
+        EXPECT_EQ(head.size(), std::min<size_t>(16, size)) << size;
+        EXPECT_EQ(head + *rest, bytes) << size;
     }
+    std::string head;
+    auto proc_rest = real_disk().read_split("/proc/self/status", head, 16);
+    ASSERT_TRUE(proc_rest.ok());
+    EXPECT_EQ(head.size(), 16u);
+    EXPECT_NE((head + *proc_rest).find("Name:"), std::string::npos);
+    EXPECT_EQ(real_disk().read_split(f.base(), head, 16).error(), EISDIR);
     // A file whose size says nothing: read to its end all the same.
     auto proc = real_disk().read("/proc/self/status");
     ASSERT_TRUE(proc.ok());

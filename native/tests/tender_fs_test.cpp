@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 
 #include "app/ids.hpp"
 #include "app/text.hpp"
@@ -126,6 +127,27 @@ TEST_F(Export, NamesAreStoredNfc) {
     ASSERT_TRUE(write_export_file(dirs, export_id, nfd, "x").ok());
     EXPECT_TRUE(fs::exists(folder / "\xC3\xA9.pdf"));
     EXPECT_FALSE(fs::exists(folder / nfd));
+}
+
+// A change to a table that failed half-way leaves it poisoned; recording into it is then an internal
+// failure with the program's own text, and a begun export leaves no folder behind.
+TEST_F(Export, PoisonedTablesAreInternalFailures) {
+    auto poison = [](FolderTable& t) {
+        EXPECT_FALSE(change_table(t, [](auto&) { throw std::runtime_error("half-way"); }));
+    };
+    poison(dirs.exports);
+    auto begun = begin_export(dirs, out_id, "ثان");
+    ASSERT_FALSE(begun.ok());
+    EXPECT_EQ(begun.error().code, "internal");
+    EXPECT_EQ(begun.error().message, "تعذّر تسجيل مجلد التصدير");
+    EXPECT_FALSE(fs::exists(out / "ثان"));
+    EXPECT_EQ(write_export_file(dirs, export_id, "a.pdf", "x").error().code, "internal");
+
+    poison(dirs.outputs);
+    auto picked = record_output_folder(dirs, out.string(), ProtectedFolders{});
+    ASSERT_FALSE(picked.ok());
+    EXPECT_EQ(picked.error().code, "internal");
+    EXPECT_EQ(picked.error().message, "تعذّر حفظ المجلد المختار");
 }
 
 TEST_F(Export, FiftyExportsOfOneNameThenExists) {

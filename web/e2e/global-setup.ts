@@ -6,6 +6,7 @@ import { spawn, type ChildProcess } from "node:child_process";
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
 import { createInterface } from "node:readline";
 import { signInDirectly } from "./service";
 
@@ -52,6 +53,8 @@ export default async function globalSetup(): Promise<() => Promise<void>> {
       XDG_CONFIG_HOME: join(home, "config"),
       XDG_RUNTIME_DIR: join(home, "run"),
       XDG_CACHE_HOME: join(home, "cache"),
+      // DWG drawings go through a stand-in of LibreDWG's converter that writes the DXF they carry.
+      BRS_TEST_DWG_CONVERTER: join(dirname(fileURLToPath(import.meta.url)), "plans", "dwg2dxf"),
     },
   });
 

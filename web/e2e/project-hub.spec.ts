@@ -1,10 +1,13 @@
 // The project's files page: a client's bill picked there opens its analysis as a bill, counted by its
-// items only (not its section headings or its total row); a single drawing asks how to take it off.
-import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+// items only (not its section headings or its total row); a single drawing asks how to take it off; the
+// drawing worked on last leads the list and continues the take-off, and a revised drawing is marked.
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
+import { makePdf, text } from "../src/plans/testing/pdfFixtures";
+import { fileKey, takeoffKey } from "../src/takeoff/keys";
 import { expect, test, testEndpoint } from "./fixtures";
-import { newProject, openPage } from "./helpers";
+import { newProject, newProjectId, openPage } from "./helpers";
 
 let problems: string[] = [];
 let folder = "";
@@ -47,5 +50,47 @@ test("a bill added on the project's files page opens its analysis with its items
   await hub.getByRole("button", { name: "أضف ملفاً" }).click();
   await expect(hub.getByTestId("hub-ask")).toContainText("«مخطط الدور الأرضي.png»: كيف تحصره؟");
   await expect(hub.getByRole("heading", { name: "المخططات (1)" })).toBeVisible();
+  expect(problems).toEqual([]);
+});
+
+test("the drawing worked on last leads the files page and continues its take-off, and a revised drawing is marked", async ({ page, baseURL }) => {
+  const sheet = (extra: string) => makePdf([{ content: `2 w 100 100 m 900 100 l 900 700 l 100 700 l h S ${extra}` + text("PLAN SCALE 1:50", 700, 40) }]);
+  const plan = join(folder, "مسقط.pdf");
+  const front = join(folder, "واجهة.pdf");
+  writeFileSync(plan, await sheet(""));
+  writeFileSync(front, await sheet("300 100 m 300 700 l S"));
+  const id = await newProjectId(page, `ملفات وحصر ${Date.now()}`);
+  // Earlier work on the plan's first version, so that its re-saved file counts as a revision.
+  const before = await fileKey(readFileSync(plan));
+  const doc = JSON.stringify({ v: 1, meas: [{ id: "m1", name: "جدار", kind: "length" }], saved_at: 1 });
+  await page.evaluate(([key, json]) => window.__BRS_IPC__!.invoke("takeoff_save", { key, json }), [takeoffKey(id, before), doc]);
+
+  await page.keyboard.press("Control+4");
+  const ws = page.getByTestId("tk-workspace");
+  for (const f of [plan, front]) {
+    await testEndpoint(baseURL, "dialogs", [[f]]);
+    await page.getByTestId("tk-pick").click();
+    await expect(ws.getByTestId("tk-scale")).toHaveText("المقياس 1:50");
+    await ws.getByRole("button", { name: "المخططات" }).click();
+  }
+  writeFileSync(plan, await sheet("500 100 m 500 700 l S"));
+  await testEndpoint(baseURL, "dialogs", [[plan]]);
+  await page.getByTestId("tk-pick").click();
+  await page.getByRole("dialog").getByRole("button", { name: "نعم، نسخة معدّلة" }).click();
+  await expect(ws.getByTestId("tk-drawing-name")).toHaveText("مسقط");
+
+  await page.keyboard.press("Control+1");
+  await page.getByRole("button", { name: "ملفات المشروع" }).click();
+  const hub = page.getByTestId("project-hub");
+  await expect(hub.getByRole("heading", { name: "المخططات (2)" })).toBeVisible();
+  const listed = hub.getByTestId("hub-drawings").getByRole("listitem");
+  await expect(listed.nth(0)).toContainText("تابع الحصر على: مسقط");
+  await expect(listed.nth(0)).toContainText("معدّلة");
+  await expect(listed.nth(0).locator("img")).toHaveAttribute("src", /^data:image\//);
+  await expect(listed.nth(1)).toHaveText("واجهة");
+
+  await listed.nth(0).getByRole("button", { name: "تابع الحصر على: مسقط" }).click();
+  await expect(page.getByTestId("tk-workspace").getByTestId("tk-drawing-name")).toHaveText("مسقط");
+  await expect(page.getByTestId("tk-workspace").getByTestId("tk-scale")).toHaveText("المقياس 1:50");
   expect(problems).toEqual([]);
 });

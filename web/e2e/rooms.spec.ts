@@ -8,6 +8,7 @@ import { makePdf, text } from "../src/plans/testing/pdfFixtures";
 import { expect, test, testEndpoint } from "./fixtures";
 import { newProjectId, openPage, screenOf, storedDb } from "./helpers";
 import { fake } from "./service";
+import { namedRooms, PH, threeRooms, wallPlan, X, Y } from "./plans/roomSheets";
 
 let folder = "";
 let problems: string[] = [];
@@ -40,27 +41,6 @@ async function clickAt(page: Page, x: number, y: number) {
   const [sx, sy] = await screenOf(page, x, y);
   await page.mouse.move(sx, sy);
   await page.mouse.click(sx, sy);
-}
-
-// At 1:100: three rooms in a row, 4 x 3 m, 5 x 3 m and 3 x 3 m, each closed except a 0.9 m door on the corridor side.
-const M = 1000 / ((25.4 / 72) * 100);
-const PH = 600;
-const X = (m: number) => 60 + m * M, Y = (m: number) => 60 + m * M;
-
-function threeRooms(): string {
-  let content = "0 0 0 RG 0.7 w\n";
-  const line = (x0: number, y0: number, x1: number, y1: number) => (content += `${X(x0)} ${PH - Y(y0)} m ${X(x1)} ${PH - Y(y1)} l S\n`);
-  const edges = [0, 4, 9, 12];
-  for (const x of edges) line(x, 0, x, 3);
-  line(0, 0, 12, 0);
-  for (let k = 0; k < 3; k++) {
-    line(edges[k]!, 3, edges[k]! + 1, 3);
-    line(edges[k]! + 1.9, 3, edges[k + 1]!, 3);
-  }
-  line(0, 3, 0, 5); line(12, 3, 12, 5); line(0, 5, 12, 5);
-  // a scale bar of ticks under the plan: a vector sheet has at least 30 drawn segments
-  for (let i = 0; i < 30; i++) content += `${20 + i * 6} 10 m ${20 + i * 6} 14 l S\n`;
-  return content + text("SCALE 1:100", 420, 20, 8);
 }
 
 const cases = [
@@ -180,6 +160,9 @@ test("room types are edited from the room tool, and a new type is kept and offer
   await expect.poll(async () => JSON.stringify((await storedDb<{ settings: { roomTypes?: { name: string }[] } }>(page)).settings.roomTypes?.map((t) => t.name) ?? [])).toContain("مستودع");
   await options.getByRole("combobox", { name: "نوع الغرفة" }).selectOption({ label: "مستودع" });
   await expect(options.getByRole("combobox", { name: "نوع الغرفة" }).locator("option:checked")).toHaveText("مستودع");
+  // A room traced with the new type is named after it.
+  await clickAt(page, X(2), Y(1.5));
+  await expect(ws.getByTestId("tk-quantity")).toHaveText(/^«مستودع 1»: 1[12]\.\d\d م²$/, { timeout: 15_000 });
   expect(problems).toEqual([]);
 });
 
@@ -193,5 +176,76 @@ test("a typed scale that differs from the one printed on the sheet is taken, wit
   await ws.getByRole("button", { name: "اعتمد المقياس" }).click();
   await expect(ws.getByTestId("tk-scale")).toHaveText("المقياس 1:50");
   await expect(ws.locator(".tk-notice").last()).toContainText("صار مقياس اللوحة 1:50. مكتوب على اللوحة أن المقياس 1:100.");
+  expect(problems).toEqual([]);
+});
+
+
+test("all rooms of a sheet are found at once, each a room item named from the drawing, and none is added twice", async ({ page, baseURL }) => {
+  const pdf = join(folder, "غرف اللوحة.pdf");
+  writeFileSync(pdf, await makePdf([{ content: namedRooms(), size: [600, PH] }], { keywords: "brs-cad-scale=100" }));
+  const id = await newProjectId(page, `غرف اللوحة ${Date.now()}`);
+  const ws = await openSheet(page, baseURL, pdf);
+  await ws.getByRole("toolbar", { name: "أدوات القياس" }).getByRole("button", { name: "غرفة بنقرة داخلها" }).click();
+  await ws.getByTestId("tk-room-options").locator("..").getByRole("button", { name: "غرف اللوحة كلها" }).click();
+  await expect(ws.locator(".tk-notice").last()).toContainText(/أُضيفت 3 غرف من اللوحة كلها \(3[4-6]\.\d\d م²\)/, { timeout: 30_000 });
+
+  const list = page.getByTestId("tk-items");
+  await expect(list.getByTestId("tk-item")).toHaveCount(3);
+  for (const name of ["BEDROOM", "KITCHEN", "MAJLIS"]) await expect(list.getByTestId("tk-item").filter({ hasText: name })).toHaveCount(1, { timeout: 10_000 });
+  const floor = async () => (await projectLines(page, id)).filter((l) => l.unit === "م²").reduce((a, l) => a + l.qty, 0);
+  await expect.poll(floor, { timeout: 10_000 }).toBeGreaterThan(30);
+
+  // Asked again, the rooms already measured are not added a second time.
+  await ws.getByTestId("tk-room-options").locator("..").getByRole("button", { name: "غرف اللوحة كلها" }).click();
+  await expect(ws.locator(".tk-notice").last()).toHaveText("غرف اللوحة كلها مقيسة من قبل.", { timeout: 30_000 });
+  await expect(list.getByTestId("tk-item")).toHaveCount(3);
+  expect(problems).toEqual([]);
+});
+
+test("a room traced with a chosen room type takes the type's name and rows", async ({ page, baseURL }) => {
+  const pdf = join(folder, "نوع مختار.pdf");
+  writeFileSync(pdf, await makePdf([{ content: threeRooms(), size: [600, PH] }], { keywords: "brs-cad-scale=100" }));
+  const id = await newProjectId(page, `نوع مختار ${Date.now()}`);
+  const ws = await openSheet(page, baseURL, pdf);
+  await ws.getByRole("toolbar", { name: "أدوات القياس" }).getByRole("button", { name: "غرفة بنقرة داخلها" }).click();
+  await ws.getByTestId("tk-room-options").getByRole("combobox", { name: "نوع الغرفة" }).selectOption({ label: "مطبخ" });
+  await clickAt(page, X(6.5), Y(1.5));
+  await expect(ws.getByTestId("tk-quantity")).toHaveText(/^«مطبخ 1»: 1[45]\.\d\d م²$/, { timeout: 15_000 });
+  await expect(page.getByTestId("tk-items").getByTestId("tk-item")).toHaveCount(1);
+  // The kitchen's rows reach the bill: its gypsum board ceiling by the room's area.
+  const ceiling = async () => (await projectLines(page, id)).filter((l) => /جبس بورد/.test(l.description)).reduce((a, l) => a + l.qty, 0);
+  await expect.poll(ceiling, { timeout: 10_000 }).toBeGreaterThan(14);
+  expect(problems).toEqual([]);
+});
+
+test("a room that runs into the next through a wide opening is split at the wall's gap when the areas written inside say so", async ({ page, baseURL }) => {
+  // 4 x 3 m and 3 x 3 m, the wall between them open over 2 m; each room's area written inside it
+  const content = wallPlan([[0, 0, 7, 0], [7, 0, 7, 3], [0, 3, 7, 3], [0, 0, 0, 3], [4, 0, 4, 0.5], [4, 2.5, 4, 3]])
+    + text("A=12 m2", X(1.5), PH - Y(1.5), 7) + text("A=9 m2", X(5), PH - Y(1.5), 7);
+  const pdf = join(folder, "فتحة واسعة.pdf");
+  writeFileSync(pdf, await makePdf([{ content, size: [600, PH] }], { keywords: "brs-cad-scale=100" }));
+  await newProjectId(page, `فتحة واسعة ${Date.now()}`);
+  const ws = await openSheet(page, baseURL, pdf);
+  await ws.getByRole("toolbar", { name: "أدوات القياس" }).getByRole("button", { name: "غرفة بنقرة داخلها" }).click();
+  await clickAt(page, X(1), Y(2.2));
+  await expect(ws.locator(".tk-notice").last()).toContainText(/ضمّ القياس أكثر من غرفة \(2[01]\.\d\d م²\)، فقُسم عند فتحات الجدران: الغرفة 1[12]\.\d\d م²/, { timeout: 15_000 });
+  await expect(ws.getByTestId("tk-quantity")).toHaveText(/: 1[12]\.\d\d م²$/);
+  await expect(page.getByRole("dialog")).toHaveCount(0);
+  expect(problems).toEqual([]);
+});
+
+test("all walls of the picked wall's thickness are measured along their centre lines from one click", async ({ page, baseURL }) => {
+  // a room 8 x 5 m whose walls are 25 cm thick, each drawn as two lines
+  const box = (x0: number, y0: number, x1: number, y1: number): [number, number, number, number][] => [[x0, y0, x1, y0], [x1, y0, x1, y1], [x0, y1, x1, y1], [x0, y0, x0, y1]];
+  const pdf = join(folder, "جدران مزدوجة.pdf");
+  writeFileSync(pdf, await makePdf([{ content: wallPlan([...box(0, 0, 8, 5), ...box(0.25, 0.25, 7.75, 4.75)]), size: [600, PH] }], { keywords: "brs-cad-scale=100" }));
+  await newProjectId(page, `جدران مزدوجة ${Date.now()}`);
+  const ws = await openSheet(page, baseURL, pdf);
+  await ws.getByRole("toolbar", { name: "أدوات القياس" }).getByRole("button", { name: "جدار (الطول بوضع الجدار)" }).click();
+  await ws.getByRole("button", { name: "كل الجدران بسمك واحد" }).click();
+  await clickAt(page, X(4), Y(0));
+  await expect(ws.locator(".tk-notice").last()).toContainText(/^قيس 4 جدران بسمك 25 سم: 2[34]\.\d\d م/, { timeout: 10_000 });
+  await expect(page.getByTestId("tk-items").getByTestId("tk-item")).toHaveCount(1);
+  await expect(ws.getByTestId("tk-wall-options").getByLabel("السمك سم")).toHaveValue("25");
   expect(problems).toEqual([]);
 });

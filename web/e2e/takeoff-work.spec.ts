@@ -279,9 +279,18 @@ test("an element of the user's own is saved to the ribbon, draws its items, stay
   await item.getByRole("button").first().click();
   await expect(list.getByTestId("tk-card").locator('input[data-field="desc"]')).toHaveValue("بلاط مطاطي 5 مم للصالات الرياضية");
 
-  // The next start of the page still offers it; removing it asks and leaves the item drawn with it.
+  // Saved as a custom item definition of its discipline, the drawing method as its tool.
+  const defs = await page.evaluate(() => JSON.parse(localStorage.getItem("brs-custom-items") ?? "[]"));
+  expect(defs).toEqual([expect.objectContaining({ disc: "arch", name: "بلاط مطاطي", mode: "area", tool: "area", desc: "بلاط مطاطي 5 مم للصالات الرياضية" })]);
+
+  // The next start of the page still offers it, also when only an older version's list holds it;
+  // removing it asks and leaves the item drawn with it.
   await page.getByTestId("tk-workspace").getByRole("button", { name: "المخططات" }).click();
   await expect.poll(async () => (await storedDoc(page, key))?.meas?.length ?? 0, { timeout: 10_000 }).toBe(1);
+  await page.evaluate(() => {
+    localStorage.removeItem("brs-custom-items");
+    localStorage.setItem("brs-tk-userels", JSON.stringify([{ id: "old1", disc: "arch", name: "بلاط مطاطي", mode: "area", desc: "قديم" }]));
+  });
   await page.reload();
   await page.waitForFunction(() => window.__BRS_READY__ === true);
   await page.getByRole("button", { name: new RegExp(`^عناصري`) }).first().click();
@@ -290,6 +299,7 @@ test("an element of the user's own is saved to the ribbon, draws its items, stay
   await page.getByRole("dialog").getByRole("button").filter({ hasText: /حذف|احذف|نعم|موافق/ }).first().click();
   await expect(bar.getByRole("button", { name: "بلاط مطاطي", exact: true })).toHaveCount(0);
   await expect(list.getByTestId("tk-item").filter({ hasText: "بلاط مطاطي" })).toHaveCount(1);
+  expect(await page.evaluate(() => localStorage.getItem("brs-custom-items"))).toBe("[]");
   expect(problems).toEqual([]);
 });
 
@@ -332,3 +342,40 @@ test("a door schedule on a sheet is offered once, fills the sizes of the doors t
   expect(problems).toEqual([]);
 });
 
+
+// A footing schedule: marks in a column, length, width and depth in millimetres beside them.
+const FOOTINGS = [text("MARK", 100, 700, 6), text("L (mm)", 160, 700, 6), text("B (mm)", 220, 700, 6), text("D (mm)", 280, 700, 6),
+  ...[["F1", "1500", "1500", "600"], ["F2", "1800", "1800", "600"], ["F3", "2000", "2200", "700"]].map(([c, l, b, d], i) =>
+    text(c!, 100, 680 - 20 * i, 6) + text(l!, 160, 680 - 20 * i, 6) + text(b!, 220, 680 - 20 * i, 6) + text(d!, 280, 680 - 20 * i, 6)),
+  text("FOUNDATION PLAN", 600, 40, 12)].join("");
+
+test("a footing schedule on a sheet sizes the counted footings that name its marks, with their concrete and excavation", async ({ page, baseURL }) => {
+  const pdf = join(folder, "قواعد.pdf");
+  writeFileSync(pdf, await makePdf([{ content: PLAN + FOOTINGS + text("PLAN SCALE 1:100", 600, 60, 10) }]));
+  const id = await newProjectId(page, `قواعد ${Date.now()}`);
+  const key = takeoffKey(id, await fileKey(readFileSync(pdf)));
+  const hits = [0, 1, 2, 3].map((i) => ({ page: 1, cx: 400 + 40 * i, cy: 300, box: [395 + 40 * i, 295, 405 + 40 * i, 305] }));
+  await saveDoc(page, key, { v: 1, saved_at: 1, scales: { 1: 100 }, meas: [
+    { id: "f1", name: "قاعدة", code: "F1", kind: "count", el: "footcol", hits,
+      size: { l: 0, w: 0, d: 0, items: [{ name: "خرسانة", basis: "vol" }, { name: "حفر", basis: "vol", add: 0.3, exc: true }] } },
+  ] });
+  await page.keyboard.press("Control+4");
+  await testEndpoint(baseURL, "dialogs", [[pdf]]);
+  await page.getByTestId("tk-pick").click();
+  const bar = page.getByTestId("tk-schedule-bar");
+  await expect(bar).toBeVisible({ timeout: 15_000 });
+  await bar.getByRole("button", { name: "أبعاد من جدول اللوحة" }).click();
+  const dialog = page.getByRole("dialog", { name: "أبعاد من جدول اللوحة" });
+  await expect(dialog.locator("tbody tr")).toHaveCount(3);
+  await expect(dialog.locator("tbody tr").nth(2)).toContainText("200.0");
+  await dialog.getByRole("button", { name: "املأ الأبعاد" }).click();
+  await expect.poll(async () => {
+    const doc = (await storedDoc(page, key)) as { meas: { size?: { l?: number; w?: number; d?: number } }[] } | null;
+    return doc?.meas[0]?.size;
+  }, { timeout: 10_000 }).toMatchObject({ l: 1.5, w: 1.5, d: 0.6 });
+  // Four footings of 1.5 × 1.5 × 0.6: 5.4 m³ of concrete; dug 0.3 m wider each side: 4 × 2.1 × 2.1 × 0.6 = 10.58 m³.
+  const list = page.getByTestId("tk-items");
+  await expect(list).toContainText("5.4");
+  await expect(list).toContainText("10.58");
+  expect(problems).toEqual([]);
+});

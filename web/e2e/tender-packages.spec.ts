@@ -101,3 +101,104 @@ test("packages are split, noted and reordered in the editor, and the requests go
 
   expect(problems).toEqual([]);
 });
+
+// Two villas under their own headings, each with its concrete, and a row nobody can place.
+const VILLAS = [
+  "م,الوصف,الوحدة,الكمية",
+  "1,فيلا 1,,",
+  "1.1,خرسانة مسلحة للقواعد,م3,40",
+  "1.2,خرسانة مسلحة للأعمدة,م3,12",
+  "2,فيلا 2,,",
+  "2.1,خرسانة مسلحة للقواعد,م3,30",
+  "3,أعمال متنوعة,,",
+  "3.1,بند غامض,عدد,4",
+].join("\n");
+
+test("the items table shows the headings: a heading given a trade is followed by its rows, and choosing one selects its rows", async ({ page, baseURL }) => {
+  await splitCsvBill(page, baseURL, folder, VILLAS);
+  const split = page.getByTestId("tender-split");
+  await split.getByRole("checkbox", { name: "خيارات متقدمة" }).check();
+  await split.getByRole("tab", { name: "البنود والحزم" }).click();
+  const items = split.getByTestId("split-items");
+  await expect(items.getByTestId("split-item-head")).toHaveCount(3);
+  const odd = items.getByTestId("split-item").filter({ hasText: "بند غامض" });
+  await expect(odd).toContainText("غير مسند");
+  await expect(odd).not.toContainText("يتبع العنوان");
+
+  await items.getByRole("combobox", { name: "حرفة العنوان «3 أعمال متنوعة»" }).selectOption({ label: "الأعمال الكهربائية" });
+  await expect(odd).toContainText("الأعمال الكهربائية");
+  await expect(odd).toContainText("يتبع العنوان");
+  await expect(items.getByTestId("split-item").filter({ hasText: "للأعمدة" })).not.toContainText("يتبع العنوان");
+
+  // Choosing a heading selects the rows under it, and a bulk change takes them all.
+  await items.getByRole("checkbox", { name: "حدّد العنوان «1 فيلا 1»" }).check();
+  await expect(items.getByRole("checkbox", { name: "1.1 خرسانة مسلحة للقواعد" })).toBeChecked();
+  await expect(items.getByRole("checkbox", { name: "1.2 خرسانة مسلحة للأعمدة" })).toBeChecked();
+  await expect(items.getByRole("checkbox", { name: "2.1 خرسانة مسلحة للقواعد" })).not.toBeChecked();
+  await items.getByRole("combobox", { name: "طبيعة البند" }).selectOption("s");
+  await expect(items.getByRole("status")).toHaveText("عُدّلت حزم بندان. للتراجع اضغط Ctrl+Z.");
+  expect(problems).toEqual([]);
+});
+
+test("a package limited to one villa gets its contractor in the editor, and its request names the villa and the contractor", async ({ page, baseURL }) => {
+  // Without the row nobody can place, and with concrete that belongs to no villa.
+  await splitCsvBill(page, baseURL, folder, [...VILLAS.split("\n").slice(0, -2), "3,أعمال عامة,,", "3.1,خرسانة نظافة تحت الأسوار,م3,5"].join("\n"));
+  const split = page.getByTestId("tender-split");
+  // A contractor the company knows, made on the contractors step.
+  await split.getByRole("tab", { name: "المقاولون والتصدير" }).click();
+  const row = split.getByTestId("split-recon-row").filter({ hasText: "الخرسانة" });
+  await row.getByRole("combobox", { name: "أضف مقاولاً" }).selectOption("+");
+  await row.getByRole("textbox", { name: "اسم المقاول" }).fill("مؤسسة الفلل");
+  await row.getByRole("textbox", { name: "اسم المقاول" }).press("Enter");
+  await row.getByRole("button", { name: "أزل مؤسسة الفلل" }).click();
+
+  await split.getByRole("tab", { name: "مراجعة الحرف" }).click();
+  await split.getByRole("checkbox", { name: "خيارات متقدمة" }).check();
+  await split.getByRole("tab", { name: "البنود والحزم" }).click();
+  await split.getByRole("tab", { name: /^الحزم/ }).click();
+  const tab = split.getByTestId("split-packages");
+  await tab.getByRole("button", { name: "حزمة جديدة…" }).click();
+  const editor = tab.getByTestId("package-editor");
+  await editor.getByRole("textbox", { name: "اسم الحزمة" }).fill("خرسانة الفيلا الأولى");
+  await editor.getByRole("listbox", { name: "الحرف" }).selectOption({ label: "الخرسانة" });
+  await editor.getByRole("combobox", { name: "المباني" }).selectOption("only");
+  await editor.getByRole("checkbox", { name: /فيلا 1/ }).check();
+  await editor.getByRole("combobox", { name: "المقاولون" }).selectOption({ label: "مؤسسة الفلل" });
+  await expect(editor.getByTestId("package-parties")).toContainText("مؤسسة الفلل");
+  await editor.getByRole("button", { name: "احفظ الحزمة" }).click();
+  await expect(tab.getByRole("status")).toContainText("حُفظت الحزمة P-01 خرسانة الفيلا الأولى: تأخذ بندان.");
+  // The editor reopens with its contractor, and the contractors step shows it on the package.
+  await tab.getByTestId("split-package").getByRole("button", { name: "عدّل" }).click();
+  await expect(editor.getByTestId("package-parties")).toContainText("مؤسسة الفلل");
+  await editor.getByRole("button", { name: "إلغاء" }).click();
+  await split.getByRole("tab", { name: "المقاولون والتصدير" }).click();
+  await expect(split.getByTestId("split-recon-row").filter({ hasText: "خرسانة الفيلا الأولى" })).toContainText("مؤسسة الفلل");
+  // The other villa's concrete still goes to the trade package, which has no contractor; the concrete of no
+  // villa is told apart; a package whose words take no row is named.
+  await expect(split.getByText("بلا مقاول: 1 من 2. ملفاتها تخرج بلا اسم مقاول.")).toBeVisible();
+  await expect(split.getByText(/بلا مبنى وعلى حرفته حزم محددة بمبانٍ/)).toBeVisible();
+  await expect(split.getByText(/^حزم لا تأخذ أي بند/)).toHaveCount(0);
+  await split.getByRole("tab", { name: "البنود والحزم" }).click();
+  await split.getByRole("tab", { name: /^الحزم/ }).click();
+  await tab.getByRole("button", { name: "حزمة جديدة…" }).click();
+  await editor.getByRole("textbox", { name: "اسم الحزمة" }).fill("المصاعد");
+  await editor.getByRole("listbox", { name: "الحرف" }).selectOption({ label: "الخرسانة" });
+  await editor.getByRole("textbox", { name: "كلمات تأخذ البند (اختياري)" }).fill("مصعد");
+  await editor.getByRole("button", { name: "احفظ الحزمة" }).click();
+  await split.getByRole("tab", { name: "المقاولون والتصدير" }).click();
+  await expect(split.getByText("حزم لا تأخذ أي بند: P-02 المصاعد")).toBeVisible();
+
+  const out = join(folder, "out");
+  mkdirSync(out);
+  await testEndpoint(baseURL, "dialogs", [out]);
+  await split.getByRole("button", { name: "صدّر طلبات العروض" }).click();
+  await expect(split.getByTestId("split-result")).toContainText("حُفظ");
+  const request = filesUnder(out).map((f) => relative(out, f)).find((f) => /\/P-01[^/]*\/[^/]+ - مؤسسة الفلل\.xlsx$/.test(f))!;
+  expect(request).toBeTruthy();
+  const [, info] = execFileSync(python(), ["-c", READ, join(out, request)], { encoding: "utf8" }).trim().split("\n");
+  expect(info.split("|")).toEqual(expect.arrayContaining(["إلى=مؤسسة الفلل", "الحزمة=P-01 - خرسانة الفيلا الأولى", "المباني=فيلا 1"]));
+  // The row of no villa went to the trade package's request, not to the villa's.
+  const rows = (f: string) => execFileSync(python(), ["-c", "import sys,openpyxl; print([c for r in openpyxl.load_workbook(sys.argv[1]).worksheets[0].iter_rows(values_only=True) for c in r])", join(out, f)], { encoding: "utf8" });
+  expect(rows(request)).not.toContain("خرسانة نظافة تحت الأسوار");
+  expect(problems).toEqual([]);
+});

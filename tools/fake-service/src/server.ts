@@ -27,6 +27,7 @@ interface Logged {
   user_agent: string | null;
   header_order: string[];
   body_bytes: number;
+  outline: unknown;
   body_sha256: string;
   body: string | null; // kept for bodies up to 64 KiB
   // Places in one sequence of the service's own events, so a test reads the order the service saw
@@ -73,6 +74,15 @@ function header(req: IncomingMessage, name: string): string | null {
   return typeof v === "string" ? v : null;
 }
 
+// A large JSON body without its long strings (images, files): each is replaced by its length.
+function outlineOf(body: Buffer): unknown {
+  try {
+    return JSON.parse(body.toString("utf8"), (_k, v: unknown) => (typeof v === "string" && v.length > 1024 ? `<${v.length} characters>` : v));
+  } catch {
+    return null;
+  }
+}
+
 function record(ctx: Ctx): void {
   const { req, res } = ctx;
   const names: string[] = [];
@@ -92,6 +102,7 @@ function record(ctx: Ctx): void {
     body_bytes: ctx.body.length,
     body_sha256: sha256Hex(ctx.body),
     body: ctx.body.length <= 65536 ? ctx.body.toString("latin1") : null,
+    outline: ctx.body.length > 65536 ? outlineOf(ctx.body) : null,
     arrived: ++tick,
     answered: 0,
   });

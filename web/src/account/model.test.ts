@@ -45,9 +45,9 @@ describe("relative time", () => {
   const H = 3_600_000;
   it.each([
     ["under an hour", ago(59 * 60_000), "قبل لحظات"],
-    ["five hours", ago(5 * H + 10), "قبل 5 ساعة"],
+    ["five hours", ago(5 * H + 10), "قبل 5 ساعات"],
     ["a day and a half", ago(36 * H), "أمس"],
-    ["ten days", ago(240 * H), "قبل 10 يوم"],
+    ["ten days", ago(240 * H), "قبل 10 أيام"],
     ["unreadable", "not a time", ""],
   ])("%s", (_n, at, want) => {
     expect(relativeTime(at, now)).toBe(want);

@@ -42,7 +42,37 @@ export const COUNTED_NOUNS: readonly Forms[] = [
   ["قلبة واحدة", "قلبتان", "قلبات", "قلبة", "قلبة"],
   ["درابزين واحد", "درابزينان", "درابزينات", "درابزيناً", "درابزين"],
   ["منحدر واحد", "منحدران", "منحدرات", "منحدراً", "منحدر"],
+  ["لوحة واحدة", "لوحتان", "لوحات", "لوحة", "لوحة"],
+  ["يوم واحد", "يومان", "أيام", "يوماً", "يوم"],
+  ["خط واحد", "خطان", "خطوط", "خطاً", "خط"],
+  ["صف واحد", "صفان", "صفوف", "صفاً", "صف"],
+  ["رمز واحد", "رمزان", "رموز", "رمزاً", "رمز"],
+  ["ملف واحد", "ملفان", "ملفات", "ملفاً", "ملف"],
+  ["سطر واحد", "سطران", "أسطر", "سطراً", "سطر"],
+  ["مخطط واحد", "مخططان", "مخططات", "مخططاً", "مخطط"],
+  ["نسخة واحدة", "نسختان", "نسخ", "نسخة", "نسخة"],
+  ["صورة واحدة", "صورتان", "صور", "صورة", "صورة"],
+  ["مرحلة واحدة", "مرحلتان", "مراحل", "مرحلة", "مرحلة"],
+  ["مصدر واحد", "مصدران", "مصادر", "مصدراً", "مصدر"],
+  ["ركن واحد", "ركنان", "أركان", "ركناً", "ركن"],
+  ["رد واحد", "ردان", "ردود", "رداً", "رد"],
+  ["مرة واحدة", "مرتان", "مرات", "مرة", "مرة"],
+  ["ساعة واحدة", "ساعتان", "ساعات", "ساعة", "ساعة"],
+  ["طبقة واحدة", "طبقتان", "طبقات", "طبقة", "طبقة"],
+  ["نموذج واحد", "نموذجان", "نماذج", "نموذجاً", "نموذج"],
+  ["منطقة واحدة", "منطقتان", "مناطق", "منطقة", "منطقة"],
+  ["استفسار واحد", "استفساران", "استفسارات", "استفساراً", "استفسار"],
+  ["إصدار واحد", "إصداران", "إصدارات", "إصداراً", "إصدار"],
+  ["بند جديد واحد", "بندان جديدان", "بنود جديدة", "بنداً جديداً", "بند جديد"],
+  ["موضع معدود واحد", "موضعان معدودان", "مواضع معدودة", "موضعاً معدوداً", "موضع معدود"],
+  ["موضع مشابه واحد", "موضعان مشابهان", "مواضع مشابهة", "موضعاً مشابهاً", "موضع مشابه"],
+  ["موضع مستبعد واحد", "موضعان مستبعدان", "مواضع مستبعدة", "موضعاً مستبعداً", "موضع مستبعد"],
+  ["رد مستورد واحد", "ردان مستوردان", "ردود مستوردة", "رداً مستورداً", "رد مستورد"],
 ];
+
+// After a preposition a count of two takes the genitive: "إلى لوحتين", "لـ بندين". "من" keeps its own rule.
+const GENITIVE = ["إلى ", "في ", "على ", "عن ", "لـ ", "بـ "];
+const genitiveDual = (two: string) => two.split(" ").map((w) => w.replace(/ان$/, "ين")).join(" ");
 
 // The accusative ending is written both ways ("نوعاً", "نوعًا"); nouns are matched in the first.
 const tanween = (text: string) => text.replace(/ًا/g, "اً");
@@ -53,7 +83,9 @@ const ITEM_FORM = "بنداً";
 const NOUN_FORMS: ReadonlyArray<{ form: string; noun: Forms }> = (() => {
   const seen = new Map<string, Forms>();
   for (const noun of COUNTED_NOUNS) {
-    for (const form of [noun[2], noun[3], noun[4], noun[0].split(" ")[0]]) if (!seen.has(form)) seen.set(form, noun);
+    // "بند" alone is the item rule's noun, never the first word of a longer one.
+    const first = noun[0].split(" ")[0];
+    for (const form of [noun[2], noun[3], noun[4], ...(first === "بند" ? [] : [first])]) if (!seen.has(form)) seen.set(form, noun);
   }
   return [...seen].map(([form, noun]) => ({ form, noun })).sort((a, b) => b.form.length - a.form.length);
 })();
@@ -77,8 +109,8 @@ export type Values = Readonly<Record<string, unknown>>;
 type Segment =
   | string
   | { ph: string }
-  | { ph: string; count: "item"; after: boolean; written: string }
-  | { ph: string; count: Forms; after: boolean; written: string }
+  | { ph: string; count: "item"; after: boolean; gen: boolean; written: string }
+  | { ph: string; count: Forms; after: boolean; gen: boolean; written: string }
   | { ph: string; singular: string; written: string };
 
 export type Compiled = readonly Segment[];
@@ -116,21 +148,24 @@ export function compileArabic(text: string): Compiled {
     let seg: Segment = { ph: name };
     if (text.startsWith(" ", end)) {
       const rest = end + 1;
-      const after = at >= last + MIN.length && text.startsWith(MIN, at - MIN.length);
-      if (text.startsWith(ITEM_FORM, rest)) {
-        seg = { ph: name, count: "item", after, written: text.slice(after ? at - MIN.length : at, rest + ITEM_FORM.length) };
+      // A preposition is a word of its own: "ضمن {n}" does not end in "من".
+      const before = (p: string) => at >= last + p.length && text.startsWith(p, at - p.length) && !isArabicLetter(text[at - p.length - 1]);
+      const after = before(MIN);
+      const gen = !after && GENITIVE.some(before);
+      const from = after ? at - MIN.length : at;
+      const hit = NOUN_FORMS.find(({ form }) => {
+        const written = text.slice(rest, rest + form.length);
+        return tanween(written) === form && !isArabicLetter(text[rest + form.length]);
+      });
+      // A noun with its adjective ("بنداً جديداً") is longer than the item form and wins over it.
+      if (text.startsWith(ITEM_FORM, rest) && !(hit && hit.form.length > ITEM_FORM.length)) {
+        seg = { ph: name, count: "item", after, gen, written: text.slice(from, rest + ITEM_FORM.length) };
         end = rest + ITEM_FORM.length;
-      } else {
-        const hit = NOUN_FORMS.find(({ form }) => {
-          const written = text.slice(rest, rest + form.length);
-          return tanween(written) === form && !isArabicLetter(text[rest + form.length]);
-        });
-        if (hit) {
-          seg = { ph: name, count: hit.noun, after, written: text.slice(after ? at - MIN.length : at, rest + hit.form.length) };
-          end = rest + hit.form.length;
-        }
+      } else if (hit) {
+        seg = { ph: name, count: hit.noun, after, gen, written: text.slice(from, rest + hit.form.length) };
+        end = rest + hit.form.length;
       }
-      if ("written" in seg && seg.after) start = at - MIN.length;
+      if ("written" in seg && seg.after) start = from;
     }
     return { seg, start, end };
   });
@@ -155,23 +190,23 @@ function wholeNumber(value: string): number | null {
   return /^\d+$/.test(plain) ? Number(plain) : null;
 }
 
-function itemCount(n: number, shown: string, after: boolean): string {
+function itemCount(n: number, shown: string, after: boolean, gen: boolean): string {
   if (after && n <= 2) return `${MIN}${shown} بند`;
   const d = n % 100;
   const prefix = after ? MIN : "";
   if (n === 1) return prefix + "بند واحد";
-  if (n === 2) return prefix + "بندان";
+  if (n === 2) return prefix + (gen ? "بندين" : "بندان");
   if (d >= 3 && d <= 10) return `${prefix}${shown} بنود`;
   if (d >= 11 && d <= 99) return `${prefix}${shown} بنداً`;
   return `${prefix}${shown} بند`;
 }
 
-function nounCount(noun: Forms, n: number, shown: string, after: boolean): string {
+function nounCount(noun: Forms, n: number, shown: string, after: boolean, gen: boolean): string {
   if (after && n <= 2) return `${MIN}${shown} ${noun[4]}`;
   const d = n % 100;
   const prefix = after ? MIN : "";
   if (n === 1) return prefix + noun[0];
-  if (n === 2) return prefix + noun[1];
+  if (n === 2) return prefix + (gen ? genitiveDual(noun[1]) : noun[1]);
   if (d >= 3 && d <= 10) return `${prefix}${shown} ${noun[2]}`;
   if (d >= 11 && d <= 99) return `${prefix}${shown} ${noun[3]}`;
   return `${prefix}${shown} ${noun[4]}`;
@@ -196,7 +231,7 @@ export function fill(compiled: Compiled, values: Values): string {
     } else if ("count" in seg) {
       const n = wholeNumber(shown);
       if (n === null) s += seg.written.replace(`{${seg.ph}}`, shown);
-      else s += seg.count === "item" ? itemCount(n, shown, seg.after) : nounCount(seg.count, n, shown, seg.after);
+      else s += seg.count === "item" ? itemCount(n, shown, seg.after, seg.gen) : nounCount(seg.count, n, shown, seg.after, seg.gen);
     } else {
       s += shown;
     }

@@ -124,7 +124,7 @@ export function BoqEditor(props: BoqEditorProps) {
     return sortLines(kept, sort);
   }, [lines, search, quick, freshOnly, filters, sort, t]);
   const groups = useMemo(
-    () => (project ? groupLines(project, shown, { zoneHidden, divisionName: (id) => divisionLabel(id, t), noOriginLabel: t("بنود بلا ملف") }) : []),
+    () => (project ? groupLines(project, shown, { zoneHidden, divisionName: (id) => divisionLabel(id, t), fileLabel: t("بنود الملف"), noOriginLabel: t("بنود بلا ملف") }) : []),
     [project, shown, zoneHidden, t],
   );
 

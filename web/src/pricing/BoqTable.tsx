@@ -156,6 +156,19 @@ function Cell({ line, col, props, t }: { line: Line; col: Column; props: TableEv
   }
 }
 
+function DivisionChooser({ line, props, t }: { line: Line; props: TableEvents; t: Translate }) {
+  return (
+    <select aria-label={t("بلا قسم: اختره")} value="" onChange={(e) => props.onLine({ ...line, division: e.currentTarget.value, noDiv: undefined })}>
+      <option value="">{t("بلا قسم: اختره")}</option>
+      {DIVISION_IDS.map((d) => (
+        <option key={d} value={d}>
+          {divisionLabel(d, t)}
+        </option>
+      ))}
+    </select>
+  );
+}
+
 function Badges({ line, props, t }: { line: Line; props: TableEvents; t: Translate }) {
   const query = line.qtyQuery;
   const queryText = typeof query === "string" ? query : String(query?.text ?? "");
@@ -164,25 +177,14 @@ function Badges({ line, props, t }: { line: Line; props: TableEvents; t: Transla
       {line.fresh && (
         <span className="badge fresh" title={t(FRESH_NOTE)}>
           {t("جديد من المخطط")}
-          {line.noDiv && (
-            <select
-              aria-label={t("بلا قسم: اختره")}
-              value=""
-              onChange={(e) => props.onLine({ ...line, division: e.currentTarget.value, noDiv: undefined })}
-            >
-              <option value="">{t("بلا قسم: اختره")}</option>
-              {DIVISION_IDS.map((d) => (
-                <option key={d} value={d}>
-                  {divisionLabel(d, t)}
-                </option>
-              ))}
-            </select>
-          )}
+          {line.noDiv && <DivisionChooser line={line} props={props} t={t} />}
           <button type="button" onClick={() => props.onAcceptFresh(line.id)}>
             {t("اعتمد")}
           </button>
         </span>
       )}
+      {/* A line placed in the architectural works for want of a division, from a bill or an analysis. */}
+      {!line.fresh && line.noDiv && <DivisionChooser line={line} props={props} t={t} />}
       {line.suggested && (
         <span className="badge suggested">
           {t("مقترح AI")}

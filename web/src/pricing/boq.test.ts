@@ -225,6 +225,9 @@ describe("groups of the table", () => {
       ["B", ["2"]],
       ["", ["4"]],
     ]);
+    // A CSV or PDF bill's only "sheet" is its file name: the group takes the generic label.
+    const csv = [line({}, { id: "5", origin: { file: "client.csv", sheet: "client.csv", row: 2 } }), line({}, { id: "6", origin: { file: "client.csv", sheet: "client.csv", row: 3 } })];
+    expect(groupLines(project(csv), csv, { zoneHidden: false, divisionName: names, fileLabel: "بنود الملف" }).map((g) => g.label)).toEqual(["بنود الملف"]);
     expect(groupsBySheet({ ...p, lineOrder: "division" })).toBe(false);
     expect(groupsBySheet(project(lines.slice(1, 4).map((l, i) => (i ? { ...l, origin: undefined } : l))))).toBe(false);
   });

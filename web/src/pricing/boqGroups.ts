@@ -47,6 +47,8 @@ export interface GroupOptions {
   zoneHidden: boolean;
   divisionName: (id: string) => string;
   sheetLabel?: (o: Origin) => string;
+  /** The label of a file that has no sheets of its own (a CSV or a PDF bill). */
+  fileLabel?: string;
   noOriginLabel?: string;
 }
 
@@ -87,7 +89,8 @@ export function groupLines(project: Project, lines: readonly Line[], opts: Group
     }
     const out: Group[] = [...bySheet.entries()].map(([key, g]) => {
       const sorted = g.lines.map((l, i) => ({ l, i, r: originOf(l)!.row })).sort((a, b) => a.r - b.r || a.i - b.i).map((x) => x.l);
-      const label = opts.sheetLabel?.(g.origin) ?? (g.origin.sheet || g.origin.file);
+      const own = g.origin.sheet && g.origin.sheet !== g.origin.file ? g.origin.sheet : "";
+      const label = opts.sheetLabel?.(g.origin) ?? (own || opts.fileLabel || g.origin.file);
       return { key: `s:${key}`, division: null, label, rows: rowsOf(sorted, opts.zoneHidden), lines: sorted };
     });
     if (loose.length) out.push({ key: "s:", division: null, label: opts.noOriginLabel ?? "", rows: rowsOf(loose, opts.zoneHidden), lines: loose });

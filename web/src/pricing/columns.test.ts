@@ -128,6 +128,8 @@ describe("print set-up", () => {
     expect(css).toContain('[data-col="c:x\\"] body{color:red} [a=\\""]');
     expect(css).not.toContain('[data-col="desc"]');
     expect(css).toContain("size: A4 landscape");
+    // Only the table reaches the paper.
+    expect(css).toContain("body :not(:has(.brs-qty-table), .brs-qty-table, .brs-qty-table *) { display: none !important; }");
     expect(cssString("a\nb\\")).toBe('"a\\a b\\\\"');
   });
 });

@@ -45,6 +45,11 @@ export function printCss(setup: PrintSetup, required: readonly string[]): string
     const sel = off.map((id) => `.${PRINT_TABLE_CLASS} [data-col=${cssString(id)}]`).join(",\n");
     rules.push(`${sel} { display: none !important; }`);
   }
+  // The sheet holds the table alone: not the window's bars and menus, nor the row controls.
+  const t = `.${PRINT_TABLE_CLASS}`;
+  rules.push(`body :not(:has(${t}), ${t}, ${t} *) { display: none !important; }`);
+  rules.push(`:has(> ${t}), :has(${t}) { overflow: visible !important; height: auto !important; max-height: none !important; position: static !important; }`);
+  rules.push(`${t} .sel, ${t} .actions, ${t} th button:not(.sort), ${t} td button, ${t} .spacer { display: none !important; }`);
   rules.push(`@page { size: A4 ${setup.land ? "landscape" : "portrait"}; }`);
   return `@media print {\n${rules.join("\n")}\n}`;
 }

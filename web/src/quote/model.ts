@@ -244,7 +244,7 @@ export function buildQuoteModel(db: CompanyDb, project: Project, opts: ModelOpti
   const byDivision = groupLines(project, lines, {
     zoneHidden: !cols.some((c) => c.key === "zone"),
     divisionName: (id) => divisionLabel(id, t),
-    sheetLabel: (o) => o.sheet || t("بنود الملف"),
+    fileLabel: t("بنود الملف"),
     noOriginLabel: t("بنود أخرى"),
   });
   let parts: { label: string; lines: Line[] }[];

@@ -4,7 +4,7 @@ import { useEffect, useMemo, useRef, useState, type DragEvent } from "react";
 import { addDrawing, current, removeDrawing, reviseDrawing, saveProject, setDrawingCopy, syncTakeoff, useCompany, type Drawing, type Project } from "../data";
 import { projectReverts } from "../settings/reverts";
 import { ItemList } from "./items/ItemList";
-import { drawingSchedule, sectionOf } from "./items/feeds";
+import { drawingSchedules, sectionOf } from "./items/feeds";
 import type { RowContext } from "./items/rows";
 import { linkProject, type Linked } from "./items/sync";
 import { translate } from "../i18n";
@@ -21,7 +21,7 @@ import { revertGuard, TakeoffSession } from "./session";
 import { Workspace } from "./Workspace";
 import { BackupsMenu } from "./BackupsMenu";
 import { ScheduleBar } from "./items/ScheduleBar";
-import { applyRows, mergeSchedule, nothingNew, usableRows, type KeptRow, type ReadRow } from "./items/schedule";
+import { applyRows, mergeSchedule, nothingNew, type KeptRow, type ReadRow } from "./items/schedule";
 import { useProjectFolder } from "../tender/projectFolders";
 
 const RECENT_DRAWINGS = "project";
@@ -313,8 +313,7 @@ function ProjectTakeoff({ project, handed, start, go, row, rowDesc }: { project:
       // its sheets is offered, and once applied joins it.
       const kept = openingsOf(projectNow(pid) ?? p);
       if (kept.length) rowContext.schedule = kept;
-      drawingSchedule(drawing.doc, drawing.sheets.map((s) => s.index)).then((schedule) => {
-        const rows = usableRows(schedule.map((r) => ({ ...r, w: r.w / 100, h: r.h / 100 })));
+      drawingSchedules(drawing.doc, drawing.sheets.map((s) => s.index)).then((rows) => {
         if (!rows.length || nothingNew(openingsOf(projectNow(pid) ?? p), rows)) return;
         setFound({ key: read.key, rows, apply: (ticked) => {
           const r = applyRows(session.state.meas, ticked);

@@ -10,6 +10,7 @@ import { api, errorMessage } from "../shell/api";
 import type { FileEntry } from "../shell/api/types";
 import { inform } from "../shell/dialogs";
 import type { PageProps } from "../shell/pages";
+import { drawingsOf, lastOpened, normPath, shownName } from "../takeoff/drawingRules";
 import { ADD_DWG_KEY, addToList, nextStep, readAsBill, sortAdded, type HubFile, type PdfKind } from "./hubFiles";
 import { ProjectFilesPanel } from "./ProjectFilesPanel";
 import { useProjectFolder } from "./projectFolders";
@@ -32,6 +33,15 @@ export function ProjectHub({ route, go }: PageProps) {
   const [busy, setBusy] = useState(false);
   const bills = listOf(project?.boqFiles);
   const drawings = listOf(project?.looseFiles);
+  // The project's drawings as the take-off knows them (the one worked on last first), then the files
+  // added here that were never opened there.
+  const taken = project ? drawingsOf(project as never).filter((d) => !d.replaced) : [];
+  const current = project ? lastOpened(project as never, localStorage) : null;
+  const known = new Set(taken.filter((d) => d.path).map((d) => normPath(d.path)));
+  const listed = [
+    ...(current ? [current] : []), ...taken.filter((d) => d !== current),
+  ].map((d) => ({ key: d.key, name: shownName(d.name), thumb: d.thumb, revised: !!d.prev, current: d === current }))
+    .concat(drawings.filter((f) => !known.has(normPath(f.path))).map((f) => ({ key: f.path, name: f.name, thumb: undefined, revised: false, current: false })));
 
   const analyse = (file: HubFile, billHint: boolean) => go({ page: "analyze", projectId, files: [file], billHint });
   const add = async (files: readonly FileEntry[]) => {
@@ -89,8 +99,18 @@ export function ProjectHub({ route, go }: PageProps) {
           <button type="button" onClick={() => answer("bill")}>{translate("اقرأه جدول كميات")}</button>
         </div>
       )}
-      <h2>{translate("المخططات ({n})", { n: drawings.length })}</h2>
-      <ul data-testid="hub-drawings">{drawings.map((d) => <li key={d.path}>{d.name}</li>)}</ul>
+      <h2>{translate("المخططات ({n})", { n: listed.length })}</h2>
+      <ul data-testid="hub-drawings">
+        {listed.map((d) => (
+          <li key={d.key}>
+            {d.thumb && <img src={d.thumb} alt="" width={110} />}
+            {d.current
+              ? <button type="button" className="primary" onClick={() => go({ page: "takeoff", projectId, start: crypto.randomUUID() })}>{translate("تابع الحصر على: {n}", { n: d.name })}</button>
+              : <span>{d.name}</span>}
+            {d.revised && <em> {translate("معدّلة")}</em>}
+          </li>
+        ))}
+      </ul>
       <h2>{translate("جداول الكميات ({n})", { n: bills.length })}</h2>
       <ul data-testid="hub-bills">
         {bills.map((b) => (

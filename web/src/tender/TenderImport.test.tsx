@@ -22,7 +22,7 @@ describe("tender import screen", () => {
     };
     render(<TenderImport route={{ page: "tender", projectId: "p1" }} go={() => {}} deps={deps} />);
     fireEvent.click(screen.getByRole("button", { name: "اختر ملفات" }));
-    await waitFor(() => expect(screen.getByTestId("tender-notice").textContent).toContain("بندان جديداً"));
+    await waitFor(() => expect(screen.getByTestId("tender-notice").textContent).toContain("بندان جديدان"));
     const saved = await loadTender(deps.store, "p1");
     expect(saved?.rows.map((r) => r.ref)).toEqual(["J-00001", "J-00002"]);
     fireEvent.click(screen.getAllByRole("radio")[1]);

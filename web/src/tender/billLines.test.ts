@@ -10,6 +10,8 @@ const CSV = [
   "1.2,خرسانة مسلحة للأعمدة,م3,حسب الطبيعة,",
   "2,أعمال التشطيبات,,,",
   "2.1,دهان بلاستيك للجدران,م2,300,",
+  "3,أعمال عامة,,,",
+  "3.1,أعمال متفرقة حسب تعليمات المهندس,مقطوعية,1,",
   ",المجموع,,,",
 ].join("\n");
 
@@ -26,9 +28,12 @@ describe("the client's bill as the project's lines", () => {
       ["1.1", "خرسانة مسلحة للقواعد", "م³", 40, false, "1 أعمال الخرسانة", { file: "client.csv", sheet: "client.csv", row: 3 }],
       ["1.2", "خرسانة مسلحة للأعمدة", "م³", 0, true, "1 أعمال الخرسانة", { file: "client.csv", sheet: "client.csv", row: 4 }],
       ["2.1", "دهان بلاستيك للجدران", "م²", 300, false, "2 أعمال التشطيبات", { file: "client.csv", sheet: "client.csv", row: 6 }],
+      ["3.1", "أعمال متفرقة حسب تعليمات المهندس", "مقطوعية", 1, false, "3 أعمال عامة", { file: "client.csv", sheet: "client.csv", row: 8 }],
     ]);
     expect(lines[2].img).toBe("data:image/jpeg;base64,AA");
-    expect(lines.map((l) => l.division)).toEqual(["structural", "structural", "finishes"]);
+    // A row whose words name no trade waits in the architectural works, marked for the user to place;
+    // it no longer takes the division of the line before it.
+    expect(lines.map((l) => [l.division, l.noDiv ?? false])).toEqual([["structural", false], ["structural", false], ["finishes", false], ["architectural", true]]);
     // Read again, nothing is added twice.
     expect(billLines(await doc(), lines, () => "x")).toEqual([]);
   });

@@ -6,7 +6,10 @@ import { imgKey } from "../boq/rowImages";
 import { emptyRates, type Line } from "../pricing/model";
 import { guessDivision } from "../suppliers/priceImport";
 import { SOURCE_PREFIX } from "../suppliers/offers/compare";
+import { tradesOf } from "../suppliers/rfq/tenderView";
 import type { TenderDoc } from "./store";
+
+const NO_DIVISION = "architectural";
 
 const str = (v: unknown) => (typeof v === "string" ? v : typeof v === "number" && Number.isFinite(v) ? String(v) : "");
 
@@ -22,7 +25,7 @@ export function billLines(doc: TenderDoc, existing: readonly Line[], newId: () =
   const held = new Set(existing.map((l) => l.srcKey).filter((k): k is string => typeof k === "string"));
   const heads = doc.heads as { text?: unknown; code?: unknown; isSheet?: unknown }[];
   const out: Line[] = [];
-  let division = "structural";
+  const trades = new Map(tradesOf(doc).map((t) => [t.id, t]));
   for (const r of doc.rows) {
     const id = str(r.id);
     if (!id || r.kind !== "item" || held.has(SOURCE_PREFIX + id)) continue;
@@ -32,15 +35,18 @@ export function billLines(doc: TenderDoc, existing: readonly Line[], newId: () =
     const section = near ? `${str(near.code)} ${str(near.text)}`.trim() : "";
     const top = path.map((i) => heads[i]).find((h) => h && !h.isSheet);
     const text = str(r.text);
-    // The last line's division carries on where the words say nothing.
-    division = guessDivision(str(r.sheet), `${str(top?.text)} ${section}`, text) ?? division;
+    // The row's trade names its division, else its words; a line neither places waits in the
+    // architectural works for the user to choose.
+    const trade = doc.assign?.[id]?.trade;
+    const division = (typeof trade === "string" ? trades.get(trade)?.div : undefined) ?? guessDivision(str(r.sheet), `${str(top?.text)} ${section}`, text);
     const qty = typeof r.qty === "number" && Number.isFinite(r.qty) ? r.qty : null;
     const line: Line = {
-      id: newId(), division, code: str(r.code), description: text, unit: normalizeUnit(str(r.unit)) || str(r.unit),
+      id: newId(), division: division ?? NO_DIVISION, code: str(r.code), description: text, unit: normalizeUnit(str(r.unit)) || str(r.unit),
       qty: qty ?? 0, rates: emptyRates(), srcKey: SOURCE_PREFIX + id,
       origin: { file: str(r.file), sheet: str(r.sheet), row: typeof r.row === "number" ? r.row : 0 },
     };
     if (qty === null) line.qtyPending = true;
+    if (!division) line.noDiv = true;
     if (section) line.tkGroup = section;
     // Workbook pictures are found by sheet and row, a PDF's by the row itself.
     const mine = pictures?.get(str(r.file));

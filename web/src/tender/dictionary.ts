@@ -55,6 +55,8 @@ export const TENDER_DICTIONARY: Readonly<Record<string, string>> = {
   "أفلت الملفات هنا: جدول كميات أو مخطط أو IFC": "Drop files here: a BOQ, a drawing or an IFC",
   "أضف ملفاً": "Add a file",
   "«{n}»: كيف تحصره؟": "“{n}”: how do you take it off?",
+  "تابع الحصر على: {n}": "Continue the take-off on: {n}",
+  "معدّلة": "Revised",
   "احصره على المخطط": "Measure it on the drawing",
   "تذكّر اختياري": "Remember my choice",
   "حلّله بالذكاء الاصطناعي": "Analyze it with AI",

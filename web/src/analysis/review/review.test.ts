@@ -64,6 +64,8 @@ describe("acceptance into a project", () => {
       ["دهان حوائط", "finishes", 40, "an1:a", false], ["دهان أسقف", "architectural", 12.3456, "an1:b", true], ["بند ناقص", "architectural", 2, "an1:d", true],
     ]);
     expect(lines.every((l) => Object.values(l.rates).every((v) => v === 0))).toBe(true);
+    // Accepted by hand the same rows are placed the same way.
+    expect(linesFromRows(rows, { source: "s", prefix: "an1" }).map((l) => [l.division, l.noDiv ?? false])).toEqual([["finishes", false], ["architectural", true], ["architectural", true]]);
     const project = { lines };
     expect(newLinesOnly(project, linesFromRows(rows, { source: "s", prefix: "an1" }))).toEqual([]);
   });

@@ -143,7 +143,8 @@ export function linesFromRows(rows: readonly ReviewRow[], opts: LineOptions): Li
   return rows.filter((r) => r.include).map((r) => {
     const line: Line = {
       id: newId(),
-      division: r.division || (opts.auto ? NO_DIVISION : ""),
+      // A row the answer names no trade for waits in the architectural works, marked for the user to place.
+      division: r.division || NO_DIVISION,
       code: r.code,
       description: r.description,
       unit: r.unit,
@@ -154,7 +155,7 @@ export function linesFromRows(rows: readonly ReviewRow[], opts: LineOptions): Li
       source: opts.source,
     };
     if (r.spec) line.spec = r.spec;
-    if (!r.division && opts.auto) line.noDiv = true;
+    if (!r.division) line.noDiv = true;
     // The answer's market price prices the line on what it covers and goes to the library on saving.
     const market = r.item.proposed.market;
     if (market && market.mid > 0) {

@@ -10,8 +10,20 @@ import { pagesAsImagesBody, type Focus } from "../requests/bodies";
 import { runStages } from "../requests/runners";
 import { clipDescription, stageLead, type Stage } from "../requests/stages";
 import { pageImages, type PageForParts } from "../requests/tiles";
+import { roomsSummaryOf } from "../../plans/rooms";
 
 const MM_TO_PT = 72 / 25.4;
+
+// The rooms measured on the stage's sheets from their lines, for the service to read beside the pictures.
+async function vectorRooms(doc: Parameters<typeof roomsSummaryOf>[0], pages: readonly number[]) {
+  const found = await roomsSummaryOf(doc, pages, null).catch(() => null);
+  if (!found) return undefined;
+  const { about, scale, scale_confirmed, types, rooms } = found.summary;
+  return {
+    source: "pdf-vector", about, scale, scale_confirmed, types,
+    rooms: rooms.map((r) => ({ ...r, page: Number(/^(\d+)-/.exec(r.id)?.[1] ?? pages[0]) })),
+  };
+}
 
 export interface ImageRun { items: ResultItem[]; provider: string; failures: { stage: number; error: unknown }[]; images: number[] }
 
@@ -37,7 +49,8 @@ export async function runImageStages(input: {
         const canvas = await renderForUpload(doc, p.page, c ? { x0: c.x, y0: c.y, x1: c.x + c.w, y1: c.y + c.h } : undefined);
         images.push(reduceLargeUploadImage(canvas));
       }
-      const body = pagesAsImagesBody({ images, parts, texts: new Map(), names: input.names, city: input.city });
+      const vector = await vectorRooms(doc, [...new Set(parts.map((p) => p.page))]);
+      const body = pagesAsImagesBody({ images, parts, texts: new Map(), names: input.names, city: input.city, vector });
       body.description = clipDescription(`${stageLead(stage, i, input.stages.length, schedulesFirst)}\n${String(body.description)}`);
       if (input.focus) body.focus = input.focus;
       const result = (await api.analyze("pdf", body)) as AnalysisResult;

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { arcLength, isCoveredBy, offsetPolygon, sizeBesideLine, unionArea, unionPerimeter, wallCentreSnap } from "./geometry";
+import { arcLength, isCoveredBy, offsetPolygon, sizeBesideLine, unionArea, unionPerimeter, wallCentreSnap, wallPairs } from "./geometry";
 import { polygonArea, type Pt } from "./trace";
 
 const rect = (x0: number, y0: number, x1: number, y1: number): Pt[] => [{ x: x0, y: y0 }, { x: x1, y: y0 }, { x: x1, y: y1 }, { x: x0, y: y1 }];
@@ -77,5 +77,25 @@ describe("wall snaps and written sizes", () => {
     const texts = [{ s: "200x600", x: 50, y: 5 }];
     expect(sizeBesideLine(texts, { x0: 0, y0: 0, x1: 100, y1: 0 }, 10, 210)).toEqual([200, 600]);
     expect(sizeBesideLine(texts, { x0: 0, y0: 0, x1: 100, y1: 0 }, 10, 300)).toBeNull();
+  });
+});
+
+describe("wall pairs from a picked line", () => {
+  // two walls 20 units thick drawn as two lines each: 200 long and 100 long, and a stray line
+  const segs = [
+    { x0: 0, y0: 0, x1: 200, y1: 0 }, { x0: 0, y0: 20, x1: 200, y1: 20 },
+    { x0: 300, y0: 0, x1: 300, y1: 100 }, { x0: 320, y0: 0, x1: 320, y1: 100 },
+    { x0: 0, y0: 200, x1: 50, y1: 260 },
+  ];
+  it("takes the width from the picked wall and gives every wall of that width its centre line once", () => {
+    const r = wallPairs(segs, { x: 100, y: 2 }, 5, 40)!;
+    expect(r.width).toBeCloseTo(20);
+    expect(r.pieces).toHaveLength(2);
+    expect(r.length).toBeCloseTo(300);
+    expect(r.pieces[0]).toMatchObject({ y0: 10, y1: 10 });
+    expect(r.paired).toBeCloseTo(600 / (600 + Math.hypot(50, 60)), 3);
+  });
+  it("finds nothing without a parallel line in the allowed range", () => {
+    expect(wallPairs(segs, { x: 100, y: 2 }, 25, 40)).toBeNull();
   });
 });

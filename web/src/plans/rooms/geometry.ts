@@ -233,3 +233,91 @@ export function sizeBesideLine(texts: readonly { s: string; x: number; y: number
   }
   return found.length === 1 ? found[0] : null;
 }
+
+export interface WallPairs { pieces: Seg[]; length: number; width: number; paired: number }
+
+/**
+ * The walls of a plan drawn as two lines, from one picked line: the width is the smallest offset of parallel
+ * lines covering half of the picked piece; every pair of pieces at 0.92-1.08 of that width gives its centre
+ * piece. `paired` is twice the centre length over the length of all pieces.
+ */
+export function wallPairs(segs: readonly Seg[], at: Pt, minW: number, maxW: number): WallPairs | null {
+  const len = (s: Seg) => Math.hypot(s.x1 - s.x0, s.y1 - s.y0);
+  const pieces = segs.filter((s) => len(s) > 0.3);
+  if (!pieces.length) return null;
+  const distTo = (s: Seg, p: Pt) => {
+    const dx = s.x1 - s.x0, dy = s.y1 - s.y0, l2 = dx * dx + dy * dy;
+    const t = Math.max(0, Math.min(1, ((p.x - s.x0) * dx + (p.y - s.y0) * dy) / l2));
+    return Math.hypot(p.x - s.x0 - t * dx, p.y - s.y0 - t * dy);
+  };
+  let base = pieces[0]!;
+  for (const s of pieces) if (distTo(s, at) < distTo(base, at)) base = s;
+  // the other piece as seen along this one: its offset and the stretch of this one it runs beside
+  const beside = (a: Seg, b: Seg) => {
+    const la = len(a), ux = (a.x1 - a.x0) / la, uy = (a.y1 - a.y0) / la;
+    const lb = len(b), vx = (b.x1 - b.x0) / lb, vy = (b.y1 - b.y0) / lb;
+    if (Math.abs(ux * vy - uy * vx) > 0.035) return null;
+    const off = (b.x0 - a.x0) * -uy + (b.y0 - a.y0) * ux;
+    const t0 = (b.x0 - a.x0) * ux + (b.y0 - a.y0) * uy, t1 = (b.x1 - a.x0) * ux + (b.y1 - a.y0) * uy;
+    const lo = Math.max(0, Math.min(t0, t1)), hi = Math.min(la, Math.max(t0, t1));
+    return hi > lo ? { off, lo, hi, ux, uy } : null;
+  };
+  // offsets grouped on a quarter unit: how much of the picked piece each covers
+  const cover = new Map<number, { off: number; spans: [number, number][] }>();
+  for (const s of pieces) {
+    if (s === base) continue;
+    const b = beside(base, s);
+    if (!b || Math.abs(b.off) < minW || Math.abs(b.off) > maxW) continue;
+    const k = Math.round(Math.abs(b.off) * 4);
+    const g = cover.get(k) ?? { off: Math.abs(b.off), spans: [] };
+    g.spans.push([b.lo, b.hi]);
+    cover.set(k, g);
+  }
+  const covered = (spans: [number, number][]) => {
+    let total = 0, end = -Infinity;
+    for (const [lo, hi] of [...spans].sort((p, q) => p[0] - q[0])) {
+      if (hi <= end) continue;
+      total += hi - Math.max(lo, end);
+      end = hi;
+    }
+    return total;
+  };
+  const width = [...cover.values()].filter((g) => covered(g.spans) >= len(base) / 2).map((g) => g.off).sort((p, q) => p - q)[0];
+  if (width === undefined) return null;
+  // pieces indexed on a grid of cells twice the width across, so that partners are looked for nearby only
+  const cell = Math.max(2 * width, 1);
+  const grid = new Map<string, number[]>();
+  pieces.forEach((s, i) => {
+    for (let gx = Math.floor(Math.min(s.x0, s.x1) / cell); gx <= Math.floor(Math.max(s.x0, s.x1) / cell); gx++) {
+      for (let gy = Math.floor(Math.min(s.y0, s.y1) / cell); gy <= Math.floor(Math.max(s.y0, s.y1) / cell); gy++) {
+        const key = `${gx},${gy}`;
+        const list = grid.get(key);
+        if (list) list.push(i);
+        else grid.set(key, [i]);
+      }
+    }
+  });
+  const out: Seg[] = [];
+  let total = 0;
+  pieces.forEach((a, i) => {
+    total += len(a);
+    const near = new Set<number>();
+    for (let gx = Math.floor(Math.min(a.x0, a.x1) / cell) - 1; gx <= Math.floor(Math.max(a.x0, a.x1) / cell) + 1; gx++) {
+      for (let gy = Math.floor(Math.min(a.y0, a.y1) / cell) - 1; gy <= Math.floor(Math.max(a.y0, a.y1) / cell) + 1; gy++) for (const j of grid.get(`${gx},${gy}`) ?? []) near.add(j);
+    }
+    for (const j of near) {
+      // each pair once
+      if (j <= i) continue;
+      const b = beside(a, pieces[j]!);
+      if (!b) continue;
+      const off = Math.abs(b.off);
+      if (off < 0.92 * width || off > 1.08 * width) continue;
+      const h = b.off / 2;
+      const nx = -b.uy * h, ny = b.ux * h;
+      out.push({ x0: a.x0 + b.ux * b.lo + nx, y0: a.y0 + b.uy * b.lo + ny, x1: a.x0 + b.ux * b.hi + nx, y1: a.y0 + b.uy * b.hi + ny });
+    }
+  });
+  if (!out.length) return null;
+  const length = out.reduce((s, p) => s + len(p), 0);
+  return { pieces: out, length, width, paired: total ? Math.min(1, (2 * length) / total) : 0 };
+}

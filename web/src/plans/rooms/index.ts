@@ -10,14 +10,14 @@ export { RoomTracer } from "./tracer";
 export type { RoomAtClicks, Separator, LabelSeededRooms } from "./page";
 export {
   NO_SCALE, analysisVectors, setRemovedWallSegments, setSeparators, separators, roomAtClicks, automaticRooms,
-  roomsAtScale, sheetFrame, setLabelSeededRooms, setRoomTracer, pageTexts, doorsOfRoom, printedAreaOfRoom, splitCandidates, roomsSummaryOf,
+  roomsAtScale, sheetFrame, setLabelSeededRooms, setRoomTracer, pageTexts, doorsOfRoom, printedAreaOfRoom, splitCandidates, roomsSummaryOf, splitAtWallGaps,
 } from "./page";
 export type { RoomOnPage } from "./page";
 export { pointInPolygon, printedAreaIn, splitCandidatesIn, splitAccepted, doorsOf, arcsFromChains } from "./checks";
 export type { Basis, RoomItem, RoomType, Opening, RoomForItems } from "./types";
 export { BUILT_IN_TYPES, roomTypeOf, itemQuantity, itemKey, openingSize } from "./types";
-export { unionArea, unionPerimeter, isCoveredBy, offsetPolygon, arcLength, wallCentreSnap, sizeBesideLine } from "./geometry";
-export type { Seg, WallSnap } from "./geometry";
+export { unionArea, unionPerimeter, isCoveredBy, offsetPolygon, arcLength, wallCentreSnap, sizeBesideLine, wallPairs } from "./geometry";
+export type { Seg, WallSnap, WallPairs } from "./geometry";
 export type { RoomFacts, FactsRoom, FactsRoomType, RoomsSummary, SummaryRoom, SummaryType, PageRooms } from "./summary";
 export { roomsSummary, renumberRooms, isReinforcementText, SUMMARY_ABOUT } from "./summary";
 export { RoomTypesEditor } from "./RoomTypesEditor";

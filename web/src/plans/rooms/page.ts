@@ -6,12 +6,13 @@ import { listLayers } from "../pdf/render";
 import { hiddenLayers, pageVectors } from "../vectors/page";
 import { analysisOf, packVectors, type AnalysisVectors } from "./analysis";
 import { RoomTracer } from "./tracer";
-import type { PageGeometry, Pt, TraceResult } from "./trace";
+import type { PageGeometry, Pt, TracedRoom, TraceResult } from "./trace";
 import { autoRoomsOf, sheetFrameOf, type AutoRooms, type Box, type PageText } from "./auto";
 import { pageTextData } from "../pdf/text";
 import { printedAreas, resolveScale, scaleConfirmed, type RoomsAtScale } from "../scale/resolve";
 import { roomsSummary, type PageRooms, type RoomFacts } from "./summary";
-import { doorsOf, printedAreaIn, splitCandidatesIn } from "./checks";
+import { doorsOf, pointInPolygon, printedAreaIn, splitAccepted, splitCandidatesIn } from "./checks";
+import { wallGaps } from "./closing";
 import { metresPerPoint } from "./trace";
 
 export const NO_SCALE = "no-scale" as const;
@@ -159,4 +160,20 @@ export async function roomsSummaryOf(doc: PdfDoc, pages: readonly number[], fact
     list.push({ page, auto, text: texts.map((t) => t.s).join(" "), confirmed: scaleConfirmed(s), pw: a.pw, ph: a.ph });
   }
   return roomsSummary(facts, list);
+}
+
+/**
+ * A trace that swallowed rooms whose areas are written inside it, traced again with separators across the wall
+ * gaps within it; the new room when its written area then matches what it measures, else null.
+ */
+export async function splitAtWallGaps(doc: PdfDoc, page: number, at: Pt, scale: number, traced: { area: number; polys: readonly (readonly Pt[])[] }): Promise<TracedRoom | null> {
+  const a = await analysisVectors(doc, page);
+  const u = metresPerPoint(scale);
+  const walls = a.segs.filter((s) => !s.soft && s.w !== 0).map((s) => ({ x0: s.x0, y0: s.y0, x1: s.x1, y1: s.y1, w: s.w }));
+  const within = (x: number, y: number) => traced.polys.some((poly) => pointInPolygon(x, y, poly));
+  const seps: Separator[] = wallGaps(walls, u).filter((g) => within((g.x0 + g.x1) / 2, (g.y0 + g.y1) / 2)).map((g) => [g.x0, g.y0, g.x1, g.y1]);
+  if (!seps.length) return null;
+  const again = await roomAtClicks(doc, page, at, scale, { seps });
+  if (again === NO_SCALE || typeof again === "string") return null;
+  return splitAccepted(traced.area, again, await printedAreas(doc, page)) ? again : null;
 }

@@ -2,6 +2,7 @@
 // flooded from the seed with a clearance that stops at door-sized gaps, and turned back into a polygon snapped to
 // the drawn lines. The worker and the main-thread fallback both run this module, so both give the same answer.
 import { furnitureLines, hatchLines, stairsOf } from "./obstacles";
+import { arcAt, arcEdges, endExtensions, openingClosures } from "./closing";
 
 export interface Arc { cx: number; cy: number; r: number; a: [number, number]; b: [number, number]; deg: number }
 export interface Pt { x: number; y: number }
@@ -589,16 +590,17 @@ export function polygonPerimeter(poly: readonly Pt[]): number {
 }
 
 // Edges of at least `minLen` move onto a drawn line running parallel within `tol`; corners are re-intersected.
-export function snapToLines(poly: readonly Pt[], lines: readonly Line[], minLen: number, tol: number, maxRun = 0): Pt[] {
+export function snapToLines(poly: readonly Pt[], lines: readonly Line[], minLen: number, tol: number, maxRun = 0, fixed?: (p: Pt, q: Pt) => boolean): Pt[] {
   const n = poly.length;
   if (n < 3) return poly.slice();
   const edges = poly.map((p, k) => {
     const q = poly[(k + 1) % n];
-    return { px: p.x, py: p.y, dx: q.x - p.x, dy: q.y - p.y, snapped: false };
+    // an edge along a curved wall stays where it is, and is not cut away as a rounded corner
+    return { px: p.x, py: p.y, dx: q.x - p.x, dy: q.y - p.y, snapped: fixed?.(p, q) ?? false };
   });
   for (const e of edges) {
     const L = Math.hypot(e.dx, e.dy);
-    if (L < minLen) continue;
+    if (L < minLen || e.snapped) continue;
     const ux = e.dx / L, uy = e.dy / L;
     let best = tol + 1e-9, along: Line | null = null;
     for (const l of lines) {
@@ -715,7 +717,7 @@ function holesOf(gr: Grid, cells: Uint8Array, u: number, r: Rect): Pt[][] {
   return out;
 }
 
-function outlines(p: Prepared, cells: Uint8Array, lines: readonly Line[], u: number, r: Rect): { polys: Pt[][]; holes: Pt[][] } {
+function outlines(p: Prepared, cells: Uint8Array, lines: readonly Line[], arcs: readonly Arc[], u: number, r: Rect): { polys: Pt[][]; holes: Pt[][] } {
   const { gr } = p;
   const m = gr.c * u;
   const radius = Math.max(2, 0.12 / m);
@@ -734,7 +736,11 @@ function outlines(p: Prepared, cells: Uint8Array, lines: readonly Line[], u: num
     const pts = ring.map(([x, y]) => ({ x: gr.ox + x * gr.c, y: gr.oy + y * gr.c }));
     const simple = simplifyClosed(pts, Math.max(1.5 * gr.c, 0.04 / u));
     // half a cell more: the raster knows a line's position only to the cell it falls in
-    polys.push(snapToLines(simple, lines, 0.3 / u, Math.max(2.5 * gr.c, 0.06 / u) + 0.5 * gr.c, 2 / u));
+    const arcTol = Math.max(3 * gr.c, 0.08 / u);
+    const onArc = arcs.length ? arcAt(arcs, u, arcTol) : null;
+    const alongArc = onArc ? (p: Pt, q: Pt) => { const a = onArc(p); return !!a && onArc(q) === a; } : undefined;
+    const snapped = snapToLines(simple, lines, 0.3 / u, Math.max(2.5 * gr.c, 0.06 / u) + 0.5 * gr.c, 2 / u, alongArc);
+    polys.push(onArc ? arcEdges(snapped, arcs, u, arcTol) : snapped);
   }
   return { polys, holes };
 }
@@ -765,8 +771,14 @@ function prepared(all: Line[], gr: Grid, u: number, ws: Widths): Prepared[] {
   // hatching and furniture are no walls; stairs are solid, whatever their treads' widths
   const hatch = hatchLines(all);
   const furniture = furnitureLines(all, 0.03 / u, 2.5 / u, ws.widest);
-  const lines = hatch.size || furniture.size ? all.filter((l) => !hatch.has(l) && !furniture.has(l)) : all;
-  const stairs = stairsOf(lines, u).map((r) => r.box);
+  const walls = hatch.size || furniture.size ? all.filter((l) => !hatch.has(l) && !furniture.has(l)) : all;
+  const runs = stairsOf(walls, u);
+  const treads = new Set(runs.flatMap((r) => r.lines));
+  // treads end in the air: they are filled, not carried on to the walls
+  const open = treads.size ? walls.filter((l) => !treads.has(l)) : walls;
+  const closures = [...openingClosures(open, u), ...endExtensions(open, u)];
+  const lines = closures.length ? [...walls, ...closures] : walls;
+  const stairs = runs.map((r) => r.box);
   const widths = ws.widths.filter((w) => lines.some((l) => Number.isFinite(l.w) && l.w < 99 && Math.round(l.w * 100) / 100 === w));
   const thresholds = [-Infinity, ...widths.slice(0, 4)];
   // the widest width leaves nothing of the walls drawn thinner; a threshold over every line is no raster
@@ -855,7 +867,7 @@ export function traceRooms(g: PageGeometry, input: TraceInput, seeds: readonly P
   let count = 0;
   for (let k = 0; k < cells.length; k++) count += cells[k];
   if (seeds.length > 1) fillPockets(p, cells, count, cellM2, widened(p.gr, rect, 1));
-  const { polys, holes } = outlines(p, cells, lines, u, rect);
+  const { polys, holes } = outlines(p, cells, lines, arcsIn(g.arcs, p.gr), u, rect);
   if (!polys.length) return "empty";
   return toRoom(polys, holes, u, input, gap);
 }

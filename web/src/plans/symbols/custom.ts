@@ -40,7 +40,10 @@ export function saveCustomItem(def: { disc: string; name: string; mode: MeasureM
   const name = String(def.name ?? "").trim().slice(0, 60);
   if (!name || !MODES.has(def.mode)) return list;
   const old = list.find((e) => e.disc === def.disc && e.mode === def.mode && e.name === name);
-  const item: CustomItem = { disc: def.disc, name, mode: def.mode, tool: def.tool, id: old?.id ?? "u" + now.toString(36), at: new Date(now).toISOString() };
+  // Two definitions saved within one millisecond must not share an id: deleting one would take both.
+  let stamp = now;
+  while (!old && list.some((e) => e.id === "u" + stamp.toString(36))) stamp++;
+  const item: CustomItem = { disc: def.disc, name, mode: def.mode, tool: def.tool, id: old?.id ?? "u" + stamp.toString(36), at: new Date(now).toISOString() };
   const desc = String(def.desc ?? "").trim().slice(0, 200);
   if (desc) item.desc = desc;
   const rest = list.filter((e) => e !== old);

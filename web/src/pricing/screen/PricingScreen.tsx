@@ -193,7 +193,7 @@ export function PricingScreen(props: PricingScreenProps) {
   // Grouped by division (or by the client file's sheets) unless a sort orders the rows.
   const groups = sort
     ? [{ key: "all", label: "", lines: shown }]
-    : groupLines(project, shown, { zoneHidden: true, divisionName: (d) => divisionLabel(d, t), noOriginLabel: t("بنود بلا ملف") }).map((g) => ({ key: g.key, label: g.label, lines: g.lines }));
+    : groupLines(project, shown, { zoneHidden: true, divisionName: (d) => divisionLabel(d, t), fileLabel: t("بنود الملف"), noOriginLabel: t("بنود بلا ملف") }).map((g) => ({ key: g.key, label: g.label, lines: g.lines }));
   const ordered = groups.flatMap((g) => g.lines);
   const imported = lines.some((l) => originOf(l));
   const rematch = rematchCandidates(lines);

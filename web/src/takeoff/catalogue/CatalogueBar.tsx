@@ -5,29 +5,13 @@ import { translate } from "../../i18n";
 import { ask } from "../../shell/dialogs";
 import { CABLE_HINT, DISCIPLINES, elementById, elementsOf, OWN_RIBBON, SECOND_BILL, type Element, type Mode, type ReadyItem } from "./catalogue";
 import { setDiscipline, useDiscipline } from "./active";
-import { asElement, readUserElements, removeUserElement, saveUserElement, USER_ELEMENT_HINT, USER_ELEMENTS_KEY, type UserElement } from "./userElements";
+import { asElement, removeUserElement, saveUserElement, USER_ELEMENT_HINT, userElements, type UserElement } from "./userElements";
 
 export interface CatalogueChoice { element: Element; chosen?: ReadyItem; second?: number | null }
 
 const PARAM_LABEL = { h: "الارتفاع أو العمق (م)", w: "العرض (م)", l: "متوسط الطول (م)" } as const;
 export const COUNT_HINT = "اختر طريقة العدّ وانقر كل واحد على المخطط، ثم اكتب نوعه في وصف البطاقة أو اختره من المقترحات (فيأخذ كوده). انقر عنصراً معدوداً لتحذفه.";
 const MODE_LABEL: Record<Mode, string> = { pt: "عدّ بالنقر", area: "مساحة", length: "طول", cable: "كابل بالمقاس" };
-
-function storedUserElements(): UserElement[] {
-  try {
-    return readUserElements(localStorage.getItem(USER_ELEMENTS_KEY));
-  } catch {
-    return [];
-  }
-}
-
-function keepUserElements(list: readonly UserElement[]): void {
-  try {
-    localStorage.setItem(USER_ELEMENTS_KEY, JSON.stringify(list));
-  } catch {
-    // the ribbon keeps them for this session only
-  }
-}
 
 export interface CatalogueBarProps {
   active: CatalogueChoice | null;
@@ -37,25 +21,21 @@ export interface CatalogueBarProps {
 
 export function CatalogueBar({ active, onChange, notify }: CatalogueBarProps) {
   const disc = useDiscipline();
-  const [own, setOwn] = useState(storedUserElements);
+  const [own, setOwn] = useState(() => userElements());
   const [form, setForm] = useState<{ name: string; mode: Mode; desc: string } | null>(null);
   const mine = own.filter((u) => u.disc === disc);
   const els = elementsOf(disc);
-  const keep = (list: UserElement[]) => {
-    setOwn(list);
-    keepUserElements(list);
-  };
   const saveForm = () => {
     if (!form || !form.name.trim()) return;
-    const r = saveUserElement(own, { id: Date.now().toString(36), disc, name: form.name.trim(), mode: form.mode, ...(form.desc.trim() ? { desc: form.desc.trim() } : {}) });
-    keep(r.list);
+    const r = saveUserElement({ disc, name: form.name, mode: form.mode, ...(form.desc.trim() ? { desc: form.desc } : {}) });
+    setOwn(r.list);
     setForm(null);
     notify?.(r.notice);
   };
   const remove = async (u: UserElement) => {
     const r = removeUserElement(own, u.id);
     if (!r || !(await ask(r.question, { danger: true }))) return;
-    keep(r.list);
+    setOwn(r.remove());
     if (active?.element.id === asElement(u).id) onChange(null);
   };
   // The other disciplines' elements stay at hand, except those shown only under their own discipline.
@@ -93,11 +73,11 @@ export function CatalogueBar({ active, onChange, notify }: CatalogueBarProps) {
       <button type="button" aria-expanded={form !== null} onClick={() => setForm(form ? null : { name: "", mode: "pt", desc: "" })}>{translate("＋ عنصر خاص")}</button>
       {form && (
         <span className="tk-own-form" role="group" aria-label={translate("عنصر خاص في هذا القسم")}>
-          <input aria-label={translate("اسم عنصرك")} value={form.name} onChange={(e) => setForm({ ...form, name: e.target.value })} />
+          <input aria-label={translate("اسم عنصرك")} maxLength={60} value={form.name} onChange={(e) => setForm({ ...form, name: e.target.value })} />
           <select aria-label={translate("طريقة رسمه")} value={form.mode} onChange={(e) => setForm({ ...form, mode: e.target.value as Mode })}>
             {(Object.keys(MODE_LABEL) as Mode[]).map((m) => <option key={m} value={m}>{translate(MODE_LABEL[m])}</option>)}
           </select>
-          <input aria-label={translate("وصفه")} value={form.desc} onChange={(e) => setForm({ ...form, desc: e.target.value })} />
+          <input aria-label={translate("وصفه")} maxLength={200} value={form.desc} onChange={(e) => setForm({ ...form, desc: e.target.value })} />
           <button type="button" disabled={!form.name.trim()} onClick={saveForm}>{translate("احفظه في الشريط")}</button>
           <span className="hint">{translate(USER_ELEMENT_HINT)}</span>
         </span>

@@ -48,7 +48,7 @@ describe("the workspace's export menu", () => {
     fireEvent.click(screen.getByText("استورد حصراً من DXF أو ZIP…"));
     await waitFor(() => expect(notices).toHaveLength(1));
     // sheet 2 of the file exists in the drawing: the lamp counted there comes back on it
-    expect(notices[0]).toBe("استُورد بند واحد من 1 ملف إلى 1 لوحة. راجع أسماءها وأدوارها، وللتراجع Ctrl+Z.");
+    expect(notices[0]).toBe("استُورد بند واحد من 1 ملف إلى لوحة واحدة. راجع أسماءها وأدوارها، وللتراجع Ctrl+Z.");
     expect(s.state.meas.map((m) => m.name)).toEqual(["قائم", 'سبوت, "LED"']);
     expect((s.state.meas[1]!.hits as { page: number }[])[0]!.page).toBe(2);
     s.undo();
@@ -74,7 +74,7 @@ describe("the workspace's export menu", () => {
     };
     importZip();
     await waitFor(() => expect(notices).toHaveLength(1));
-    expect(notices[0]).toBe("استُورد 4 بنود من 2 ملف إلى 2 لوحة. راجع أسماءها وأدوارها، وللتراجع Ctrl+Z.");
+    expect(notices[0]).toBe("استُورد 4 بنود من 2 ملف إلى لوحتين. راجع أسماءها وأدوارها، وللتراجع Ctrl+Z.");
     expect(s.state.meas).toHaveLength(4);
     importZip();
     await waitFor(() => expect(notices).toHaveLength(2));

@@ -229,7 +229,7 @@ describe("the item list", () => {
 
   it("shows the rows skipped in the project and restores them", () => {
     show([{ id: "a", name: "إنارة", kind: "count", hits: [hit(0)] }]);
-    expect(screen.getByText(/تخطيت/).textContent).toContain("1");
+    expect(screen.getByText(/تخطيت/).textContent).toContain("صف واحد");
     act(() => fireEvent.click(screen.getByRole("button", { name: "أعدها" })));
     expect(current().projects[0]!.tkSkip).toEqual(["tk:other:y"]);
   });

@@ -3,9 +3,12 @@
 // item's name and description by the plans module's readers.
 import type { PdfDoc } from "../../plans/pdf";
 import { pageTextData } from "../../plans/pdf";
-import { beamForm, ductPerimeter, readOpeningSchedule, slabThickness, steelSection, type OpeningRow, type SheetText } from "../../plans/schedules";
+import { runOf, type TextItem } from "../../plans/pdf/text";
+import { beamForm, ductPerimeter, readDimensionSchedule, readOpeningSchedule, slabThickness, steelSection, type SheetText } from "../../plans/schedules";
+import { tagScheduleRegions } from "../../plans/vectors";
 import type { Meas } from "../document";
-import { kindOf, str, type ScheduleRow } from "./quantity";
+import { kindOf, str } from "./quantity";
+import { usableRows, type ReadRow } from "./schedule";
 import type { Section } from "./structural";
 
 /** The section facts of an item; null leaves the name reading of the rows in force. */
@@ -31,42 +34,61 @@ export function sectionOf(m: Meas): Section | null {
   return Object.keys(out).length ? out : null;
 }
 
-/** Schedule rows (sizes in cm) from the openings read on the sheets; the first sheet naming a code wins. */
-export function scheduleRows(found: readonly OpeningRow[]): ScheduleRow[] {
-  const seen = new Set<string>();
-  const out: ScheduleRow[] = [];
-  for (const r of found) {
-    const code = r.code.trim();
-    const key = code.toLowerCase();
-    if (!code || seen.has(key) || !(r.w > 0) || !(r.h > 0)) continue;
-    seen.add(key);
-    const row: ScheduleRow = { code, w: Math.round(r.w * 1000) / 10, h: Math.round(r.h * 1000) / 10 };
-    if (r.desc.trim()) row.desc = r.desc.trim();
-    out.push(row);
-  }
-  return out;
-}
-
 const MAX_TEXTS = 20000;
+
+const sheetText = (it: TextItem): SheetText => {
+  const r = (Math.atan2(it.t[1] ?? 0, it.t[0] ?? 1) * 180) / Math.PI;
+  return { s: it.s, x: it.x, y: -it.y, h: it.h, r: Math.round(((r % 360) + 360) % 360) };
+};
 
 /** The texts of a sheet as the schedule readers take them: y down, rotation in degrees. */
 export async function sheetTexts(doc: PdfDoc, page: number): Promise<SheetText[]> {
   const { items } = await pageTextData(doc, page);
-  return items.slice(0, MAX_TEXTS).filter((it) => it.s.trim()).map((it) => {
-    const r = (Math.atan2(it.t[1] ?? 0, it.t[0] ?? 1) * 180) / Math.PI;
-    return { s: it.s, x: it.x, y: -it.y, h: it.h, r: Math.round(((r % 360) + 360) % 360) };
-  });
+  return items.slice(0, MAX_TEXTS).filter((it) => it.s.trim()).map(sheetText);
 }
 
-/** The opening schedules drawn on the given sheets; a sheet that cannot be read is passed over. */
-export async function drawingSchedule(doc: PdfDoc, pages: readonly number[]): Promise<ScheduleRow[]> {
-  const found: OpeningRow[] = [];
+const ENOUGH_ROWS = 3;
+
+/**
+ * The schedule a sheet offers when it opens: its door and window schedule, or, when that gives fewer
+ * than three rows, the first table region read as a dimension schedule (footings, columns) with three
+ * rows or more. Sizes in metres; a dimension row's length and width are the row's two sizes.
+ */
+export async function sheetSchedule(doc: PdfDoc, page: number): Promise<ReadRow[]> {
+  const { items, viewport } = await pageTextData(doc, page);
+  const kept = items.slice(0, MAX_TEXTS).filter((it) => it.s.trim());
+  const texts = kept.map(sheetText);
+  const openings = usableRows(readOpeningSchedule(texts));
+  if (openings.length >= ENOUGH_ROWS) return openings;
+  const runs = kept.map((it) => runOf(it, viewport));
+  for (const r of tagScheduleRegions(runs)) {
+    const inside = texts.filter((_, i) => {
+      const b = runs[i]!.box, cx = (b.x0 + b.x1) / 2, cy = (b.y0 + b.y1) / 2;
+      return cx >= r.x0 && cx <= r.x1 && cy >= r.y0 && cy <= r.y1;
+    });
+    const dims = usableRows(readDimensionSchedule(inside).rows.map((d) => ({ code: d.code, w: d.l, h: d.w, d: d.d, desc: d.desc })));
+    if (dims.length >= ENOUGH_ROWS) return dims;
+  }
+  return openings;
+}
+
+/** The schedules the given sheets offer; the first sheet naming a code wins, an unreadable sheet is passed over. */
+export async function drawingSchedules(doc: PdfDoc, pages: readonly number[]): Promise<ReadRow[]> {
+  const seen = new Set<string>();
+  const out: ReadRow[] = [];
   for (const p of pages) {
+    let rows: ReadRow[];
     try {
-      found.push(...readOpeningSchedule(await sheetTexts(doc, p)));
+      rows = await sheetSchedule(doc, p);
     } catch {
-      // an unreadable sheet has no schedule
+      continue;
+    }
+    for (const r of rows) {
+      const key = r.code.toLowerCase();
+      if (seen.has(key)) continue;
+      seen.add(key);
+      out.push(r);
     }
   }
-  return scheduleRows(found);
+  return out;
 }

@@ -43,8 +43,8 @@ describe("quantity in another unit", () => {
   it.each<[string, Meas, Unit, number, RegExp | string]>([
     ["pieces every 0.6 m on a 3 m line", { ...line3, pc: { l: 0.6 } }, "count", 5, /0.6/],
     ["points every 0.6 m with both ends", { ...line3, pc: { l: 0.6, pts: true } }, "count", 6, /الطرفان/],
-    ["pieces on a short line are at least one", { ...line3, pc: { l: 10 } }, "count", 1, /1 خطاً/],
-    ["lines of one group are one run", { id: "g", kind: "length", pc: { l: 1 }, lines: [{ page: 1, pts: [[0, 0], [150, 0]], g: 1 }, { page: 1, pts: [[0, 0], [150, 0]], g: 1 }] }, "count", 3, /1 خطاً/],
+    ["pieces on a short line are at least one", { ...line3, pc: { l: 10 } }, "count", 1, /خط واحد/],
+    ["lines of one group are one run", { id: "g", kind: "length", pc: { l: 1 }, lines: [{ page: 1, pts: [[0, 0], [150, 0]], g: 1 }, { page: 1, pts: [[0, 0], [150, 0]], g: 1 }] }, "count", 3, /خط واحد/],
     ["number of lines without a spacing", { ...line3, lines: [...(line3.lines as unknown[]), { page: 1, pts: [[0, 0], [10, 0]] }] }, "count", 2, ""],
     ["length to area", { ...line3, pc: { w: 2.5 } }, "area", 7.5, ""],
     ["length to volume", { ...line3, pc: { w: 0.2, h: 0.5 } }, "vol", 0.3, /الطول 3 م × 0.2 × 0.5 م/],

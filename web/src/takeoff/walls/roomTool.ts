@@ -4,7 +4,7 @@ import { current, type CompanyDb } from "../../data";
 import { textKey, translate } from "../../i18n";
 import type { PdfDoc } from "../../plans/pdf";
 import { pageTextData, runOf } from "../../plans/pdf/text";
-import { doorsOfRoom, NO_SCALE, pointInPolygon, roomAtClicks, roomTypesOf, type RoomType, type TracedRoom } from "../../plans/rooms";
+import { automaticRooms, doorsOfRoom, NO_SCALE, splitAtWallGaps, pointInPolygon, roomAtClicks, roomTypesOf, type RoomType, type TracedRoom } from "../../plans/rooms";
 import { printedAreas } from "../../plans/scale";
 import { mainDrawingArea, visibleSegments } from "../../plans/vectors";
 import { readStrokeTextOf } from "../../plans/strokes";
@@ -23,6 +23,7 @@ const SCANNED = textKey("هذه اللوحة ممسوحة ضوئياً (بلا �
 const SEVERAL = textKey("يضم القياس أكثر من غرفة ({a} م²): {names}. ارسم خطاً فاصلاً بين الغرف ثم انقر من جديد.");
 const SPLIT = textKey("يبدو أن القياس ضمّ أكثر من غرفة. المكتوب داخله: {v} م². ارسم خطاً فاصلاً بين الغرف ثم انقر من جديد.");
 const SPLIT_DONE = textKey("أُزيل القياس الذي ضمّ الغرف. ارسم خطاً فاصلاً عند كل فتحة بين الغرف (انقر طرفيه)، ثم انقر داخل الغرفة من جديد. للتراجع اضغط Ctrl+Z.");
+const SPLIT_GAPS = textKey("ضمّ القياس أكثر من غرفة ({a} م²)، فقُسم عند فتحات الجدران: الغرفة {b} م² كما هو مكتوب داخلها.");
 const CHOOSE = textKey("المساحة المكتوبة داخل الغرفة {w} م² والمقيسة {m} م². أيهما تعتمد؟");
 
 const store = (): Storage | null => (typeof localStorage !== "undefined" ? localStorage : null);
@@ -232,6 +233,19 @@ export async function roomClick(c: ClickInput): Promise<void> {
   const inside = printed.filter((p) => polys.some((poly) => pointInPolygon(p.x, p.y, poly.map(([x, y]) => ({ x, y }))))).map((p) => p.v);
   const written = writtenAreas(inside, r.area);
   if (written?.kind === "split") {
+    // Separators across the wall gaps inside it, when the room then measures what is written in it.
+    const split = await splitAtWallGaps(c.doc, c.page, { x: c.at[0], y: c.at[1] }, c.scale, r).catch(() => null);
+    const now = split && c.session.state.meas.find((x) => x.id === item.id);
+    if (split && now) {
+      const kept = areasOf(now).filter((_, i) => !touched.includes(i));
+      const shapes = split.polys.map((poly) => ({ page: c.page, poly: poly.map((q) => [q.x, q.y] as P) }));
+      c.session.change({ meas: replaceItem(c.session.state.meas, { ...now, areas: [...kept, ...shapes] }) }, null);
+      c.notify(translate(SPLIT_GAPS, { a: r.area.toFixed(2), b: split.area.toFixed(2) }));
+      for (let i = 0; i < shapes.length; i++) {
+        await roomSteps({ doc: c.doc, page: c.page, scale: c.scale, session: c.session, itemId: item.id, shape: kept.length + i, notify: c.notify, strokeTexts });
+      }
+      return;
+    }
     const yes = await ask(translate(SPLIT, { v: written.values.join("، ") }));
     if (!yes) return;
     // The item goes back to what it was before the click: without the new shapes, or gone when it was new.
@@ -255,4 +269,52 @@ export async function roomClick(c: ClickInput): Promise<void> {
     }
   }
   for (const i of touched) await roomSteps({ doc: c.doc, page: c.page, scale: c.scale, session: c.session, itemId: item.id, shape: i, notify: c.notify, strokeTexts });
+}
+
+const ALL_NONE = textKey("لم يُعثر على غرف مغلقة في هذه اللوحة. قِس كل غرفة بنقرة داخلها.");
+const ALL_DONE = textKey("أُضيفت {n} غرفة من اللوحة كلها ({a} م²). راجع أسماءها وأنواعها.");
+const ALL_KNOWN = textKey("غرف اللوحة كلها مقيسة من قبل.");
+
+export interface SheetRoomsInput {
+  doc: PdfDoc;
+  page: number;
+  scale: number;
+  session: TakeoffSession;
+  notify: (message: string) => void;
+  select: (ids: string[]) => void;
+  element?: ActiveElement | null;
+  roomType?: RoomType | null;
+}
+
+/** Every closed room of the sheet becomes a room item of its own; rooms measured already are left as they are. */
+export async function sheetRooms(c: SheetRoomsInput): Promise<void> {
+  const found = await automaticRooms(c.doc, c.page, c.scale).catch(() => null);
+  if (!found || !found.rooms.length) {
+    c.notify(translate(ALL_NONE));
+    return;
+  }
+  const shapes = c.session.state.meas.filter((x) => x.kind === "area").flatMap((x) => areasOf(x));
+  const fresh = found.rooms.filter((r) => replacedShape(r.poly.map((q) => [q.x, q.y] as P), c.page, shapes) < 0);
+  if (!fresh.length) {
+    c.notify(translate(ALL_KNOWN));
+    return;
+  }
+  let list = c.session.state.meas;
+  const ids: string[] = [];
+  const now = Date.now();
+  for (const [k, r] of fresh.entries()) {
+    const item: Meas = {
+      ...newItem("area", list, now + k, c.session.state.places, c.element),
+      derive: deriveFor(loadRoomOptions(store()), c.roomType, c.element?.wallsOnly === true),
+    };
+    if (c.roomType && !c.element) item.name = `${c.roomType.name} ${list.filter((x) => x.kind === "area").length + 1}`;
+    item.areas = [{ page: c.page, poly: r.poly.map((q) => [q.x, q.y] as P) }];
+    list = [...list, item];
+    ids.push(item.id);
+  }
+  const scales = c.session.state.scales.has(c.page) ? {} : { scales: new Map(c.session.state.scales).set(c.page, c.scale) };
+  c.session.change({ meas: list, ...scales }, "m");
+  c.select(ids);
+  c.notify(translate(ALL_DONE, { n: fresh.length, a: fresh.reduce((s, r) => s + r.area, 0).toFixed(2) }));
+  for (const id of ids) await roomSteps({ doc: c.doc, page: c.page, scale: c.scale, session: c.session, itemId: id, shape: 0, notify: () => undefined });
 }

@@ -55,6 +55,11 @@ export function Contractors({ doc, model, parties, tradeName, partyName, change,
   const copies = folder && sets ? exportCopies(folder, plan.files, sets) : null;
   const picked = Object.keys(choices.pick).length > 0;
   const sendingTrades = Object.keys(c.byTrade).filter((t) => !model.packages.find((p) => p.id === `t:${t}`)?.self);
+  // In package mode the packages that take rows are counted, not the trades.
+  const pc = model.packChecks;
+  const withoutParty = pc
+    ? noPartyText(pc, Object.keys(pc.byPack).filter((p) => pc.byPack[p].all > 0 && !model.packages.find((x) => x.id === p)?.self).length)
+    : noPartyText(c, sendingTrades.length);
   const rowName = (id: string) => model.rows.find((r) => r.id === id)?.code || id;
   const pkgName = (id: string) => {
     const p = model.packages.find((x) => x.id === id);
@@ -167,7 +172,9 @@ export function Contractors({ doc, model, parties, tradeName, partyName, change,
       {c.duplicates.length > 0 && <p>{translate("{n} بنداً مكرراً حرفياً في الجدول (كلٌّ يُرسل كما هو). ", { n: c.duplicates.length })}</p>}
       {c.conflicts > 0 && <p>{translate("{n} بنداً فيها تعارض.", { n: c.conflicts })}</p>}
       <p role="status" data-testid="split-status">{model.packChecks ? packageStatusText(model.packChecks, rowName, pkgName) : statusText(c, rowName, pkgName)}</p>
-      {noPartyText(c, sendingTrades.length) && <p>{noPartyText(c, sendingTrades.length)}</p>}
+      {withoutParty && <p>{withoutParty}</p>}
+      {pc && pc.warnings.zoneAmbiguous.length > 0 && <p className="warning">{translate("{n} بنداً بلا مبنى وعلى حرفته حزم محددة بمبانٍ (بند واحد لعدة مبانٍ أو بلا مبنى).", { n: pc.warnings.zoneAmbiguous.length })}</p>}
+      {pc && pc.warnings.emptyPkgs.length > 0 && <p className="warning">{translate("حزم لا تأخذ أي بند: {v}", { v: pc.warnings.emptyPkgs.map(pkgName).join(translate("، ")) })}</p>}
       {c.hints.length > 0 && <p className="warning">{translate("{n} بنداً طبيعتها مقترحة فقط (توريد أو تركيب). راجعها في الخيارات المتقدمة.", { n: c.hints.length })}</p>}
       {folder && sets && copies && (
         <div className="split-drawings">
@@ -249,10 +256,7 @@ function PartyChooser({ doc, pkg, division, parties, partyName, change, deps }: 
           }}
           onMouseDown={() => { keyboard.current = false; }}>
           <option value="">{translate("أضف مقاولاً…")}</option>
-          {groups.division.length > 0 && <optgroup label={translate("مقاولو هذا القسم")}>{groups.division.map((p) => <option key={p.id} value={p.id}>{p.name}</option>)}</optgroup>}
-          {groups.others.length > 0 && (groups.division.length > 0
-            ? <optgroup label={translate("مقاولون آخرون")}>{groups.others.map((p) => <option key={p.id} value={p.id}>{p.name}</option>)}</optgroup>
-            : groups.others.map((p) => <option key={p.id} value={p.id}>{p.name}</option>))}
+          <PartyOptions groups={groups} />
           <option value="+">{translate("مقاول جديد…")}</option>
         </select>
       ) : (
@@ -260,5 +264,17 @@ function PartyChooser({ doc, pkg, division, parties, partyName, change, deps }: 
           onKeyDown={(e) => { if (e.key === "Enter") create(); else if (e.key === "Escape") setTyping(null); }} />
       )}
     </span>
+  );
+}
+
+/** The contractors not chosen yet: those of the trade's division in a group of their own, then the rest. */
+export function PartyOptions({ groups }: { groups: ReturnType<typeof chooserOptions> }) {
+  const list = (ps: readonly Party[]) => ps.map((p) => <option key={p.id} value={p.id}>{p.name}</option>);
+  if (groups.division.length === 0) return <>{list(groups.others)}</>;
+  return (
+    <>
+      <optgroup label={translate("مقاولو هذا القسم")}>{list(groups.division)}</optgroup>
+      {groups.others.length > 0 && <optgroup label={translate("مقاولون آخرون")}>{list(groups.others)}</optgroup>}
+    </>
   );
 }

@@ -1,12 +1,14 @@
 // Advanced mode's first step: the items table with its filters and bulk changes, and the packages tab.
-import { useState } from "react";
+import { useState, type ReactNode } from "react";
+import { CONF_HEADING } from "../../boq/assign";
 import { translate } from "../../i18n";
 import { coverage, type Distribution, type Package } from "../coverage";
 import type { TenderDoc } from "../store";
 import { addSelected, assignSelected, FILTER_LABEL, filterItems, natureSelected, packageFromSelected, resetSelected, type ItemFilter } from "./advanced";
+import { HeadingTradeSelect } from "./HeadingTrade";
 import { assignedOf, type SplitModel } from "./model";
 import { PackagesTab } from "./PackagesTab";
-import { rowStatus, STATUS_LABEL } from "./review";
+import { headingIndent, headingLines, rowStatus, STATUS_LABEL } from "./review";
 
 const FILTERS: ItemFilter[] = ["review", "unassigned", "conflict", "likely", "uncovered"];
 const SHOWN = 200;
@@ -35,6 +37,31 @@ export function ItemsTable({ doc, model, tradeName, change }: { doc: TenderDoc; 
     else n.add(id);
     return n;
   });
+  // Headings are shown above their first listed row; choosing one selects every row under it.
+  const lines = headingLines(model.rows, doc.heads as never, doc.assign as never, doc.ok, doc.headTrade);
+  const pickHeading = (all: readonly string[], on: boolean) => setSelected((s) => {
+    const n = new Set(s);
+    for (const id of all) if (on) n.add(id); else n.delete(id);
+    return n;
+  });
+  const headingRows = (path: readonly number[], done: Set<number>): ReactNode[] => path.filter((i) => !done.has(i)).map((i) => {
+    done.add(i);
+    const l = lines[i];
+    if (!l || l.all.length === 0) return null;
+    const h = doc.heads[i] as { text?: unknown; code?: unknown };
+    const label = [h.code, h.text].filter((x) => typeof x === "string" && x !== "").join(" ");
+    return (
+      <tr key={`h:${l.id}`} className="split-item-head" data-testid="split-item-head">
+        <td><input type="checkbox" aria-label={translate("حدّد العنوان «{v}»", { v: label })} title={l.own.length === 0 ? translate("بنوده تحت العناوين الفرعية") : undefined}
+          checked={l.all.every((id) => selected.has(id))} onChange={(e) => pickHeading(l.all, e.target.checked)} /></td>
+        <th colSpan={2} style={{ paddingInlineStart: headingIndent(l.depth) }}>{label}</th>
+        <td colSpan={2}>
+<HeadingTradeSelect doc={doc} model={model} headId={l.id} label={label} tradeName={tradeName} change={change} />
+        </td>
+      </tr>
+    );
+  });
+  const headsShown = new Set<number>();
   const [naming, setNaming] = useState<string | null>(null);
   const newPackage = () => {
     const name = (naming ?? "").trim();
@@ -98,11 +125,14 @@ export function ItemsTable({ doc, model, tradeName, change }: { doc: TenderDoc; 
                 const covers = cov.covers.get(id) ?? [];
                 const hint = (a as { nHint?: "s" | "i" } | undefined)?.nHint;
                 const twice = cov.overlaps.some((o) => o.row === id);
-                return (
+                return [...headingRows(r.path, headsShown), (
                   <tr key={id} data-testid="split-item">
                     <td><input type="checkbox" aria-label={`${r.code} ${r.text}`} checked={selected.has(id)} onChange={() => toggle(id)} /></td>
                     <td>{r.code}</td><td>{r.text}</td>
-                    <td>{a?.trade ? tradeName(a.trade) : translate("غير مسند")}{STATUS_LABEL[s] ? <em> {translate(STATUS_LABEL[s]!)}</em> : null}</td>
+                    <td>
+                      {a?.trade ? tradeName(a.trade) : translate("غير مسند")}{STATUS_LABEL[s] ? <em> {translate(STATUS_LABEL[s]!)}</em> : null}
+                      {a?.conf === CONF_HEADING && s !== "manual" && <em> {translate("يتبع العنوان")}</em>}
+                    </td>
                     <td>
                       {covers.map((c) => model.packages.find((p) => p.id === c.pkg)?.code ?? c.pkg).join(translate("، "))}
                       {twice && <p className="warning">{translate("جزء من البند أخذته حزمتان بلا تنافس معلن، فيُسعّر مرتين")}</p>}
@@ -113,7 +143,7 @@ export function ItemsTable({ doc, model, tradeName, change }: { doc: TenderDoc; 
                       )}
                     </td>
                   </tr>
-                );
+                )];
               })}
             </tbody>
           </table>

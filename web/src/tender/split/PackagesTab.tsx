@@ -2,6 +2,7 @@
 // own work, competing group), splitting a trade into supply and installation, duplicating, switching
 // off and deleting, the fallback to trade packages, and the coverage map of groups against packages.
 import { useState } from "react";
+import { useCompany } from "../../data";
 import { translate } from "../../i18n";
 import { ask, inform } from "../../shell/dialogs";
 import { coverage as coverageOf, type Coverage, type Distribution, type Package, type PackScope } from "../coverage";
@@ -11,6 +12,8 @@ import {
   validatePackage, type PackageProblem, type PackState,
 } from "../packages";
 import type { TenderDoc } from "../store";
+import { chooserOptions } from "./contractors";
+import { PartyOptions } from "./Contractors";
 import type { SplitModel } from "./model";
 import { groupRows } from "./review";
 
@@ -43,6 +46,10 @@ export function PackagesTab({ doc, model, cov, tradeName, change, showRows }: {
   const [chosen, setChosen] = useState<ReadonlySet<string>>(new Set());
   // The package the edited one is to compete with, joining its group on saving.
   const [joinWith, setJoinWith] = useState("");
+  // The edited package's contractors, stored with the tender's contractors on saving.
+  const [editParties, setEditParties] = useState<string[]>([]);
+  const db = useCompany();
+  const partyName = (id: string) => db.parties.find((p) => p.id === id)?.name ?? id;
   const dist = doc as unknown as Distribution;
   const zones = zoneList(dist);
   const name = (p: Package) => `${p.code} ${p.name}`.trim();
@@ -51,6 +58,7 @@ export function PackagesTab({ doc, model, cov, tradeName, change, showRows }: {
     const fresh: Package = p ?? { id: newPackageId(explicit), code: nextCode(explicit), name: "", scope: "si", trades: [] };
     setEditing(fresh);
     setJoinWith("");
+    setEditParties(fresh && Object.prototype.hasOwnProperty.call(doc.parties, fresh.id) ? [...doc.parties[fresh.id]] : []);
     setCsiText((fresh.csi ?? []).join("، "));
   };
   const csi = parseCsiList(csiText);
@@ -60,7 +68,10 @@ export function PackagesTab({ doc, model, cov, tradeName, change, showRows }: {
   const save = () => {
     if (!edited || problems.length || csi.invalid.length) return;
     const list = explicit.some((p) => p.id === edited.id) ? explicit.map((p) => (p.id === edited.id ? edited : p)) : [...explicit, edited];
-    const saved = { ...doc, pk: { list: list as never, fallback: doc.pk?.fallback ?? true } };
+    const parties = Object.assign(Object.create(null), doc.parties) as TenderDoc["parties"];
+    if (editParties.length) parties[edited.id] = editParties;
+    else delete parties[edited.id];
+    const saved = { ...doc, pk: { list: list as never, fallback: doc.pk?.fallback ?? true }, parties };
     change(joinWith ? asDoc(groupPackages(asState(saved), [joinWith, edited.id])) : saved);
     const n = new Set([...(preview?.takes.s ?? []), ...(preview?.takes.i ?? [])]).size;
     setTold(translate("حُفظت الحزمة {v}: تأخذ {n} بنداً. للتراجع اضغط Ctrl+Z.", { v: name(edited), n }));
@@ -154,6 +165,22 @@ export function PackagesTab({ doc, model, cov, tradeName, change, showRows }: {
               ))}
             </div>
           )}
+          {!edited.self && (() => {
+            const free = chooserOptions(db.parties, editParties, model.trades.find((t) => t.id === edited.trades[0])?.div);
+            return (
+              <div className="split-parties" data-testid="package-parties">
+                {editParties.map((id) => (
+                  <span className="chip" key={id}>{partyName(id)} <button type="button" aria-label={translate("أزل {v}", { v: partyName(id) })} onClick={() => setEditParties((l) => l.filter((x) => x !== id))}>×</button></span>
+                ))}
+                <label>{translate("المقاولون")}{" "}
+                  <select value="" onChange={(e) => { const v = e.target.value; if (v) setEditParties((l) => [...l, v]); }}>
+                    <option value="">{translate("أضف مقاولاً…")}</option>
+                    <PartyOptions groups={free} />
+                  </select>
+                </label>
+              </div>
+            );
+          })()}
           <label>{translate("ملاحظة النطاق")} <textarea value={edited.note ?? ""} onChange={(e) => setEditing({ ...edited, note: e.target.value || undefined })} /></label>
           <label><input type="checkbox" checked={edited.self === true} onChange={(e) => setEditing({ ...edited, self: e.target.checked || undefined })} />{translate("لا تُرسل")}</label>
           <label>{translate("تسعّر البنود نفسها للمقارنة")}{" "}

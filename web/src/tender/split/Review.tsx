@@ -6,7 +6,8 @@ import { translate } from "../../i18n";
 import { headingPathText, type BillStore } from "../bill";
 import { withTrades } from "../importBills";
 import type { TenderDoc } from "../store";
-import { assignedOf, setHeadingTrade, setRowTrade, type SplitModel } from "./model";
+import { HeadingTradeSelect } from "./HeadingTrade";
+import { assignedOf, setRowTrade, type SplitModel } from "./model";
 import { confirmRows, groupRows, headingIndent, matchesSearch, headingLines, needText, needsUser, nextToReview, reasonText, rowStatus, STATUS_LABEL, tradeList } from "./review";
 
 const HEAD_STATUS = { conflict: "تعارض", ok: "مؤكد", set: "يدوي", likely: "مرجّح" } as const;
@@ -168,18 +169,12 @@ export function Review({ doc, model, tradeName, change, next, undoTick }: { doc:
             const h = doc.heads[l.index] as { text?: unknown; code?: unknown };
             const label = [h.code, h.text].filter((x) => typeof x === "string" && x !== "").join(" ");
             const shown = "one" in l.trade ? (l.trade.one ? tradeName(l.trade.one) : translate("غير مسند")) : translate("مختلط: {n} حرف", { n: l.trade.mixed });
-            const set = Object.prototype.hasOwnProperty.call(doc.headTrade, l.id) ? doc.headTrade[l.id] : undefined;
             return (
               <li key={l.id} style={{ paddingInlineStart: headingIndent(l.depth) }} data-testid="split-head">
                 <input type="checkbox" aria-label={translate("حدّد العنوان")} checked={pickedHeads.has(l.id)} onChange={() => pickHead(l.id)} />{" "}
                 <button type="button" aria-expanded={openHeads.has(l.id)} disabled={l.own.length === 0} title={l.own.length === 0 ? translate("بنوده تحت العناوين الفرعية") : undefined} onClick={() => openHead(l.id)}>{openHeads.has(l.id) ? "▾" : "▸"}</button>{" "}
                 <span>{label}</span> · <span>{shown}</span>{l.status ? <em> {translate(HEAD_STATUS[l.status])}</em> : null}{" "}
-                <select aria-label={translate("حرفة العنوان «{v}»", { v: label })} value={set === undefined ? "" : set === null ? "-" : set}
-                  onChange={(e) => change(setHeadingTrade(doc, l.id, e.target.value === "-" ? null : e.target.value))}>
-                  <option value="" disabled>{translate("حرفة العنوان…")}</option>
-                  <option value="-">{translate("بلا حرفة")}</option>
-                  {model.trades.map((t) => <option key={t.id} value={t.id}>{tradeName(t.id)}</option>)}
-                </select>
+                <HeadingTradeSelect doc={doc} model={model} headId={l.id} label={label} tradeName={tradeName} change={change} />
                 {openHeads.has(l.id) && (
                   <ul className="split-rows">
                     {l.own.map((id) => <li key={id}>{byId.get(id)?.code} {byId.get(id)?.text}</li>)}

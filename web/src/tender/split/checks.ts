@@ -205,7 +205,7 @@ export function statusText(c: ExportChecks, rowName: (id: string) => string, pac
 }
 
 /** "بلا مقاول: {n} من {m}" when some packages that take rows have no contractor. */
-export function noPartyText(c: ExportChecks, sending: number): string | null {
+export function noPartyText(c: Pick<ExportChecks, "noParty">, sending: number): string | null {
   if (c.noParty.length === 0) return null;
   if (c.noParty.length === sending) return translate("لم تختر مقاولاً بعد. الملفات تخرج بلا اسم مقاول.");
   return translate("بلا مقاول: {n} من {m}. ملفاتها تخرج بلا اسم مقاول.", { n: c.noParty.length, m: sending });

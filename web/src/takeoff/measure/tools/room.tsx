@@ -6,7 +6,7 @@ import { resolveScale, scaleConfirmed } from "../../../plans/scale";
 import { errorMessage } from "../../../shell/api";
 import { RoomOptionsBar } from "../../walls/OptionsBar";
 import { readRoomOnline } from "../../walls/online";
-import { previewRoom, PREVIEW_MS, roomClick, types as roomTypes } from "../../walls/roomTool";
+import { previewRoom, PREVIEW_MS, roomClick, sheetRooms, types as roomTypes } from "../../walls/roomTool";
 import type { P } from "../snap";
 import { NEED_SCALE } from "./finish";
 import { pointIn } from "./select";
@@ -22,6 +22,7 @@ export class RoomTool extends CanvasTool {
   private typeId = "";
   // What the online reading should mind, as the user writes it.
   private note = "";
+  private finding = false;
 
   down(raw: P, _s: Snap, _e: Press): boolean {
     const env = this.env;
@@ -96,10 +97,32 @@ export class RoomTool extends CanvasTool {
     ));
   }
 
+  // Every closed room of the sheet at once, each a room item of its own.
+  private async wholeSheet(): Promise<void> {
+    const env = this.env;
+    if (!env.scale) {
+      env.notify(translate(NEED_SCALE));
+      env.setTool("calib");
+      return;
+    }
+    this.finding = true;
+    env.redraw();
+    try {
+      const roomType = this.typeId ? roomTypes().find((t) => t.id === this.typeId) ?? null : null;
+      await sheetRooms({ doc: env.ctx.doc, page: env.page, scale: env.scale, session: env.session, element: env.ctx.element, roomType, notify: env.notify, select: (ids) => this.env.setSelected(ids) });
+    } finally {
+      this.finding = false;
+      this.env.redraw();
+    }
+  }
+
   override bar() {
     return (
       <>
         <RoomOptionsBar typeId={this.typeId} onType={(id) => { this.typeId = id; this.env.redraw(); }} />
+        <button type="button" disabled={this.finding} onClick={() => void this.wholeSheet()}>
+          {this.finding ? translate("يبحث عن غرف اللوحة…") : translate("غرف اللوحة كلها")}
+        </button>
         <label>
           {translate("ملاحظة للقراءة بالذكاء الاصطناعي")}{" "}
           <input value={this.note} maxLength={200} onChange={(e) => { this.note = e.target.value; this.env.redraw(); }} />
