@@ -313,9 +313,9 @@ test("hiding the walls' style by a click, a saved view brought back, the fade an
   await typed(ws, "HIDE");
   await expect(canvas).toHaveAttribute("data-tool", "hide");
   await clickAt(page, ...wall);
-  await expect(page.getByText(/ستُخفى خطوط هذا النمط: \d+ خطاً/)).toBeVisible();
+  await expect(ws.getByRole("group", { name: "إخفاء بالنقر" }).getByText(/ستُخفى خطوط هذا النمط: \d+ (خطاً|خطوط)/)).toBeVisible();
   await page.getByRole("button", { name: "أخفِها" }).click();
-  await expect(ws.locator(".tk-notice").last()).toHaveText(/أُخفي \d+ خطاً من الرسم/);
+  await expect(ws.locator(".tk-notice").last()).toHaveText(/أُخفي \d+ (خطاً|خطوط) من الرسم/);
   // The sheet is drawn again without them.
   const sheetImage = ws.locator(".tk-sheet img[data-skipped]");
   const skipped = async () => Number(await sheetImage.getAttribute("data-skipped"));
@@ -620,4 +620,52 @@ test.describe("on a narrow window", () => {
     await expect(nav).toHaveClass(/tk-floating/);
     await expect(ws.getByRole("button", { name: "أخفِ صور اللوحات" })).toBeVisible();
   });
+});
+
+test("hiding by a click: a repeated shape and its copies with the text inside them, then a kind of text, each undone by Ctrl+Z", async ({ page, baseURL }) => {
+  const H = 842;
+  const squares = [[100, 600], [200, 600], [300, 600], [400, 600]];
+  const content = "1 w 50 50 m 1100 50 l 1100 800 l S\n"
+    + squares.map(([x, y]) => `${x} ${y} m ${x! + 20} ${y} l ${x! + 20} ${y! + 20} l ${x} ${y! + 20} l h S\n`).join("")
+    + squares.map(([x, y]) => text("C1", x! + 4, y! + 6, 6)).join("")
+    + text("NOTE A", 600, 400, 10) + text("NOTE B", 600, 300, 10);
+  const pdf = join(folder, "نسخ.pdf");
+  writeFileSync(pdf, await makePdf([{ content }]));
+  await newProject(page, `إخفاء ${Date.now()}`);
+  await page.keyboard.press("Control+4");
+  await testEndpoint(baseURL, "dialogs", [[pdf]]);
+  await page.getByTestId("tk-pick").click();
+  const ws = page.getByTestId("tk-workspace");
+  const sheetImage = ws.locator(".tk-sheet img[data-skipped]");
+  await expect(sheetImage).toHaveCount(1);
+  const skipped = async () => [Number(await sheetImage.getAttribute("data-skipped")), Number(await sheetImage.getAttribute("data-skipped-texts"))];
+
+  // A click on a square's edge: its style, or the square and its three copies, with the text inside them.
+  await typed(ws, "HIDE");
+  await clickAt(page, 110, H - 600);
+  const bar = ws.getByRole("group", { name: "إخفاء بالنقر" });
+  await expect(bar).toContainText("ستُخفى خطوط هذا النمط: 18 خطاً");
+  await bar.getByRole("radio", { name: "هذا الشكل ونسخه (4)" }).check();
+  await expect(bar).toContainText("سيُخفى هذا الشكل ونسخه: 4 نسخ، 16 خطاً");
+  await bar.getByRole("checkbox", { name: "وأخفِ الكتابة داخلها (4)" }).check();
+  await expect(ws.getByTestId("tk-hide-proposal").locator("rect")).toHaveCount(4);
+  await bar.getByRole("button", { name: "أخفِها" }).click();
+  await expect.poll(skipped).toEqual([16, 4]);
+  // The walls of the same style stay and still snap.
+  await typed(ws, "L");
+  const [wx, wy] = await screenOf(page, 575, H - 50);
+  await page.mouse.move(wx, wy);
+  await expect(ws.getByTestId("tk-snap")).toHaveCount(1);
+  await page.keyboard.press("Escape");
+
+  // A click on a note, away from the lines, proposes the notes' kind of text.
+  await typed(ws, "HIDE");
+  await clickAt(page, 615, H - 403);
+  await expect(bar).toContainText("ستُخفى كتابات هذا النوع: 2");
+  await bar.getByRole("button", { name: "أخفِها" }).click();
+  await expect.poll(skipped).toEqual([16, 6]);
+  await page.keyboard.press("Control+z");
+  await expect.poll(skipped).toEqual([16, 4]);
+  await page.keyboard.press("Control+z");
+  await expect.poll(skipped).toEqual([0, 0]);
 });

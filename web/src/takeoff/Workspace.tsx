@@ -4,7 +4,7 @@
 import { useCallback, useEffect, useRef, useState, useSyncExternalStore, type PointerEvent, type ReactNode, type WheelEvent } from "react";
 import { translate } from "../i18n";
 import { ask } from "../shell/dialogs";
-import { pageTextData, renderPage, type PdfDoc } from "../plans/pdf";
+import { pageTextData, renderPage, type Box, type PdfDoc } from "../plans/pdf";
 import { mainDrawingArea, visibleSegments, type Segment } from "../plans/vectors";
 import { resolveScale } from "../plans/scale";
 import {
@@ -279,11 +279,11 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
 
   const hiddenKey = state.hidden.join("\n");
   // The lines hidden by a click, once the measuring hook has found them on this sheet.
-  const [removed, setRemoved] = useState<readonly Segment[]>([]);
+  const [removed, setRemoved] = useState<{ segs: readonly Segment[]; texts: readonly Box[] }>({ segs: [], texts: [] });
   useEffect(() => {
     let live = true;
     setRendering(true);
-    const skip = removed.length ? { segs: removed, textBoxes: [], images: [] } : undefined;
+    const skip = removed.segs.length || removed.texts.length ? { segs: removed.segs, textBoxes: removed.texts, images: [] } : undefined;
     renderPage(drawing.doc, page, RENDER_SIZE, undefined, state.hidden, skip).then((c) => {
       if (live) setImage(c.toDataURL("image/jpeg", 0.9));
     }, (err: unknown) => live && setMessage(err instanceof Error ? err.message : String(err))).finally(() => live && setRendering(false));
@@ -441,7 +441,7 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
     copyToSheet: shown.length > 1 ? () => (selectionOf(session).length ? setCopying(true) : setMessage(translate("حدّد شكلاً أولاً."))) : undefined,
   });
 
-  useEffect(() => setRemoved(measure.removed), [measure.removed]);
+  useEffect(() => setRemoved({ segs: measure.removed, texts: measure.removedTexts }), [measure.removed, measure.removedTexts]);
 
   return (
     <div className="tk-workspace" data-testid="tk-workspace">
@@ -538,7 +538,7 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
           onPointerLeave={() => setCursor(null)}
         >
           <div className="tk-sheet" style={{ width: sheet.width, height: sheet.height, transform, transformOrigin: "0 0" }}>
-            {image && <img src={image} alt="" width={sheet.width} height={sheet.height} draggable={false} data-skipped={removed.length} />}
+            {image && <img src={image} alt="" width={sheet.width} height={sheet.height} draggable={false} data-skipped={removed.segs.length} data-skipped-texts={removed.texts.length} />}
             <SharpLayer doc={drawing.doc} page={page} view={view} rot={rot} size={size} sheet={sheet} hidden={state.hidden} />
             {fade > 0 && <div className="tk-fade" data-testid="tk-fade" style={{ position: "absolute", inset: 0, background: "#ffffff", opacity: fade / 100, pointerEvents: "none" }} />}
             {compare?.url && <img className="tk-compare" src={compare.url} alt="" width={sheet.width} height={sheet.height} draggable={false} />}

@@ -190,4 +190,13 @@ export const MEASURE_DICTIONARY: Readonly<Record<string, string>> = {
   "اعرضه على المخطط": "Show it on the drawing",
   "قرّب على منطقة الرسم عند فتح اللوحة": "Zoom to the drawing area when a sheet opens",
   "مخطط هذا السطر ليس في المشروع.": "This line’s drawing is not in the project.",
+  "أُخفيت {n} كتابة من هذا النوع. للتراجع اضغط Ctrl+Z.": "Hid {n} texts of this kind. Press Ctrl+Z to undo.",
+  "أُخفي الشكل ونسخه: {c} نسخة. للتراجع اضغط Ctrl+Z.": "Hid the shape and its copies: {c} copies. Press Ctrl+Z to undo.",
+  "ستُخفى كتابات هذا النوع: {n} (المُبرزة بالأحمر).": "The texts of this kind will be hidden: {n} (highlighted in red).",
+  "سيُخفى هذا الشكل ونسخه: {c} نسخة، {n} خطاً (المُبرزة بالأحمر).": "This shape and its copies will be hidden: {c} copies, {n} lines (highlighted in red).",
+  "إخفاء بالنقر": "Hide by a click",
+  "كل خطوط هذا النمط ({n})": "Every line of this style ({n})",
+  "هذا الشكل ونسخه ({n})": "This shape and its copies ({n})",
+  "وأخفِ الكتابة داخلها ({n})": "And hide the text inside ({n})",
+  "أبواب: تُخفى من العرض وتبقى في القياس بالنقر.": "Doors: hidden from view, still used when measuring by a click.",
 };

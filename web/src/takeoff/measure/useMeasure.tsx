@@ -4,7 +4,7 @@ import "./measure.css";
 import { useCallback, useEffect, useMemo, useReducer, useRef, useState, useSyncExternalStore, type ReactNode } from "react";
 import { textKey, translate } from "../../i18n";
 import { pageSegments, setRemovedSegments, styledSegments } from "../../plans/vectors";
-import { styleKey } from "./tools/hide";
+import { geometryOf, hiddenGeometry, hiddenTexts, styledTextBoxes, type TextBox } from "./hiding";
 import type { Segment } from "../../plans/vectors";
 import { clampZoom, drawnItems } from "../canvasRules";
 import { metresPerPoint, round2, type Meas } from "../document";
@@ -103,6 +103,8 @@ export interface Measure {
   status: ReactNode;
   /** The drawing lines hidden by a click on this sheet, which the sheet's rendering leaves out. */
   removed: readonly Segment[];
+  /** The texts hidden by a click, left out of the rendering. */
+  removedTexts: readonly TextBox[];
 }
 
 export function useMeasure(ctx: MeasureContext): Measure {
@@ -154,6 +156,7 @@ export function useMeasure(ctx: MeasureContext): Measure {
   const drawn = useMemo(() => drawnItems(state.meas, state.tkeep), [state.meas, state.tkeep]);
   // Drawing content hidden by a click is left out of snapping, picking, tracing and counting.
   const [removed, setRemoved] = useState<ReadonlySet<Segment>>(new Set());
+  const [removedTexts, setRemovedTexts] = useState<readonly TextBox[]>([]);
   const chiddenKey = state.chidden.join("\n");
   useEffect(() => {
     let live = true;
@@ -161,15 +164,17 @@ export function useMeasure(ctx: MeasureContext): Measure {
     if (!keys.size || !segments.length) {
       setRemovedSegments(ctx.doc, page, null);
       setRemoved(new Set());
+      setRemovedTexts([]);
       return;
     }
-    styledSegments(ctx.doc, page).then((styled) => {
-      const at = (g: { x0: number; y0: number; x1: number; y1: number }) => `${g.x0},${g.y0},${g.x1},${g.y1}`;
-      const geo = new Set(styled.filter((g) => keys.has(styleKey(g.key))).map(at));
-      const set = new Set(segments.filter((g) => geo.has(at(g))));
+    Promise.all([styledSegments(ctx.doc, page), styledTextBoxes(ctx.doc, page).catch(() => [])]).then(([styled, texts]) => {
+      const geo = hiddenGeometry(keys, styled);
+      const set = new Set(segments.filter((g) => geo.has(geometryOf(g))));
       if (!live) return;
-      setRemovedSegments(ctx.doc, page, set);
+      // Door swings leave the view but stay for measuring a room by a click.
+      setRemovedSegments(ctx.doc, page, new Set([...set].filter((g) => g.c === undefined)));
       setRemoved(set);
+      setRemovedTexts(hiddenTexts(keys, texts));
     }, () => undefined);
     return () => { live = false; };
   }, [ctx.doc, page, chiddenKey, segments]); // eslint-disable-line react-hooks/exhaustive-deps
@@ -579,7 +584,7 @@ export function useMeasure(ctx: MeasureContext): Measure {
     />
   );
 
-  return { tool, setTool, down, move, up, dbl, toolbar, overlay, status, removed: masked };
+  return { tool, setTool, down, move, up, dbl, toolbar, overlay, status, removed: masked, removedTexts };
 }
 
 // Outside the account provider (tests of the canvas alone) nobody is signed in.
