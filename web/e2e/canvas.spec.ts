@@ -669,3 +669,52 @@ test("hiding by a click: a repeated shape and its copies with the text inside th
   await page.keyboard.press("Control+z");
   await expect.poll(skipped).toEqual([0, 0]);
 });
+
+test("the selection copied to another drawing of the project opens there at that drawing's scale, selected in the middle", async ({ page, baseURL }) => {
+  const a = join(folder, "مسقط أ.pdf"), b = join(folder, "مسقط ب.pdf");
+  // Drawings of their own (a run's stamp on them), so that no earlier take-off of theirs is offered.
+  const stamp = text(String(Date.now()), 60, 820, 6);
+  writeFileSync(a, await makePdf([{ content: "1 w 50 50 m 1100 50 l 1100 800 l S\n" + text("SCALE 1:100", 800, 40) + stamp }]));
+  writeFileSync(b, await makePdf([{ content: "1 w 60 60 m 1000 60 l 1000 700 l S\n" + text("SCALE 1:50", 800, 40) + stamp }]));
+  await newProject(page, `نسخ إلى مخطط ${Date.now()}`);
+  await page.keyboard.press("Control+4");
+  const ws = page.getByTestId("tk-workspace");
+  const confirm = async (n: string) => {
+    await typed(ws, "SC");
+    await ws.getByTestId("tk-scale-typed").fill(n);
+    await ws.getByRole("button", { name: "اعتمد المقياس" }).click();
+    await expect(ws.getByTestId("tk-scale")).toHaveText(`المقياس 1:${n}`);
+  };
+  await testEndpoint(baseURL, "dialogs", [[a]]);
+  await page.getByTestId("tk-pick").click();
+  await expect(ws.getByTestId("tk-drawing-name")).toHaveText("مسقط أ");
+  await confirm("100");
+  await ws.getByRole("button", { name: "المخططات" }).click();
+  await testEndpoint(baseURL, "dialogs", [[b]]);
+  await page.getByTestId("tk-pick").click();
+  await expect(ws.getByTestId("tk-drawing-name")).toHaveText("مسقط ب");
+  await confirm("50");
+
+  // A rectangle on the second drawing, copied to the first.
+  await typed(ws, "REC");
+  await clickAt(page, 200, 200);
+  await clickAt(page, 400, 360);
+  const quantity = ws.getByTestId("tk-quantity");
+  await expect(quantity).toHaveText(/^«مساحة 1»: [\d.]+ م²$/);
+  const area = /: ([\d.]+) م²/.exec((await quantity.textContent()) ?? "")![1];
+  await typed(ws, "COPYSHEET");
+  const dialog = ws.getByRole("dialog", { name: "انسخ المحدد إلى لوحة أو مخطط آخر…" });
+  await dialog.getByTestId("tk-copy-to").selectOption({ label: "مسقط أ" });
+  await expect(dialog).toContainText("يُفتح المخطط الآخر وتُلصق فيه النسخ بمقياسه");
+  await dialog.getByRole("button", { name: "انسخ" }).click();
+
+  await expect(ws.getByTestId("tk-drawing-name")).toHaveText("مسقط أ");
+  await expect(ws.locator(".tk-notice").last()).toHaveText("لُصق بند واحد من «مسقط ب» وسط الشاشة: اسحبها إلى مكانها على الرسم.");
+  // The same area in metres, half the size in points at 1:100, selected in the middle of the view.
+  await expect(quantity).toHaveText(`«مساحة 1»: ${area} م²`);
+  await expect(ws.getByTestId("tk-item")).toHaveCount(1);
+  const shape = (await ws.locator('[data-testid="tk-overlay"] [data-item] polygon').boundingBox())!;
+  const canvas = (await ws.getByTestId("tk-canvas").boundingBox())!;
+  expect(Math.abs(shape.x + shape.width / 2 - (canvas.x + canvas.width / 2))).toBeLessThan(3);
+  expect(Math.abs(shape.y + shape.height / 2 - (canvas.y + canvas.height / 2))).toBeLessThan(3);
+});

@@ -21,7 +21,7 @@ import { SharpLayer, SideSheet } from "./SheetViews";
 import type { OpenedDrawing } from "./opening";
 import type { TakeoffSession } from "./session";
 import { useMeasure } from "./measure/useMeasure";
-import { copyToSheet } from "./measure/copySheet";
+import { copyToSheet, handOver, pasteHanded, type HandedCopy } from "./measure/copySheet";
 import { CopySheetDialog } from "./measure/CopySheetDialog";
 import { selectionOf, setSelection, useSelection } from "./measure/selection";
 import { elementById } from "./catalogue/catalogue";
@@ -43,6 +43,11 @@ export interface WorkspaceProps {
   exportInfo?: { project: string; company: string; logo?: unknown };
   /** The page's own controls beside the sheets (the project's drawings, the backups). */
   pageTools?: (notify: (message: string) => void) => ReactNode;
+  /** The project's other drawings the selection can be copied to, and the hand-over of such a copy. */
+  otherDrawings?: readonly { key: string; name: string }[];
+  onCopyToDrawing?: (key: string, copy: HandedCopy) => void;
+  /** Copies handed over from another drawing, pasted once at the middle of the view. */
+  incoming?: HandedCopy | null;
   /** A line of the bill to show: its row id, its description and the drawing's rows as now. */
   focusRow?: { row: string; desc: string; rows: () => readonly QtyRow[] } | null;
 }
@@ -118,7 +123,7 @@ function useThumbs(doc: PdfDoc, pages: readonly number[], on: boolean): Readonly
   return thumbs;
 }
 
-export function Workspace({ drawing, session, shownName, previous, startCompare, onRevision, onClose, sidePanel, exportInfo, pageTools, focusRow }: WorkspaceProps) {
+export function Workspace({ drawing, session, shownName, previous, startCompare, onRevision, onClose, sidePanel, exportInfo, pageTools, focusRow, otherDrawings = [], onCopyToDrawing, incoming }: WorkspaceProps) {
   const state = useSessionState(session);
   const pages = drawing.sheets.map((s) => s.index);
   const shown = visibleSheets(pages, state.drop);
@@ -418,8 +423,16 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
     setMessage(translate("«{e}» نشط: ما تقيسه الآن يأخذ اسمه.", { e: translate(el.label) }));
   };
 
-  const copySelection = (to: number, floor: string) => {
+  const copySelection = (dest: string, floor: string) => {
     setCopying(false);
+    if (dest.startsWith("d:")) {
+      const ids = selectionOf(session);
+      const c = handOver(session.state.meas, ids, page, scaleValue, floor, shownName);
+      if (!c) return setMessage(translate("لا أشكال محددة على هذه اللوحة للنسخ."));
+      onCopyToDrawing?.(dest.slice(2), c);
+      return;
+    }
+    const to = Number(dest.slice(2));
     const target = drawing.sheets.find((s) => s.index === to);
     if (!target) return;
     const r = copyToSheet(session.state.meas, selectionOf(session), { page, width: sheet.width, height: sheet.height, scale: scaleValue },
@@ -438,8 +451,20 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
     fitView: () => setView(fit(sheet.width, sheet.height, size.w, size.h, rot)), rotateLeft: () => rotate(-1), notify: setMessage,
     compare: previous ? () => setComparing((c) => !c) : undefined, title: sheet.title, element, catalogue: choice, toggleBrowser: () => showBrowser(!browser), toggleLayers: () => setLayersShown((v) => !v),
     chooseElement, layers: drawing.layers,
-    copyToSheet: shown.length > 1 ? () => (selectionOf(session).length ? setCopying(true) : setMessage(translate("حدّد شكلاً أولاً."))) : undefined,
+    copyToSheet: shown.length > 1 || otherDrawings.length > 0 ? () => (selectionOf(session).length ? setCopying(true) : setMessage(translate("حدّد شكلاً أولاً."))) : undefined,
   });
+
+  // Copies from another drawing land at the middle of the view, at this sheet's scale, selected.
+  const pasted = useRef<HandedCopy | null>(null);
+  useEffect(() => {
+    if (!incoming || pasted.current === incoming || !sized || scale === null) return;
+    pasted.current = incoming;
+    const r = pasteHanded(session.state.meas, incoming, { page, at: [view.cx, view.cy], scale: scaleValue }, Date.now());
+    session.change({ meas: r.meas }, "m");
+    setSelection(session, r.ids);
+    setMessage(translate("لُصق {n} بنداً من «{d}» وسط الشاشة: اسحبها إلى مكانها على الرسم.", { n: r.ids.length, d: incoming.from }));
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [incoming, sized, scale]);
 
   useEffect(() => setRemoved({ segs: measure.removed, texts: measure.removedTexts }), [measure.removed, measure.removedTexts]);
 
@@ -496,7 +521,7 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
         </div>
       )}
       {copying && (
-        <CopySheetDialog sheets={drawing.sheets.filter((s) => shown.includes(s.index) && s.index !== page)} onCopy={copySelection} onCancel={() => setCopying(false)} />
+        <CopySheetDialog sheets={drawing.sheets.filter((s) => shown.includes(s.index) && s.index !== page)} drawings={onCopyToDrawing ? otherDrawings : []} onCopy={copySelection} onCancel={() => setCopying(false)} />
       )}
       <div className="tk-body">
         <nav ref={nav} className={browser && narrow ? "tk-sheets tk-floating" : "tk-sheets"} aria-label={translate("اللوحات")}>

@@ -199,4 +199,7 @@ export const MEASURE_DICTIONARY: Readonly<Record<string, string>> = {
   "هذا الشكل ونسخه ({n})": "This shape and its copies ({n})",
   "وأخفِ الكتابة داخلها ({n})": "And hide the text inside ({n})",
   "أبواب: تُخفى من العرض وتبقى في القياس بالنقر.": "Doors: hidden from view, still used when measuring by a click.",
+  "مخطط آخر في المشروع (بمقياسه، وسط الشاشة)": "Another drawing of the project (at its scale, middle of the screen)",
+  "يُفتح المخطط الآخر وتُلصق فيه النسخ بمقياسه، بنوداً جديدة محددة وسط الشاشة: اسحبها إلى مكانها على الرسم.": "The other drawing opens and the copies are pasted at its scale, as new selected items in the middle of the screen: drag them into place on the drawing.",
+  "لُصق {n} بنداً من «{d}» وسط الشاشة: اسحبها إلى مكانها على الرسم.": "Pasted {n} items from “{d}” in the middle of the screen: drag them into place on the drawing.",
 };
