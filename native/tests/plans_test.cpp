@@ -4,6 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "plans/dwg.hpp"
 #include "plans/plan_text.hpp"
@@ -68,25 +71,20 @@ TEST_P(NamedCodePage, DecodesAWord) {
     EXPECT_EQ(decode_plan_text(header_with(c.value) + c.bytes), header_with(c.value) + c.text);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pages, NamedCodePage,
-    ::testing::Values(PageCase{"DOS720", "\xE4\xA9\xE5\xA1\x20\xEB\xED\xEA", "غرفة نوم"},
-                      PageCase{"DOS864", "\xC7\xD1\xC9\x20\xB1\xB2", "\uFE8D\uFEAD\uFE93 ١٢"},
-                      PageCase{"DOS860", "\x41\x87\x84\x6F", "Ação"},
-                      PageCase{"DOS863", "\x46\x65\x6E\x88\x74\x72\x65\x20\x82\x74\x82", "Fenêtre été"},
-                      PageCase{"DOS865", "\x44\x9B\x72\x20\x9D", "Dør Ø"}, PageCase{"DOS437", "\x9A\x62\x65\x72", "Über"},
-                      PageCase{"DOS850", "\x46\x61\x87\x61\x64\x65", "Façade"},
-                      PageCase{"ANSI_1250", "\xA3\x61\x7A\x69\x65\x6E\x6B\x61", "Łazienka"},
-                      PageCase{"ANSI_1251", "\xCA\xEE\xEC\xED\xE0\xF2\xE0", "Комната"},
-                      PageCase{"ANSI_1252", "\x50\x69\xE8\x63\x65", "Pièce"},
-                      PageCase{"ANSI_1253", "\xC4\xF9\xEC\xDC\xF4\xE9\xEF", "Δωμάτιο"},
-                      PageCase{"ANSI_1254", "\x4F\x64\x61\x20\xF0", "Oda ğ"}, PageCase{"ANSI_1255", "\xE7\xE3\xF8", "חדר"},
-                      PageCase{"ANSI_1256", "\xDB\xD1\xDD\xC9\x20\xE4\xE6\xE3", "غرفة نوم"},
-                      PageCase{"ANSI_1257", "\x4B\x61\x6D\x62\x61\x72\x79\x73\x20\xE0", "Kambarys ą"},
-                      PageCase{"ANSI_1258", "Pho\xCCng", "Pho\xCC\x80ng"}, PageCase{"ANSI_874", "\xCB\xE9\xCD\xA7", "ห้อง"},
-                      PageCase{"ANSI_932", "\x95\x94\x89\xAE", "部屋"}, PageCase{"ANSI_936", "\xB7\xBF\xBC\xE4", "房间"},
-                      PageCase{"ANSI_949", "\xB9\xE6", "방"}, PageCase{"ANSI_950", "\xA9\xD0\xB6\xA1", "房間"}),
-    [](const ::testing::TestParamInfo<PageCase>& info) { return info.param.value; });
+// One word per page in the page's own bytes (made with Python's codecs), and the word in UTF-8.
+std::vector<PageCase> page_cases() {
+    std::ifstream f(std::string(BRS_TEST_DATA) + "/code_pages.json");
+    std::vector<PageCase> out;
+    for (auto& c : nlohmann::json::parse(f)) {
+        std::string hex = c["bytes"], bytes;
+        for (size_t i = 0; i + 1 < hex.size(); i += 2) bytes.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+        out.push_back({c["page"], bytes, c["text"]});
+    }
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, NamedCodePage, ::testing::ValuesIn(page_cases()),
+                         [](const ::testing::TestParamInfo<PageCase>& info) { return info.param.value; });
 
 TEST(PlanText, DecodesByCodePageAndKeepsUtf8) {
     // "الغرفة" in Windows-1256.

@@ -4,84 +4,13 @@
 // with xdotool. Run with `make test-window`.
 #include <cmath>
 
-#include "window_support.hpp"
+#include "window_steps.hpp"
 
 namespace {
 
 using namespace brs_window;
 
-std::string trimmed(std::string s) {
-    while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
-    return s;
-}
-
-bool have_xdotool() { return std::system("command -v xdotool >/dev/null 2>&1") == 0; }
-
-// The system's dialog titled `title`, once shown: the file's full path typed into its name field, then Enter.
-void answer_file_dialog(const std::string& title, const fs::path& file, bool open) {
-    std::string window = trimmed(run_tool("timeout 20 xdotool search --sync --onlyvisible --name '" + title + "' | head -1"));
-    ASSERT_FALSE(window.empty()) << "no dialog titled " << title;
-    // An open dialog takes a typed path in its location field (Ctrl+L); a save dialog in its name field.
-    if (!open) {
-        run_tool("xdotool windowfocus --sync " + window + " key --clearmodifiers ctrl+a type --delay 5 '" + file.string() + "'");
-        run_tool("xdotool key --window " + window + " Return");
-        return;
-    }
-    // The location field opens and completes as it is typed into: Enter is pressed until the dialog is gone.
-    run_tool("xdotool windowfocus --sync " + window + " key --clearmodifiers ctrl+l sleep 0.3 type --delay 5 '" +
-             file.string() + "'");
-    for (int i = 0; i < 40; ++i) {
-        run_tool("xdotool sleep 0.25 key --clearmodifiers Return");
-        if (trimmed(run_tool("xdotool search --onlyvisible --name '" + title + "'")).empty()) return;
-    }
-    ADD_FAILURE() << "the dialog titled " << title << " did not take the file " << file;
-}
-
-// A project file to hand over on the command line, named after its project.
-fs::path project_file(const Folders& f, json project) {
-    project["createdAt"] = "2026-12-01T08:00:00.000Z";
-    json file = {{"format", "brisotane-project"}, {"version", 1}, {"savedAt", "2026-12-01T08:00:00.000Z"},
-                 {"project", project}, {"items", json::array()}, {"resources", json::array()},
-                 {"takeoffs", json::object()}, {"pdfs", json::object()}};
-    fs::path brs = f.root / (project["name"].get<std::string>() + ".brs");
-    std::ofstream(brs) << file.dump();
-    return brs;
-}
-
-// Waiting on the page as the user does, and pressing its buttons by their text.
-constexpr const char* journey_prelude = R"JS(
-const until = async (what, fn, ms) => {
-  const end = Date.now() + (ms || 20000);
-  for (;;) {
-    const v = fn();
-    if (v) return v;
-    if (Date.now() > end) throw new Error('waited in vain for ' + what + '; page: ' + document.body.innerText.slice(0, 600));
-    await new Promise((r) => setTimeout(r, 20));
-  }
-};
-const button = (text, root) => [...(root || document).querySelectorAll('button')].find((b) => b.textContent.trim() === text && !b.disabled);
-const typeInto = (el, text) => {
-  el.focus();
-  const proto = el instanceof HTMLTextAreaElement ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;
-  Object.getOwnPropertyDescriptor(proto, 'value').set.call(el, text);
-  el.dispatchEvent(new Event('input', { bubbles: true }));
-  el.blur();
-};
-const palette = async (label) => {
-  (await until('the search button', () => button('بحث…'))).click();
-  const item = await until('«' + label + '» in the palette', () =>
-    [...document.querySelectorAll('.palette .palette-item')].find((b) => b.textContent.trim().startsWith(label)));
-  item.click();
-};
-// Arabic or Latin digits and separators as shown, to a number.
-const amount = (text) => {
-  const m = text.replace(/[٠-٩]/g, (d) => '٠١٢٣٤٥٦٧٨٩'.indexOf(d)).replace(/٫/g, '.').replace(/[٬,]/g, '').match(/-?\d+(\.\d+)?/);
-  return m ? Number(m[0]) : null;
-};
-const stoppedBy = (e) => out('SCRIPT_ERROR', String(e) + ' ' + ((e && e.stack) || '')).then(() => t('quit'));
-)JS";
-
-std::string script(const std::string& body) { return std::string(journey_prelude) + body; }
+std::string script(const std::string& body) { return with_page_steps(body); }
 
 // ---------------------------------------------------------------------------------------------------------
 // A quotation issued: the company named in the settings, the quotation saved from its step through the
@@ -91,38 +20,16 @@ constexpr const char* company = "شركة المثال للمقاولات";
 const std::vector<std::string> quote_lines = {"حفر وردم للقواعد", "خرسانة مسلحة للأعمدة", "بلاط سيراميك للممرات"};
 
 fs::path priced_project(const Folders& f) {
-    json lines = json::array();
-    int n = 0;
-    for (const auto& d : quote_lines) {
-        ++n;
-        lines.push_back({{"id", "q" + std::to_string(n)}, {"code", "A-" + std::to_string(n)}, {"description", d},
-                         {"unit", "م²"}, {"qty", 10 * n}, {"division", "finishes"},
-                         {"rates", {{"materials", 25.5 * n}, {"labor", 10}, {"equipment", 0}, {"subcontract", 0}}}});
-    }
-    return project_file(f, {{"id", "journey-quote-1"}, {"name", "فيلا الروضة"}, {"quoteLang", "ar"}, {"lines", lines}});
+    return project_file(f.root, {{"id", "journey-quote-1"}, {"name", "فيلا الروضة"}, {"quoteLang", "ar"}, {"lines", priced_lines(quote_lines)}});
 }
 
 constexpr const char* quote_journey = R"JS(
-const quoteStep = () => document.querySelectorAll('.stage-steps button')[2];
-const question = (not) => document.querySelector('.ask') !== not && document.querySelector('.ask');
 ready.then(async () => {
-  await until('the project in its tab', () => window.__BRS_READY__ && document.querySelector('.tab.on') && quoteStep() && !quoteStep().disabled);
+  await projectShown();
   await palette('الإعدادات');
   typeInto(await until('the company name field', () => document.querySelector('#st-name')), COMPANY);
   (await until('the project tab', () => document.querySelector('.tab .tab-name'))).click();
-  (await until('the quotation step', () => quoteStep() && !quoteStep().disabled && quoteStep())).click();
-  (await until('the save button', () => document.querySelector('.quote-panel .boq-tools button'))).click();
-  out('DIALOG', null);
-  const prices = await until('the library question', () => question(null));
-  [...prices.querySelectorAll('button.btn')].filter((b) => !b.classList.contains('primary')).pop().click();
-  const sent = await until('the sent question', () => question(prices));
-  sent.querySelector('button.primary').click();
-  for (let i = 0; i < 100; i++) {
-    const stored = JSON.parse(await window.__BRS_IPC__.invoke('db_load', {}));
-    const p = stored.projects.find((x) => x.id === 'journey-quote-1');
-    if (p && p.quoteSentAt) { out('ISSUED', { no: p.quoteNo }); break; }
-    await new Promise((r) => setTimeout(r, 100));
-  }
+  await issueQuote('journey-quote-1');
   t('quit');
 }).catch(stoppedBy);
 )JS";
@@ -134,16 +41,11 @@ TEST(WindowJourney, QuotationIssuedReadsBackAsArabicText) {
     fs::path pdf = f.root / "quote-rawda.pdf";  // xdotool types Latin letters only
     Program p(f, script(replace_all(quote_journey, "COMPANY", json(company).dump())), {priced_project(f).string()}, std::nullopt,
               arabic_system());
-    p.expect("DIALOG");
-    answer_file_dialog("حفظ باسم", pdf, false);
-    json issued = p.expect("ISSUED");
-    EXPECT_EQ(p.wait(), 0) << p.errors();
-    ASSERT_TRUE(issued.is_object()) << p.errors();
-    ASSERT_TRUE(fs::exists(pdf)) << p.errors();
-    std::string text = readable(run_tool("pdftotext '" + pdf.string() + "' -"));
+    auto [text, no] = issue_through_save_dialog(p, pdf);
+    ASSERT_FALSE(no.empty());
     EXPECT_NE(text.find(readable(company)), std::string::npos) << text;
     EXPECT_NE(text.find(readable("عرض سعر")), std::string::npos) << text;
-    EXPECT_NE(text.find(issued["no"].get<std::string>()), std::string::npos) << text;
+    EXPECT_NE(text.find(no), std::string::npos) << text;
     for (const auto& d : quote_lines) EXPECT_NE(text.find(readable(d)), std::string::npos) << d << "\n" << text;
     EXPECT_FALSE(p.next("SCRIPT_ERROR")) << p.errors();
 }
@@ -324,7 +226,7 @@ open(sys.argv[1], "wb").write(out)
 }
 
 fs::path empty_project(const Folders& f) {
-    return project_file(f, {{"id", "journey-plan-1"}, {"name", "شقة الحي"}, {"lines", json::array()}});
+    return project_file(f.root, {{"id", "journey-plan-1"}, {"name", "شقة الحي"}, {"lines", json::array()}});
 }
 
 constexpr const char* plan_journey = R"JS(
@@ -390,8 +292,8 @@ TEST(WindowJourney, PlanScaledAndARoomClickedIntoTheBill) {
     // The user's own mouse, on the program's window (the page fills it from its top left corner).
     std::string window = trimmed(run_tool("xdotool search --onlyvisible --name 'بريسوتان' | head -1"));
     ASSERT_FALSE(window.empty());
-    run_tool("xdotool mousemove --window " + window + " " + std::to_string(at["x"].get<int>()) + " " +
-             std::to_string(at["y"].get<int>()) + " sleep 0.2 click 1");
+    run_tool("xdotool mousemove --sync --window " + window + " " + std::to_string(at["x"].get<int>()) + " " +
+             std::to_string(at["y"].get<int>()) + " click 1");
     auto measured = p.next("MEASURED");
     if (!measured) {
         // The room click may take long in the web view; the script waits for it, the test a little longer.

@@ -5,7 +5,7 @@
 // `make test-window`.
 #include <cstdint>
 
-#include "window_support.hpp"
+#include "window_steps.hpp"
 
 namespace {
 
@@ -21,35 +21,11 @@ constexpr const char* account_id = "acct-window-1";
 // The project file handed over on the command line: one project with one line.
 fs::path write_project(const Folders& f) {
     json line = {{"id", "line-1"}, {"code", "S-01"}, {"description", first_line}, {"unit", "م³"}, {"qty", 12}};
-    json file = {{"format", "brisotane-project"},
-                 {"version", 1},
-                 {"savedAt", "2026-12-01T08:00:00.000Z"},
-                 {"project", {{"id", project_id}, {"name", project_name}, {"createdAt", "2026-12-01T08:00:00.000Z"},
-                              {"lines", json::array({line})}}},
-                 {"items", json::array()},
-                 {"resources", json::array()},
-                 {"takeoffs", json::object()},
-                 {"pdfs", json::object()}};
-    fs::path brs = f.root / (std::string(project_name) + ".brs");
-    std::ofstream(brs) << file.dump();
-    return brs;
+    return project_file(f.root, {{"id", project_id}, {"name", project_name}, {"lines", json::array({line})}});
 }
 
-// The shell's part of every script: waiting for a condition, the open dialog, the bill's line.
+// The shell's part of every script (after the page steps): the open dialog, the bill's line.
 constexpr const char* shell_prelude = R"JS(
-const until = async (what, fn) => {
-  const end = Date.now() + 20000;
-  for (;;) {
-    const v = fn();
-    if (v) return v;
-    if (Date.now() > end) {
-      const tabs = document.querySelector('.tabs');
-      throw new Error('waited in vain for ' + what + '; tabs: ' + (tabs ? tabs.outerHTML : 'none') +
-        '; page: ' + document.body.innerText.slice(0, 400));
-    }
-    await new Promise((r) => setTimeout(r, 20));
-  }
-};
 const line = () => document.querySelector('main.page textarea');
 // The handed-over project is open in its tab; a priced project opens on pricing, so the script goes to
 // its quantities (the first step) to reach the bill's lines.
@@ -75,10 +51,9 @@ const dialogFacts = (d) => ({
   buttons: [...d.querySelectorAll('button:not(.modal-x)')].map((b) => b.textContent),
 });
 const press = (d, label) => [...d.querySelectorAll('button')].find((b) => b.textContent === label).click();
-const stoppedBy = (e) => out('SCRIPT_ERROR', String(e) + ' ' + ((e && e.stack) || '')).then(() => t('quit'));
 )JS";
 
-std::string shell_script(const std::string& body) { return std::string(shell_prelude) + body; }
+std::string shell_script(const std::string& body) { return with_page_steps(shell_prelude + body); }
 
 struct Box {
     double left, right;
@@ -336,10 +311,6 @@ shell.then(async () => {
     EXPECT_FALSE(p.next("SCRIPT_ERROR")) << p.errors();
 }
 
-}  // namespace
-
-namespace {
-
 // A day's end and the next morning: the user moves the window, edits the bill, closes the window and saves;
 // the next start shows the window where it was, and the project reopened from its card holds the edit.
 TEST(WindowJourney, CloseAndStartAgain) {
@@ -387,10 +358,6 @@ ready.then(async () => {
         << second.errors();
     EXPECT_EQ(second.wait(), 0) << second.errors();
 }
-
-}  // namespace
-
-namespace {
 
 // Signed in while the service cannot be reached: the status bar says so; F1 opens the help panel.
 TEST(WindowJourney, OfflineStatusAndHelpKey) {

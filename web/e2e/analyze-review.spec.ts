@@ -42,6 +42,7 @@ test("a PDF set's two readings of the doors are paired, rows are edited, and acc
   await expect(dialog).toHaveCount(0);
   await page.getByRole("button", { name: "أضف بنوداً" }).click();
   await page.getByRole("menuitem", { name: "حصر بالذكاء الاصطناعي من المخططات" }).click();
+  await page.getByTestId("ai-start-page").getByRole("button", { name: "اختر ملف الرسم مباشرة" }).click();
   await testEndpoint(baseURL, "dialogs", [[pdf]]);
   await page.getByTestId("an-pick").click();
   const pages = page.getByTestId("an-pages");
@@ -105,6 +106,7 @@ test("the rooms to take off are given in words: the room table keeps those the i
   await expect(dialog).toHaveCount(0);
   await page.getByRole("button", { name: "أضف بنوداً" }).click();
   await page.getByRole("menuitem", { name: "حصر بالذكاء الاصطناعي من المخططات" }).click();
+  await page.getByTestId("ai-start-page").getByRole("button", { name: "اختر ملف الرسم مباشرة" }).click();
   await testEndpoint(baseURL, "dialogs", [[dxf]]);
   await page.getByTestId("an-pick").click();
   await expect(page.getByTestId("an-plan")).toBeVisible({ timeout: 30_000 });
@@ -139,6 +141,7 @@ test("a drawing dragged onto the analyze screen is read there as a chosen one", 
   await expect(dialog).toHaveCount(0);
   await page.getByRole("button", { name: "أضف بنوداً" }).click();
   await page.getByRole("menuitem", { name: "حصر بالذكاء الاصطناعي من المخططات" }).click();
+  await page.getByTestId("ai-start-page").getByRole("button", { name: "اختر ملف الرسم مباشرة" }).click();
   const screen = page.getByTestId("an-page");
   const box = (await screen.boundingBox())!;
   const at = { x: box.x + box.width / 2, y: box.y + Math.min(box.height / 2, 200) };

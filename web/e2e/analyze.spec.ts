@@ -25,7 +25,8 @@ test.beforeEach(async ({ page }) => {
 
 test.afterEach(() => rmSync(folder, { recursive: true, force: true }));
 
-async function openAnalyze(page: import("@playwright/test").Page) {
+// To the analyze screen through the project's add menu and the AI start screen (left there when `start`).
+async function openAnalyze(page: import("@playwright/test").Page, start = false) {
   await page.getByRole("button", { name: "مشروع جديد", exact: true }).first().click();
   const dialog = page.getByRole("dialog");
   await dialog.getByLabel("اسم المشروع").fill(`تحليل الاختبار ${Date.now()}`);
@@ -33,6 +34,9 @@ async function openAnalyze(page: import("@playwright/test").Page) {
   await expect(dialog).toHaveCount(0);
   await page.getByRole("button", { name: "أضف بنوداً" }).click();
   await page.getByRole("menuitem", { name: "حصر بالذكاء الاصطناعي من المخططات" }).click();
+  await expect(page.getByTestId("ai-start-page")).toBeVisible();
+  if (start) return;
+  await page.getByTestId("ai-start-page").getByRole("button", { name: "اختر ملف الرسم مباشرة" }).click();
   await expect(page.getByTestId("an-page")).toBeVisible();
 }
 
@@ -291,7 +295,7 @@ test("the start screen's drawings tile assembles two PDFs and a photo into one t
   // No injection: the stand-in's own job and result.
   await fake("uninject");
   await fake("clear-requests");
-  await openAnalyze(page);
+  await openAnalyze(page, true);
 
   const start = page.getByTestId("ai-start");
   await expect(start).toBeVisible();

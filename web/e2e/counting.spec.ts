@@ -162,3 +162,69 @@ test("the blocks of a DXF drawing are counted from its block list", async ({ pag
   await expect(ws.getByTestId("tk-count-marks").locator("g")).toHaveCount(4);
   expect(problems).toEqual([]);
 });
+
+test("a counted symbol saved to the symbol library is found again on another drawing of the project", async ({ page, baseURL }) => {
+  const pdf = await doorsPdf();
+  // Another sheet at the same scale: three copies of the door, one turned, and no tags.
+  const other = join(folder, "doors-2.pdf");
+  writeFileSync(other, await makePdf([{ content: [at(200, 400), at(400, 400, true), at(600, 400), "2 w 50 50 m 1100 50 l S\n", text("FIRST FLOOR PLAN SCALE 1:50", 700, 80, 12)].join("") }]));
+  await newProject(page, `مكتبة الرموز ${Date.now()}`);
+  await testEndpoint(baseURL, "dialogs", [[pdf]]);
+  await page.getByTestId("tk-pick").click();
+  let ws = page.getByTestId("tk-workspace");
+  await expect(ws.locator(".tk-sheet img")).toHaveCount(1);
+  const { panel } = await boxSymbol(page, ws, W, H, [95, 625], [127, 595]);
+  await expect(panel.getByTestId("tk-count-notice")).toContainText("D1: 2", { timeout: 20_000 });
+
+  await panel.getByTestId("tk-count-addto").selectOption({ label: "D1" });
+  await panel.getByRole("button", { name: "احفظ الرمز في المكتبة" }).click();
+  await expect(panel.getByTestId("tk-count-notice")).toHaveText("حُفظ «D1» في مكتبة الرموز.");
+  const lib = await page.evaluate(() => JSON.parse(localStorage.getItem("brs-symbol-lib") ?? "[]"));
+  expect(lib.map((e: { name: string; uses: number }) => [e.name, e.uses])).toEqual([["D1", 1]]);
+
+  // The other drawing: the library's symbol is counted there under its name.
+  await ws.getByRole("button", { name: "المخططات" }).click();
+  await testEndpoint(baseURL, "dialogs", [[other]]);
+  await page.getByTestId("tk-pick").click();
+  ws = page.getByTestId("tk-workspace");
+  await expect(ws.getByTestId("tk-drawing-name")).toContainText("doors-2", { timeout: 30_000 });
+  await ws.getByRole("button", { name: "العدّ", exact: true }).click();
+  const panel2 = ws.getByTestId("tk-count-panel");
+  await panel2.getByRole("button", { name: "عدّ رموز المكتبة" }).click();
+  await expect(panel2.getByTestId("tk-count-notice")).toContainText("عُدّت 1 رموز من مكتبة الرموز.", { timeout: 20_000 });
+  await expect(ws.getByTestId("tk-count-marks").locator("g")).toHaveCount(3);
+  expect(problems).toEqual([]);
+});
+
+// A socket symbol: a square with a diagonal.
+const SOCKET = "0 0 m 15 0 l S 15 0 m 15 15 l S 15 15 m 0 15 l S 0 15 m 0 0 l S 3 3 m 12 12 l S";
+const socketAt = (x: number, y: number) => `q 1 0 0 1 ${x} ${y} cm 0.5 w ${SOCKET} Q\n`;
+
+test("a box round two different symbols asks which to count, and counts each as its own item", async ({ page, baseURL }) => {
+  const pdf = join(folder, "pair.pdf");
+  writeFileSync(pdf, await makePdf([{ content: [
+    at(100, 600), socketAt(140, 603), at(300, 600), at(500, 600), socketAt(340, 400), socketAt(540, 400), socketAt(740, 400),
+    "2 w 50 50 m 1100 50 l S\n", text("GROUND FLOOR PLAN SCALE 1:50", 700, 80, 12),
+  ].join("") }]));
+  await newProject(page, `تحديد مختلط ${Date.now()}`);
+  await testEndpoint(baseURL, "dialogs", [[pdf]]);
+  await page.getByTestId("tk-pick").click();
+  const ws = page.getByTestId("tk-workspace");
+  await expect(ws.locator(".tk-sheet img")).toHaveCount(1);
+  const { panel } = await boxSymbol(page, ws, W, H, [95, 625], [160, 595]);
+
+  const split = panel.getByTestId("tk-count-split");
+  await expect(split).toContainText("فصلتُ خطوط الرسم داخل التحديد إلى عناصر. اختر ما تريد عدّه: كل عنصر بنداً مستقلاً، أو المختار كله رمزاً واحداً.");
+  const boxes = split.getByRole("checkbox");
+  await expect(boxes).toHaveCount(2);
+  await expect(boxes.first()).toBeChecked();
+  await expect(boxes.nth(1)).not.toBeChecked();
+  await expect(split.getByRole("button", { name: "عُدّ المختار رمزاً واحداً" })).toHaveCount(0);
+  await boxes.nth(1).check();
+  await expect(split.getByRole("button", { name: "عُدّ المختار رمزاً واحداً" })).toBeVisible();
+  await split.getByRole("button", { name: "عُدّ المختار كل عنصر بنداً" }).click();
+  await expect(split).toHaveCount(0);
+  // Three doors and four sockets, each as its own item.
+  await expect(ws.getByTestId("tk-count-marks").locator("g")).toHaveCount(7, { timeout: 20_000 });
+  expect(problems).toEqual([]);
+});

@@ -37,6 +37,7 @@ test("a DWG picked on the take-off page is converted and opens with its sheets; 
   await newProject(page, `مخطط DWG ${Date.now()}`);
   await page.keyboard.press("Control+4");
   await expect(page.getByText("تحصر لمشروع:")).toBeVisible();
+  await expect(page.getByTestId("tk-dwg-converter")).toHaveText("ملفات DWG تُحوَّل على جهازك بأداة LibreDWG.");
 
   await testEndpoint(baseURL, "dialogs", [[damaged]]);
   await page.getByTestId("tk-pick").click();

@@ -1,9 +1,10 @@
 // Steps many browser tests take the same way: opening the page, making a project, reading the store back,
 // typing lines in the BOQ table and going to a page through the palette.
-import { readdirSync, statSync, writeFileSync } from "node:fs";
+import { mkdtempSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
 import { join } from "node:path";
 import type { Page } from "@playwright/test";
-import { expect, testEndpoint } from "./fixtures";
+import { expect, test, testEndpoint } from "./fixtures";
 
 /** Opens the page and waits until it is ready; the list it returns gathers the page's uncaught errors. */
 export async function openPage(page: Page): Promise<string[]> {
@@ -83,6 +84,23 @@ export async function screenOf(page: Page, x: number, y: number): Promise<[numbe
   return [box.x + box.width / 2 + (x - w / 2) * zoom, box.y + box.height / 2 + (y - h / 2) * zoom];
 }
 
+/** Moves the mouse to a page point of the take-off canvas and clicks there. */
+export async function clickAt(page: Page, x: number, y: number) {
+  const [sx, sy] = await screenOf(page, x, y);
+  await page.mouse.move(sx, sy);
+  await page.mouse.click(sx, sy);
+}
+
+/** Opens a drawing in the open project's take-off through the scripted file dialog; the workspace, once its sheet shows. */
+export async function openDrawing(page: Page, baseURL: string | undefined, file: string) {
+  await page.keyboard.press("Control+4");
+  await testEndpoint(baseURL, "dialogs", [[file]]);
+  await page.getByTestId("tk-pick").click();
+  const ws = page.getByTestId("tk-workspace");
+  await expect(ws.locator(".tk-sheet img")).toHaveCount(1);
+  return ws;
+}
+
 /** Writes a project file into `folder` and opens it through the file menu, as the user does. */
 export async function openProjectFile(page: Page, baseURL: string | undefined, folder: string, project: Record<string, unknown>, extra: Record<string, unknown> = {}) {
   const brs = join(folder, `${String(project.name ?? "مشروع")}.brs`);
@@ -138,4 +156,15 @@ export async function boxSymbol(page: Page, ws: import("@playwright/test").Locat
   await page.mouse.move(bx, by, { steps: 3 });
   await page.mouse.up();
   return { panel, screen };
+}
+
+/** A fresh folder for every test of the file and the page opened; `problems` gathers the page's uncaught errors. */
+export function eachTestWithFolder(prefix: string): { folder: string; problems: string[] } {
+  const state = { folder: "", problems: [] as string[] };
+  test.beforeEach(async ({ page }) => {
+    state.folder = mkdtempSync(join(tmpdir(), prefix));
+    state.problems = await openPage(page);
+  });
+  test.afterEach(() => rmSync(state.folder, { recursive: true, force: true }));
+  return state;
 }

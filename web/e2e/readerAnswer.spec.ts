@@ -28,6 +28,7 @@ async function openAnalyze(page: import("@playwright/test").Page, name: string) 
   await dialog.getByRole("button", { name: "أنشئ المشروع" }).click();
   await page.getByRole("button", { name: "أضف بنوداً" }).click();
   await page.getByRole("menuitem", { name: "حصر بالذكاء الاصطناعي من المخططات" }).click();
+  await page.getByTestId("ai-start-page").getByRole("button", { name: "اختر ملف الرسم مباشرة" }).click();
 }
 
 test("a Revit model is refused with the IFC export settings file to save", async ({ page, baseURL }) => {

@@ -91,9 +91,9 @@ test("a contractor's filled reply picked from the distribution menu is read onto
   const screen = page.getByTestId("tender-replies");
   const report = screen.getByTestId("reply-report");
   await expect(report).toContainText("رد مؤسسة الخرسانة.xlsx");
-  await expect(report).toContainText("0 سطراً لم يُعرف");
+  await expect(report).toContainText("0 سطر لم يُعرف");
   // The tile line is another trade's: saved only when accepted.
-  await expect(report).toContainText("في الرد 1 سطراً لبنود ليست من حرفة هذا الرد");
+  await expect(report).toContainText("في الرد سطر واحد لبنود ليست من حرفة هذا الرد");
   await report.getByRole("button", { name: "احفظ العروض" }).click();
   await expect(screen.getByTestId("replies-notice")).toContainText("حُفظ 2 عرضاً.");
 

@@ -5,8 +5,8 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import type { Page } from "@playwright/test";
 import { makePdf, text } from "../src/plans/testing/pdfFixtures";
-import { expect, test, testEndpoint } from "./fixtures";
-import { newProjectId, openPage, screenOf, storedDb } from "./helpers";
+import { expect, test } from "./fixtures";
+import { clickAt, newProjectId, openDrawing, openPage, storedDb } from "./helpers";
 import { fake } from "./service";
 import { namedRooms, PH, threeRooms, wallPlan, X, Y } from "./plans/roomSheets";
 
@@ -28,19 +28,9 @@ async function projectLines(page: Page, id: string): Promise<StoredLine[]> {
 
 // The drawing opened in the project's take-off, its sheet shown at 1:100.
 async function openSheet(page: Page, baseURL: string | undefined, pdf: string) {
-  await page.keyboard.press("Control+4");
-  await testEndpoint(baseURL, "dialogs", [[pdf]]);
-  await page.getByTestId("tk-pick").click();
-  const ws = page.getByTestId("tk-workspace");
+  const ws = await openDrawing(page, baseURL, pdf);
   await expect(ws.getByTestId("tk-scale")).toHaveText("المقياس 1:100");
-  await expect(ws.locator(".tk-sheet img")).toHaveCount(1);
   return ws;
-}
-
-async function clickAt(page: Page, x: number, y: number) {
-  const [sx, sy] = await screenOf(page, x, y);
-  await page.mouse.move(sx, sy);
-  await page.mouse.click(sx, sy);
 }
 
 const cases = [

@@ -379,3 +379,79 @@ test("a footing schedule on a sheet sizes the counted footings that name its mar
   await expect(list).toContainText("10.58");
   expect(problems).toEqual([]);
 });
+
+test("a drawing whose name says it is electrical opens on the electrical ribbon; a switch counted there runs down its usual drop", async ({ page, baseURL }) => {
+  const pdf = join(folder, "E-101 Lighting layout.pdf");
+  writeFileSync(pdf, await makePdf([{ content: PLAN + text("E-101 LIGHTING LAYOUT", 600, 60, 10) + text("PLAN SCALE 1:100", 600, 40, 10) }]));
+  await newProjectId(page, `كهرباء ${Date.now()}`);
+  await page.keyboard.press("Control+4");
+  await testEndpoint(baseURL, "dialogs", [[pdf]]);
+  await page.getByTestId("tk-pick").click();
+  const notice = page.getByTestId("tk-discipline");
+  await expect(notice).toContainText("المخطط من قسم كهرباء بحسب اسمه وعناوين لوحاته");
+  const bar = page.getByTestId("tk-catalogue");
+  await expect(bar.getByLabel("القسم")).toHaveValue("elec");
+
+  await bar.getByRole("button", { name: "نقاط كهرباء", exact: true }).click();
+  await bar.getByLabel("البند الجاهز").selectOption({ label: "SW مفتاح إنارة" });
+  for (const x of [300, 500]) await clickAt(page, x, 300);
+  const list = page.getByTestId("tk-items");
+  const item = list.getByTestId("tk-item").filter({ hasText: "مفتاح إنارة" });
+  await expect(item).toHaveCount(1);
+  await item.getByRole("button").first().click();
+  await expect(list.getByTestId("tk-card").getByLabel("النزلة الرأسية (م)")).toHaveValue("1.8");
+  // Two switches × 1.8 m
+  await expect(list).toContainText("نزلات رأسية");
+  await expect(list).toContainText("3.6");
+
+  // The way back restores the discipline the user had.
+  await notice.getByRole("button", { name: "ارجع إلى معماري" }).click();
+  await expect(bar.getByLabel("القسم")).toHaveValue("arch");
+  await expect(notice).toHaveCount(0);
+  expect(problems).toEqual([]);
+});
+
+test("a steel member's section picked from the common sections gives its weight and painted area", async ({ page, baseURL }) => {
+  const pdf = join(folder, "حديد.pdf");
+  writeFileSync(pdf, await makePdf([{ content: PLAN + text("PLAN SCALE 1:100", 600, 40, 10) }]));
+  const id = await newProjectId(page, `حديد ${Date.now()}`);
+  const key = takeoffKey(id, await fileKey(readFileSync(pdf)));
+  // 10 m of member at 1:100
+  await saveDoc(page, key, { v: 1, saved_at: 1, scales: { 1: 100 }, meas: [
+    { id: "s1", name: "قطاعات حديد", kind: "length", el: "member", lines: [{ page: 1, pts: [[100, 400], [100 + 10 * M, 400]] }] },
+  ] });
+  await page.keyboard.press("Control+4");
+  await testEndpoint(baseURL, "dialogs", [[pdf]]);
+  await page.getByTestId("tk-pick").click();
+  // The list shows the items of the discipline chosen.
+  await page.getByTestId("tk-catalogue").getByLabel("القسم").selectOption("steel");
+  const list = page.getByTestId("tk-items");
+  const item = list.getByTestId("tk-item").filter({ hasText: "قطاعات حديد" });
+  await item.getByRole("button").first().click();
+  await list.getByTestId("tk-card").getByLabel("مقطع حديد").selectOption("HEB 200");
+  await expect(list.getByTestId("tk-card").locator('input[data-field="desc"]')).toHaveValue("HEB 200");
+  // HEB 200: 61.3 kg/m and 1.15 m² of paint a metre
+  await expect(list).toContainText("0.613");
+  await expect(list).toContainText("11.5");
+  await expect.poll(async () => ((await storedDoc(page, key)) as { meas: { desc?: string }[] } | null)?.meas[0]?.desc, { timeout: 10_000 }).toBe("HEB 200");
+  expect(problems).toEqual([]);
+});
+
+test("a facade cladding measured by length is billed by area from the height its name gives", async ({ page, baseURL }) => {
+  const pdf = join(folder, "واجهات.pdf");
+  writeFileSync(pdf, await makePdf([{ content: PLAN + text("PLAN SCALE 1:100", 600, 40, 10) }]));
+  const id = await newProjectId(page, `واجهات ${Date.now()}`);
+  const key = takeoffKey(id, await fileKey(readFileSync(pdf)));
+  await saveDoc(page, key, { v: 1, saved_at: 1, scales: { 1: 100 }, meas: [
+    { id: "c1", name: "تكسية واجهة حجر ارتفاع 3 م", kind: "length", lines: [{ page: 1, pts: [[100, 400], [100 + 10 * M, 400]] }] },
+  ] });
+  await page.keyboard.press("Control+4");
+  await testEndpoint(baseURL, "dialogs", [[pdf]]);
+  await page.getByTestId("tk-pick").click();
+  const list = page.getByTestId("tk-items");
+  await list.getByTestId("tk-item").filter({ hasText: "تكسية واجهة" }).getByRole("button").first().click();
+  await list.getByTestId("tk-card").getByLabel("وحدة ثانية").selectOption({ label: "م²" });
+  // 10 m × 3 m
+  await expect(list.getByTestId("tk-rows").locator("tr", { hasText: "تكسية واجهة حجر ارتفاع 3 م (م²)" })).toContainText("30");
+  expect(problems).toEqual([]);
+});

@@ -6,6 +6,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { expect, test, testEndpoint } from "./fixtures";
 import { openPage } from "./helpers";
+import { reviewTheUnplacedRow } from "./tenderSteps";
 
 const head = ["م,الوصف,الوحدة,الكمية", "1,أعمال الخرسانة,,", "1.1,خرسانة مسلحة للقواعد,m3,40", "1.2,خرسانة مسلحة للأعمدة,م3,12.5"];
 const tail = ["2,أعمال الكهرباء,,", "2.1,توريد وتمديد كابلات كهربائية,م.ط,300", "3,أعمال متنوعة,,"];
@@ -44,11 +45,7 @@ test("a linked folder's bill is distributed, and its newer version updates the t
 
   // The row nobody could place is given a trade by the user.
   const split = page.getByTestId("tender-split");
-  await expect(split.getByRole("status").first()).toHaveText("بند واحد يحتاج رأيك");
-  await split.getByTestId("split-trade").filter({ hasText: "بلا حرفة" }).getByRole("button", { name: /راجع/ }).click();
-  await split.getByRole("searchbox", { name: "ابحث عن حرفة" }).fill("كهربائ");
-  await split.getByTestId("split-walk").getByRole("button", { name: "الأعمال الكهربائية" }).click();
-  await expect(split.getByText("انتهت المراجعة", { exact: false })).toBeVisible();
+  await reviewTheUnplacedRow(split);
   await page.getByRole("button", { name: "رجوع" }).click();
 
   // The client's newer version arrives in the folder; the folder is looked at again and the tender updated.

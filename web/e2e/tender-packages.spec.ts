@@ -2,22 +2,13 @@
 // installation packages, a scope note written on one, the packages' order changed, a copy set to compete
 // with its original, and the requests exported without the cover sheets. The workbooks on disk are
 // read back with openpyxl.
-import { execFileSync } from "node:child_process";
-import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { join, relative } from "node:path";
-import { expect, test, testEndpoint } from "./fixtures";
-import { filesUnder, openPage, splitCsvBill } from "./helpers";
-import { python } from "../src/boq/fixtures/generated";
+import { join } from "node:path";
+import { CONCRETE_AND_CABLES } from "../src/tender/testing/sampleBill";
+import { expect, test } from "./fixtures";
+import { eachTestWithFolder, splitCsvBill } from "./helpers";
+import { exportRequests, newContractorOn, readBook } from "./tenderSteps";
 
-const CSV = [
-  "م,الوصف,الوحدة,الكمية",
-  "1,أعمال الخرسانة,,",
-  "1.1,خرسانة مسلحة للقواعد,m3,40",
-  "1.2,خرسانة مسلحة للأعمدة,م3,12.5",
-  "2,أعمال الكهرباء,,",
-  "2.1,توريد وتمديد كابلات كهربائية,م.ط,300",
-].join("\n");
+const CSV = CONCRETE_AND_CABLES.join("\n");
 
 // The sheet names, then the information rows above the header as "label=value".
 const READ = [
@@ -28,17 +19,10 @@ const READ = [
   "print('|'.join(f'{r[0]}={r[1]}' for r in vals if len(r)==2 and isinstance(r[0],str)))",
 ].join("\n");
 
-let problems: string[] = [];
-let folder = "";
-
-test.beforeEach(async ({ page }) => {
-  folder = mkdtempSync(join(tmpdir(), "brs-e2e-packages-"));
-  problems = await openPage(page);
-});
-test.afterEach(() => rmSync(folder, { recursive: true, force: true }));
+const run = eachTestWithFolder("brs-e2e-packages-");
 
 test("packages are split, noted and reordered in the editor, and the requests go out with the note and without the cover", async ({ page, baseURL }) => {
-  await splitCsvBill(page, baseURL, folder, CSV);
+  await splitCsvBill(page, baseURL, run.folder, CSV);
 
   const split = page.getByTestId("tender-split");
   await split.getByRole("checkbox", { name: "خيارات متقدمة" }).check();
@@ -82,24 +66,18 @@ test("packages are split, noted and reordered in the editor, and the requests go
 
   await split.getByRole("tab", { name: "المقاولون والتصدير" }).click();
   await split.getByRole("checkbox", { name: "أضف ورقة الغلاف وورقتي الانحرافات والمستندات" }).uncheck();
-  const out = join(folder, "out");
-  mkdirSync(out);
-  await testEndpoint(baseURL, "dialogs", [out]);
-  await split.getByRole("button", { name: "صدّر طلبات العروض" }).click();
-  await expect(split.getByTestId("split-result")).toContainText("حُفظ");
-
-  const files = filesUnder(out).map((f) => relative(out, f));
+  const { out, files } = await exportRequests(split, baseURL, run.folder);
   const install = files.find((f) => /\/P-02[^/]*\/[^/]+\.xlsx$/.test(f))!;
   const supply = files.find((f) => /\/P-01[^/]*\/[^/]+\.xlsx$/.test(f))!;
   expect(install).toBeTruthy();
   expect(supply).toBeTruthy();
-  const [sheets, info] = execFileSync(python(), ["-c", READ, join(out, install)], { encoding: "utf8" }).trim().split("\n");
+  const [sheets, info] = readBook(READ, join(out, install));
   expect(sheets).toBe("طلب عرض سعر");
   expect(info.split("|")).toEqual(expect.arrayContaining(["الحزمة=P-02 - الخرسانة - تركيب", "ملاحظة النطاق=الشدات والسقالات على المقاول"]));
-  const [, supplyInfo] = execFileSync(python(), ["-c", READ, join(out, supply)], { encoding: "utf8" }).trim().split("\n");
+  const [, supplyInfo] = readBook(READ, join(out, supply));
   expect(supplyInfo).not.toContain("ملاحظة النطاق");
 
-  expect(problems).toEqual([]);
+  expect(run.problems).toEqual([]);
 });
 
 // Two villas under their own headings, each with its concrete, and a row nobody can place.
@@ -115,7 +93,7 @@ const VILLAS = [
 ].join("\n");
 
 test("the items table shows the headings: a heading given a trade is followed by its rows, and choosing one selects its rows", async ({ page, baseURL }) => {
-  await splitCsvBill(page, baseURL, folder, VILLAS);
+  await splitCsvBill(page, baseURL, run.folder, VILLAS);
   const split = page.getByTestId("tender-split");
   await split.getByRole("checkbox", { name: "خيارات متقدمة" }).check();
   await split.getByRole("tab", { name: "البنود والحزم" }).click();
@@ -129,6 +107,12 @@ test("the items table shows the headings: a heading given a trade is followed by
   await expect(odd).toContainText("الأعمال الكهربائية");
   await expect(odd).toContainText("يتبع العنوان");
   await expect(items.getByTestId("split-item").filter({ hasText: "للأعمدة" })).not.toContainText("يتبع العنوان");
+  // Undone and redone from the keyboard once the focus has left the chooser.
+  await items.getByTestId("split-item-head").filter({ hasText: "3 أعمال متنوعة" }).locator("th").click();
+  await page.keyboard.press("Control+z");
+  await expect(odd).not.toContainText("يتبع العنوان");
+  await page.keyboard.press("Control+y");
+  await expect(odd).toContainText("يتبع العنوان");
 
   // Choosing a heading selects the rows under it, and a bulk change takes them all.
   await items.getByRole("checkbox", { name: "حدّد العنوان «1 فيلا 1»" }).check();
@@ -137,19 +121,17 @@ test("the items table shows the headings: a heading given a trade is followed by
   await expect(items.getByRole("checkbox", { name: "2.1 خرسانة مسلحة للقواعد" })).not.toBeChecked();
   await items.getByRole("combobox", { name: "طبيعة البند" }).selectOption("s");
   await expect(items.getByRole("status")).toHaveText("عُدّلت حزم بندان. للتراجع اضغط Ctrl+Z.");
-  expect(problems).toEqual([]);
+  expect(run.problems).toEqual([]);
 });
 
 test("a package limited to one villa gets its contractor in the editor, and its request names the villa and the contractor", async ({ page, baseURL }) => {
   // Without the row nobody can place, and with concrete that belongs to no villa.
-  await splitCsvBill(page, baseURL, folder, [...VILLAS.split("\n").slice(0, -2), "3,أعمال عامة,,", "3.1,خرسانة نظافة تحت الأسوار,م3,5"].join("\n"));
+  await splitCsvBill(page, baseURL, run.folder, [...VILLAS.split("\n").slice(0, -2), "3,أعمال عامة,,", "3.1,خرسانة نظافة تحت الأسوار,م3,5"].join("\n"));
   const split = page.getByTestId("tender-split");
   // A contractor the company knows, made on the contractors step.
   await split.getByRole("tab", { name: "المقاولون والتصدير" }).click();
   const row = split.getByTestId("split-recon-row").filter({ hasText: "الخرسانة" });
-  await row.getByRole("combobox", { name: "أضف مقاولاً" }).selectOption("+");
-  await row.getByRole("textbox", { name: "اسم المقاول" }).fill("مؤسسة الفلل");
-  await row.getByRole("textbox", { name: "اسم المقاول" }).press("Enter");
+  await newContractorOn(row, "مؤسسة الفلل");
   await row.getByRole("button", { name: "أزل مؤسسة الفلل" }).click();
 
   await split.getByRole("tab", { name: "مراجعة الحرف" }).click();
@@ -188,17 +170,13 @@ test("a package limited to one villa gets its contractor in the editor, and its 
   await split.getByRole("tab", { name: "المقاولون والتصدير" }).click();
   await expect(split.getByText("حزم لا تأخذ أي بند: P-02 المصاعد")).toBeVisible();
 
-  const out = join(folder, "out");
-  mkdirSync(out);
-  await testEndpoint(baseURL, "dialogs", [out]);
-  await split.getByRole("button", { name: "صدّر طلبات العروض" }).click();
-  await expect(split.getByTestId("split-result")).toContainText("حُفظ");
-  const request = filesUnder(out).map((f) => relative(out, f)).find((f) => /\/P-01[^/]*\/[^/]+ - مؤسسة الفلل\.xlsx$/.test(f))!;
+  const { out, files } = await exportRequests(split, baseURL, run.folder);
+  const request = files.find((f) => /\/P-01[^/]*\/[^/]+ - مؤسسة الفلل\.xlsx$/.test(f))!;
   expect(request).toBeTruthy();
-  const [, info] = execFileSync(python(), ["-c", READ, join(out, request)], { encoding: "utf8" }).trim().split("\n");
+  const [, info] = readBook(READ, join(out, request));
   expect(info.split("|")).toEqual(expect.arrayContaining(["إلى=مؤسسة الفلل", "الحزمة=P-01 - خرسانة الفيلا الأولى", "المباني=فيلا 1"]));
   // The row of no villa went to the trade package's request, not to the villa's.
-  const rows = (f: string) => execFileSync(python(), ["-c", "import sys,openpyxl; print([c for r in openpyxl.load_workbook(sys.argv[1]).worksheets[0].iter_rows(values_only=True) for c in r])", join(out, f)], { encoding: "utf8" });
-  expect(rows(request)).not.toContain("خرسانة نظافة تحت الأسوار");
-  expect(problems).toEqual([]);
+  const cells = readBook("import sys,openpyxl; print([c for r in openpyxl.load_workbook(sys.argv[1]).worksheets[0].iter_rows(values_only=True) for c in r])", join(out, request));
+  expect(cells.join("\n")).not.toContain("خرسانة نظافة تحت الأسوار");
+  expect(run.problems).toEqual([]);
 });

@@ -4,11 +4,12 @@
 // back on the split screen's replies step, compared and applied; then the client's own workbook
 // written back priced, and LibreOffice recalculating the client's totals to the program's.
 import { execFileSync } from "node:child_process";
-import { mkdirSync, mkdtempSync, readdirSync, rmSync, statSync } from "node:fs";
+import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { expect, test, testEndpoint } from "./fixtures";
 import { newProjectId, openPage, storedDb } from "./helpers";
+import { exportRequests, newContractorOn } from "./tenderSteps";
 import { python } from "../src/boq/fixtures/generated";
 
 // The client's bill, then a picture placed in the footing row's cell, the way spreadsheet programs store it.
@@ -79,9 +80,6 @@ test.beforeEach(async ({ page }) => {
 });
 test.afterEach(() => rmSync(folder, { recursive: true, force: true }));
 
-function filesUnder(dir: string): string[] {
-  return readdirSync(dir).flatMap((n) => (statSync(join(dir, n)).isDirectory() ? filesUnder(join(dir, n)) : [join(dir, n)]));
-}
 const py = (code: string, ...args: string[]) => execFileSync(python(), ["-c", code, ...args], { encoding: "utf8" }).trim();
 
 interface Line { description: string; qty: number; img?: string; srcKey?: string; origin?: { file: string; sheet: string; row: number }; rates: Record<string, number> }
@@ -111,17 +109,9 @@ test("a client's bill goes to the contractors and comes back priced in the clien
   const split = page.getByTestId("tender-split");
   await split.getByRole("tab", { name: "المقاولون والتصدير" }).click();
   await expect(split.getByTestId("split-status")).toHaveText("كل البنود موزعة ✓");
-  const conc = split.getByTestId("split-recon-row").filter({ hasText: "57.5" });
-  await conc.getByRole("combobox", { name: "أضف مقاولاً" }).selectOption("+");
-  await conc.getByRole("textbox", { name: "اسم المقاول" }).fill("مؤسسة الخرسانة الحديثة");
-  await conc.getByRole("textbox", { name: "اسم المقاول" }).press("Enter");
-  await expect(conc).toContainText("مؤسسة الخرسانة الحديثة");
-  const out = join(folder, "out");
-  mkdirSync(out);
-  await testEndpoint(baseURL, "dialogs", [out]);
-  await split.getByRole("button", { name: "صدّر طلبات العروض" }).click();
-  await expect(split.getByTestId("split-result")).toContainText("حُفظ");
-  const files = filesUnder(out);
+  await newContractorOn(split.getByTestId("split-recon-row").filter({ hasText: "57.5" }), "مؤسسة الخرسانة الحديثة");
+  const { out, files: written } = await exportRequests(split, baseURL, folder);
+  const files = written.map((f) => join(out, f));
   expect(files.some((f) => f.endsWith("/00-المطابقة.xlsx"))).toBe(true);
   const request = files.find((f) => f.endsWith(" - مؤسسة الخرسانة الحديثة.xlsx"))!;
   expect(request).toBeTruthy();
@@ -134,7 +124,7 @@ test("a client's bill goes to the contractors and comes back priced in the clien
   await testEndpoint(baseURL, "dialogs", [[reply]]);
   await replies.getByRole("button", { name: "استورد ردود المقاولين…" }).click();
   const report = replies.getByTestId("reply-report");
-  await expect(report).toContainText("0 سطراً لم يُعرف");
+  await expect(report).toContainText("0 سطر لم يُعرف");
   await expect(report.getByRole("combobox", { name: "المقاول" })).toHaveValue(/.+/);
   await report.getByRole("button", { name: "احفظ العروض" }).click();
   await expect(replies.getByTestId("replies-notice")).toContainText("حُفظ");
@@ -157,7 +147,7 @@ test("a client's bill goes to the contractors and comes back priced in the clien
   const back = page.getByTestId("write-back");
   await testEndpoint(baseURL, "dialogs", [[bill]]);
   await back.getByRole("button", { name: "اختر ملف العميل (xlsx)" }).click();
-  await expect(back).toContainText(/(?:2 بنداً|بندان) مسعّراً من 3 صفاً في ملف العميل\./);
+  await expect(back).toContainText(/(?:2 بنداً|بندان) مسعّراً من 3 صفوف في ملف العميل\./);
   const priced = join(folder, "جدول العميل - مسعّر.xlsx");
   await testEndpoint(baseURL, "dialogs", [priced]);
   await back.getByRole("button", { name: "احفظ الملف المسعّر" }).click();

@@ -2,33 +2,16 @@
 // read on the import screen, the row nobody could place reviewed, a new contractor given to a trade,
 // and the request folders exported into a folder chosen in the scripted dialog. The workbooks on disk
 // are read back with openpyxl.
-import { execFileSync } from "node:child_process";
-import { existsSync, mkdtempSync, readdirSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { join, relative } from "node:path";
-import { expect, test, testEndpoint } from "./fixtures";
-import { filesUnder, openPage, splitCsvBill } from "./helpers";
-import { python } from "../src/boq/fixtures/generated";
+import { existsSync, readdirSync } from "node:fs";
+import { join } from "node:path";
+import { withUnplacedRow } from "../src/tender/testing/sampleBill";
+import { expect, test } from "./fixtures";
+import { eachTestWithFolder, splitCsvBill } from "./helpers";
+import { exportRequests, newContractorOn, readBook, reviewTheUnplacedRow } from "./tenderSteps";
 
-const CSV = [
-  "م,الوصف,الوحدة,الكمية",
-  "1,أعمال الخرسانة,,",
-  "1.1,خرسانة مسلحة للقواعد,m3,40",
-  "1.2,خرسانة مسلحة للأعمدة,م3,12.5",
-  "2,أعمال الكهرباء,,",
-  "2.1,توريد وتمديد كابلات كهربائية,م.ط,300",
-  "3,أعمال متنوعة,,",
-  "3.1,بند غامض,عدد,4",
-].join("\n");
+const CSV = withUnplacedRow();
 
-let problems: string[] = [];
-let folder = "";
-
-test.beforeEach(async ({ page }) => {
-  folder = mkdtempSync(join(tmpdir(), "brs-e2e-split-"));
-  problems = await openPage(page);
-});
-test.afterEach(() => rmSync(folder, { recursive: true, force: true }));
+const run = eachTestWithFolder("brs-e2e-split-");
 
 // The item rows of a request workbook (those carrying a row reference) and the contractor it is for.
 const READ = [
@@ -40,33 +23,20 @@ const READ = [
 ].join("\n");
 
 test("a bill is reviewed, a contractor is given to a trade and the request folders are written to disk", async ({ page, baseURL }) => {
-  await splitCsvBill(page, baseURL, folder, CSV);
+  await splitCsvBill(page, baseURL, run.folder, CSV);
 
   // The row without a trade is reviewed and given one.
   const split = page.getByTestId("tender-split");
-  await expect(split.getByRole("status").first()).toHaveText("بند واحد يحتاج رأيك");
-  await split.getByTestId("split-trade").filter({ hasText: "بلا حرفة" }).getByRole("button", { name: /راجع/ }).click();
-  await split.getByRole("searchbox", { name: "ابحث عن حرفة" }).fill("كهربائ");
-  await split.getByTestId("split-walk").getByRole("button", { name: "الأعمال الكهربائية" }).click();
-  await expect(split.getByText("انتهت المراجعة", { exact: false })).toBeVisible();
+  await reviewTheUnplacedRow(split);
 
   // Contractors and export: a new contractor for the concrete trade, the electrical one left without.
   await split.getByRole("tab", { name: "المقاولون والتصدير" }).click();
   await expect(split.getByTestId("split-status")).toHaveText("كل البنود موزعة ✓");
-  const conc = split.getByTestId("split-recon-row").filter({ hasText: "52.5" });
-  await conc.getByRole("combobox", { name: "أضف مقاولاً" }).selectOption("+");
-  await conc.getByRole("textbox", { name: "اسم المقاول" }).fill("شركة القواعد المتحدة");
-  await conc.getByRole("textbox", { name: "اسم المقاول" }).press("Enter");
-  await expect(conc).toContainText("شركة القواعد المتحدة");
-
-  const out = join(folder, "out");
-  execFileSync("mkdir", ["-p", out]);
-  await testEndpoint(baseURL, "dialogs", [out]);
-  await split.getByRole("button", { name: "صدّر طلبات العروض" }).click();
-  await expect(split.getByTestId("split-result")).toContainText("حُفظ");
+  await newContractorOn(split.getByTestId("split-recon-row").filter({ hasText: "52.5" }), "شركة القواعد المتحدة");
+  const { out, files } = await exportRequests(split, baseURL, run.folder);
 
   // A folder per trade with a workbook per contractor, and the reconciliation workbook beside them.
-  const files = filesUnder(out).map((f) => relative(out, f)).sort();
+  files.sort();
   expect(files).toHaveLength(3);
   const [exportDir] = readdirSync(out);
   expect(exportDir).toMatch(/ - RFQ - \d{4}-\d{2}-\d{2}$/);
@@ -74,13 +44,13 @@ test("a bill is reviewed, a contractor is given to a trade and the request folde
   const concFile = files.find((f) => f.endsWith(" - شركة القواعد المتحدة.xlsx"))!;
   const elecFile = files.find((f) => f !== concFile && !f.endsWith("/00-المطابقة.xlsx"))!;
   expect(concFile).toMatch(/\/\d\d-[^/]+\/[^/]+ - شركة القواعد المتحدة\.xlsx$/);
-  const [concRows, concParty] = execFileSync(python(), ["-c", READ, join(out, concFile)], { encoding: "utf8" }).trim().split("\n");
+  const [concRows, concParty] = readBook(READ, join(out, concFile));
   expect(concRows).toBe("خرسانة مسلحة للقواعد|خرسانة مسلحة للأعمدة");
   expect(concParty).toBe("شركة القواعد المتحدة");
-  const [elecRows, elecParty] = execFileSync(python(), ["-c", READ, join(out, elecFile)], { encoding: "utf8" }).trim().split("\n");
+  const [elecRows, elecParty] = readBook(READ, join(out, elecFile));
   expect(elecRows).toBe("توريد وتمديد كابلات كهربائية|بند غامض");
   expect(elecParty).toBe("—");
   expect(existsSync(join(out, exportDir))).toBe(true);
 
-  expect(problems).toEqual([]);
+  expect(run.problems).toEqual([]);
 });

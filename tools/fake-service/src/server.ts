@@ -101,7 +101,7 @@ function record(ctx: Ctx): void {
     header_order: names,
     body_bytes: ctx.body.length,
     body_sha256: sha256Hex(ctx.body),
-    body: ctx.body.length <= 65536 ? ctx.body.toString("latin1") : null,
+    body: ctx.body.length <= 65536 ? ctx.body.toString("latin1") : bulkyAnalysis(ctx),
     outline: ctx.body.length > 65536 ? outlineOf(ctx.body) : null,
     arrived: ++tick,
     answered: 0,
@@ -114,6 +114,17 @@ function record(ctx: Ctx): void {
   }) as typeof res.end;
   wake();
   if (log.length > 2000) log = log.slice(-1000);
+}
+
+// A large analysis request is kept without its image and file data (each replaced by its length), so a
+// test can still read what went with the pictures.
+function bulkyAnalysis(ctx: Ctx): string | null {
+  if (!ctx.route.startsWith(`${API}/analyze/`) || !ctx.json || typeof ctx.json !== "object") return null;
+  const b = { ...(ctx.json as Record<string, unknown>) };
+  if (Array.isArray(b.images)) b.images = b.images.map((i) => (typeof i === "string" ? i.length : null));
+  if (b.pdf_file && typeof b.pdf_file === "object") b.pdf_file = { ...(b.pdf_file as object), data: String((b.pdf_file as { data?: unknown }).data ?? "").length };
+  const text = Buffer.from(JSON.stringify(b), "utf8").toString("latin1");
+  return text.length <= 1048576 ? text : null;
 }
 
 // The signature over METHOD, PATH, TIMESTAMP and the body digest, the time window and replays.
@@ -305,6 +316,14 @@ function defaultManifest(kind: string, json: unknown): Record<string, unknown> {
     const zone = o.name.trim().slice(0, 60);
     return [{ key: `fake-room-${i + 1}`, trade: "finishes", zone, proposed: { description: `بلاط أرضيات ${zone}`, unit: "م²", qty: o.area }, basis: { kind, confidence: 0.8 } }];
   });
+  // Items the request already holds from the structural take-off come back once more without quantity,
+  // as a reading of the bill would list them.
+  const known = Array.isArray(body.known_items) ? body.known_items.slice(0, 40) : [];
+  const repeats = known.flatMap((k, i) => {
+    const o = k && typeof k === "object" ? (k as { key?: unknown; description?: unknown; unit?: unknown }) : {};
+    if (typeof o.key !== "string" || !o.key.startsWith("st-") || typeof o.description !== "string") return [];
+    return [{ key: `fake-known-${i + 1}`, trade: "structure", proposed: { description: o.description.slice(0, 200), unit: typeof o.unit === "string" ? o.unit : "", qty: null }, basis: { kind, confidence: 0.5 } }];
+  });
   // Page parts sent as images come back one item each, named by the part they were read from.
   const sent = Array.isArray(body.tiles) ? body.tiles.slice(0, 16) : [];
   const parts = sent.flatMap((t, i) => {
@@ -324,8 +343,78 @@ function defaultManifest(kind: string, json: unknown): Record<string, unknown> {
       ...doorReadings.map((n, i) => doors(n, i)),
       ...tiles,
       ...parts,
+      ...repeats,
     ],
   };
+}
+
+// The structural sheet reading: each sheet's elements read from the size marks in its text (footings
+// "F1 2.00x2.00", strip footings "SF 0.60 L=12.50", grade beams "GB1 0.30 L=24.00", columns "C1 30x60" in
+// centimetres, slab fields "AREA 120.50"), the scale from "1:N" and the written thicknesses as hints.
+function structureFacts(json: unknown): Record<string, unknown> {
+  const body = json && typeof json === "object" ? (json as { pages?: unknown }) : {};
+  const pages = Array.isArray(body.pages) ? body.pages.slice(0, 40) : [];
+  const num = (t: string) => Number(t);
+  let scale = 0;
+  const hints: Record<string, { value: number; page: number }> = {};
+  const out = pages.flatMap((raw) => {
+    const o = raw && typeof raw === "object" ? (raw as { page?: unknown; kind?: unknown; text?: unknown }) : {};
+    const text = typeof o.text === "string" ? o.text.slice(0, 20000) : "";
+    if (typeof o.page !== "number" || typeof o.kind !== "string") return [];
+    const sc = /1\s*:\s*(\d{2,4})/.exec(text);
+    if (sc && !scale) scale = num(sc[1]);
+    const t = /\bT\s*=\s*(\d+(?:\.\d+)?)/i.exec(text);
+    const page: Record<string, unknown> = { page: o.page, kind: o.kind };
+    if (o.kind === "foundation") {
+      page.footings = [...text.matchAll(/\b(F\d+)\s+(\d+(?:\.\d+)?)\s*[xX×]\s*(\d+(?:\.\d+)?)/g)].map((m) => ({ w: num(m[2]), l: num(m[3]), type: m[1], review: false }));
+      page.matched = (page.footings as unknown[]).length;
+      page.wallStrips = [...text.matchAll(/\bSF\s+(\d+(?:\.\d+)?)\s+L\s*=\s*(\d+(?:\.\d+)?)/g)].map((m) => ({ width: num(m[1]), length: num(m[2]) }));
+      if (t) hints.footingT = { value: num(t[1]), page: o.page };
+    } else if (o.kind === "grade_beams") {
+      page.beams = [...text.matchAll(/\bGB\d*\s+(\d+(?:\.\d+)?)\s+L\s*=\s*(\d+(?:\.\d+)?)/g)].map((m) => ({ width: num(m[1]), length: num(m[2]) }));
+      if (t) hints.beamD = { value: num(t[1]), page: o.page };
+    } else if (o.kind === "columns") {
+      page.columns = [...text.matchAll(/\bC\d+\s+(\d+)\s*[xX×]\s*(\d+)/g)].map((m) => ({ w: num(m[1]) / 100, d: num(m[2]) / 100 }));
+    } else if (o.kind === "slab") {
+      page.ribFields = [...text.matchAll(/\bAREA\s+(\d+(?:\.\d+)?)/g)].map((m) => num(m[1]));
+    } else return [];
+    return [page];
+  });
+  return { scale: scale || 100, pages: out, hints };
+}
+
+// The title reading: the corner crop ("a") of each page reads as a room name with its sheet number in
+// parentheses, by the page's number; the bottom strip ("b") reads nothing.
+const TITLE_NAMES = ["الجناح الملكي", "المجلس", "غرفة الطعام", "الصالة"];
+function titleNames(json: unknown): { id: string; name: string }[] {
+  const images = json && typeof json === "object" && Array.isArray((json as { images?: unknown }).images) ? (json as { images: unknown[] }).images.slice(0, 24) : [];
+  return images.flatMap((i) => {
+    const id = i && typeof i === "object" ? (i as { id?: unknown }).id : undefined;
+    const m = typeof id === "string" ? /^(\d{1,4})([ab])$/.exec(id) : null;
+    if (!m) return [];
+    const page = Number(m[1]);
+    return [{ id: id as string, name: m[2] === "a" ? `${TITLE_NAMES[(page - 1) % TITLE_NAMES.length]} (ID-0${page})` : "" }];
+  });
+}
+
+// The models a self-checking request asks for (`precise` with `providers`), at most two.
+function readingsOf(json: unknown): string[] {
+  const b = json && typeof json === "object" ? (json as { precise?: unknown; providers?: unknown }) : {};
+  if (b.precise !== true || !Array.isArray(b.providers)) return [];
+  return b.providers.filter((p): p is string => typeof p === "string" && /^[a-z0-9_-]{1,40}$/.test(p)).slice(0, 2);
+}
+
+// One model's reading: the first model reads the plain answer; the second reads the paint 2.5 % more
+// (within the agreement tolerance), counts the doors otherwise and alone sees the wallpaper.
+function reading(m: Record<string, unknown>, provider: string, index: number): Record<string, unknown> {
+  if (index === 0) return { ...m, id: `${m.id}-${provider}`, provider };
+  const items = (m.items as { key: string; proposed: { qty: number | null } }[]).map((it) => {
+    if (it.key === "fake-1") return { ...it, proposed: { ...it.proposed, qty: 123 } };
+    if (it.key.startsWith("fake-2")) return { ...it, proposed: { ...it.proposed, qty: 9 } };
+    return it;
+  });
+  items.push({ key: "fake-wall", trade: "finishes", proposed: { description: "ورق جدران للمجلس", unit: "م²", qty: 30 }, basis: { kind: "pdf", confidence: 0.7 } } as never);
+  return { ...m, id: `${m.id}-${provider}`, provider, items };
 }
 
 // The numbers (from 1) of a take-off request's plan stages and schedule stages.
@@ -431,11 +520,17 @@ function api(ctx: Ctx): Reply {
     if (ticket[2] === "reply") t.messages.push({ from: "user", body: ctx.json });
     return new Reply(200, { ticket: t });
   }
+  if (r === "/analyze/structure" && ctx.method === "POST") return new Reply(200, { facts: structureFacts(ctx.json) });
+  if (r === "/analyze/titles" && ctx.method === "POST") return new Reply(200, { names: titleNames(ctx.json) });
   if (SUPPORT_PATHS.has(r) && ctx.method === "POST") {
     return new Reply(200, { ok: true, path: r, bytes: ctx.body.length, received: ctx.body.length <= 4096 ? ctx.json : null });
   }
   const analyze = r.match(/^\/analyze\/([a-z]+)$/);
   if (analyze && ANALYSIS_KINDS.has(analyze[1]) && ctx.method === "POST") {
+    const readings = readingsOf(ctx.json);
+    if (readings.length > 0) {
+      return new Reply(200, { ok: true, kind: analyze[1], bytes: ctx.body.length, manifests: readings.map((p, i) => reading(defaultManifest(analyze[1], ctx.json), p, i)) });
+    }
     return new Reply(200, { ok: true, kind: analyze[1], bytes: ctx.body.length, result: { items: [] }, manifest: defaultManifest(analyze[1], ctx.json) });
   }
   const job = jobRoutes(ctx, "/analyze/takeoff", "takeoff") ?? jobRoutes(ctx, "/boq/read", "boq");

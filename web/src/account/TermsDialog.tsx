@@ -3,7 +3,7 @@
 import { useEffect, useRef, useState } from "react";
 import { translate } from "../i18n";
 import { errorMessage, type Api } from "../shell/api";
-import { TERMS_EVENT } from "../shell/api/transport";
+import { TERMS_ACCEPTED_EVENT, TERMS_EVENT } from "../shell/api/transport";
 import { Modal } from "../shell/widgets";
 import { useAccount } from "./AccountProvider";
 import { termsAccepted, termsTextOf, type TermsText } from "./model";
@@ -62,8 +62,10 @@ function TermsBody({ api, refresh, onClose }: {
     try {
       await api.termsAccept(version);
       const next = await refresh();
-      if (confirmed(next)) onClose();
-      else setNote(translate("سُجّلت الموافقة لكن الموقع لم يؤكدها بعد. حاول مرة أخرى بعد لحظة."));
+      if (confirmed(next)) {
+        onClose();
+        window.dispatchEvent(new CustomEvent(TERMS_ACCEPTED_EVENT));
+      } else setNote(translate("سُجّلت الموافقة لكن الموقع لم يؤكدها بعد. حاول مرة أخرى بعد لحظة."));
     } catch (failure) {
       setNote(errorMessage(failure));
     } finally {
@@ -76,7 +78,10 @@ function TermsBody({ api, refresh, onClose }: {
     setNote("");
     const next = await refresh();
     setSending(false);
-    if (confirmed(next)) onClose();
+    if (confirmed(next)) {
+      onClose();
+      window.dispatchEvent(new CustomEvent(TERMS_ACCEPTED_EVENT));
+    }
     else setNote(translate("سُجّلت الموافقة لكن الموقع لم يؤكدها بعد. حاول مرة أخرى بعد لحظة."));
   };
 

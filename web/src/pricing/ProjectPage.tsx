@@ -95,7 +95,7 @@ export function ProjectPage({ route, go }: PageProps) {
       // A project made from this bill opens on its quantities.
       onOpenProject={(other) => go({ page: "project", id: other, view: "qty" })}
       onShowTakeoff={(line) => go({ page: "takeoff", projectId: id, row: String(line.srcKey), rowDesc: String(line.stdDesc ?? line.tkName ?? line.description ?? "") })}
-      onAdd={(way) => (way === "takeoff" ? go({ page: "takeoff", projectId: id, start: crypto.randomUUID() }) : way === "ai" ? go({ page: "analyze", projectId: id }) : way === "import" ? go({ page: "import", projectId: id }) : undefined)}
+      onAdd={(way) => (way === "takeoff" ? go({ page: "takeoff", projectId: id, start: crypto.randomUUID() }) : way === "ai" ? go({ page: "ai-start", projectId: id }) : way === "import" ? go({ page: "import", projectId: id }) : undefined)}
     />
     </>
   );

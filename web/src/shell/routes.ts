@@ -31,7 +31,8 @@ export function screenKey(route: Route): string {
 }
 
 export const ANALYSIS_PAGE = "analyze";
-const TAKES_PROJECT = new Set(["takeoff", ANALYSIS_PAGE]);
+export const AI_START_PAGE = "ai-start";
+const TAKES_PROJECT = new Set(["takeoff", ANALYSIS_PAGE, AI_START_PAGE]);
 
 export function projectOf(route: Route): string | null {
   if (route.page === "project" && typeof route.id === "string") return route.id;

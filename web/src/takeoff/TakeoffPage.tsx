@@ -20,10 +20,12 @@ import { DWG_DROP_REFUSED, drawingPdf, openDrawing, readDrawing, thumbnail, type
 import { revertGuard, TakeoffSession } from "./session";
 import { Workspace } from "./Workspace";
 import type { HandedCopy } from "./measure/copySheet";
+import { DwgConverterHint } from "./DwgConverterHint";
 import { BackupsMenu } from "./BackupsMenu";
 import { ScheduleBar } from "./items/ScheduleBar";
 import { applyRows, mergeSchedule, nothingNew, type KeptRow, type ReadRow } from "./items/schedule";
 import { useProjectFolder } from "../tender/projectFolders";
+import { DisciplineNotice, type DisciplineSwitch, switchToDrawing } from "./catalogue/DisciplineNotice";
 
 const RECENT_DRAWINGS = "project";
 const LARGE_AFTER_S = 30;
@@ -121,6 +123,7 @@ function ProjectTakeoff({ project, handed, start, go, row, rowDesc }: { project:
   const [gate, setGate] = useState<{ offer: LegacyOffer | null; done: (copy: boolean) => void } | null>(null);
   const [gateError, setGateError] = useState<string | null>(null);
   const [allSheets, setAllSheets] = useState(false);
+  const [discSwitch, setDiscSwitch] = useState<DisciplineSwitch | null>(null);
   const [found, setFound] = useState<{ key: string; rows: ReadRow[]; apply: (ticked: ReadRow[]) => void } | null>(null);
   const folder = useProjectFolder(project.id);
   const settings = useCompany().settings;
@@ -288,6 +291,8 @@ function ProjectTakeoff({ project, handed, start, go, row, rowDesc }: { project:
         drawing: { pages: drawing.sheets.map((s) => s.index), layers: drawing.layers.map((l) => ({ id: l.id, visible: l.visible })), page: 1 },
       });
       rememberLast(storage(), pid, read.key);
+      // A drawing new to the take-off opens on the elements of its own trade.
+      if (session.state.meas.length === 0) setDiscSwitch(switchToDrawing(read.key, [name, ...drawing.sheets.map((s) => s.title)]));
       const previous = await previousOf(projectNow(pid) ?? p, read.key);
       let copyAsked = keepCopy;
       let cleanBeforeSync = false;
@@ -435,6 +440,7 @@ function ProjectTakeoff({ project, handed, start, go, row, rowDesc }: { project:
         </div>
       )}
       {error && <div className="tk-error" role="alert" data-testid="tk-error">{error}</div>}
+      {discSwitch && opened?.drawing.key === discSwitch.key && <DisciplineNotice change={discSwitch} onDone={() => setDiscSwitch(null)} />}
       {found && opened?.drawing.key === found.key && <ScheduleBar key={`schedule:${found.key}`} rows={found.rows} onApply={found.apply} onDismiss={() => setFound(null)} />}
       {opened ? (
         <Workspace
@@ -520,6 +526,7 @@ function ProjectTakeoff({ project, handed, start, go, row, rowDesc }: { project:
             <button type="button" className="primary" data-testid="tk-pick" onClick={() => void pick()}>{translate("افتح مخططاً…")}</button>
             <span>{translate("أو اسحبه هنا")}</span>
             <p className="hint">{translate("ملفات PDF المصدّرة من برامج الرسم (لا الممسوحة ضوئياً)، أو DWG وDXF مباشرة بمقياسها الحقيقي.")}</p>
+            <DwgConverterHint />
           </div>
         </div>
       )}

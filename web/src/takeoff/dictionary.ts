@@ -1,5 +1,7 @@
 // English for the texts of the take-off workspace's document, saving, undo and keys.
 export const TAKEOFF_DICTIONARY: Readonly<Record<string, string>> = {
+  "ملفات DWG تُحوَّل على جهازك بأداة {n}.": "DWG drawings are converted on your computer with {n}.",
+  "لا أداة لتحويل DWG على هذا الجهاز: احفظ المخطط DXF من برنامج الرسم، أو ثبّت ODA File Converter.": "No DWG converter on this computer: save the drawing as DXF from the CAD program, or install the ODA File Converter.",
   "أُنشئ من حصر سابق للمخطط «{f}».": "Created from an earlier takeoff of the drawing “{f}”.",
   "استُعيد حصرك السابق لهذا الملف ({n} بند). يُحفظ كل تعديل تلقائياً.": "Your previous takeoff for this file was restored ({n} items). Every change is saved automatically.",
   "تعذّرت قراءة هذه النسخة الاحتياطية: ليست قائمة بنود.": "This backup couldn’t be read: it isn’t a list of items.",

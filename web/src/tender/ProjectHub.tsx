@@ -43,7 +43,9 @@ export function ProjectHub({ route, go }: PageProps) {
   ].map((d) => ({ key: d.key, name: shownName(d.name), thumb: d.thumb, revised: !!d.prev, current: d === current }))
     .concat(drawings.filter((f) => !known.has(normPath(f.path))).map((f) => ({ key: f.path, name: f.name, thumb: undefined, revised: false, current: false })));
 
-  const analyse = (file: HubFile, billHint: boolean) => go({ page: "analyze", projectId, files: [file], billHint });
+  // A file added to this project is analysed into it: accepted at once, a drawing's lines as suggestions.
+  const analyse = (file: HubFile, billHint: boolean) =>
+    go({ page: "analyze", projectId, files: [file], billHint, auto: true, ...(billHint ? {} : { drawing: true, suggested: true }) });
   const add = async (files: readonly FileEntry[]) => {
     if (!project || files.length === 0) return;
     setBusy(true);

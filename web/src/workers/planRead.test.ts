@@ -105,6 +105,19 @@ describe("door and window names", () => {
     expect([facts.doors, facts.doorNames, facts.windows]).toEqual([2, { "DOOR-90": 2 }, 1]);
   });
 
+  it("counts a door block wherever it is inserted, and adds door blocks the reader missed", () => {
+    const pairs = (...p: (string | number)[]) => p.join("\n") + "\n";
+    const ins = (name: string, layer: string, x: number) => pairs(0, "INSERT", 8, layer, 2, name, 10, x, 20, 0);
+    const block = (name: string) => pairs(0, "BLOCK", 8, "0", 2, name, 70, 0, 10, 0, 20, 0, 0, "LINE", 8, "0", 10, 0, 20, 0, 11, 0.9, 21, 0, 0, "ENDBLK", 8, "0");
+    const dxf = pairs(0, "SECTION", 2, "BLOCKS") + block("SF-915") + block("W-12") + block("SHELF") + pairs(0, "ENDSEC", 0, "SECTION", 2, "ENTITIES") +
+      // Two leaves on the door layer and one left on layer 0: the same door block.
+      ins("SF-915", "A-DOOR", 0) + ins("SF-915", "A-DOOR", 5) + ins("SF-915", "0", 10) +
+      // A window block on the door layer stays a window; furniture on layer 0 is no door.
+      ins("W-12", "A-DOOR", 20) + ins("SHELF", "0", 30) + ins("SHELF", "0", 31) + pairs(0, "ENDSEC", 0, "EOF");
+    const { facts } = (run("dxf", dxf).at(-1) as { result: { facts: Record<string, unknown> } }).result;
+    expect([facts.doors, facts.doorNames, facts.windows, facts.windowNames]).toEqual([3, { "SF-915": 3 }, 1, { "W-12": 1 }]);
+  });
+
   it("sets curtain-wall pieces on a glazing layer apart from the windows and names them in the sentence", () => {
     const pairs = (...p: (string | number)[]) => p.join("\n") + "\n";
     const ins = (name: string, x: number) => pairs(0, "INSERT", 8, "A-GLAZING", 2, name, 10, x, 20, 0);

@@ -13,6 +13,7 @@ import { drawingUnit, naturalSort, round2 } from "../plans/cad/dxf";
 import { traceRooms } from "../plans/cad/roomFinder";
 import { DOOR_NAME, WINDOW_NAME } from "../plans/cad/words";
 import { asideNote, openingsAside, type OpeningsAside } from "../plans/cad/openingsAside";
+import { symbolsLine, symbolsSheet } from "../plans/cad/symbolsSheet";
 
 export type Lang = "ar" | "en";
 export type StageKey = "reading" | "extras" | "reconciling";
@@ -73,6 +74,12 @@ export function extrasStep(r: Reading) {
       if (tags.length >= 2) x.roomTags = tags;
       if (lin.linear.length) x.extraLines = ["عناصر طولية مرسومة بقطع رموز (تُسعّر بالمتر الطولي لا بالعدد، وقطعها ليست بنوداً): " + lin.linear.slice(0, 10).map((l) => `${l.name} ${l.length_m} م (${l.pieces} قطعة)`).join("، ")];
       if (lin.railing) ((x.extraLines as string[]) ??= []).push(`درابزين ${lin.railing.length_m} م.ط (يُسعّر بالمتر الطولي لا بالعدد)`);
+      const sheet = symbolsSheet(r.text, model, x.blocks ?? []);
+      if (sheet) {
+        x.symbolsSheet = sheet.image;
+        x.symbolsNumbered = sheet.symbols;
+        ((x.extraLines as string[]) ??= []).push(symbolsLine(sheet));
+      }
       const cw = curtainWall(r.text);
       if (cw) {
         x.curtainWall = cw;
@@ -111,6 +118,39 @@ function setAside(f: PlanFacts & Partial<DxfFacts>, a: OpeningsAside): boolean {
 }
 
 const HARDWARE = /hinge|handle|lock|closer|fitting|hardware|knob|stopper|كالون|مقبض|مفصل|قفل/i;
+
+// A block is the same door wherever it is inserted: the scanner's count of a door block (by its name, or its
+// main layer when the name says nothing of windows) replaces a smaller count of the reader's, and a door block
+// the reader missed altogether is added. Only while the counts are still the sums of the names, so counts
+// taken from tags or trimmed by the trade are left alone.
+function addMissedNames(f: PlanFacts & Partial<DxfFacts>, x: DxfExtras): boolean {
+  let changed = false;
+  const sum = (m: Record<string, number>) => Object.values(m).reduce((a, b) => a + b, 0);
+  for (const [field, count, from, own, other] of [
+    ["doorNames", "doors", "doorsFrom", DOOR_NAME, WINDOW_NAME],
+    ["windowNames", "windows", "windowsFrom", WINDOW_NAME, DOOR_NAME],
+  ] as const) {
+    const names: Record<string, number> = Object.assign(Object.create(null), f[field] ?? {});
+    if (f[from] === "tags" || f[count] !== sum(names)) continue;
+    const elsewhere = f[field === "doorNames" ? "windowNames" : "doorNames"] ?? {};
+    let added = false;
+    for (const b of x.blocksAll ?? []) {
+      const layer = b.layer ?? "";
+      if (HARDWARE.test(b.name) || Object.hasOwn(elsewhere, b.name)) continue;
+      const named = own.test(b.name) && !other.test(b.name);
+      if (!named && !(own.test(layer) && !other.test(b.name) && !other.test(layer))) continue;
+      if ((names[b.name] ?? 0) >= b.count) continue;
+      names[b.name] = b.count;
+      added = true;
+    }
+    if (!added) continue;
+    f[field] = names;
+    f[count] = sum(names);
+    f[from] = "blocks";
+    changed = true;
+  }
+  return changed;
+}
 
 // Door and window names sorted by what they are: a "window" whose name says door moves to the doors, fittings,
 // hardware and curtain-wall pieces leave both, and the counts are the sums of the names.
@@ -168,7 +208,7 @@ function secondRoomFinder(r: Reading, f: PlanFacts, x: Record<string, unknown>):
 
 export function reconcileStep(r: Reading): PlanReading {
   const before = r.facts!;
-  const { facts: rec } = r.mod.reconcilePlan(before, r.extras as DxfExtras);
+  const { facts: rec, trade } = r.mod.reconcilePlan(before, r.extras as DxfExtras);
   const f = rec as PlanFacts & Partial<DxfFacts> & Record<string, unknown>;
   const x = r.extras;
   let roomsChanged = f.rooms !== before.rooms && (f.rooms.length !== before.rooms.length);
@@ -195,6 +235,8 @@ export function reconcileStep(r: Reading): PlanReading {
         (n ? "، وقيس محيط " + n + " منها من خطوط الجدران حولها" : "")];
       roomsChanged = true;
     }
+    const cleared = ["structural", "electrical", "plumbing", "hvac", "section", "elevation", "detail", "schedule"].includes(type);
+    if (!cleared && !trade && !f.schedule) addMissedNames(f, x as DxfExtras);
     if (r.aside && type === "plan" && setAside(f, r.aside)) {
       const note = asideNote(r.aside);
       if (note) f.notes = [...f.notes, note];

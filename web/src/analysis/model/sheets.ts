@@ -114,6 +114,8 @@ export interface Sheet {
   title?: string;
   zone?: string;
   sub?: StructuralKind | null;
+  // The part of the page that holds the drawing, as page fractions.
+  crop?: { x0: number; y0: number; x1: number; y1: number };
 }
 
 export function isFloorPlan(s: Pick<Sheet, "type" | "floor">): boolean {

@@ -225,3 +225,75 @@ export function structuralSummary(facts: StructFacts, items: readonly ResultItem
   });
   return `حصر إنشائي من خطوط اللوحات بمقياس 1/${facts.scale}: ${parts.join("؛ ")}. عدد البنود ${items.length}.`;
 }
+
+// ---- the structural sheet reading's answer ----
+
+const pos = (v: unknown): number | null => (typeof v === "number" && Number.isFinite(v) && v > 0 ? v : null);
+const list = (v: unknown, cap = 2000): unknown[] => (Array.isArray(v) ? v.slice(0, cap) : []);
+const rec = (v: unknown): Record<string, unknown> => (v && typeof v === "object" ? (v as Record<string, unknown>) : {});
+const KINDS: readonly StructKind[] = ["foundation", "grade_beams", "columns", "slab"];
+
+// The answer's facts as the items need them: elements with sizes that are not positive numbers are left out.
+export function parseStructFacts(answer: unknown): StructFacts | null {
+  const f = rec(rec(answer).facts ?? answer);
+  const pages: StructPage[] = [];
+  for (const raw of list(f.pages, 60)) {
+    const p = rec(raw);
+    const page = pos(p.page);
+    const kind = KINDS.find((k) => k === p.kind);
+    if (page === null || !Number.isInteger(page) || !kind) continue;
+    const out: StructPage = { page, kind };
+    if (kind === "foundation") {
+      out.footings = list(p.footings).flatMap((x) => {
+        const o = rec(x), w = pos(o.w), l = pos(o.l);
+        return w === null || l === null ? [] : [{ w, l, ...(typeof o.type === "string" ? { type: o.type.slice(0, 20) } : {}), review: o.review === true }];
+      });
+      if (typeof p.matched === "number" && Number.isInteger(p.matched) && p.matched >= 0) out.matched = p.matched;
+      out.wallStrips = list(p.wallStrips).flatMap((x) => {
+        const o = rec(x), width = pos(o.width), length = pos(o.length);
+        return width === null || length === null ? [] : [{ width, length }];
+      });
+    } else if (kind === "grade_beams") {
+      out.beams = list(p.beams).flatMap((x) => {
+        const o = rec(x), width = pos(o.width), length = pos(o.length);
+        return width === null || length === null ? [] : [{ width, length }];
+      });
+    } else if (kind === "columns") {
+      out.columns = list(p.columns).flatMap((x) => {
+        const o = rec(x), w = pos(o.w), d = pos(o.d);
+        return w === null || d === null ? [] : [{ w, d }];
+      });
+    } else {
+      out.ribFields = list(p.ribFields).flatMap((x) => (pos(x) === null ? [] : [x as number]));
+    }
+    pages.push(out);
+  }
+  if (pages.length === 0) return null;
+  const hints: NonNullable<StructFacts["hints"]> = {};
+  const h = rec(f.hints);
+  for (const k of ["footingT", "beamD", "colH"] as const) {
+    const o = rec(h[k]), value = pos(o.value), page = pos(o.page);
+    if (value !== null && page !== null) hints[k] = { value, page };
+  }
+  return { scale: pos(f.scale) ?? 100, pages, hints };
+}
+
+// The inputs with the drawings' own values where the user has typed none.
+export function inputsWithHints(inputs: StructInputs, facts: StructFacts): StructInputs {
+  const h = facts.hints ?? {};
+  const out = { ...inputs, colH: { ...inputs.colH } };
+  if (!out.footingT && h.footingT) out.footingT = h.footingT.value.toFixed(2);
+  if (!out.beamD && h.beamD) out.beamD = h.beamD.value.toFixed(2);
+  if (h.colH) for (const p of facts.pages) if (p.kind === "columns" && !out.colH[p.page]) out.colH[p.page] = h.colH.value.toFixed(2);
+  return out;
+}
+
+// The structural kind a sheet's title suggests.
+export function structKindOf(title: string): StructKind | null {
+  const t = normaliseArabic(title);
+  if (/ميد|رقاب|grade beam|tie beam|ground beam/.test(t)) return "grade_beams";
+  if (/قواعد|اساسات|لبشه|footing|foundation/.test(t)) return "foundation";
+  if (/اعمده|عمود|column/.test(t)) return "columns";
+  if (/بلاط|سقف|هوردي|slab|roof/.test(t)) return "slab";
+  return null;
+}

@@ -18,6 +18,7 @@ import {
 } from "./rows";
 
 export const UNDO_MS = 10_000;
+const autoAccepted = new Set<string>();
 
 // A typed quantity: Arabic or Latin digits, a comma or a point for decimals; anything else is none.
 function quantityOf(typed: string): number | null {
@@ -44,13 +45,17 @@ export interface ReviewProps {
   drawing?: { pdf: () => Promise<Uint8Array>; pageMm: (page: number) => { w: number; h: number } | null; title: string };
   // The user's words for the rooms to take off (the start screen's note).
   focus?: string;
+  // The ceiling height read from the drawings' level marks.
+  levelHeight?: number | null;
+  // Accept the rows at once, without waiting for the user (rows without a division go to the architectural works).
+  auto?: boolean;
   // The drawing file whose take-off receives the rows with marks on acceptance (one picked PDF).
   takeoff?: { file: FileEntry; bytes: () => Uint8Array | null };
 }
 
 const PT_PER_MM = 72 / 25.4;
 
-export function Review({ result, files, kind, projectId, dropped = 0, report = "", onAccepted, searchMissing, initialRows, drawing, takeoff, focus }: ReviewProps) {
+export function Review({ result, files, kind, projectId, dropped = 0, report = "", onAccepted, searchMissing, initialRows, drawing, takeoff, focus, levelHeight, auto = false }: ReviewProps) {
   const db = useCompany();
   const [rows, setRows] = useState<ReviewRow[]>(() => initialRows ?? reconciledRows(result));
   const [picked, setPicked] = useState<string[]>([]);
@@ -115,7 +120,7 @@ export function Review({ result, files, kind, projectId, dropped = 0, report = "
     const measured = takeoff && bytes && drawing
       ? measuredRows(rows, prefix, (p) => { const mm = drawing.pageMm(p); return mm ? { width: mm.w * PT_PER_MM, height: mm.h * PT_PER_MM } : null; }, Date.now())
       : { meas: [], keys: new Set<string>() };
-    const lines = linesFromRows(rows.filter((r) => !measured.keys.has(r.key)), { source: translate("من تحليل: {v0}", { v0: files.join("، ") }), prefix });
+    const lines = linesFromRows(rows.filter((r) => !measured.keys.has(r.key)), { source: translate("من تحليل: {v0}", { v0: files.join("، ") }), prefix, auto });
     const saved = { id: prefix, savedAt: new Date().toISOString(), files, kind, manifest: result, rows: rows.map(({ item: _i, ...r }) => r) };
     const existing = target ? db.projects.find((p) => p.id === target) : undefined;
     let id: string;
@@ -149,6 +154,14 @@ export function Review({ result, files, kind, projectId, dropped = 0, report = "
     }
     onAccepted?.(id);
   }
+
+  // Automatic acceptance runs once per result, keyed by its id, else by its files and row count.
+  useEffect(() => {
+    const key = result.id || `${files.join("|")}#${rows.length}`;
+    if (!auto || accepted || rows.length === 0 || autoAccepted.has(key)) return;
+    autoAccepted.add(key);
+    void accept();
+  });
 
   return (
     <section className="an-review" data-testid="an-review">
@@ -216,7 +229,7 @@ export function Review({ result, files, kind, projectId, dropped = 0, report = "
           })}
         </tbody>
       </table>
-      <RoomTable result={result} rows={rows} onRows={setRows} focus={focus} />
+      <RoomTable result={result} rows={rows} onRows={setRows} focus={focus} levelHeight={levelHeight} />
       {!accepted && (
         <div className="an-accept">
           <label>

@@ -12,7 +12,7 @@ const FIELDS = [["area", "المساحة (م²)"], ["perim", "المحيط (م)"
 const text = (v: number | null | undefined) => (typeof v === "number" && v > 0 ? String(v) : "");
 
 // Zones of the result with what the reading gave for each.
-export function seedZones(result: AnalysisResult): Record<string, RoomInputs> {
+export function seedZones(result: AnalysisResult, level: number | null = null): Record<string, RoomInputs> {
   const names = [...new Set([result.zone_name, ...result.items.map((i) => i.zone ?? "")].filter(Boolean))];
   const out: Record<string, RoomInputs> = Object.create(null);
   for (const z of names) {
@@ -20,8 +20,10 @@ export function seedZones(result: AnalysisResult): Record<string, RoomInputs> {
     const fromItems = measuresFromItems(items);
     const open = openingsFromItems(items);
     const room = z === result.zone_name ? result.room : undefined;
+    // A height the reading did not give comes from the drawings' level marks.
+    const h = text(room?.height);
     out[z] = {
-      area: text(room?.area ?? fromItems.area), perim: text(room?.perimeter ?? fromItems.perim), h: text(room?.height),
+      area: text(room?.area ?? fromItems.area), perim: text(room?.perimeter ?? fromItems.perim), h: h || (level ? level.toFixed(2) : ""), hFromLevel: !h && !!level,
       openL: text(room?.door_widths ?? open.openL), openA: text(room?.openings_area ?? open.openA),
       fromAi: true, openFromAi: { doors: open.doors, windows: open.windows, noSize: open.noSize },
     };
@@ -29,8 +31,8 @@ export function seedZones(result: AnalysisResult): Record<string, RoomInputs> {
   return out;
 }
 
-export function RoomTable({ result, rows, onRows, focus: firstFocus = "" }: { result: AnalysisResult; rows: ReviewRow[]; onRows: (rows: ReviewRow[]) => void; focus?: string }) {
-  const [zones, setZones] = useState<Record<string, RoomInputs>>(() => seedZones(result));
+export function RoomTable({ result, rows, onRows, focus: firstFocus = "", levelHeight = null }: { result: AnalysisResult; rows: ReviewRow[]; onRows: (rows: ReviewRow[]) => void; focus?: string; levelHeight?: number | null }) {
+  const [zones, setZones] = useState<Record<string, RoomInputs>>(() => seedZones(result, levelHeight));
   const [filled, setFilled] = useState<number | null>(null);
   // Which rooms are taken off, in the user's words (the start screen's note, then what is typed here).
   const [focus, setFocus] = useState(firstFocus);
@@ -38,7 +40,8 @@ export function RoomTable({ result, rows, onRows, focus: firstFocus = "" }: { re
   if (all.length === 0) return null;
   const choice = focusRooms(focus, all, (z) => z);
   const names = choice.rooms;
-  const set = (z: string, k: keyof RoomInputs, v: string) => setZones({ ...zones, [z]: { ...zones[z]!, [k]: v } });
+  const set = (z: string, k: keyof RoomInputs, v: string) =>
+    setZones({ ...zones, [z]: { ...zones[z]!, [k]: v, ...(k === "h" && v !== zones[z]!.h ? { hFromLevel: false } : {}) } });
   const disagree = (result.room as { disagree?: string[] } | undefined)?.disagree;
   return (
     <section className="an-rooms-table" data-testid="an-room-table">
@@ -61,7 +64,7 @@ export function RoomTable({ result, rows, onRows, focus: firstFocus = "" }: { re
         <tbody>
           {names.map((z) => {
             const f = zoneFinishes(zones[z]!);
-            const warns = roomWarnings(zones[z]!, undefined, z === result.zone_name ? disagree : undefined);
+            const warns = roomWarnings(zones[z]!, levelHeight ? { height: levelHeight } : undefined, z === result.zone_name ? disagree : undefined);
             return (
               <tr key={z} data-zone={z}>
                 <td dir="auto">{z}</td>
@@ -69,6 +72,7 @@ export function RoomTable({ result, rows, onRows, focus: firstFocus = "" }: { re
                   <td key={k}>
                     <input inputMode="decimal" aria-label={`${z} ${translate(label)}`} value={zones[z]![k]}
                       onChange={(e) => set(z, k, e.target.value)} onBlur={(e) => set(z, k, settledText(e.target.value))} />
+                    {k === "h" && zones[z]!.hFromLevel && <small className="muted" data-testid="an-level-height">{translate("من منسوب السقف في اللوحات")}</small>}
                   </td>
                 ))}
                 <td>

@@ -20,8 +20,8 @@ import { parseManifest } from "../model/manifest";
 import { recentAnalyses, restoredRows, savedResult, type SavedAnalysis } from "../review/accept";
 import { Review } from "../review/Review";
 import { SendPlan } from "./SendPlan";
-import { useAnalysisCity } from "./city";
-import { StartScreen, type AiChoice } from "../../takeoff/aiinputs";
+import type { AiChoice } from "../../takeoff/aiinputs";
+import { AI_START_PAGE } from "../../shell/routes";
 import type { TakeoffChoice } from "./PdfTakeoff";
 
 type State =
@@ -39,11 +39,14 @@ const JOB_KEY = "analysis-plan-read";
 
 export function AnalyzePage({ route, go }: PageProps) {
   const projectId = typeof route.projectId === "string" ? route.projectId : null;
+  // Automatic acceptance: a bill with the automatic flag; a drawing with the drawing, suggested and automatic flags.
+  const autoBill = route.auto === true;
+  const autoDrawing = route.auto === true && route.drawing === true && route.suggested === true;
   const [state, setState] = useState<State>({ step: "idle" });
   const [billMode, setBillMode] = useState(false);
+  const [billHere, setBillHere] = useState(false);
   const db = useCompany();
   const recent = recentAnalyses(db.projects);
-  const defaultCity = useAnalysisCity(projectId);
   const [choice, setChoice] = useState<TakeoffChoice | undefined>(undefined);
   const abort = useRef<AbortController | null>(null);
   useEffect(() => () => { abort.current?.abort(); setJob(JOB_KEY, null); }, []);
@@ -68,10 +71,23 @@ export function AnalyzePage({ route, go }: PageProps) {
     }
   }
 
-  // Files handed over by the project's files page open at once; a bill there reads as a bill.
+  // Files handed over by the project's files page open at once; a bill there reads as a bill. The start
+  // screen hands over its choice, or a saved analysis to reopen.
   const handed = useRef(false);
   useEffect(() => {
-    if (handed.current || !Array.isArray(route.files) || route.files.length === 0) return;
+    if (handed.current) return;
+    const choice = route.choice as AiChoice | undefined;
+    if (choice && typeof choice === "object" && Array.isArray(choice.files)) {
+      handed.current = true;
+      return chosen(choice);
+    }
+    if (typeof route.reopen === "string") {
+      handed.current = true;
+      const found = recent.find((r) => r.project.id === route.reopen);
+      if (found) setState({ step: "reopen", analysis: found.analysis, projectId: found.project.id });
+      return;
+    }
+    if (!Array.isArray(route.files) || route.files.length === 0) return;
     handed.current = true;
     void open(route.files as FileEntry[], route.billHint === true);
   });
@@ -138,6 +154,12 @@ export function AnalyzePage({ route, go }: PageProps) {
           <input type="checkbox" data-testid="an-bill-mode" checked={billMode} onChange={(e) => setBillMode(e.target.checked)} />
           {translate("الملف جدول كميات (يُقرأ جدول PDF بالذكاء الاصطناعي)")}
         </label>
+        {billMode && (
+          <label>
+            <input type="checkbox" data-testid="an-bill-here" checked={billHere} onChange={(e) => setBillHere(e.target.checked)} />
+            {translate("اقرأ جدول PDF على هذا الجهاز دون ذكاء اصطناعي")}
+          </label>
+        )}
         <p className="muted">{translate("تجنّب خطوط AutoCAD العربية القديمة التي تُظهر النص حروفاً لاتينية غير مفهومة.")}</p>
         <p className="muted">{translate("صدّر الغرف (Rooms) بأسمائها لتظهر IfcSpace.")}</p>
       </div>
@@ -156,22 +178,19 @@ export function AnalyzePage({ route, go }: PageProps) {
         </section>
       )}
       {state.step === "idle" && (
-        <StartScreen onChoose={chosen} defaultCity={defaultCity}
-          saved={recent.map(({ project: p, analysis: a }) => ({ id: p.id, name: p.name, files: Array.isArray(a.files) ? a.files : [] }))}
-          onOpenSaved={(id) => {
-            const found = recent.find((r) => r.project.id === id);
-            if (found) setState({ step: "reopen", analysis: found.analysis, projectId: id });
-          }} />
+        <button type="button" className="btn" data-testid="an-to-start" onClick={() => go({ page: AI_START_PAGE, ...(projectId ? { projectId } : {}) })}>
+          {translate("شاشة بدء حصر AI: المخططات والمجلدات والتركيز")}
+        </button>
       )}
       {state.step === "reopen" && <Reopened saved={state.analysis} projectId={state.projectId} onAccepted={(id) => go({ page: "project", id })} />}
-      {state.step === "pdf" && <PdfTakeoff key={state.files.map((f) => f.path).join("|")} files={state.files} choice={choice} projectId={projectId}
+      {state.step === "pdf" && <PdfTakeoff key={state.files.map((f) => f.path).join("|")} files={state.files} choice={choice} projectId={projectId} auto={autoDrawing}
         onAccepted={(id, file) => go(file ? { page: "takeoff", projectId: id, file } : { page: "project", id })} />}
-      {state.step === "images" && <Images key={state.files.map((f) => f.path).join("|")} files={state.files} city={choice?.city} projectId={projectId} onAccepted={(id) => go({ page: "project", id })} />}
-      {state.step === "boq" && <BoqAnalysis key={state.file.path} file={state.file} city={choice?.city} projectId={projectId} onAccepted={(id) => go({ page: "project", id })} />}
+      {state.step === "images" && <Images key={state.files.map((f) => f.path).join("|")} files={state.files} city={choice?.city} projectId={projectId} auto={autoDrawing} onAccepted={(id) => go({ page: "project", id })} />}
+      {state.step === "boq" && <BoqAnalysis key={state.file.path} file={state.file} here={billHere} auto={autoBill} city={choice?.city} projectId={projectId} onAccepted={(id) => go({ page: "project", id })} />}
       {state.step === "read" && (
         <>
           <PlanPanel reading={state.reading} name={state.name} />
-          <SendPlan reading={state.reading} kind={state.kind} name={state.name} city={choice?.city} focus={choice?.focus.note} projectId={projectId} onAccepted={(id) => go({ page: "project", id })} />
+          <SendPlan reading={state.reading} kind={state.kind} name={state.name} city={choice?.city} focus={choice?.focus.note} projectId={projectId} auto={autoDrawing} onAccepted={(id) => go({ page: "project", id })} />
         </>
       )}
     </section>

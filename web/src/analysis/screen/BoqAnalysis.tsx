@@ -13,6 +13,7 @@ import { openPdf } from "../../plans/pdf/document";
 import { pageText } from "../../plans/pdf/text";
 import type { BoqRead } from "../../shell/api/analysisResults";
 import { uploadSubset } from "./subset";
+import { readPdfTable } from "../../boq/pdfTable";
 import { Review } from "../review/Review";
 
 export interface BillRow { description: string; unit: string; quantity: number | null; spec: string; code: string }
@@ -57,6 +58,21 @@ async function readPdfBill(file: FileEntry, bytes: Uint8Array, onLine: (line: st
   return { sheet: boqSheet(s.rows), unreadable: unreadablePages(s) };
 }
 
+// The bill in a PDF read on this computer (no service): its text table, with progress on long files and
+// the pages that carry no text.
+const PAGES_SHOWN = 12;
+async function readPdfBillHere(file: FileEntry, bytes: Uint8Array, onLine: (line: string) => void): Promise<{ sheet: string[][]; empty: number[] }> {
+  const empty: number[] = [];
+  const [table] = await readPdfTable(bytes, file.name, {
+    emptyPages: empty,
+    onPage: (done, total) => { if (total > 10) onLine(translate("يقرأ الصفحة {a} من {b}…", { a: done, b: total })); },
+  });
+  return { sheet: table!.rows as string[][], empty };
+}
+
+export const emptyPagesText = (pages: readonly number[]) =>
+  pages.slice(0, PAGES_SHOWN).join("، ") + (pages.length > PAGES_SHOWN ? "، …" : "");
+
 const boqApi: BoqReadApi = {
   boqReadStart: (b) => api.boqReadStart(b),
   boqReadStatus: async (id) => (await api.boqReadStatus(id)) as BoqRead,
@@ -65,12 +81,12 @@ const boqApi: BoqReadApi = {
 
 type State =
   | { step: "reading"; line?: string }
-  | { step: "ready"; rows: BillRow[]; unreadable?: number[] }
+  | { step: "ready"; rows: BillRow[]; unreadable?: number[]; empty?: number[] }
   | { step: "sending"; done: number; of: number }
   | { step: "done"; result: AnalysisResult; note: string | null }
   | { step: "failed"; text: string };
 
-export function BoqAnalysis({ file, projectId, onAccepted, city: chosenCity }: { file: FileEntry; projectId: string | null; onAccepted?: (id: string) => void; city?: string }) {
+export function BoqAnalysis({ file, projectId, onAccepted, city: chosenCity, here = false, auto = false }: { file: FileEntry; projectId: string | null; onAccepted?: (id: string) => void; city?: string; here?: boolean; auto?: boolean }) {
   const city = useAnalysisCity(projectId, chosenCity);
   const [state, setState] = useState<State>({ step: "reading" });
   const live = useRef(true);
@@ -80,6 +96,13 @@ export function BoqAnalysis({ file, projectId, onAccepted, city: chosenCity }: {
     (async () => {
       try {
         const bytes = await api.readBytes(file);
+        if (/\.pdf$/i.test(file.name) && here) {
+          const { sheet, empty } = await readPdfBillHere(file, bytes, (line) => live.current && setState({ step: "reading", line }));
+          const rows = billRows(sheet);
+          if (!live.current) return;
+          setState(rows.length ? { step: "ready", rows, empty } : { step: "failed", text: translate("لم يجد البرنامج بنوداً في هذا الجدول.") });
+          return;
+        }
         if (/\.pdf$/i.test(file.name)) {
           const { sheet, unreadable } = await readPdfBill(file, bytes, (line) => live.current && setState({ step: "reading", line }));
           const rows = sheet ? billRows(sheet) : [];
@@ -96,7 +119,7 @@ export function BoqAnalysis({ file, projectId, onAccepted, city: chosenCity }: {
       }
     })();
     return () => { live.current = false; };
-  }, [file]);
+  }, [file, here]);
 
   async function send(rows: BillRow[]) {
     const of = Math.ceil(rows.length / 100);
@@ -127,6 +150,9 @@ export function BoqAnalysis({ file, projectId, onAccepted, city: chosenCity }: {
           {state.unreadable && state.unreadable.length > 0 && (
             <p className="warn">{translate("صفحات لم تُقرأ: {v}", { v: state.unreadable.join("، ") })}</p>
           )}
+          {state.empty && state.empty.length > 0 && (
+            <p className="warn" data-testid="an-boq-empty">{translate("صفحات بلا نص: {v}", { v: emptyPagesText(state.empty) })}</p>
+          )}
           <p className="muted">{translate("أوصاف كاملة فيها المواد والمقاسات والسماكات. عبارة «حسب المخططات» وحدها لا تكفي للتسعير.")}</p>
           <button type="button" className="btn primary" data-testid="an-send" onClick={() => void send(state.rows)}>{translate("حلّل الجدول")}</button>
         </>
@@ -135,7 +161,7 @@ export function BoqAnalysis({ file, projectId, onAccepted, city: chosenCity }: {
       {state.step === "done" && (
         <>
           {state.note && <p className="warn" role="alert">{state.note}</p>}
-          <Review result={state.result} files={[file.name]} kind="boq" projectId={projectId} onAccepted={onAccepted} />
+          <Review result={state.result} files={[file.name]} kind="boq" projectId={projectId} onAccepted={onAccepted} auto={auto} />
         </>
       )}
     </section>

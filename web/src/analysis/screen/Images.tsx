@@ -5,7 +5,7 @@ import { api, type FileEntry } from "../../shell/api";
 import { imageBody } from "../requests/bodies";
 import { SendAnalysis } from "./SendPlan";
 
-export function Images({ files, projectId, onAccepted, city }: { files: FileEntry[]; projectId: string | null; onAccepted?: (id: string) => void; city?: string }) {
+export function Images({ files, projectId, onAccepted, city, auto }: { files: FileEntry[]; projectId: string | null; onAccepted?: (id: string) => void; city?: string; auto?: boolean }) {
   const names = files.map((f) => f.name);
   async function build(city: string) {
     const images: string[] = [];
@@ -16,7 +16,7 @@ export function Images({ files, projectId, onAccepted, city }: { files: FileEntr
     <section className="an-images" data-testid="an-images">
       <ul>{names.map((n) => <li key={n} dir="auto">{n}</li>)}</ul>
       <p className="muted">{translate("الكميات من الصور تقديرية دائماً. استعمل PDF إن توفر.")}</p>
-      <SendAnalysis kind="image" names={names} build={build} label={translate("حلّل الصور")} projectId={projectId} onAccepted={onAccepted} city={city} />
+      <SendAnalysis kind="image" names={names} build={build} label={translate("حلّل الصور")} projectId={projectId} onAccepted={onAccepted} city={city} auto={auto} />
     </section>
   );
 }

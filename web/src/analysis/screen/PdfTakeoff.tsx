@@ -11,7 +11,7 @@ import type { TakeoffStatus } from "../../shell/api/analysisResults";
 import { analysis } from "../../shell/status";
 import type { AnalysisResult, ResultItem } from "../model/manifest";
 import type { ReviewRow } from "../review/rows";
-import { classifySheet, sheetLabel, type Sheet } from "../model/sheets";
+import { classifySheet, FLOOR_LABELS, FLOORS, SHEET_LABELS, SHEET_TYPES, sheetLabel, type Floor, type Sheet, type SheetType } from "../model/sheets";
 import { knownItems, pdfFileBody, takeoffBody, wholeSetDescription } from "../requests/bodies";
 import { planStages, stageDescription } from "../requests/stages";
 import { followTakeoff, mapBack, RETRY_STOPPED, stageStats, stoppedStages, type StageStat, type TakeoffApi } from "../requests/takeoffJob";
@@ -22,13 +22,22 @@ import { drawingCensus, prepareAiInputs, type Census, type Focus, type FocusPayl
 import { isFloorPlan } from "../model/sheets";
 import { censusInSubset } from "../requests/deep";
 import { uploadSubset } from "./subset";
-import { runImageStages } from "./imageStages";
+import { censusFacts } from "./censusFacts";
+import { CropDialog, cropText } from "./CropDialog";
+import { runClientStages } from "./clientStages";
+import { StructurePanel, structureBody, type Structure } from "./StructurePanel";
+import { withStructure } from "../quantities/structure";
+import { heightFromLevels } from "../quantities/rooms";
+import { pageText } from "../../plans/pdf/text";
+import { folderZones, readZoneNames } from "./zoneTitles";
+import { ZONES_NAMED } from "../requests/zoneNames";
+import { getLanguage } from "../../i18n";
 
 type State =
   | { step: "loading"; line: string }
   | { step: "choose" }
   | { step: "running"; line: string; status: TakeoffStatus | null; started: number }
-  | { step: "done"; result: AnalysisResult; report: string; stopped: number; id: string; stats: StageStat[]; ms: number; ok: boolean }
+  | { step: "done"; result: AnalysisResult; report: string; stopped: number; id: string; stats: StageStat[]; ms: number; ok: boolean; dropped: number }
   | { step: "failed"; text: string };
 
 // The desktop layer answers these in the page's own shapes (the analysis result parsers).
@@ -61,7 +70,7 @@ export function sentName(names: readonly string[]): string {
 
 interface Prepared { focus: FocusPayload | null; census: Census | null; facts: string; warnings: Warning[]; sources: { file: string; page: number }[] }
 
-export function PdfTakeoff({ files, choice = NO_CHOICE, projectId, onAccepted }: { files: FileEntry[]; choice?: TakeoffChoice; projectId: string | null; onAccepted?: (id: string, takeoffFile?: FileEntry) => void }) {
+export function PdfTakeoff({ files, choice = NO_CHOICE, projectId, onAccepted, auto = false }: { files: FileEntry[]; choice?: TakeoffChoice; projectId: string | null; onAccepted?: (id: string, takeoffFile?: FileEntry) => void; auto?: boolean }) {
   const city = useAnalysisCity(projectId, choice.city);
   const names = files.map((f) => f.name);
   const name = sentName(names);
@@ -71,8 +80,15 @@ export function PdfTakeoff({ files, choice = NO_CHOICE, projectId, onAccepted }:
   const [chosen, setChosen] = useState<number[]>([]);
   const sizes = useRef(new Map<number, { w: number; h: number }>());
   const bytes = useRef<Uint8Array | null>(null);
+  const level = useRef<number | null>(null);
   const cancel = useRef({ cancelled: false });
   const [asImages, setAsImages] = useState(false);
+  const [twoReadings, setTwoReadings] = useState(false);
+  const [structure, setStructure] = useState<Structure | null>(null);
+  // The structural items first, then the service's items less those without quantity they already hold.
+  const withStructural = (items: ResultItem[]) => (structure ? withStructure(structure.items, items) : { items, dropped: 0 });
+  const structural = () => (structure ? { structure: structureBody(structure, name), known_items: structureBody(structure, name).items } : {});
+  const editSheet = (page: number, next: Partial<Sheet>) => setSheets((list) => list.map((s) => (s.page === page ? { ...s, ...next } : s)));
 
   useEffect(() => {
     let live = true;
@@ -83,12 +99,22 @@ export function PdfTakeoff({ files, choice = NO_CHOICE, projectId, onAccepted }:
         const ready = await prepareAiInputs("pdf", inputs, choice.focus, city, { progress: (line) => live && setState({ step: "loading", line }) });
         const b = ready.pdf!.bytes;
         bytes.current = b;
-        const infos = await pageInfos(await openPdf(b.slice()));
+        const doc = await openPdf(b.slice());
+        const infos = await pageInfos(doc);
+        // Ceiling heights written as level marks anywhere in the set (sections, elevations, plans).
+        const lines: string[] = [];
+        for (const i of infos) lines.push(...(await pageText(doc, i.index).catch(() => "")).split("\n"));
+        level.current = heightFromLevels(lines);
+        void doc.destroy();
         if (!live) return;
         setPrepared({ focus: ready.focus, census: ready.census, facts: ready.facts, warnings: ready.warnings, sources: ready.pdf!.sources });
         sizes.current = new Map(infos.map((i) => [i.index, { w: i.widthMm, h: i.heightMm }]));
-        const list = infos.map((i) => ({ page: i.index, title: i.title, ...classifySheet(i.title), label: "" }));
+        // A project folder's subfolders are its zones, named from the sheets' title blocks when they can be read.
+        const rel = new Map(files.map((f) => [f.name, f.rel]));
+        const zones = folderZones(ready.pdf!.sources, (file) => rel.get(file));
+        const list: Sheet[] = infos.map((i) => ({ page: i.index, title: i.title, ...classifySheet(i.title), label: "", ...(zones.has(i.index) ? { zone: zones.get(i.index)! } : {}) }));
         setSheets(list);
+        if (zones.size) void nameZones(list, b);
         setChosen(infos.filter((i) => i.suggested).map((i) => i.index).concat(infos.every((i) => !i.suggested) ? infos.map((i) => i.index) : []));
         setState({ step: "choose" });
       } catch (e) {
@@ -99,18 +125,39 @@ export function PdfTakeoff({ files, choice = NO_CHOICE, projectId, onAccepted }:
     // the files and the choice are fixed for this screen (the host keys it by the files)
   }, []);
 
+  const [zoneNote, setZoneNote] = useState<string | null>(null);
+  const [cropping, setCropping] = useState<number | null>(null);
+  // The default zone labels give way to the names read, unless the user already renamed the zone.
+  async function nameZones(list: readonly Sheet[], pdf: Uint8Array) {
+    const first = files.find((f) => f.rel);
+    const folderKey = first?.rel ? first.path.slice(0, first.path.length - first.rel.length) : files[0]?.path ?? "";
+    const doc = await openPdf(pdf.slice());
+    try {
+      const names = await readZoneNames(doc, list, folderKey, getLanguage());
+      if (names.size === 0) return;
+      setSheets((now) => now.map((s) => (s.zone && names.has(s.zone) && list.find((x) => x.page === s.page)?.zone === s.zone ? { ...s, zone: names.get(s.zone)! } : s)));
+      setZoneNote(translate(ZONES_NAMED, { n: names.size }));
+    } catch (e) {
+      setZoneNote(errorMessage(e));
+    } finally {
+      void doc.destroy();
+    }
+  }
+
   const picked = sheets.filter((s) => chosen.includes(s.page));
   const schedules = sheets.filter((s) => s.type === "schedule" && !chosen.includes(s.page));
   const stages = planStages(picked, schedules);
 
   // The census of the chosen floor plans of a layered drawing, numbered as in the subset sent.
-  async function deepOf(subset: readonly number[]): Promise<Census | null> {
+  async function deepOf(subset: readonly number[], renumber = true): Promise<Census | null> {
     if (!prepared.census?.layered) return null;
-    const plans = picked.filter(isFloorPlan).map((s) => s.page);
+    const plans = picked.filter(isFloorPlan).filter((s) => subset.includes(s.page));
     if (plans.length === 0) return null;
+    const crops = new Map(plans.flatMap((s) => (s.crop ? [[s.page, s.crop] as const] : [])));
     const doc = await openPdf(bytes.current!.slice());
     try {
-      return censusInSubset(await drawingCensus(doc, plans), subset);
+      const c = await drawingCensus(doc, plans.map((s) => s.page), crops);
+      return renumber ? censusInSubset(c, subset) : c;
     } finally {
       void doc.destroy();
     }
@@ -127,20 +174,21 @@ export function PdfTakeoff({ files, choice = NO_CHOICE, projectId, onAccepted }:
       },
     });
     const manifest = run.status.manifest;
-    const items = manifest ? mapBack(manifest.items, pages, stages) : [];
+    const joined = withStructural(manifest ? mapBack(manifest.items, pages, stages) : []);
+    const items = joined.items;
     const result = { ...(manifest ?? { id: "", mock: false, source: { kind: "pdf", files: names }, trades: [], provider: "", zone_name: "", sheets: [] }), items } as AnalysisResult;
     const ms = Date.now() - started;
     analysis.set({ running: false, stage: 0, stages: 0, label: "", done: { ok: translate("انتهى تحليل {v0}.", { v0: names.join("، ") }) } });
     const stats = stageStats(run, manifest);
     const stopped = stoppedStages(run.status);
-    setState({ step: "done", result, report: runReport(stats, [], ms, result.provider), stopped, id, stats, ms, ok: stopped === 0 && !run.cancelled });
+    setState({ step: "done", result, report: runReport(stats, [], ms, result.provider), stopped, id, stats, ms, ok: stopped === 0 && !run.cancelled, dropped: joined.dropped });
   }
 
   async function start() {
     const started = Date.now();
     cancel.current = { cancelled: false };
     setState({ step: "running", line: translate("يجهّز اللوحات…"), status: null, started });
-    if (asImages) return void startImages(started);
+    if (asImages || twoReadings) return void startClient(started);
     try {
       // Schedule pages of a first stage travel in the same file, after the chosen ones.
       const pages = [...new Set([...picked.map((s) => s.page), ...stages.filter((s) => s.schedule).flatMap((s) => s.pages)])].sort((a, b) => a - b);
@@ -148,7 +196,9 @@ export function PdfTakeoff({ files, choice = NO_CHOICE, projectId, onAccepted }:
       const sent = sheets.filter((s) => pages.includes(s.page));
       const body = takeoffBody({
         file: { name, data: pdf.data, pages: pages.length }, sheets: sent, stages, names, city, focus: prepared.focus, deep: await deepOf(pages),
+        knownItems: structure ? structureBody(structure, name).items : [],
       });
+      if (structure) body.structure = structureBody(structure, name);
       const id = await takeoffApi.takeoffStart(body);
       await follow(id, pages, started);
     } catch (e) {
@@ -157,25 +207,25 @@ export function PdfTakeoff({ files, choice = NO_CHOICE, projectId, onAccepted }:
     }
   }
 
-  // Each stage sent from here as page images; the stages that failed are named, the rest kept.
-  async function startImages(started: number) {
+  // Each stage sent from here (as its own PDF or as page images, with two readings when asked); the
+  // stages that failed are named, the rest kept.
+  async function startClient(started: number) {
     try {
-      const run = await runImageStages({
-        bytes: bytes.current!, stages, sheets, sizes: sizes.current, names, city, focus: prepared.focus,
+      const run = await runClientStages({
+        bytes: bytes.current!, stages, sheets, sizes: sizes.current, names, name, city, focus: prepared.focus, asImages, twoReadings,
+        extraText: structure?.summary, extraBody: structural(),
+        deep: deepOf,
         onStage: (done, of) => setState({ step: "running", line: translate("انتهت {a} من {b} مراحل", { a: done, b: of }), status: null, started }),
       });
       const ms = Date.now() - started;
-      const result = { id: "", mock: false, source: { kind: "pdf", files: names }, trades: [], provider: run.provider, zone_name: "", sheets: [], items: run.items } as unknown as AnalysisResult;
-      const stats: StageStat[] = stages.map((s, i) => ({
-        label: stageDescription(s), ms: 0, items: run.items.filter((it) => it.key.startsWith(`s${i + 1}-`) || stages.length === 1).length,
-        matched: 0, differed: 0, reused: false, sheet: true, images: run.images[i] ?? 0,
-      }));
+      const joined = withStructural(run.items);
+      const result = { id: "", mock: false, source: { kind: "pdf", files: names }, trades: [], provider: run.provider, zone_name: "", sheets: [], items: joined.items } as unknown as AnalysisResult;
       const first = run.failures[0];
       const report = first
-        ? `${runReport(stats, [], ms, run.provider)}\n${translate("اكتملت {a} من {b} مراحل، وتوقفت المرحلة {n}: {v0}", { a: stages.length - run.failures.length, b: stages.length, n: first.stage + 1, v0: errorMessage(first.error) })}`
-        : runReport(stats, [], ms, run.provider);
+        ? `${runReport(run.stats, [], ms, run.provider)}\n${translate("اكتملت {a} من {b} مراحل، وتوقفت المرحلة {n}: {v0}", { a: stages.length - run.failures.length, b: stages.length, n: first.stage + 1, v0: errorMessage(first.error) })}`
+        : runReport(run.stats, [], ms, run.provider);
       analysis.set({ running: false, stage: 0, stages: 0, label: "", done: { ok: translate("انتهى تحليل {v0}.", { v0: names.join("، ") }) } });
-      setState({ step: "done", result, report, stopped: 0, id: "", stats, ms, ok: run.failures.length === 0 });
+      setState({ step: "done", result, report, stopped: 0, id: "", stats: run.stats, ms, ok: run.failures.length === 0, dropped: joined.dropped });
     } catch (e) {
       analysis.set({ running: false, stage: 0, stages: 0, label: "", done: { error: true } });
       setState({ step: "failed", text: errorMessage(e) });
@@ -186,9 +236,10 @@ export function PdfTakeoff({ files, choice = NO_CHOICE, projectId, onAccepted }:
   async function searchMissing(rows: readonly ReviewRow[]): Promise<ResultItem[]> {
     const pages = picked.map((s) => s.page);
     const pdf = await uploadSubset(bytes.current!, pages, name);
+    const deep = await deepOf(pages);
     const body = pdfFileBody({
-      file: { name, data: pdf.data, pages: pages.length }, description: wholeSetDescription(picked), names, city,
-      focus: prepared.focus, deep: await deepOf(pages), knownItems: knownItems(rows),
+      file: { name, data: pdf.data, pages: pages.length }, description: [wholeSetDescription(picked), censusFacts(deep)].filter(Boolean).join("\n"), names, city,
+      focus: prepared.focus, deep, knownItems: knownItems(rows),
     });
     const result = (await api.analyze("pdf", body)) as AnalysisResult;
     return mapBack(result.items, pages, []);
@@ -219,8 +270,20 @@ export function PdfTakeoff({ files, choice = NO_CHOICE, projectId, onAccepted }:
               {prepared.warnings.map((w, i) => <li key={i}>{translate(w.text, w.values as Record<string, string | number> | undefined)}</li>)}
             </ul>
           )}
+          {zoneNote && <p role="status" data-testid="an-zone-note">{zoneNote}</p>}
+          {cropping !== null && (
+            <CropDialog pdf={() => bytes.current!} page={cropping} crop={sheets.find((s) => s.page === cropping)?.crop}
+              onClose={() => setCropping(null)}
+              onDone={(crop) => { editSheet(cropping, { crop }); setCropping(null); }} />
+          )}
           {prepared.facts && <pre className="an-census" data-testid="an-census" dir="auto">{prepared.facts}</pre>}
           <table className="an-pages" data-testid="an-pages">
+            <thead>
+              <tr>
+                <th /><th>{translate("الصفحة")}</th><th>{translate("العنوان")}</th><th>{translate("النوع")}</th><th>{translate("الدور")}</th>
+                <th>{translate("المنطقة")}</th><th>{translate("الاسم")}</th><th>{translate("تُعرض باسم")}</th><th>{translate("الجزء")}</th>{several && <th />}
+              </tr>
+            </thead>
             <tbody>
               {sheets.map((s) => (
                 <tr key={s.page} data-page={s.page}>
@@ -229,8 +292,13 @@ export function PdfTakeoff({ files, choice = NO_CHOICE, projectId, onAccepted }:
                       onChange={(e) => setChosen(e.target.checked ? [...chosen, s.page] : chosen.filter((p) => p !== s.page))} />
                   </td>
                   <td className="num">{s.page}</td>
-                  <td dir="auto">{s.title}</td>
+                  <SheetFields sheet={s} onChange={(next) => editSheet(s.page, next)} />
                   <td>{translate(sheetLabel(s))}</td>
+                  <td>
+                    <button type="button" className="btn" aria-label={translate("جزء صفحة {n}", { n: s.page })} onClick={() => setCropping(s.page)}>
+                      {s.crop ? cropText(s.crop) : translate("الصفحة كاملة")}
+                    </button>
+                  </td>
                   {several && <td dir="auto" data-testid="an-page-source">{sourceText(prepared.sources[s.page - 1])}</td>}
                 </tr>
               ))}
@@ -239,6 +307,14 @@ export function PdfTakeoff({ files, choice = NO_CHOICE, projectId, onAccepted }:
           <p className="muted" data-testid="an-stages">
             {translate("{n} مراحل", { n: stages.length })}: {stages.map(stageDescription).join("، ")}
           </p>
+          {picked.some((s) => s.type === "structural") && (
+            <StructurePanel sheets={picked.filter((s) => s.type === "structural")} pdf={() => bytes.current!} name={name}
+              onSheet={(page, sub) => editSheet(page, { sub })} onChange={setStructure} />
+          )}
+          <label className="an-two">
+            <input type="checkbox" checked={twoReadings} onChange={(e) => setTwoReadings(e.target.checked)} />
+            {translate("حصر ذاتي التحقق بقراءتين")}
+          </label>
           <label className="an-as-images">
             <input type="checkbox" data-testid="an-as-images" checked={asImages} onChange={(e) => setAsImages(e.target.checked)} />
             {translate("أرسل الصفحات صوراً من هذا الجهاز")}
@@ -266,7 +342,7 @@ export function PdfTakeoff({ files, choice = NO_CHOICE, projectId, onAccepted }:
           {state.stopped > 0 && (
             <button type="button" className="btn" onClick={() => void retry(state.id)}>{translate(RETRY_STOPPED, { n: state.stopped })}</button>
           )}
-          <Review result={state.result} files={names} kind="pdf" projectId={projectId} report={state.report} onAccepted={onAccepted} focus={choice.focus.note}
+          <Review result={state.result} files={names} kind="pdf" projectId={projectId} report={state.report} dropped={state.dropped} levelHeight={level.current} auto={auto} onAccepted={onAccepted} focus={choice.focus.note}
             searchMissing={searchMissing}
             drawing={{ pdf: async () => bytes.current!, pageMm: (p) => sizes.current.get(p) ?? null, title: name }}
             takeoff={files.length === 1 && /\.pdf$/i.test(files[0]!.name) ? { file: files[0]!, bytes: () => bytes.current } : undefined} />
@@ -278,4 +354,26 @@ export function PdfTakeoff({ files, choice = NO_CHOICE, projectId, onAccepted }:
 
 function sourceText(src: { file: string; page: number } | undefined): string {
   return src ? translate("{v0} · صفحة {n}", { v0: src.file, n: src.page }) : "";
+}
+
+// A sheet's details as the user corrects them before sending: title, type, floor, zone and label.
+function SheetFields({ sheet: s, onChange }: { sheet: Sheet; onChange: (next: Partial<Sheet>) => void }) {
+  return (
+    <>
+      <td><input dir="auto" aria-label={translate("عنوان صفحة {n}", { n: s.page })} value={s.title ?? ""} onChange={(e) => onChange({ title: e.target.value })} /></td>
+      <td>
+        <select aria-label={translate("نوع صفحة {n}", { n: s.page })} value={s.type} onChange={(e) => onChange({ type: e.target.value as SheetType })}>
+          {SHEET_TYPES.map((t) => <option key={t} value={t}>{translate(SHEET_LABELS[t])}</option>)}
+        </select>
+      </td>
+      <td>
+        <select aria-label={translate("دور صفحة {n}", { n: s.page })} value={s.floor ?? ""} onChange={(e) => onChange({ floor: (e.target.value || null) as Floor | null })}>
+          <option value="">—</option>
+          {FLOORS.map((f) => <option key={f} value={f}>{translate(FLOOR_LABELS[f])}</option>)}
+        </select>
+      </td>
+      <td><input dir="auto" aria-label={translate("منطقة صفحة {n}", { n: s.page })} value={s.zone ?? ""} onChange={(e) => onChange({ zone: e.target.value.trim() ? e.target.value : undefined })} /></td>
+      <td><input dir="auto" aria-label={translate("اسم صفحة {n}", { n: s.page })} value={s.label ?? ""} onChange={(e) => onChange({ label: e.target.value })} /></td>
+    </>
+  );
 }

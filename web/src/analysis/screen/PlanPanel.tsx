@@ -4,6 +4,7 @@ import { translate } from "../../i18n";
 import type { PlanReading } from "../../workers/planRead";
 import { engineOf, factRows, notesOf, planWarnings, quantityRows, roomRows } from "./planView";
 import { ArabicText } from "../../shell/bidi";
+import { SymbolsSheetView } from "../../plans/reader/SymbolsSheetView";
 
 const n2 = (v: number) => (Math.round(v * 100) / 100).toString();
 
@@ -40,6 +41,7 @@ export function PlanPanel({ reading, name }: { reading: PlanReading; name: strin
           </tbody>
         </table>
       )}
+      <SymbolsSheetView extras={reading.extras} />
       {qty.length > 0 && (
         <table className="an-quantities" data-testid="an-quantities">
           <thead>

@@ -35,15 +35,17 @@ export interface SendProps {
   shape?: (result: AnalysisResult) => AnalysisResult;
   // The start screen's note on what to take off.
   focus?: string;
+  // The result is accepted at once (the route's flags).
+  auto?: boolean;
 }
 
-export function SendPlan({ reading, kind, name, projectId, onAccepted, city, focus }: { reading: PlanReading; kind: "dxf" | "ifc"; name: string; projectId: string | null; onAccepted?: (projectId: string) => void; city?: string; focus?: string }) {
-  return <SendAnalysis kind={kind} names={[name]} build={(c) => planBody(reading, kind, name, c)} label={translate("حلّل المخطط")} projectId={projectId} onAccepted={onAccepted} city={city} focus={focus}
+export function SendPlan({ reading, kind, name, projectId, onAccepted, city, focus, auto }: { reading: PlanReading; kind: "dxf" | "ifc"; name: string; projectId: string | null; onAccepted?: (projectId: string) => void; city?: string; focus?: string; auto?: boolean }) {
+  return <SendAnalysis kind={kind} names={[name]} build={(c) => planBody(reading, kind, name, c)} label={translate("حلّل المخطط")} projectId={projectId} onAccepted={onAccepted} city={city} focus={focus} auto={auto}
     shape={(r) => readingAnswer(r, reading, kind)} />;
 }
 
 // Sends one analysis request and reviews its result.
-export function SendAnalysis({ kind, names, build, label, projectId, onAccepted, city: chosenCity, shape, focus }: SendProps) {
+export function SendAnalysis({ kind, names, build, label, projectId, onAccepted, city: chosenCity, shape, focus, auto }: SendProps) {
   const name = names.join("، ");
   const city = useAnalysisCity(projectId, chosenCity);
   const [sent, setSent] = useState<Sent>({ step: "ready" });
@@ -101,7 +103,7 @@ export function SendAnalysis({ kind, names, build, label, projectId, onAccepted,
       )}
       {sent.step === "failed" && <p className="error" role="alert" data-testid="an-send-error">{sent.text}</p>}
       {sent.step === "done" && (
-        <Review result={sent.result} files={names} kind={kind} projectId={projectId} onAccepted={onAccepted} focus={focus}
+        <Review result={sent.result} files={names} kind={kind} projectId={projectId} onAccepted={onAccepted} focus={focus} auto={auto}
           report={runReport([], [], sent.ms, sent.result.provider)} />
       )}
     </section>

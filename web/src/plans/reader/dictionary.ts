@@ -1,5 +1,7 @@
 // English of the plan reader's interface texts.
 export const readerTexts: Record<string, string> = {
+  "ورقة الرموز المرسلة مع الطلب: رموز أسماؤها لا تدل على نوعها": "Symbols sheet sent with the request: symbols whose names do not say what they are",
+  "ورقة الرموز المرقّمة": "Numbered symbols sheet",
   "صيغة IFC": "IFC format",
   "موصى به": "recommended",
   "حفظ ملف الإعدادات": "Save settings file",

@@ -1,5 +1,5 @@
 // The discipline of a drawing set from its file names and sheet titles (and, failing that, its item codes).
-export type Discipline = "architecture" | "structure" | "steel" | "mechanical" | "plumbing" | "fire" | "electrical" | "site" | "lowCurrent";
+export type Discipline = "architecture" | "structure" | "steel" | "mechanical" | "plumbing" | "fire" | "electrical" | "site" | "roads";
 
 const P = (s: string) => new RegExp(s, "i");
 // [strong, weak]
@@ -10,9 +10,10 @@ const PATTERNS: [Discipline, RegExp, RegExp][] = [
   ["mechanical", P("\\bhvac\\b|\\bmech|ميكانيك|تكييف|(^|\\s)(ME|M)-?\\d{2,3}\\b"), P("duct|ventilat|\\bac\\b|air|مجاري الهواء|تهوية")],
   ["plumbing", P("plumb|sanitary|سباكة|صحي|(^|\\s)P-?\\d{2,3}\\b"), P("drain|water|sewer|صرف|تغذية|مياه")],
   ["fire", P("fire fight|firefight|\\bff\\b|حريق|(^|\\s)FF-?\\d{2,3}\\b"), P("sprinkler|fire|hydrant|رشاش|إطفاء|اطفاء")],
-  ["electrical", P("electric|كهرباء|(^|\\s)E-?\\d{2,3}\\b"), P("lighting|power|socket|إنارة|انارة|قوى|لوحة توزيع")],
-  ["site", P("landscape|site plan|موقع عام|تنسيق|(^|\\s)(L|LS)-?\\d{2,3}\\b"), P("site|paving|irrigation|زراعة|رصف|ري")],
-  ["lowCurrent", P("low current|tele|تيار خفيف|(^|\\s)(LC|T)-?\\d{2,3}\\b"), P("cctv|data|network|fire alarm|كاميرات|شبكات|إنذار")],
+  // Low current (data, cameras, alarms) is drawn and priced with the electrical works.
+  ["electrical", P("electric|كهرباء|low current|تيار خفيف|(^|\\s)(E|LC)-?\\d{2,3}\\b"), P("lighting|power|socket|إنارة|انارة|قوى|لوحة توزيع|cctv|data|network|fire alarm|كاميرات|شبكات|إنذار")],
+  ["site", P("landscape|site plan|موقع عام|تنسيق|(^|\\s)(L|LS)-?\\d{2,3}\\b"), P("site|paving|irrigation|زراعة|رصف|(^|\\s)ري($|\\s)")],
+  ["roads", P("\\broads?\\b|highway|infrastructure|طرق|بنية تحتية|(^|\\s)(C|CV|R)-?\\d{2,3}\\b"), P("asphalt|pavement|kerb|curb|manhole|storm|اسفلت|أسفلت|رصيف|مناهل|تصريف")],
 ];
 const HVAC = /\bhvac\b|تكييف|duct|air condition|مجاري الهواء/i;
 

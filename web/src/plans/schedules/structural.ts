@@ -87,7 +87,7 @@ const MOUNTING: Record<string, number> = {
   S: 2.7, S2: 2.7, AC: 0.8, D: 2.7, TV: 2.7, SW: 1.8, WS: 1.2, DB: 1.5, MDB: 1.5, KWH: 1.5, MCP: 1.4, BL: 0.6, SB: 0.6, IC: 1.5, FACP: 1.5,
 };
 
-// Height above the floor of an electrical device by its code (m); other disciplines and codes have none.
+// The usual mounting height of an electrical device by its code, as the run down from the ceiling to it (m); other disciplines and codes have none.
 export function mountingHeight(code: string, discipline: string | null): number {
   if (discipline !== "electrical") return 0;
   const m = new Map(Object.entries(MOUNTING));

@@ -30,6 +30,8 @@ export function findBridge(): Bridge | null {
 // The shell opens the terms dialog when the service refuses a call until the terms are accepted.
 export const TERMS_FAILURE_CODE = "terms_required";
 export const TERMS_EVENT = "brs-open-terms";
+// Sent once the terms are accepted, so a call refused for them can go again.
+export const TERMS_ACCEPTED_EVENT = "brs-terms-accepted";
 
 function announce(failure: unknown): void {
   const code = typeof failure === "object" && failure !== null ? (failure as { code?: unknown }).code : undefined;

@@ -105,7 +105,7 @@ export function formBoxes(ops: Ops, view: readonly number[], layerName: (id: str
 }
 
 /** The census of a drawing: layered drawings get their symbol types, every drawing its tags. */
-export async function drawingCensus(doc: PdfDoc, pages?: readonly number[]): Promise<Census> {
+export async function drawingCensus(doc: PdfDoc, pages?: readonly number[], crops?: ReadonlyMap<number, { x0: number; y0: number; x1: number; y1: number }>): Promise<Census> {
   const layers = await listLayers(doc);
   const names = new Map(layers.map((l) => [l.id, l.name]));
   const layered = layers.some((l) => classifyLayer(l.name) !== null);
@@ -124,6 +124,15 @@ export async function drawingCensus(doc: PdfDoc, pages?: readonly number[]): Pro
       const page = await doc.getPage(p);
       const ops = await page.getOperatorList({ intent: "print" });
       boxes = formBoxes(ops, data.viewport.transform, (id) => names.get(id) ?? null);
+      // Only the symbols inside the page's chosen part count.
+      const c = crops?.get(p);
+      if (c) {
+        const { width: w, height: h } = data.viewport;
+        boxes = boxes.filter((b) => {
+          const x = (b.box[0] + b.box[2]) / 2 / w, y = (b.box[1] + b.box[3]) / 2 / h;
+          return x >= c.x0 && x <= c.x1 && y >= c.y0 && y <= c.y1;
+        });
+      }
     }
     input.push({ page: p, boxes, texts });
   }

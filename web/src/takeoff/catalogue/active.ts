@@ -65,6 +65,7 @@ export function activeElementOf(el: Element, chosen?: ReadyItem): ActiveElement 
   if (typeof m.desc === "string") out.desc = m.desc;
   if (typeof m.code === "string") out.code = m.code;
   if (typeof m.qt === "string") out.qt = m.qt;
+  if (typeof m.drop === "number") out.drop = m.drop;
   if (el.id === "clad" || el.id === "paint") out.wallsOnly = true;
   return out;
 }

@@ -75,6 +75,18 @@ describe("items made with an element", () => {
     expect(newItemFor({ element: elementById("cable")!, id: "c", color: "#000000" })).toMatchObject({ name: "كابل 3×4 مم²", kind: "length", division: "electrical" });
   });
 
+  it.each([
+    ["light", 2, 1.8], ["light", 3, 2.7], ["light", 4, 0.8], ["device", 2, 0.6], ["lowc", 2, 1.5], ["light", 0, undefined], ["device", 4, undefined],
+  ] as const)("an electrical point %s #%i starts with the usual drop of its code: %s", (id, i, drop) => {
+    const el = elementById(id)!;
+    expect(newItemFor({ element: el, chosen: el.items[i], id: "e", color: "#000000" }).drop).toBe(drop);
+  });
+
+  it("only electrical points take a drop from their code", () => {
+    const door = elementById("door")!;
+    expect(newItemFor({ element: door, chosen: door.items[0], id: "d", color: "#000000" }).drop).toBeUndefined();
+  });
+
   it("a footing gets its quantity set, whose rows follow once sized", () => {
     const el = elementById("footcol")!;
     const m = newItemFor({ element: el, name: "قاعدة F1", chosen: el.items[0], id: "f", color: "#000000" });

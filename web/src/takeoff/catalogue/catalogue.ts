@@ -2,6 +2,7 @@
 // items, the layer names that belong to each discipline, the floor names and the second billed
 // quantity some elements add. Item names are bill texts and stay as written.
 import type { Meas } from "../document";
+import { mountingHeight } from "../../plans/schedules";
 
 export type DisciplineId = "arch" | "struct" | "steel" | "elec" | "mech" | "fire" | "plumb" | "site" | "roads";
 export type Mode = "pt" | "area" | "length" | "cable";
@@ -215,6 +216,11 @@ export function newItemFor(input: NewItemInput): Meas {
     m.desc = ready.name;
     if (ready.code) m.code = ready.code;
   } else if (el.desc) m.desc = el.desc;
+  // An electrical point runs down from the ceiling to its device: the usual drop of its code.
+  if (disc.id === "elec" && m.kind === "count" && typeof m.code === "string") {
+    const drop = mountingHeight(m.code, "electrical");
+    if (drop > 0) m.drop = drop;
+  }
   const qt = quantityTypeOf(el, name);
   if (qt) m.qt = qt;
   if (el.id === "door" || el.id === "window") m.tv = { ...DEFAULT_OPENING[el.id] };

@@ -1,5 +1,7 @@
 // English for the trade element catalogue: discipline and element labels and the hints.
 export const CATALOGUE_DICTIONARY: Readonly<Record<string, string>> = {
+  "المخطط من قسم {d} بحسب اسمه وعناوين لوحاته، فالشريط على عناصر هذا القسم.": "By its name and sheet titles this drawing belongs to {d}, so the ribbon shows that discipline’s elements.",
+  "ارجع إلى {d}": "Back to {d}",
   "عدّ بالنقر": "Count by clicking",
   "كابل بالمقاس": "Cable by size",
   "احذف العنصر «{n}»": "Remove the element “{n}”",

@@ -6,6 +6,14 @@ import type { QtyTemplate } from "../../plans/formula";
 import type { Meas } from "../document";
 import { BILL_UNITS, isObj, kindOf, num, str, UNIT_LABEL, type Unit } from "./quantity";
 import { rebarRatio, type QtyRow } from "./rows";
+import { COMMON_SECTIONS, steelSection } from "../../plans/schedules";
+import { elementById } from "../catalogue/catalogue";
+
+const SECTION_GROUPS = [
+  ["كمرات وأعمدة", COMMON_SECTIONS.beamsAndColumns],
+  ["مجاري وكمرات صغيرة", COMMON_SECTIONS.channelsAndSmallBeams],
+  ["زوايا", COMMON_SECTIONS.angles],
+] as const;
 
 export interface ItemValuesProps {
   m: Meas;
@@ -74,6 +82,18 @@ export function ItemValues({ m, rows, template, setField }: ItemValuesProps) {
       )}
       {kind === "length" && (
         <>
+          {elementById(m.el)?.disc === "steel" && (
+            // The section named in the description gives the rows their weight and painted area.
+            <label>
+              {translate("مقطع حديد")}{" "}
+              <select value={steelSection(str(m.desc)) ? str(m.desc) : ""} onChange={(e) => e.target.value && setField(m.id, "desc", e.target.value)}>
+                <option value="">—</option>
+                {SECTION_GROUPS.map(([g, list]) => (
+                  <optgroup key={g} label={translate(g)}>{list.map((x) => <option key={x} value={x}>{x}</option>)}</optgroup>
+                ))}
+              </select>
+            </label>
+          )}
           <NumberField label={translate("وزن المتر (كجم/م)")} value={m.kgm} onValue={(v) => setField(m.id, "kgm", v && v > 0 ? v : undefined)} />
           {num(m.kgm) !== null && (
             <NumberField label={translate("الوصلات ٪")} value={m.conn ?? 10} step={1} onValue={(v) => setField(m.id, "conn", v === undefined ? undefined : Math.min(50, v))} />

@@ -1,5 +1,9 @@
 // English for the texts of item quantities, derived rows, the hand-off and the item list.
 export const ITEMS_DICTIONARY: Readonly<Record<string, string>> = {
+  "مقطع حديد": "Steel section",
+  "كمرات وأعمدة": "Beams and columns",
+  "مجاري وكمرات صغيرة": "Channels and small beams",
+  "زوايا": "Angles",
   "المكان الحالي": "Current place",
   "وجدت في هذه اللوحة جدول أبواب ونوافذ ({n} نوعاً): مقاساتها وأوصافها تُستعمل في بنود الأبواب والنوافذ في كل مخططات المشروع.": "Found a door and window schedule on this sheet ({n} types): its sizes and descriptions are used for the door and window items in all the project’s drawings.",
   "أبعاد من جدول اللوحة": "Sizes from the sheet’s schedule",

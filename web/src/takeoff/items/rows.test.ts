@@ -152,6 +152,16 @@ describe("rows of one item", () => {
     expect(rows[0]!.note).toMatch(/4/);
   });
 
+  it("a facade measured by length takes the height its words give for its area, unless a height is typed", () => {
+    const line = [{ page: 1, pts: [[0, 0], [1000, 0]] as [number, number][] }];
+    const facade = rowsOf({ id: "f", name: "تكسية واجهة حجر ارتفاع 3 م", kind: "length", bill2: "area", lines: line });
+    expect(byId(facade, "f#u2")!.qty).toBe(30);
+    const typed = rowsOf({ id: "g", name: "تكسية واجهة حجر ارتفاع 3 م", kind: "length", bill2: "area", pc: { w: 2 }, lines: line });
+    expect(byId(typed, "g#u2")!.qty).toBe(20);
+    // Words that name no facade give no height.
+    expect(byId(rowsOf({ id: "h", name: "سور ارتفاع 3 م", kind: "length", bill2: "area", lines: line }), "h#u2")).toBeUndefined();
+  });
+
   it("an applied template gives its lines as rows", () => {
     const tpl = builtinTemplate("manhole");
     expect(tpl).toBeDefined();

@@ -4,10 +4,11 @@
 import { translate } from "../../i18n";
 import { itemQuantity, polygonArea, type RoomItem } from "../../plans/rooms";
 import { evaluateTemplate, sizeLabel, fieldValues, type QtyTemplate } from "../../plans/formula";
+import { facadeHeight, footingExcavation } from "../../plans/schedules";
 import type { Meas, Point } from "../document";
 import { countBreakdown } from "./inRooms";
 import { roomOpenings, wallOpenings } from "./openings";
-import { componentsOf, rebarRatio, sectionFromName, workOfComponent, type Component, type Section } from "./structural";
+import { componentsOf, rebarRatio, sectionFromName, workOfComponent, type Section } from "./structural";
 import {
   areasOf, convert, countedHits, isObj, kindOf, linesOf, measure, num, openingKind, openingSizeOf, pos, round2, round3, str,
   TONNE, UNIT_LABEL, type ConvertContext, type ScheduleRow, type Unit,
@@ -204,26 +205,25 @@ export function itemRows(m: Meas, ctx: RowContext): QtyRow[] {
     const l = pos(size.l) ?? 0, w = pos(size.w) ?? 0, d = pos(size.d) ?? 0, ex = pos(size.ex);
     const comps = componentsOf(size);
     const n = measured.qty;
-    const excVolume = (c: Component) => {
-      const L = l + 2 * c.add, W = w + 2 * c.add, D = ex ?? d;
-      return L * W * D;
-    };
+    const footing = { l, w, d };
     const exc = comps.find((c) => c.exc);
     comps.forEach((c, i) => {
       const L = l + 2 * c.add, W = w + 2 * c.add, D = c.exc && ex !== null ? ex : d;
+      const depth = c.exc && ex !== null ? ex : undefined;
       let per = 0, unit = "م²", note = "";
       if (c.basis === "fill") {
-        per = exc ? Math.max(0, excVolume(exc) - l * w * d) : 0;
+        // What the excavation takes out less the element itself goes back in.
+        per = exc ? footingExcavation(footing, exc.add, "volume", { depth: ex ?? undefined, lean: true }) : 0;
         unit = "م³";
       } else if (c.basis === "vol") {
-        per = L * W * D;
+        per = footingExcavation(footing, c.add, "volume", { depth });
         unit = "م³";
         note = `${n} × ${fmt(L)} × ${fmt(W)} × ${fmt(D)}`;
       } else if (c.basis === "area") {
-        per = L * W;
+        per = footingExcavation(footing, c.add, "area");
         note = `${n} × ${fmt(L)} × ${fmt(W)}`;
       } else if (c.basis === "perim" || c.basis === "perimBottom") {
-        per = 2 * (L + W) * D + (c.basis === "perimBottom" ? L * W : 0);
+        per = footingExcavation(footing, c.add, "form", { depth }) + (c.basis === "perimBottom" ? footingExcavation(footing, c.add, "area") : 0);
         note = translate("{n} × محيط ({l} + {w}) × 2 × العمق {d}", { n, l: fmt(L), w: fmt(W), d: fmt(D) });
       }
       const r = baseRow(m, `s${i}`, `${name} - ${c.name}`, unit, n * per, note);
@@ -391,7 +391,13 @@ export function itemRows(m: Meas, ctx: RowContext): QtyRow[] {
   const el2 = own2 ? null : ctx.elementBill2?.(m) ?? null;
   const second = own2 ?? el2;
   if (second && second.to !== bill) {
-    const withPc = el2 ? { ...m, pc: { ...(isObj(m.pc) ? m.pc : {}), ...el2.pc } } : m;
+    let withPc: Meas = el2 ? { ...m, pc: { ...(isObj(m.pc) ? m.pc : {}), ...el2.pc } } : m;
+    // A facade, cladding or glass railing measured by its length may say its height in its words.
+    const pc = isObj(withPc.pc) ? withPc.pc : {};
+    if (second.to === "area" && kind === "length" && pos(pc.w) === null) {
+      const h = facadeHeight(`${str(m.name)} ${str(m.desc)}`);
+      if (h !== null && h > 0) withPc = { ...withPc, pc: { ...pc, w: h } };
+    }
     const c = convert(withPc, second.to, ctx);
     if (c && c.qty > 0) rows.push(baseRow(m, "u2", `${name} (${unitOf(second.to)})`, unitOf(second.to), c.qty, c.note));
   }

@@ -24,6 +24,8 @@ export interface ActiveElement {
   division?: string;
   /** Wall cladding or paint: a room made with it gets wall rows only. */
   wallsOnly?: boolean;
+  /** The vertical drop of a counted point, in metres. */
+  drop?: number;
 }
 
 export function newId(now: number, suffix = ""): string {
@@ -55,6 +57,7 @@ export function newItem(kind: Kind, list: readonly Meas[], now: number, places: 
     if (element.desc) m.desc = element.desc;
     if (element.code) m.code = element.code;
     if (element.qt) m.qt = element.qt;
+    if (element.drop) m.drop = element.drop;
     if (element.division) m.division = element.division;
   }
   const cur = places.cur;

@@ -11,18 +11,10 @@ import { emptyCompany, memoryBackend, project } from "../../data/testing";
 import { mergeIntoTender, readBillFile, type BillStore } from "../bill";
 import { withTrades } from "../importBills";
 import { loadTender, newTender, tenderJson, tenderKey, type TenderDoc } from "../store";
+import { withUnplacedRow } from "../testing/sampleBill";
 import { TenderSplit, type SplitDeps } from "./TenderSplit";
 
-const CSV = [
-  "م,الوصف,الوحدة,الكمية",
-  "1,أعمال الخرسانة,,",
-  "1.1,خرسانة مسلحة للقواعد,m3,40",
-  "1.2,خرسانة مسلحة للأعمدة,م3,12.5",
-  "2,أعمال الكهرباء,,",
-  "2.1,توريد وتمديد كابلات كهربائية,م.ط,300",
-  "3,أعمال متنوعة,,",
-  "3.1,أعمال غامضة متفرقة,عدد,4",
-].join("\n");
+const CSV = withUnplacedRow("أعمال غامضة متفرقة");
 
 const dir = mkdtempSync(path.join(tmpdir(), "brs-split-"));
 afterAll(() => rmSync(dir, { recursive: true, force: true }));

@@ -1,0 +1,83 @@
+// A DXF plan read on the analyze screen: a door block left on another layer is still a door, and the
+// symbols whose names say nothing are drawn on a numbered symbols sheet that the screen shows and the
+// request carries.
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { python } from "../src/plans/cad/testFixtures";
+import { expect, test, testEndpoint } from "./fixtures";
+import { openPage } from "./helpers";
+import { fake } from "./service";
+
+const PLAN = `
+import sys, ezdxf
+doc = ezdxf.new("R2010")
+doc.header["$INSUNITS"] = 4
+door = doc.blocks.new("SF-915")
+door.add_line((0, 0), (915, 0))
+door.add_arc((0, 0), 915, 0, 90)
+copy = doc.blocks.new("A$C1F2E3D4A")
+copy.add_lwpolyline([(0, 0), (300, 0), (300, 300), (0, 300)], close=True)
+copy.add_line((0, 0), (300, 300))
+odd = doc.blocks.new("XKCDFGHJ")
+odd.add_circle((0, 0), 150)
+msp = doc.modelspace()
+def room(x, y, w, h, name):
+    msp.add_lwpolyline([(x, y), (x + w, y), (x + w, y + h), (x, y + h)], close=True, dxfattribs={"layer": "A-AREA"})
+    msp.add_text(name, dxfattribs={"layer": "A-TEXT", "height": 250}).set_placement((x + w / 2, y + h / 2))
+room(0, 0, 5000, 4000, "Bedroom")
+room(5000, 0, 3000, 4000, "Kitchen")
+room(0, 4000, 8000, 5000, "Living")
+msp.add_blockref("SF-915", (500, 0), dxfattribs={"layer": "A-DOOR"})
+msp.add_blockref("SF-915", (2500, 0), dxfattribs={"layer": "A-DOOR"})
+msp.add_blockref("SF-915", (6000, 0), dxfattribs={"layer": "0"})
+for i in range(4):
+    msp.add_blockref("A$C1F2E3D4A", (1000 + i * 1000, 6000), dxfattribs={"layer": "E-POWER"})
+for i in range(3):
+    msp.add_blockref("XKCDFGHJ", (1000 + i * 1000, 7000), dxfattribs={"layer": "E-POWER"})
+doc.saveas(sys.argv[1])
+`;
+
+let folder = "";
+
+test.beforeEach(async ({ page }) => {
+  folder = mkdtempSync(join(tmpdir(), "brs-e2e-cad-reading-"));
+  await openPage(page);
+});
+
+test.afterEach(() => rmSync(folder, { recursive: true, force: true }));
+
+test("a door block on another layer counts, and nameless symbols go on a numbered sheet shown and sent", async ({ page, baseURL }) => {
+  const dxf = join(folder, "شقة.dxf");
+  execFileSync(python, ["-c", PLAN, dxf]);
+  await page.getByRole("button", { name: "مشروع جديد", exact: true }).first().click();
+  const dialog = page.getByRole("dialog");
+  await dialog.getByLabel("اسم المشروع").fill(`رموز ${Date.now()}`);
+  await dialog.getByRole("button", { name: "أنشئ المشروع" }).click();
+  await page.getByRole("button", { name: "أضف بنوداً" }).click();
+  await page.getByRole("menuitem", { name: "حصر بالذكاء الاصطناعي من المخططات" }).click();
+
+  await testEndpoint(baseURL, "dialogs", [[dxf]]);
+  await page.getByTestId("an-pick").click();
+  const panel = page.getByTestId("an-plan");
+  await expect(panel).toBeVisible({ timeout: 30_000 });
+  const fact = (label: string) => page.getByTestId("an-facts").locator("tr", { has: page.locator("th", { hasText: new RegExp(`^${label}$`) }) }).locator("td");
+  await expect(fact("الأبواب")).toHaveText("3");
+
+  const sheet = page.getByTestId("an-symbols");
+  await expect(sheet.locator("li")).toHaveCount(2);
+  await expect(sheet.locator("li").first()).toContainText("رمز منسوخ بلا اسم 1");
+  await expect(sheet.locator("li").first()).toContainText("×4");
+  await expect(sheet.locator("li").nth(1)).toContainText("XKCDFGHJ");
+  expect(await sheet.getByRole("img", { name: "ورقة الرموز المرقّمة" }).evaluate((img: HTMLImageElement) => [img.naturalWidth, img.naturalHeight])).toEqual([600, 120]);
+  await expect(page.getByTestId("an-sentence")).toContainText("مرقّمة في صورة ورقة الرموز المرفقة");
+
+  await fake("clear-requests");
+  await page.getByTestId("an-send").click();
+  await expect.poll(async () => {
+    const log = (await fake("requests")) as { requests: { method: string; body: string | null }[] };
+    const sent = log.requests.find((r) => r.method === "POST" && (r.body ?? "").includes("symbols_sheet"));
+    return sent ? (JSON.parse(Buffer.from(sent.body!, "latin1").toString("utf8")).symbols_sheet as string).slice(0, 22) : null;
+  }, { timeout: 15_000 }).toBe("data:image/png;base64,");
+});
