@@ -664,7 +664,7 @@ test("the selection copied to another drawing of the project opens there at that
   // Drawings of their own (a run's stamp on them), so that no earlier take-off of theirs is offered.
   const stamp = text(String(Date.now()), 60, 820, 6);
   writeFileSync(a, await makePdf([{ content: "1 w 50 50 m 1100 50 l 1100 800 l S\n" + text("SCALE 1:100", 800, 40) + stamp }]));
-  writeFileSync(b, await makePdf([{ content: "1 w 60 60 m 1000 60 l 1000 700 l S\n" + text("SCALE 1:50", 800, 40) + stamp }]));
+  writeFileSync(b, await makePdf([{ content: "1 w 60 60 m 1000 60 l 1000 700 l S\n" + text("SCALE 1:40", 800, 40) + stamp }]));
   await newProject(page, `نسخ إلى مخطط ${Date.now()}`);
   await page.keyboard.press("Control+4");
   const ws = page.getByTestId("tk-workspace");
@@ -682,7 +682,7 @@ test("the selection copied to another drawing of the project opens there at that
   await testEndpoint(baseURL, "dialogs", [[b]]);
   await page.getByTestId("tk-pick").click();
   await expect(ws.getByTestId("tk-drawing-name")).toHaveText("مسقط ب");
-  await confirm("50");
+  await confirm("40");
 
   // A rectangle on the second drawing, copied to the first.
   await typed(ws, "REC");
