@@ -5,8 +5,9 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { makePdf, text } from "../src/plans/testing/pdfFixtures";
 import { expect, test, testEndpoint } from "./fixtures";
-import { openPage } from "./helpers";
-import { namedRooms, PH } from "./plans/roomSheets";
+import { newProjectId, openPage } from "./helpers";
+import type { Page } from "@playwright/test";
+import { namedRooms, PH, threeRooms, wallPlan, X, Y } from "./plans/roomSheets";
 import { fake } from "./service";
 
 let folder = "";
@@ -58,5 +59,207 @@ test("pages sent as images carry the rooms measured on them from their lines", a
   expect(area("BEDROOM")).toBeLessThan(12.5);
   expect(area("KITCHEN")).toBeGreaterThan(14);
   expect(area("KITCHEN")).toBeLessThan(15.5);
+  expect(problems).toEqual([]);
+});
+
+// A sheet of three layers: walls (many lines), dimensions with their figures, and the grid; the walls in black
+// and red, so that the colour list has two groups within them.
+function layeredSheet(): string {
+  let walls = "/OC /L0 BDC 0 0 0 RG 1 w\n";
+  for (let i = 0; i < 40; i++) walls += `${100 + i * 10} 100 m ${100 + i * 10} 400 l S\n`;
+  walls += "1 0 0 RG\n";
+  for (let i = 0; i < 12; i++) walls += `100 ${420 + i * 8} m 500 ${420 + i * 8} l S\n`;
+  walls += "EMC\n";
+  let dims = "/OC /L1 BDC 0 0 0 RG 0.25 w\n";
+  for (let i = 0; i < 6; i++) dims += `${100 + i * 60} 80 m ${160 + i * 60} 80 l S\n` + text(String(3000 + i * 100), 115 + i * 60, 84, 6);
+  dims += "EMC\n";
+  const grid = "/OC /L2 BDC 0 0 1 RG 0.25 w 80 250 m 700 250 l S 300 60 m 300 560 l S EMC\n";
+  return walls + dims + grid + text("GROUND FLOOR PLAN", 600, 40, 12);
+}
+
+test("the layer and colour panel hides layers by search and role, line groups by colour, and the lettering", async ({ page, baseURL }) => {
+  const pdf = join(folder, "طبقات وألوان.pdf");
+  writeFileSync(pdf, await makePdf([{ content: layeredSheet(), size: [800, 600] }], { layers: [{ name: "A-WALL" }, { name: "A-ANNO-DIMS" }, { name: "S-GRID" }] }));
+  await newProjectId(page, `طبقات وألوان ${Date.now()}`);
+  await page.keyboard.press("Control+4");
+  await testEndpoint(baseURL, "dialogs", [[pdf]]);
+  await page.getByTestId("tk-pick").click();
+  const ws = page.getByTestId("tk-workspace");
+  await expect(ws.locator(".tk-sheet img")).toHaveCount(1);
+  const panel = ws.getByRole("complementary", { name: "طبقات الرسم" });
+  const layers = panel.getByTestId("tk-layers");
+
+  // Listed by their number of lines, the walls first; the search narrows the list.
+  await expect(layers.getByRole("checkbox")).toHaveCount(3);
+  await expect(layers.locator("li").first()).toContainText("A-WALL");
+  await panel.getByRole("searchbox", { name: "ابحث في الطبقات…" }).fill("dims");
+  await expect(layers.getByRole("checkbox")).toHaveCount(1);
+  await panel.getByRole("searchbox", { name: "ابحث في الطبقات…" }).fill("");
+
+  // One button hides every layer of a role: the dimensions by their name, the grid by its.
+  await panel.getByRole("button", { name: "أخفِ الأبعاد (1)" }).click();
+  await expect(layers.getByRole("checkbox", { name: /A-ANNO-DIMS/ })).not.toBeChecked();
+  await panel.getByRole("button", { name: "أخفِ المحاور (1)" }).click();
+  await expect(layers.getByRole("checkbox", { name: /S-GRID/ })).not.toBeChecked();
+  await expect(layers.getByRole("checkbox", { name: /A-WALL/ })).toBeChecked();
+
+  // Within the layers shown: the black and the red walls.
+  const groups = panel.getByTestId("tk-groups");
+  await expect(groups.locator("li")).toHaveCount(2);
+  await expect(panel.getByTestId("tk-groups-shown")).toHaveText("2 من 2 مجموعة ظاهرة");
+  await groups.locator("li").filter({ hasText: "#ff0000" }).getByRole("checkbox").uncheck();
+  await expect(panel.getByTestId("tk-groups-shown")).toHaveText("1 من 2 مجموعة ظاهرة");
+  // the red lines leave the rendered sheet
+  await expect(ws.locator(".tk-sheet img")).toHaveAttribute("data-skipped", "12");
+
+  // Shown alone, a group is offered for hiding.
+  await groups.locator("li").filter({ hasText: "#000000" }).getByRole("button", { name: "وحدها" }).click();
+  await page.getByRole("dialog").getByText("تُعرض مجموعة واحدة وحدها على اللوحة. أهي ما تريد إخفاءه (أبعاد مثلاً)؟").waitFor();
+  await page.getByRole("dialog").getByRole("button", { name: "أخفِها" }).click();
+  await expect(panel.getByTestId("tk-groups-shown")).toHaveText("1 من 2 مجموعة ظاهرة");
+  await expect(groups.locator("li").filter({ hasText: "#000000" }).getByRole("checkbox")).not.toBeChecked();
+  await expect(groups.locator("li").filter({ hasText: "#ff0000" }).getByRole("checkbox")).toBeChecked();
+
+  // The lettering off, then everything shown again; the choices are kept in the take-off.
+  await panel.getByRole("checkbox", { name: "النصوص (الكتابة)" }).uncheck();
+  await panel.getByRole("button", { name: "أظهر الكل" }).click();
+  await expect(layers.getByRole("checkbox", { name: /A-ANNO-DIMS/ })).toBeChecked();
+  await expect(panel.getByRole("checkbox", { name: "النصوص (الكتابة)" })).toBeChecked();
+  // with the dimensions and the grid shown again, their lines are groups of their own
+  await expect(panel.getByTestId("tk-groups-shown")).toHaveText("4 من 4 مجموعة ظاهرة");
+
+  // "Hide by clicking the sheet" takes the hide tool.
+  await panel.getByRole("button", { name: "أخفِ بالنقر على اللوحة" }).click();
+  await expect(ws.getByTestId("tk-canvas")).toHaveAttribute("data-tool", "hide");
+  expect(problems).toEqual([]);
+});
+
+test("the layer panel opened again by its key floats and closes by itself, unless the pointer is over it or it is kept open", async ({ page, baseURL }) => {
+  const pdf = join(folder, "لوحة عائمة.pdf");
+  writeFileSync(pdf, await makePdf([{ content: layeredSheet(), size: [800, 600] }], { layers: [{ name: "A-WALL" }, { name: "A-ANNO-DIMS" }, { name: "S-GRID" }] }));
+  await newProjectId(page, `لوحة عائمة ${Date.now()}`);
+  await page.keyboard.press("Control+4");
+  await testEndpoint(baseURL, "dialogs", [[pdf]]);
+  await page.getByTestId("tk-pick").click();
+  const ws = page.getByTestId("tk-workspace");
+  await expect(ws.locator(".tk-sheet img")).toHaveCount(1);
+  const panel = page.locator(".tk-layers");
+  await page.clock.install();
+  await ws.getByTestId("tk-canvas").hover();
+  for (const k of ["l", "a", "l", "a"]) await page.keyboard.press(k);
+  await expect(panel).toBeVisible();
+  await expect(panel).toHaveClass(/tk-layers-floating/);
+  // 6 s after it opened it closes
+  await page.clock.runFor(6100);
+  await expect(panel).toBeHidden();
+
+  // The pointer over it keeps it; 2.5 s after the pointer leaves, it closes.
+  for (const k of ["l", "a"]) await page.keyboard.press(k);
+  await panel.hover();
+  await page.clock.runFor(8000);
+  await expect(panel).toBeVisible();
+  await ws.getByTestId("tk-canvas").hover({ position: { x: 20, y: 20 } });
+  await page.clock.runFor(2600);
+  await expect(panel).toBeHidden();
+
+  // Kept open, it stays.
+  for (const k of ["l", "a"]) await page.keyboard.press(k);
+  await panel.getByRole("checkbox", { name: "أبقِها مفتوحة" }).check();
+  await ws.getByTestId("tk-canvas").hover({ position: { x: 20, y: 20 } });
+  await page.clock.runFor(10_000);
+  await expect(panel).toBeVisible();
+  expect(problems).toEqual([]);
+});
+
+// Four offices of 4 x 3 m at 1:100, each with an area written inside it 1.5 times what its lines give.
+const offices = () => wallPlan([[0, 0, 8, 0], [0, 3, 8, 3], [0, 6, 8, 6], [0, 0, 0, 6], [4, 0, 4, 6], [8, 0, 8, 6]])
+  + [[1, 1.5], [5, 1.5], [1, 4.5], [5, 4.5]].map(([x, y]) => text("OFFICE", X(x!), PH - Y(y!), 7) + text("A=18 m2", X(x!), PH - Y(y! + 0.5), 7)).join("");
+
+async function openSheet(page: Page, baseURL: string | undefined, pdf: string) {
+  await page.keyboard.press("Control+4");
+  await testEndpoint(baseURL, "dialogs", [[pdf]]);
+  await page.getByTestId("tk-pick").click();
+  const ws = page.getByTestId("tk-workspace");
+  await expect(ws.locator(".tk-sheet img")).toHaveCount(1);
+  return ws;
+}
+
+test("the areas written in the rooms check the sheet's scale and propose the one they fit", async ({ page, baseURL }) => {
+  const pdf = join(folder, "مكاتب.pdf");
+  writeFileSync(pdf, await makePdf([{ content: offices(), size: [600, PH] }], { keywords: "brs-cad-scale=100" }));
+  await newProjectId(page, `مساحات مكتوبة ${Date.now()}`);
+  const ws = await openSheet(page, baseURL, pdf);
+  await expect(ws.getByTestId("tk-scale")).toHaveText("المقياس 1:100");
+  await ws.getByRole("toolbar", { name: "أدوات القياس" }).getByRole("button", { name: "قِس بُعداً معروفاً" }).click();
+  await ws.getByRole("button", { name: "افحص بالمساحات المكتوبة" }).click();
+  await expect(ws.locator(".tk-notice").last()).toContainText(/^المساحات المكتوبة في 4 من 4 غرف تختلف \+5\d% عن المقيسة بالمقياس 1:100؛ يوافقها المقياس 1:12\d\./, { timeout: 30_000 });
+  const proposed = await ws.getByTestId("tk-scale-typed").inputValue();
+  expect(Number(proposed)).toBeGreaterThanOrEqual(122);
+  await ws.getByRole("button", { name: "اعتمد المقياس" }).click();
+  await expect(ws.getByTestId("tk-scale")).toHaveText(`المقياس 1:${proposed}`);
+  expect(problems).toEqual([]);
+});
+
+test("a known dimension measured on an enlarged picture of the sheet sets its scale", async ({ page, baseURL }) => {
+  const pdf = join(folder, "بعد معروف.pdf");
+  writeFileSync(pdf, await makePdf([{ content: threeRooms(), size: [600, PH] }]));
+  await newProjectId(page, `بعد معروف ${Date.now()}`);
+  const ws = await openSheet(page, baseURL, pdf);
+  await ws.getByRole("toolbar", { name: "أدوات القياس" }).getByRole("button", { name: "قِس بُعداً معروفاً" }).click();
+  await ws.getByRole("button", { name: "قِس بُعداً على صورة مكبّرة…" }).click();
+  const dialog = page.getByRole("dialog", { name: "قياس بُعد معروف" });
+  const img = dialog.locator("img");
+  await expect(img).toBeVisible({ timeout: 15_000 });
+  await expect(dialog.getByText("200%")).toBeVisible();
+  // steps of x1.5: up to 300 %, then down to 133 % and 100 %, where the sheet fits across the dialog
+  await dialog.getByRole("button", { name: "+" }).click();
+  await expect(dialog.getByText("300%")).toBeVisible();
+  for (const shown of ["200%", "133%", "100%"]) {
+    await dialog.getByRole("button", { name: "−" }).click();
+    await expect(dialog.getByText(shown)).toBeVisible();
+  }
+  await expect(dialog.getByRole("button", { name: "−" })).toBeDisabled();
+  // the first room's wall from its corner to the partition, 4 m at 1:100, clicked a few pixels off: the ends snap
+  const box = (await img.boundingBox())!;
+  const perUnit = box.width / 600;
+  await page.mouse.click(box.x + X(0) * perUnit + 3, box.y + Y(0) * perUnit - 2);
+  await page.mouse.click(box.x + X(4) * perUnit - 2, box.y + Y(0) * perUnit + 3);
+  await dialog.getByLabel("الطول المكتوب (مم)").fill("2000");
+  await expect(dialog).toContainText("المقياس 1:50 (يختلف عن الحالي بنسبة -50%)");
+  await dialog.getByRole("button", { name: "اعتمد المقياس" }).click();
+  await expect(dialog).toHaveCount(0);
+  await expect(ws.getByTestId("tk-scale")).toHaveText("المقياس 1:50");
+  expect(problems).toEqual([]);
+});
+
+test("a drawing's sheets are listed by floor, from the ground floor up to the roof, with their pictures", async ({ page, baseURL }) => {
+  const sheet = (title: string) => ({ content: "1 w 100 100 m 700 100 l 700 500 l 100 500 l h S " + text(title, 500, 40, 14), size: [800, 600] as [number, number] });
+  const pdf = join(folder, "أدوار.pdf");
+  writeFileSync(pdf, await makePdf([sheet("ROOF PLAN"), sheet("SECTION A-A"), sheet("FIRST FLOOR PLAN"), sheet("GROUND FLOOR PLAN"), sheet("BASEMENT PLAN")]));
+  await newProjectId(page, `أدوار ${Date.now()}`);
+  const ws = await openSheet(page, baseURL, pdf);
+  const list = ws.getByTestId("tk-sheets").getByRole("button");
+  await expect(list).toHaveText(["5. BASEMENT PLAN", "4. GROUND FLOOR PLAN", "3. FIRST FLOOR PLAN", "1. ROOF PLAN", "2. SECTION A-A"]);
+  const toggle = ws.getByRole("button", { name: /صور اللوحات/ });
+  if ((await toggle.textContent()) === "أظهر صور اللوحات") await toggle.click();
+  await expect(ws.getByTestId("tk-sheets").locator("img")).toHaveCount(5, { timeout: 30_000 });
+  expect(problems).toEqual([]);
+});
+
+test("the analysis screen lists a set's pages by floor, from the basement up to the roof", async ({ page, baseURL }) => {
+  const sheet = (title: string) => ({ content: "2 w 100 100 m 900 100 l 900 700 l 100 700 l h S " + text(title, 650, 60, 16) });
+  const pdf = join(folder, "أدوار للتحليل.pdf");
+  writeFileSync(pdf, await makePdf([sheet("ROOF PLAN"), sheet("FIRST FLOOR PLAN"), sheet("GROUND FLOOR PLAN"), sheet("BASEMENT FLOOR PLAN")]));
+  await page.getByRole("button", { name: "مشروع جديد", exact: true }).first().click();
+  const dialog = page.getByRole("dialog");
+  await dialog.getByLabel("اسم المشروع").fill(`أدوار التحليل ${Date.now()}`);
+  await dialog.getByRole("button", { name: "أنشئ المشروع" }).click();
+  await page.getByRole("button", { name: "أضف بنوداً" }).click();
+  await page.getByRole("menuitem", { name: "حصر بالذكاء الاصطناعي من المخططات" }).click();
+  await testEndpoint(baseURL, "dialogs", [[pdf]]);
+  await page.getByTestId("an-pick").click();
+  const rows = page.getByTestId("an-pages").locator("tbody tr");
+  await expect(rows).toHaveCount(4, { timeout: 30_000 });
+  expect(await rows.evaluateAll((trs) => trs.map((tr) => tr.getAttribute("data-page")))).toEqual(["4", "3", "2", "1"]);
   expect(problems).toEqual([]);
 });

@@ -239,3 +239,44 @@ test("all walls of the picked wall's thickness are measured along their centre l
   await expect(ws.getByTestId("tk-wall-options").getByLabel("السمك سم")).toHaveValue("25");
   expect(problems).toEqual([]);
 });
+
+// A room's walls as the tracer should close them: where a wall stops short of the corner, where an opening runs
+// through both lines of a thick wall, and along a curved wall drawn as an arc.
+const K = 0.5523;
+const bay = () => {
+  // 4 x 4 m with its right side a half circle of 2 m radius, drawn as two quarter-circle curves
+  const c = (x: number, y: number) => `${X(x)} ${PH - Y(y)}`;
+  return wallPlan([[4, 0, 0, 0], [0, 0, 0, 4], [0, 4, 4, 4]])
+    + `${c(4, 0)} m ${c(4 + 2 * K, 0)} ${c(6, 2 - 2 * K)} ${c(6, 2)} c ${c(6, 2 + 2 * K)} ${c(4 + 2 * K, 4)} ${c(4, 4)} c S\n`;
+};
+const closing: { name: string; content: () => string; at: [number, number]; area: [number, number]; points?: number }[] = [
+  { name: "a wall stopping 2 m short of the corner", content: () => wallPlan([[0, 0, 3, 0], [5, 0, 5, 4], [0, 4, 5, 4], [0, 0, 0, 4]]), at: [2.5, 2], area: [19.3, 20.3] },
+  {
+    name: "a 2.2 m opening through both lines of a wall",
+    content: () => wallPlan([[0, 0, 1.5, 0], [3.7, 0, 5.4, 0], [5.4, 0, 5.4, 4.4], [0, 4.4, 5.4, 4.4], [0, 0, 0, 4.4],
+      [0.2, 0.2, 1.5, 0.2], [3.7, 0.2, 5.2, 0.2], [5.2, 0.2, 5.2, 4.2], [0.2, 4.2, 5.2, 4.2], [0.2, 0.2, 0.2, 4.2], [1.5, 0, 1.5, 0.2], [3.7, 0, 3.7, 0.2]]),
+    at: [2.7, 2.2], area: [19.3, 20.3],
+  },
+  { name: "a curved wall", content: bay, at: [2, 2], area: [21.6, 22.9], points: 30 },
+];
+
+for (const c of closing) {
+  test(`a click measures the whole room behind ${c.name}`, async ({ page, baseURL }) => {
+    const pdf = join(folder, "إغلاق.pdf");
+    writeFileSync(pdf, await makePdf([{ content: c.content(), size: [600, PH] }], { keywords: "brs-cad-scale=100" }));
+    await newProjectId(page, `إغلاق ${Date.now()}`);
+    const ws = await openSheet(page, baseURL, pdf);
+    await ws.getByRole("toolbar", { name: "أدوات القياس" }).getByRole("button", { name: "غرفة بنقرة داخلها" }).click();
+    await clickAt(page, X(c.at[0]), Y(c.at[1]));
+    await expect(ws.getByTestId("tk-quantity")).toHaveText(/: \d+\.\d\d م²$/, { timeout: 15_000 });
+    const area = Number(/([\d.]+) م²$/.exec((await ws.getByTestId("tk-quantity").textContent()) ?? "")![1]);
+    expect(area).toBeGreaterThan(c.area[0]);
+    expect(area).toBeLessThan(c.area[1]);
+    if (c.points) {
+      // the outline follows the arc in small steps instead of cutting across it
+      const points = Math.max(...(await ws.locator(".tk-sheet svg polygon").evaluateAll((ps) => ps.map((p) => (p.getAttribute("points") ?? "").trim().split(/\s+/).length))));
+      expect(points).toBeGreaterThanOrEqual(c.points);
+    }
+    expect(problems).toEqual([]);
+  });
+}

@@ -4,7 +4,7 @@
 import { useCallback, useEffect, useRef, useState, useSyncExternalStore, type PointerEvent, type ReactNode, type WheelEvent } from "react";
 import { translate } from "../i18n";
 import { ask } from "../shell/dialogs";
-import { pageTextData, renderPage, type PdfDoc } from "../plans/pdf";
+import { gated, pageTextBoxes, pageTextData, renderPage, sheetOrder, type PdfDoc } from "../plans/pdf";
 import { mainDrawingArea, visibleSegments, type Segment } from "../plans/vectors";
 import { resolveScale } from "../plans/scale";
 import {
@@ -17,6 +17,7 @@ import { CountTools } from "./count/CountTools";
 import { metresPerPoint } from "./document";
 import { ExportMenu } from "./exports/ExportMenu";
 import { SavedViews } from "./SavedViews";
+import { LayerPanel, TEXT_KEY } from "./LayerPanel";
 import { SharpLayer, SideSheet } from "./SheetViews";
 import type { OpenedDrawing } from "./opening";
 import type { TakeoffSession } from "./session";
@@ -24,7 +25,9 @@ import { useMeasure } from "./measure/useMeasure";
 import { copyToSheet } from "./measure/copySheet";
 import { CopySheetDialog } from "./measure/CopySheetDialog";
 import { selectionOf, setSelection, useSelection } from "./measure/selection";
-import { elementById } from "./catalogue/catalogue";
+import { elementById, OWN_RIBBON } from "./catalogue/catalogue";
+import { setElementTaker } from "./measure/hooks";
+import type { Meas } from "./document";
 import { countStops, itemView, nextStop, rowItem } from "./showItem";
 import type { QtyRow } from "./items/rows";
 
@@ -104,7 +107,8 @@ function useThumbs(doc: PdfDoc, pages: readonly number[], on: boolean): Readonly
         if (!live) return;
         if (made.current.has(p)) continue;
         try {
-          made.current.set(p, (await renderPage(doc, p, THUMB_SIZE)).toDataURL("image/jpeg", 0.75));
+          // after other batches of heavy renders, not beside them
+          made.current.set(p, (await gated(() => renderPage(doc, p, THUMB_SIZE))).toDataURL("image/jpeg", 0.75));
         } catch {
           made.current.set(p, "");
         }
@@ -121,6 +125,8 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
   const state = useSessionState(session);
   const pages = drawing.sheets.map((s) => s.index);
   const shown = visibleSheets(pages, state.drop);
+  // Listed by floor, from the basement up to the roof, as their titles name them.
+  const ordered = sheetOrder(drawing.sheets.map((s) => ({ key: String(s.index), floor: s.title }))).map((k) => drawing.sheets.find((s) => String(s.index) === k)!);
   const [page, setPage] = useState(() => (shown.includes(session.page) ? session.page : shown[0] ?? 1));
   const sheet = drawing.sheets.find((s) => s.index === page) ?? drawing.sheets[0]!;
   const rot: Rotation = asRotation(state.rots.get(page));
@@ -147,9 +153,11 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
   const drag = useRef<{ x: number; y: number } | null>(null);
   const [browser, setBrowser] = useState(browserShown);
   const [layersShown, setLayersShown] = useState(true);
+  // Shown with the drawing the panel stays; opened again by the user it floats and closes by itself.
+  const [layersFloat, setLayersFloat] = useState(false);
   // The catalogue element active in the tool bar: the items measured meanwhile carry it.
   const [choice, setChoice] = useState<CatalogueChoice | null>(null);
-  const element = choice ? activeElementOf(choice.element, choice.chosen) : null;
+  const element = choice ? activeElementOf(choice.element, choice.chosen, choice.typed) : null;
   const discipline = useDiscipline();
   const thumbs = useThumbs(drawing.doc, shown, browser);
   const showBrowser = (on: boolean) => {
@@ -250,13 +258,16 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
   useEffect(() => {
     let live = true;
     setRendering(true);
-    const skip = removed.length ? { segs: removed, textBoxes: [], images: [] } : undefined;
-    renderPage(drawing.doc, page, RENDER_SIZE, undefined, state.hidden, skip).then((c) => {
+    const noText = state.chidden.includes(TEXT_KEY);
+    (noText ? pageTextBoxes(drawing.doc, page) : Promise.resolve([])).then((textBoxes) => {
+      const skip = removed.length || textBoxes.length ? { segs: removed, textBoxes, images: [] } : undefined;
+      return renderPage(drawing.doc, page, RENDER_SIZE, undefined, state.hidden, skip);
+    }).then((c) => {
       if (live) setImage(c.toDataURL("image/jpeg", 0.9));
     }, (err: unknown) => live && setMessage(err instanceof Error ? err.message : String(err))).finally(() => live && setRendering(false));
     return () => { live = false; };
     // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [drawing.doc, page, hiddenKey, removed]);
+  }, [drawing.doc, page, hiddenKey, removed, state.chidden.includes(TEXT_KEY)]);
 
   useEffect(() => {
     let live = true;
@@ -365,11 +376,6 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
     setPage(visibleSheets(pages, drop)[0]!);
   };
 
-  const toggleLayer = (id: string) => {
-    const hidden = state.hidden.includes(id) ? state.hidden.filter((h) => h !== id) : [...state.hidden, id];
-    session.change({ hidden }, "v");
-  };
-
   const userScale = state.scales.get(page) ?? null;
   const scaleValue = userScale ?? scale?.value ?? null;
   const unit = cadUnitNote(drawing.keywords);
@@ -403,12 +409,29 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
   const measure = useMeasure({
     session, doc: drawing.doc, page, sheet, view, rot, viewSize: size, scale: scaleValue, setView,
     fitView: () => setView(fit(sheet.width, sheet.height, size.w, size.h, rot)), rotateLeft: () => rotate(-1), notify: setMessage,
-    compare: previous ? () => setComparing((c) => !c) : undefined, title: sheet.title, element, catalogue: choice, toggleBrowser: () => showBrowser(!browser), toggleLayers: () => setLayersShown((v) => !v),
-    chooseElement, layers: drawing.layers,
+    compare: previous ? () => setComparing((c) => !c) : undefined, title: sheet.title, element, catalogue: choice, toggleBrowser: () => showBrowser(!browser), toggleLayers: () => { setLayersFloat(true); setLayersShown((v) => !v); },
+    chooseElement, layers: drawing.layers, sheets: ordered, freshUsed: () => setChoice((c) => (c?.fresh ? { ...c, fresh: false } : c)),
     copyToSheet: shown.length > 1 ? () => (selectionOf(session).length ? setCopying(true) : setMessage(translate("حدّد شكلاً أولاً."))) : undefined,
   });
 
   useEffect(() => setRemoved(measure.removed), [measure.removed]);
+
+  // "Add to this item" in the list: the item's element, when the ribbon shows it and its new shapes would join the item.
+  const takeElement = useRef<(item: Meas) => boolean>(() => false);
+  takeElement.current = (item) => {
+    const el = elementById(item.el);
+    if (!el || (el.disc !== discipline && OWN_RIBBON.has(el.disc))) return false;
+    const chosen = el.items.find((i) => i.name === item.name || i.name === item.desc);
+    if (activeElementOf(el, chosen).name.trim() !== String(item.name ?? "").trim()) return false;
+    setChoice({ element: el, chosen });
+    const first = canvasToolsOf(el)[0];
+    if (first) measure.setTool(first);
+    return true;
+  };
+  useEffect(() => {
+    setElementTaker((item) => takeElement.current(item));
+    return () => setElementTaker(null);
+  }, []);
 
   return (
     <div className="tk-workspace" data-testid="tk-workspace">
@@ -463,7 +486,7 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
         </div>
       )}
       {copying && (
-        <CopySheetDialog sheets={drawing.sheets.filter((s) => shown.includes(s.index) && s.index !== page)} onCopy={copySelection} onCancel={() => setCopying(false)} />
+        <CopySheetDialog sheets={ordered.filter((s) => shown.includes(s.index) && s.index !== page)} onCopy={copySelection} onCancel={() => setCopying(false)} />
       )}
       <div className="tk-body">
         <nav className="tk-sheets" aria-label={translate("اللوحات")}>
@@ -477,7 +500,7 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
             {browser ? translate("أخفِ صور اللوحات") : translate("أظهر صور اللوحات")}
           </button>
           <ol data-testid="tk-sheets">
-            {drawing.sheets.filter((s) => shown.includes(s.index)).map((s) => (
+            {ordered.filter((s) => shown.includes(s.index)).map((s) => (
               <li key={s.index}>
                 <button type="button" aria-current={s.index === page} onClick={() => setPage(s.index)}>
                   {browser && thumbs.get(s.index) ? <img src={thumbs.get(s.index)} alt="" width={160} /> : null}
@@ -521,21 +544,11 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
           {rendering && <div className="tk-busy" role="status">{translate("يرسم اللوحة…")}</div>}
           {compare?.note && <div className="tk-busy" role="status">{compare.note}</div>}
         </div>
-        <aside className="tk-layers" aria-label={translate("طبقات الرسم")} hidden={!layersShown}>
-          <h3>{translate("طبقات الرسم")}</h3>
-          {drawing.layers.length === 0 ? <p>{translate("لا طبقات في هذا المخطط.")}</p> : (
-            <ul data-testid="tk-layers">
-              {drawing.layers.map((l) => (
-                <li key={l.id}>
-                  <label>
-                    <input type="checkbox" checked={!state.hidden.includes(l.id)} onChange={() => toggleLayer(l.id)} /> <bdi>{l.name}</bdi>
-                  </label>
-                </li>
-              ))}
-            </ul>
-          )}
-        </aside>
-        {side && <SideSheet doc={drawing.doc} sheets={drawing.sheets.filter((s) => shown.includes(s.index) && s.index !== page)} state={state} onClose={() => setSide(false)} />}
+        <LayerPanel
+          doc={drawing.doc} page={page} layers={drawing.layers} session={session} hidden={state.hidden} chidden={state.chidden}
+          shown={layersShown} floating={layersFloat} onClose={() => setLayersShown(false)} onHideByClick={() => measure.setTool("hide")}
+        />
+        {side && <SideSheet doc={drawing.doc} sheets={ordered.filter((s) => shown.includes(s.index) && s.index !== page)} state={state} onClose={() => setSide(false)} />}
         {sidePanel?.(setMessage, showBox)}
       </div>
     </div>

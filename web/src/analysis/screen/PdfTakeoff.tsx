@@ -6,6 +6,7 @@ import { useAnalysisCity } from "./city";
 import { translate } from "../../i18n";
 import { openPdf } from "../../plans/pdf/document";
 import { pageInfos } from "../../plans/pdf/pages";
+import { sheetOrder } from "../../plans/pdf/sheetOrder";
 import { api, errorMessage, type FileEntry } from "../../shell/api";
 import type { TakeoffStatus } from "../../shell/api/analysisResults";
 import { analysis } from "../../shell/status";
@@ -55,6 +56,12 @@ function liveProgress(status: TakeoffStatus | null, started: number): LiveProgre
 }
 
 const STAGE_WORD: Record<string, string> = { queued: "في الانتظار", running: "جارٍ", done: "انتهت", failed: "توقفت", cancelled: "أُلغيت" };
+
+// The pages listed by zone, then by floor from the basement up to the roof.
+function byFloor<T extends { page: number; floor?: string | null; zone?: string }>(list: readonly T[]): T[] {
+  const keys = sheetOrder(list.map((s) => ({ key: String(s.page), building: s.zone ?? "", ...(s.floor ? { floor: s.floor } : {}) })));
+  return keys.map((k) => list.find((s) => String(s.page) === k)!);
+}
 
 // What the start screen chose to go with the drawing.
 export interface TakeoffChoice { focus: Focus; city: string }
@@ -320,7 +327,7 @@ export function PdfTakeoff({ files, choice = NO_CHOICE, projectId, onAccepted, a
               </tr>
             </thead>
             <tbody>
-              {sheets.map((s) => (
+              {byFloor(sheets).map((s) => (
                 <tr key={s.page} data-page={s.page}>
                   <td>
                     <input type="checkbox" aria-label={translate("صفحة {n}", { n: s.page })} checked={chosen.includes(s.page)}

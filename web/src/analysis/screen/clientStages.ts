@@ -3,7 +3,7 @@
 // readings when the user asked for the self-checking take-off. Results come back in page order.
 import { openPdf, type PdfDoc } from "../../plans/pdf/document";
 import { pageText } from "../../plans/pdf/text";
-import { renderForUpload } from "../../plans/pdf/render";
+import { gated, renderForUpload } from "../../plans/pdf/render";
 import { reduceLargeUploadImage } from "../../plans/pdf/upload";
 import { pageSegments } from "../../plans/vectors/page";
 import { api } from "../../shell/api";
@@ -72,7 +72,7 @@ async function imagesBody(doc: PdfDoc, stage: Stage, input: ClientStagesInput) {
   for (const p of parts) {
     const c = p.part?.crop;
     const whole = bySheet.get(p.page)?.crop;
-    const canvas = await renderForUpload(doc, p.page, c ? { x0: c.x, y0: c.y, x1: c.x + c.w, y1: c.y + c.h } : whole);
+    const canvas = await gated(() => renderForUpload(doc, p.page, c ? { x0: c.x, y0: c.y, x1: c.x + c.w, y1: c.y + c.h } : whole));
     images.push(reduceLargeUploadImage(canvas));
   }
   const texts = await stageTexts(doc, stage.pages, bySheet);

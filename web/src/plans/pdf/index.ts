@@ -5,7 +5,7 @@ export { pageInfos } from "./pages";
 export type { PageInfo, PageInfoOptions } from "./pages";
 export { pageText, pageTextRuns, pageTextBoxes, pageTextData, cutText, WHOLE_PAGE } from "./text";
 export type { Box, Crop, TextItem, TextRun, PageTextData } from "./text";
-export { renderPage, renderForUpload, renderGate, listLayers } from "./render";
+export { renderPage, renderForUpload, renderGate, gated, listLayers } from "./render";
 export type { Layer } from "./render";
 export { skipping } from "./skipping";
 export type { SkipSet, SkipSegment, PageMapper } from "./skipping";

@@ -12,6 +12,13 @@ export interface Layer {
 // Independent batches of heavy renders wait for each other through this one promise.
 export const renderGate: { p: Promise<unknown> } = { p: Promise.resolve() };
 
+/** Heavy renders of independent callers one after the other: the work waits for the batch before it. */
+export function gated<T>(work: () => Promise<T>): Promise<T> {
+  const mine = renderGate.p.catch(() => undefined).then(work);
+  renderGate.p = mine.catch(() => undefined);
+  return mine;
+}
+
 export async function listLayers(doc: PdfDoc): Promise<Layer[]> {
   try {
     const cfg = await doc.getOptionalContentConfig();

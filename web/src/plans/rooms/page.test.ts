@@ -5,6 +5,7 @@ import { openPdf, type PdfDoc } from "../pdf/document";
 import { areaScaleCheck, setScaleOverride } from "../scale/resolve";
 import { automaticRooms, printedAreaOfRoom, roomsSummaryOf, NO_SCALE, roomAtClicks, roomsAtScale, setRemovedWallSegments, setSeparators, analysisVectors } from "./page";
 import type { TracedRoom } from "./trace";
+import { pageSegments, setRemovedSegments } from "../vectors/page";
 
 // Four rooms of 4 x 3 m at 1:100 in a row of two by two, each labelled with a name and a printed area 1.5 times
 // what the lines measure (the sheet was drawn at another scale than the one assumed).
@@ -69,6 +70,15 @@ describe("rooms of a document page", { timeout: 30_000 }, () => {
     expect(((await roomAtClicks(doc, 1, click(), 100)) as TracedRoom).area).toBeCloseTo(12, 0);
     setSeparators(doc, 1, []);
     setRemovedWallSegments(doc, 1, []);
+  });
+
+  it("a partition hidden from the drawing (by a click or its colour group) is no wall for the trace", async () => {
+    const partition = (await pageSegments(doc, 1)).filter((s) => Math.abs(s.x0 - s.x1) < 0.01 && Math.abs(s.x0 - (100 + 4 * M)) < 0.5);
+    expect(partition).toHaveLength(1);
+    setRemovedSegments(doc, 1, new Set(partition));
+    expect(((await roomAtClicks(doc, 1, click(), 100)) as TracedRoom).area).toBeGreaterThan(20);
+    setRemovedSegments(doc, 1, null);
+    expect(((await roomAtClicks(doc, 1, click(), 100)) as TracedRoom).area).toBeCloseTo(12, 0);
   });
 
   it("summarises the rooms of a page once its scale is set, and gives nothing before", async () => {

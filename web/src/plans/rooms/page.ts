@@ -3,7 +3,7 @@
 import type { PdfDoc } from "../pdf/document";
 import { docCache, docPromiseCache } from "../pdf/cache";
 import { listLayers } from "../pdf/render";
-import { hiddenLayers, pageVectors } from "../vectors/page";
+import { hiddenLayers, pageVectors, removedSegments } from "../vectors/page";
 import { analysisOf, packVectors, type AnalysisVectors } from "./analysis";
 import { RoomTracer } from "./tracer";
 import type { PageGeometry, Pt, TracedRoom, TraceResult } from "./trace";
@@ -79,6 +79,18 @@ export function keepMask(a: AnalysisVectors, hidden: ReadonlySet<string>, remove
   return keep;
 }
 
+// The wall segments the user removed, with the drawing's lines hidden by a click or by their colour group: the
+// same lines in the analysis vectors, found by their ends.
+function hiddenHere(a: AnalysisVectors, hidden: ReadonlySet<{ x0: number; y0: number; x1: number; y1: number }>, removed: ReadonlySet<number>): ReadonlySet<number> {
+  if (!hidden.size) return removed;
+  const key = (x0: number, y0: number, x1: number, y1: number) => `${x0.toFixed(2)},${y0.toFixed(2)},${x1.toFixed(2)},${y1.toFixed(2)}`;
+  const gone = new Set<string>();
+  for (const s of hidden) gone.add(key(s.x0, s.y0, s.x1, s.y1)).add(key(s.x1, s.y1, s.x0, s.y0));
+  const out = new Set(removed);
+  a.segs.forEach((s, i) => gone.has(key(s.x0, s.y0, s.x1, s.y1)) && out.add(i));
+  return out;
+}
+
 export async function roomAtClicks(
   doc: PdfDoc, page: number, clicks: Pt | Pt[], scale: number | null,
   opts: { seps?: readonly Separator[]; signal?: AbortSignal } = {},
@@ -89,7 +101,7 @@ export async function roomAtClicks(
   const geo = packedCache.get(doc, page, () => packVectors(a));
   const e = editsOf(doc, page);
   const job = {
-    page: pageId(doc, page), geo, keep: keepMask(a, hiddenLayers(doc), e.removed),
+    page: pageId(doc, page), geo, keep: keepMask(a, hiddenLayers(doc), hiddenHere(a, removedSegments(doc, page), e.removed)),
     seps: [...e.seps, ...(opts.seps ?? [])].map((l) => [...l] as Separator), scale, n: page, clicks, signal: opts.signal,
   };
   const t = roomTracer();
@@ -127,7 +139,14 @@ export async function automaticRooms(doc: PdfDoc, page: number, scale: number | 
 }
 
 // The rooms the scale check compares with the areas printed on the sheet.
-export const roomsAtScale: RoomsAtScale = async (doc, page, scale) => (await automaticRooms(doc, page, scale))?.rooms ?? [];
+// Every text written inside a room counts among its labels: the label-seeded finder keeps only the room names,
+// and the check reads the areas written beside them.
+export const roomsAtScale: RoomsAtScale = async (doc, page, scale) => {
+  const rooms = (await automaticRooms(doc, page, scale))?.rooms ?? [];
+  if (!rooms.length) return rooms;
+  const texts = await pageTexts(doc, page);
+  return rooms.map((r) => ({ ...r, labels: [...new Set([...r.labels, ...texts.filter((t) => pointInPolygon(t.x, t.y, r.poly)).map((t) => t.s.trim())])] }));
+};
 
 export async function sheetFrame(doc: PdfDoc, page: number): Promise<Box | null> {
   const a = await analysisVectors(doc, page);

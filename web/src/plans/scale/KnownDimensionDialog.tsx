@@ -20,7 +20,9 @@ export interface KnownDimensionDialogProps {
 
 const RENDER_PX = 3000;
 const MAX_END_POINTS = 300_000;
-const ZOOMS = [1, 1.5, 2.25, 3.375, 5.0625, 7.59375, 8].map((z) => Math.round(z * 100));
+// Zoom steps of x1.5 from the 200 % it opens at, within 100-800 %.
+const MIN_ZOOM = 100, MAX_ZOOM = 800;
+export const zoomStep = (zoom: number, dir: 1 | -1) => Math.round(Math.min(MAX_ZOOM, Math.max(MIN_ZOOM, dir > 0 ? zoom * 1.5 : zoom / 1.5)));
 
 export function KnownDimensionDialog(props: KnownDimensionDialogProps) {
   const [page, setPage] = useState(props.page);
@@ -77,9 +79,9 @@ export function KnownDimensionDialog(props: KnownDimensionDialogProps) {
             {props.pages.map((p) => <option key={p.index} value={p.index}>{p.title || String(p.index)}</option>)}
           </select>
         </label>
-        <button type="button" disabled={zoom <= ZOOMS[0]} onClick={() => setZoom(ZOOMS[Math.max(0, ZOOMS.indexOf(zoom) - 1)])}>−</button>
+        <button type="button" disabled={zoom <= MIN_ZOOM} onClick={() => setZoom(zoomStep(zoom, -1))}>−</button>
         <span>{zoom}%</span>
-        <button type="button" disabled={zoom >= ZOOMS[ZOOMS.length - 1]} onClick={() => setZoom(ZOOMS[Math.min(ZOOMS.length - 1, ZOOMS.indexOf(zoom) + 1)])}>+</button>
+        <button type="button" disabled={zoom >= MAX_ZOOM} onClick={() => setZoom(zoomStep(zoom, 1))}>+</button>
       </header>
       <p>{translate("انقر طرفَي بُعد معروف على اللوحة، ثم اكتب طوله بالمليمتر.")}</p>
       <div style={{ overflow: "auto", maxHeight: "60vh" }}>

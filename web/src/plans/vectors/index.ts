@@ -4,7 +4,7 @@ export { segLength, styledOf } from "./segment";
 export { extractVectors } from "./extract";
 export {
   pageVectors, pageSegments, styledSegments, visibleSegments, setHiddenLayers, hiddenLayers, setRemovedSegments,
-  removedSegments, segmentsPerLayer, layerStats, styleGroups, groupStyles,
+  removedSegments, segmentsPerLayer, layerStats, styleGroups, groupStyles, groupKeyOf,
 } from "./page";
 export type { StyleGroup } from "./page";
 export { arabicNormal, isAnnotationLayer, layerRoles, pageLayerRoles, roleByName } from "./roles";

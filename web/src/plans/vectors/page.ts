@@ -86,17 +86,19 @@ export interface StyleGroup {
   n: number;
 }
 
+/** The colour panel's group of a segment: its colour, its width to 0.05 and whether it is dashed. */
+export function groupKeyOf(s: Segment): string {
+  return `${s.col ?? "#000000"}|${Number((Math.round(s.lw / 0.05) * 0.05).toFixed(2))}|${s.d ? "d" : ""}`;
+}
+
 export function groupStyles(segments: readonly Segment[], hidden: ReadonlySet<string> = new Set()): StyleGroup[] {
   const groups = new Map<string, StyleGroup>();
   for (const s of segments) {
     if (s.oc !== undefined && hidden.has(s.oc)) continue;
-    const col = s.col ?? "#000000";
-    const lw = Math.round(s.lw / 0.05) * 0.05;
-    const lwKey = Number(lw.toFixed(2));
-    const key = `${col}|${lwKey}|${s.d ? "d" : ""}`;
+    const key = groupKeyOf(s);
     const g = groups.get(key);
     if (g) g.n++;
-    else groups.set(key, { key, col, lw: lwKey, dashed: !!s.d, n: 1 });
+    else groups.set(key, { key, col: s.col ?? "#000000", lw: Number((Math.round(s.lw / 0.05) * 0.05).toFixed(2)), dashed: !!s.d, n: 1 });
   }
   return [...groups.values()].sort((a, b) => b.n - a.n);
 }

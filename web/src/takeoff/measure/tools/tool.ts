@@ -34,12 +34,16 @@ export interface MeasureContext {
   /** The trade catalogue's active element, when the item panel has one. */
   element?: ActiveElement | null;
   /** The catalogue element itself and its ready item chosen, for finding the item to add to. */
-  catalogue?: { element: CatalogueElement; chosen?: ReadyItem; second?: number | null } | null;
+  catalogue?: { element: CatalogueElement; chosen?: ReadyItem; second?: number | null; fresh?: boolean } | null;
+  /** The one-time request for a new item of the element was used. */
+  freshUsed?: () => void;
   /** Signed in and online: the room tool may read rooms online. */
   online?: boolean;
   title?: string;
   /** Takes an element of the trade catalogue by its id, as its button in the catalogue row does. */
   chooseElement?: (id: string) => void;
+  /** The drawing's sheets, for measuring a known dimension on another one. */
+  sheets?: readonly { index: number; title: string }[];
   /** The drawing's layers, by their ids and names. */
   layers?: readonly { id: string; name: string }[];
   /** Opens the copy of the selection to another sheet. */
