@@ -47,7 +47,7 @@ constexpr int big_count = 3;
 constexpr int rounds = 5;
 
 struct File {
-    std::string rel;  // "<folder>/<name>", as the page sends it in x-rel
+    std::string rel;  // "<folder>/<name>", as the page names it in the body's list
     bool big;
 };
 
