@@ -58,8 +58,10 @@ bench: web
 	  "$$b" | tee build/bench/last.txt || failed=1; \
 	  grep -E 'goal' build/bench/last.txt | sed -E "s|^ *|$$(basename $$b): |" >> build/bench/goals.txt || true; \
 	done; \
-	(cd web && npx vitest run --config bench/vitest.config.ts) || failed=1; \
+	(cd web && npx vitest run --config bench/vitest.config.ts) | tee build/bench/web.txt || failed=1; \
+	grep -E 'goal' build/bench/web.txt | sed -E 's|^ *|page: |' >> build/bench/goals.txt || true; \
 	[ ! -f scripts/bench ] || scripts/bench || failed=1; \
+	! grep -qE 'OVER|NOT met|MISSED' build/bench/goals.txt || failed=1; \
 	echo "Goals:"; cat build/bench/goals.txt; \
 	if [ $$failed -ne 0 ]; then echo "make bench: a goal was missed"; fi; exit $$failed
 

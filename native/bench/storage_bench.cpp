@@ -1,9 +1,12 @@
 // db_save and db_load against what they cannot do without, measured in the same run on the same file
 // system, interleaved, medians: sealing and writing the bytes durably (plus the hard link of the previous
-// copy) for a save, reading and opening the file for a load. Goals: save at most 1.5x its floor at 10 and
-// 50 MB, load at most 1.2x.
+// copy) for a save, reading and opening the file (its header read apart, so the text is never moved) for
+// a load. Goals: save at most 1.5x its floor at 10 and 50 MB, load at most 1.2x. The load's check that
+// the text is UTF-8 runs beside the decryption at about 15 GB/s, a fifth of the decryption's time, which
+// the floor does not do.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -91,14 +94,16 @@ bool save_floor(const DataKey& key, const fs::path& folder, std::string_view tex
     return write_durably(folder / "company.tmp", db, *sealed) && sync_folder(folder);
 }
 
-// The least a load must do: read the file and open it where it lies.
+// The least a load must do: read the file, its header apart, and open the rest where it lies.
 bool load_floor(const DataKey& key, const fs::path& file) {
     int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
-    std::string bytes(static_cast<size_t>(fs::file_size(file)), '\0');
-    bool ok = ::read(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    std::string head(container_header, '\0');
+    std::string body(static_cast<size_t>(fs::file_size(file)) - container_header, '\0');
+    iovec parts[2] = {{head.data(), head.size()}, {body.data(), body.size()}};
+    bool ok = ::readv(fd, parts, 2) == static_cast<ssize_t>(head.size() + body.size());
     ::close(fd);
-    auto text = open_container(key, std::move(bytes));
+    auto text = open_container(key, head, std::move(body));
     benchmark::DoNotOptimize(text);
     return ok && text.ok();
 }

@@ -150,7 +150,7 @@ int main(int argc, char** argv) {
                 r.value("a3Area", 0.0));
     std::printf("  A0 sheet, 300,000 segments:    next clicks %6.1f ms (area %.2f m²)\n", a0, r.value("a0Area", 0.0));
     bool ok = a3 > 0 && first <= 150 && a3 <= 150 && a0 <= 2 * a3;
-    std::printf("  A3 click at most 150 ms, the first one too: %s\n", verdict(first <= 150 && a3 <= 150));
+    std::printf("  A3 click, the first one too (goal at most 150 ms): %s\n", verdict(first <= 150 && a3 <= 150));
     std::printf("  ratio A0 / A3 %.2fx (goal at most 2x): %s\n", a0 / a3, verdict(a0 <= 2 * a3));
     if (r.contains("worker") && r["worker"].is_object()) {
         const json& w = r["worker"];

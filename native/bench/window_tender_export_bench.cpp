@@ -1,5 +1,7 @@
 // A tender export through the real window: `tender_begin_export` in an output folder recorded as the
-// folder dialog would record it, then 297 files of 100 KiB and 3 of 50 MiB as raw bodies of `tender_write`.
+// folder dialog would record it, then 297 files of 100 KiB and 3 of 50 MiB as raw bodies of
+// `tender_write_files`, sent as the page sends them (files up to 8 MiB to a body, a larger file alone,
+// two bodies in flight) and, for the reading, one file to a body with one in flight.
 // Side by side, in the same run and alternating, a floor loop writes the same files (same names, same bytes)
 // with a temporary file, fsync, rename and a folder fsync each. Goal: at most 1.5x the floor.
 // For the reading, the same bodies also go to a bare handler that drops them: the cost of the bytes alone.
@@ -45,7 +47,7 @@ constexpr int big_count = 3;
 constexpr int rounds = 5;
 
 struct File {
-    std::string rel;  // "<folder>/<name>", as the page sends it in x-rel
+    std::string rel;  // "<folder>/<name>", as the page names it in the body's list
     bool big;
 };
 
@@ -72,14 +74,14 @@ std::string pattern(size_t size) {
     return s;
 }
 
-// Time spent inside `tender_write` itself (on the runtime's threads), since the last round.
+// Time spent inside `tender_write_files` itself (on the runtime's threads), since the last round.
 std::mutex g_write_mutex;
 double g_write_big_ms = 0, g_write_small_ms = 0;
 
 struct ExportRun {
     double ms = 0;
     double big_ms = 0;                         // the three large files' share, seen from the page
-    double command_big_ms = 0, command_small_ms = 0;  // inside `tender_write`
+    double command_big_ms = 0, command_small_ms = 0;  // inside `tender_write_files`
 };
 
 struct Bench {
@@ -207,6 +209,8 @@ gboolean on_bench_message(WebKitUserContentManager*, JSCValue* message, WebKitSc
     return TRUE;
 }
 
+const char* mode_name(int k) { return k == 2 ? "the page's way" : "one file to a body"; }
+
 std::string page_script() {
     return R"JS(
 (() => {
@@ -222,23 +226,46 @@ std::string page_script() {
     const ipc = window.__BRS_IPC__;
     const { outId, files } = await ask({ op: 'setup' });
     const small = fill()JS" + std::to_string(small_size) + R"JS(), big = fill()JS" + std::to_string(big_size) + R"JS();
-    // `inFlight` writes at a time: one is what a page writing file after file does; two let one file's
-    // bytes cross while the other is being flushed.
-    const exportOnce = async (inFlight) => {
+    // The body as the page's tenderFilesBody makes it: a 4-byte length, the list, the bytes.
+    const bodyOf = (batch) => {
+      const list = new TextEncoder().encode(JSON.stringify(batch.map((f) => ({ rel: f.rel, size: f.bytes.length }))));
+      const body = new Uint8Array(4 + list.length + batch.reduce((n, f) => n + f.bytes.length, 0));
+      new DataView(body.buffer).setUint32(0, list.length, true);
+      body.set(list, 4);
+      let at = 4 + list.length;
+      for (const f of batch) { body.set(f.bytes, at); at += f.bytes.length; }
+      return body;
+    };
+    // Mode 2 is the page's way (exportWrite.ts): files up to 8 MiB to a body, a larger one alone, two
+    // bodies in flight, so one body's bytes cross while the other's files are flushed. Mode 1 is one file
+    // to a body and one body at a time.
+    const BATCH = 8 * 1024 * 1024;
+    const exportOnce = async (mode) => {
       const t = performance.now();
       const begun = await ipc.invoke('tender_begin_export', { outId, name: 'مناقصة المبنى الإداري' });
       let big_ms = 0, next = 0;
-      const worker = async () => {
+      const take = () => {
+        const batch = [];
+        let size = 0;
         while (next < files.length) {
-          const f = files[next++];
+          const f = files[next], bytes = f.big ? big : small;
+          if (batch.length > 0 && (mode === 1 || size + bytes.length > BATCH)) break;
+          batch.push({ rel: f.rel, bytes, big: f.big });
+          size += bytes.length;
+          next++;
+        }
+        return batch;
+      };
+      const worker = async () => {
+        for (let batch = take(); batch.length > 0; batch = take()) {
           const w = performance.now();
-          await ipc.invokeRaw('tender_write', f.big ? big : small,
-                              { 'x-export': encodeURIComponent(begun.id), 'x-rel': encodeURIComponent(f.rel) });
-          if (f.big) big_ms += performance.now() - w;
+          const a = await ipc.invokeRaw('tender_write_files', bodyOf(batch), { 'x-export': begun.id });
+          if (a.written.length !== batch.length) throw new Error('a body was not written whole');
+          if (batch.some((f) => f.big)) big_ms += performance.now() - w;
         }
       };
-      await Promise.all(Array.from({ length: inFlight }, worker));
-      await ask({ op: 'exported', inFlight, ms: performance.now() - t, big_ms, path: begun.path });
+      await Promise.all(Array.from({ length: mode === 2 ? 2 : 1 }, worker));
+      await ask({ op: 'exported', inFlight: mode, ms: performance.now() - t, big_ms, path: begun.path });
     };
     for (let r = 0; r < )JS" + std::to_string(rounds) + R"JS(; r++) {
       // Rotating the order, so none always finds the disk after the same other's flushes.
@@ -292,17 +319,17 @@ int main(int argc, char** argv) {
 
     WebKitWebContext* web = make_web_context(b.home / "webview", b.home / "cache");
     auto* host = new GtkHost(web);
-    // The program's table, with `tender_write` timed around its own work, so the transport's share shows.
+    // The program's table, with `tender_write_files` timed around its own work, so the transport's share shows.
     static CommandTable table;
     for (const auto& [name, spec] : command_table().all()) {
         CommandSpec copy = spec;
-        if (name == "tender_write")
+        if (name == "tender_write_files")
             copy.handler = [inner = spec.handler](Call& c) {
                 auto t = std::chrono::steady_clock::now();
                 Answer a = inner(c);
                 double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
                 std::lock_guard lock(g_write_mutex);
-                (c.invoke.body->size() == big_size ? g_write_big_ms : g_write_small_ms) += ms;
+                (c.invoke.body->size() >= big_size ? g_write_big_ms : g_write_small_ms) += ms;
                 return a;
             };
         table.add(std::move(copy));
@@ -339,8 +366,8 @@ int main(int argc, char** argv) {
                     b.floor_ms[i], b.floor_big_ms[i], b.bare_ms[i]);
         for (int k : {1, 2}) {
             const ExportRun& e = b.exports[k][i];
-            std::printf("    export, %d in flight %5.0f ms (large files %4.0f; inside tender_write %4.0f + %4.0f): %.2fx\n",
-                        k, e.ms, e.big_ms, e.command_big_ms, e.command_small_ms, e.ms / b.floor_ms[i]);
+            std::printf("    export, %-24s %5.0f ms (large files %4.0f; inside tender_write_files %4.0f + %4.0f): %.2fx\n",
+                        mode_name(k), e.ms, e.big_ms, e.command_big_ms, e.command_small_ms, e.ms / b.floor_ms[i]);
         }
     }
     double f = median(b.floor_ms);
@@ -348,7 +375,7 @@ int main(int argc, char** argv) {
     double bare = median(b.bare_ms);
     std::printf("  the bytes alone to a bare handler %5.0f ms median (%.0f MiB/s): floor plus this is %.2fx the floor\n",
                 bare, mib / (bare / 1000), (f + bare) / f);
-    bool met = false;  // with the number in flight the page uses
+    bool met = false;  // the page's way
     for (int k : {1, 2}) {
         std::vector<double> ms, ratios, inside;
         for (size_t i = 0; i < static_cast<size_t>(rounds); ++i) {
@@ -357,11 +384,15 @@ int main(int argc, char** argv) {
             inside.push_back(b.exports[k][i].command_big_ms + b.exports[k][i].command_small_ms);
         }
         double e = median(ms), ratio = median(ratios);
-        std::printf("  through the window, %d in flight  %6.0f ms median (%.0f MiB/s), %.0f ms of it inside tender_write\n",
-                    k, e, mib / (e / 1000), median(inside));
-        std::printf("  ratio %.2fx with %d in flight, the median of the rounds' ratios (goal at most 1.5x): %s\n", ratio,
-                    k, ratio <= 1.5 ? "met" : "NOT met");
-        met = met || ratio <= 1.5;
+        std::printf("  through the window, %-24s %6.0f ms median (%.0f MiB/s), %.0f ms of it inside tender_write_files\n",
+                    mode_name(k), e, mib / (e / 1000), median(inside));
+        if (k == 1) {
+            std::printf("  ratio %.2fx %s, the median of the rounds' ratios (for the reading)\n", ratio, mode_name(k));
+        } else {
+            std::printf("  ratio %.2fx %s, the median of the rounds' ratios (goal at most 1.5x): %s\n", ratio,
+                        mode_name(k), ratio <= 1.5 ? "met" : "NOT met");
+            met = ratio <= 1.5;
+        }
     }
     std::fflush(stdout);
     // The window's objects and the runtime's threads are left to the process's end.

@@ -10,18 +10,43 @@ namespace {
 
 Answer answer(Result<json> r) { return r ? Answer::success(r.release_value()) : Answer::record(r.error()); }
 
-Answer tender_write(Call& c) {
-    if (!c.invoke.body) return Answer::record(command_error_new("bad_request", "لا توجد بيانات للحفظ"));
+// Several files in one body, so a large export does not pay a round trip per file: a 4-byte little-endian
+// length, that many bytes of a JSON list of {"rel", "size"}, then the files' bytes in the list's order.
+Answer tender_write_files(Call& c) {
+    auto bad = [](const char* text) { return Answer::record(command_error_new("bad_request", text)); };
+    if (!c.invoke.body) return bad("لا توجد بيانات للحفظ");
     auto exp = c.invoke.headers.find("x-export");
-    if (exp == c.invoke.headers.end())
-        return Answer::record(command_error_new("bad_request", "معرّف التصدير غير موجود"));
-    auto rel = c.invoke.headers.find("x-rel");
-    if (rel == c.invoke.headers.end()) return Answer::record(command_error_new("bad_request", "مسار الملف غير موجود"));
+    if (exp == c.invoke.headers.end()) return bad("معرّف التصدير غير موجود");
     auto export_id = decode_header_strict(exp->second);
-    auto rel_path = decode_header_strict(rel->second);
-    if (!export_id || !rel_path) return Answer::record(command_error_new("bad_request", "مسار الملف غير صالح"));
-    auto r = write_export_file(*c.states.dirs, *export_id, *rel_path, *c.invoke.body);
-    return r ? Answer::success(r.release_value()) : Answer::record(r.error());
+    if (!export_id) return bad("معرّف التصدير غير صالح");
+
+    std::string_view body = *c.invoke.body;
+    if (body.size() < 4) return bad("قائمة الملفات غير صالحة");
+    const auto* b = reinterpret_cast<const unsigned char*>(body.data());
+    size_t list_len = size_t{b[0]} | size_t{b[1]} << 8 | size_t{b[2]} << 16 | size_t{b[3]} << 24;
+    if (list_len > body.size() - 4) return bad("قائمة الملفات غير صالحة");
+    json list = json::parse(body.substr(4, list_len), nullptr, false);
+    if (!list.is_array()) return bad("قائمة الملفات غير صالحة");
+    std::vector<ExportFileBytes> files;
+    size_t at = 4 + list_len;
+    for (const auto& f : list) {
+        if (!f.is_object() || !f.contains("rel") || !f["rel"].is_string() || !f.contains("size") ||
+            !f["size"].is_number_unsigned())
+            return bad("قائمة الملفات غير صالحة");
+        auto size = f["size"].get<uint64_t>();
+        if (size > body.size() - at) return bad("الملفات أقصر مما تقول قائمتها");
+        files.push_back({f["rel"].get<std::string>(), body.substr(at, size)});
+        at += size;
+    }
+    if (at != body.size()) return bad("الملفات أطول مما تقول قائمتها");
+
+    auto r = write_export_files(*c.states.dirs, *export_id, files);
+    if (r.error) {
+        // What was written before the failure stays written: the page retries only the rest.
+        r.error->details = json{{"written", r.written}};
+        return Answer::record(*r.error);
+    }
+    return Answer::success({{"written", r.written}});
 }
 
 }  // namespace
@@ -48,10 +73,10 @@ void add_tender_fs_commands(CommandTable& table) {
                    if (!r) return Answer::record(r.error());
                    return Answer::success({{"id", r->id}, {"name", r->name}, {"path", r->path}});
                }});
-    table.add({.name = "tender_write",
+    table.add({.name = "tender_write_files",
                .states = {StateKey::Dirs},
                .run = Run::Task,
-               .handler = tender_write,
+               .handler = tender_write_files,
                .raw_body = true});
     table.add({.name = "tender_reveal",
                .args = {{"exportId", ArgType::String}},

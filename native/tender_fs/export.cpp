@@ -5,7 +5,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
+#include <system_error>
+#include <thread>
 
 #include "app/settings.hpp"
 #include "app/ids.hpp"
@@ -197,8 +200,47 @@ Result<BegunExport> begin_export(TenderDirs& dirs, const std::string& out_id, co
     return b;
 }
 
-Result<std::string> write_export_file(TenderDirs& dirs, const std::string& export_id, const std::string& raw_rel,
-                                      std::string_view bytes) {
+namespace {
+
+// The folders a batch wrote into, each flushed once when the batch ends rather than after every file.
+class FolderFlushes {
+public:
+    void keep(Fd dir) {
+        struct stat st {};
+        if (::fstat(dir.fd, &st) != 0) {
+            ::fsync(dir.fd);
+            return;
+        }
+        for (const auto& k : m_kept)
+            if (k.dev == st.st_dev && k.ino == st.st_ino) return;
+        m_kept.push_back({st.st_dev, st.st_ino, std::move(dir)});
+    }
+    ~FolderFlushes() {
+        for (const auto& k : m_kept) ::fsync(k.dir.fd);
+    }
+
+private:
+    struct Kept {
+        dev_t dev;
+        ino_t ino;
+        Fd dir;
+    };
+    std::vector<Kept> m_kept;
+};
+
+// A file written under a temporary name in its open folder, not yet flushed nor given its name.
+struct Staged {
+    Fd dir, out;
+    std::string tmp, file, joined;
+    CommandError exists_error() const {
+        return command_error_with_message("exists", "الملف «" + file + "» موجود، ولا يُكتب فوقه.");
+    }
+    std::string context() const { return "تعذّر حفظ «" + file + "»"; }
+    void discard() const { ::unlinkat(dir.fd, tmp.c_str(), 0); }
+};
+
+Result<Staged> stage_one(TenderDirs& dirs, const std::string& export_id, const std::string& raw_rel,
+                         std::string_view bytes) {
     auto exp = TRY(lookup(dirs.exports, export_id));
     if (!exp) return fail(command_error_new("bad_path", unknown_export));
     if (bytes.size() > export_body_max) return fail(command_error_new("too_large", "الملف أكبر من ٥٠ ميغابايت."));
@@ -232,52 +274,132 @@ Result<std::string> write_export_file(TenderDirs& dirs, const std::string& expor
         dir = std::move(sub);
     }
 
-    const std::string& file = segments.back();
-    auto exists_error = [&] {
-        return command_error_with_message("exists", "الملف «" + file + "» موجود، ولا يُكتب فوقه.");
-    };
-    struct stat st {};
-    if (::fstatat(dir.fd, file.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return fail(exists_error());
+    Staged st;
+    st.file = segments.back();
+    struct stat there {};
+    if (::fstatat(dir.fd, st.file.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0) return fail(st.exists_error());
 
-    std::string tmp = file + "." + random_hex_id(4) + ".brstmp";
-    std::string context = "تعذّر حفظ «" + file + "»";
-    {
-        Fd out(::openat(dir.fd, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
-        if (out.fd < 0) return fail(fs_error(context, errno));
-        const char* p = bytes.data();
-        size_t left = bytes.size();
-        while (left > 0) {
-            ssize_t n = ::write(out.fd, p, left);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {
-                int err = errno;
-                ::unlinkat(dir.fd, tmp.c_str(), 0);
-                return fail(fs_error(context, err));
-            }
-            p += n;
-            left -= static_cast<size_t>(n);
-        }
-        if (::fsync(out.fd) != 0) {
+    st.tmp = st.file + "." + random_hex_id(4) + ".brstmp";
+    st.out = Fd(::openat(dir.fd, st.tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+    if (st.out.fd < 0) return fail(fs_error(st.context(), errno));
+    st.dir = std::move(dir);
+    const char* p = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0) {
+        ssize_t n = ::write(st.out.fd, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
             int err = errno;
-            ::unlinkat(dir.fd, tmp.c_str(), 0);
-            return fail(fs_error(context, err));
+            st.discard();
+            return fail(fs_error(st.context(), err));
         }
+        p += n;
+        left -= static_cast<size_t>(n);
     }
-    int rc = ::renameat2(dir.fd, tmp.c_str(), dir.fd, file.c_str(), RENAME_NOREPLACE);
+    for (auto& s : segments) st.joined += (st.joined.empty() ? "" : "/") + s;
+    return st;
+}
+
+// Gives a staged file its name once its bytes are flushed (`flush_err` is fsync's errno, or 0). Never
+// replaces a file that appeared meanwhile.
+Result<std::string> name_staged(Staged& st, int flush_err) {
+    st.out = Fd();
+    if (flush_err != 0) {
+        st.discard();
+        return fail(fs_error(st.context(), flush_err));
+    }
+    int rc = ::renameat2(st.dir.fd, st.tmp.c_str(), st.dir.fd, st.file.c_str(), RENAME_NOREPLACE);
     if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
-        rc = ::linkat(dir.fd, tmp.c_str(), dir.fd, file.c_str(), 0);
-        if (rc == 0) ::unlinkat(dir.fd, tmp.c_str(), 0);
+        rc = ::linkat(st.dir.fd, st.tmp.c_str(), st.dir.fd, st.file.c_str(), 0);
+        if (rc == 0) ::unlinkat(st.dir.fd, st.tmp.c_str(), 0);
     }
     if (rc != 0) {
         int err = errno;
-        ::unlinkat(dir.fd, tmp.c_str(), 0);
-        return fail(err == EEXIST ? exists_error() : fs_error(context, err));
+        st.discard();
+        return fail(err == EEXIST ? st.exists_error() : fs_error(st.context(), err));
     }
-    ::fsync(dir.fd);
+    return st.joined;
+}
 
-    std::string joined;
-    for (auto& s : segments) joined += (joined.empty() ? "" : "/") + s;
-    return joined;
+int flush_errno(int fd) { return ::fsync(fd) == 0 ? 0 : errno; }
+
+// Flushes the staged files side by side: the file system then commits many at once, where one after
+// another each waits for its own commit.
+std::vector<int> flush_all(const std::vector<Staged>& staged) {
+    std::vector<int> errs(staged.size(), 0);
+    constexpr size_t threads_max = 4;
+    if (staged.size() < 2) {
+        for (size_t i = 0; i < staged.size(); ++i) errs[i] = flush_errno(staged[i].out.fd);
+        return errs;
+    }
+    std::atomic<size_t> next{0};
+    auto flush_some = [&] {
+        for (size_t i; (i = next++) < staged.size();) errs[i] = flush_errno(staged[i].out.fd);
+    };
+    std::vector<std::thread> helpers;
+    for (size_t t = 1; t < std::min(threads_max, staged.size()); ++t) {
+        try {
+            helpers.emplace_back(flush_some);
+        } catch (const std::system_error&) {
+            break;  // fewer helpers: the rest are flushed here
+        }
+    }
+    flush_some();
+    for (auto& h : helpers) h.join();
+    return errs;
+}
+
+Result<std::string> write_one(TenderDirs& dirs, const std::string& export_id, const std::string& rel,
+                              std::string_view bytes) {
+    auto st = TRY(stage_one(dirs, export_id, rel, bytes));
+    auto named = TRY(name_staged(st, flush_errno(st.out.fd)));
+    ::fsync(st.dir.fd);
+    return named;
+}
+
+}  // namespace
+
+Result<std::string> write_export_file(TenderDirs& dirs, const std::string& export_id, const std::string& rel,
+                                      std::string_view bytes) {
+    return write_one(dirs, export_id, rel, bytes);
+}
+
+WrittenFiles write_export_files(TenderDirs& dirs, const std::string& export_id,
+                                const std::vector<ExportFileBytes>& files) {
+    // A group's files are staged in order, flushed side by side, then named in order; a group holds at
+    // most this many open files.
+    constexpr size_t group_max = 64;
+    WrittenFiles out;
+    FolderFlushes flushes;
+    for (size_t from = 0; from < files.size() && !out.error; from += group_max) {
+        std::vector<Staged> staged;
+        std::optional<CommandError> stage_error;
+        for (size_t i = from; i < std::min(files.size(), from + group_max); ++i) {
+            auto st = stage_one(dirs, export_id, files[i].rel, files[i].bytes);
+            if (!st) {
+                stage_error = st.release_error();
+                break;
+            }
+            staged.push_back(st.release_value());
+        }
+        auto errs = flush_all(staged);
+        for (size_t i = 0; i < staged.size(); ++i) {
+            if (out.error) {
+                staged[i].out = Fd();
+                staged[i].discard();
+                continue;
+            }
+            auto named = name_staged(staged[i], errs[i]);
+            if (!named) {
+                out.error = named.release_error();
+                continue;
+            }
+            out.written.push_back(named.release_value());
+            flushes.keep(std::move(staged[i].dir));
+        }
+        if (!out.error && stage_error) out.error = std::move(stage_error);
+    }
+    return out;
 }
 
 Result<fs::path> export_folder_to_reveal(TenderDirs& dirs, const std::string& export_id) {

@@ -51,6 +51,19 @@ Result<BegunExport> begin_export(TenderDirs& dirs, const std::string& out_id, co
 Result<std::string> write_export_file(TenderDirs& dirs, const std::string& export_id, const std::string& rel,
                                       std::string_view bytes);
 
+struct ExportFileBytes {
+    std::string rel;  // already decoded
+    std::string_view bytes;
+};
+struct WrittenFiles {
+    std::vector<std::string> written;  // as write_export_file answers each
+    std::optional<CommandError> error;  // of the first file not written; none after it was tried
+};
+// The files in order, each as write_export_file writes it, stopping at the first failure. Each folder
+// written into is flushed once, before this returns, rather than after every file.
+WrittenFiles write_export_files(TenderDirs& dirs, const std::string& export_id,
+                                const std::vector<ExportFileBytes>& files);
+
 Result<std::filesystem::path> export_folder_to_reveal(TenderDirs& dirs, const std::string& export_id);
 
 }  // namespace brs

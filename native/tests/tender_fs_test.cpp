@@ -6,12 +6,14 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "app/command_table.hpp"
 #include "app/ids.hpp"
 #include "app/text.hpp"
 #include "platform/fsx.hpp"
 #include "tender_fs/export.hpp"
 #include "tender_fs/name_rules.hpp"
 #include "tender_fs/project_folders.hpp"
+#include "app_fakes.hpp"
 
 namespace fs = std::filesystem;
 using namespace brs;
@@ -92,6 +94,100 @@ TEST_F(Export, WritesFilesOnceAndNeverReplaces) {
     EXPECT_EQ(*platform::read_file(folder / "حزمة" / "جدول.xlsx"), "first");
     for (auto& e : fs::recursive_directory_iterator(folder))
         EXPECT_EQ(e.path().string().find("brstmp"), std::string::npos);
+}
+
+TEST_F(Export, SeveralFilesAreWrittenInOrderUpToTheFirstFailure) {
+    ASSERT_TRUE(write_export_file(dirs, export_id, "أ/قديم.pdf", "old").ok());
+    std::vector<ExportFileBytes> files = {
+        {"أ/١.pdf", "one"}, {"ب\\٢.pdf", "two"}, {"أ/قديم.pdf", "new"}, {"أ/٣.pdf", "three"}};
+    auto r = write_export_files(dirs, export_id, files);
+    EXPECT_EQ(r.written, (std::vector<std::string>{"أ/١.pdf", "ب/٢.pdf"}));
+    ASSERT_TRUE(r.error);
+    EXPECT_EQ(r.error->code, "exists");
+    EXPECT_EQ(*platform::read_file(folder / "ب" / "٢.pdf"), "two");
+    EXPECT_EQ(*platform::read_file(folder / "أ" / "قديم.pdf"), "old");
+    EXPECT_FALSE(fs::exists(folder / "أ" / "٣.pdf"));
+    // Every name is checked as for one file: a bad one stops the batch there.
+    auto bad = write_export_files(dirs, export_id, {{"ج/٤.pdf", "4"}, {"../خارج.pdf", "x"}, {"ج/٥.pdf", "5"}});
+    EXPECT_EQ(bad.written, std::vector<std::string>{"ج/٤.pdf"});
+    ASSERT_TRUE(bad.error);
+    EXPECT_EQ(bad.error->code, "bad_name");
+    EXPECT_FALSE(fs::exists(folder / "ج" / "٥.pdf"));
+    EXPECT_FALSE(write_export_files(dirs, "nope", {{"x.pdf", "x"}}).error->code.empty());
+    // Past one group of files flushed together: a name already there at the 101st stops it there.
+    std::vector<ExportFileBytes> many;
+    std::vector<std::string> names;
+    for (int i = 0; i < 150; ++i) names.push_back("د/" + std::to_string(i) + ".pdf");
+    names[100] = "أ/قديم.pdf";
+    for (const auto& n : names) many.push_back({n, n});
+    auto r_many = write_export_files(dirs, export_id, many);
+    EXPECT_EQ(r_many.written.size(), 100u);
+    ASSERT_TRUE(r_many.error);
+    EXPECT_EQ(r_many.error->code, "exists");
+    EXPECT_EQ(*platform::read_file(folder / "د" / "99.pdf"), "د/99.pdf");
+    EXPECT_FALSE(fs::exists(folder / "د" / "101.pdf"));
+    for (auto& e : fs::recursive_directory_iterator(folder))
+        EXPECT_EQ(e.path().string().find("brstmp"), std::string::npos);
+}
+
+// The body of `tender_write_files`: a 4-byte length, the list, the bytes.
+std::string files_body(const json& list, const std::string& bytes) {
+    std::string text = list.dump();
+    std::string body(4, '\0');
+    for (int i = 0; i < 4; ++i) body[i] = static_cast<char>((text.size() >> (8 * i)) & 0xff);
+    return body + text + bytes;
+}
+
+TEST_F(Export, WriteFilesCommandReadsItsBodyStrictly) {
+    States states;
+    states.dirs = std::make_unique<TenderDirs>();
+    auto out = record_output_folder(*states.dirs, this->out.string(), ProtectedFolders{});
+    ASSERT_TRUE(out.ok());
+    auto begun = begin_export(*states.dirs, out->id, "دفعة");
+    ASSERT_TRUE(begun.ok());
+    test::FakeHost host;
+    CommandTable table;
+    add_tender_fs_commands(table);
+    auto send = [&](std::string body, bool with_export = true) {
+        Invoke inv;
+        inv.name = "tender_write_files";
+        inv.body = std::move(body);
+        if (with_export) inv.headers["x-export"] = begun->id;
+        return test::call(table, states, host, std::move(inv));
+    };
+    json two = json::array({{{"rel", "م/أ.pdf"}, {"size", 3}}, {{"rel", "م/ب.pdf"}, {"size", 2}}});
+    Answer ok = send(files_body(two, "abcde"));
+    ASSERT_TRUE(ok.ok) << ok.value.dump();
+    EXPECT_EQ(ok.value["written"], json::array({"م/أ.pdf", "م/ب.pdf"}));
+    EXPECT_EQ(*platform::read_file(fs::path(begun->path) / "م" / "أ.pdf"), "abc");
+    EXPECT_EQ(*platform::read_file(fs::path(begun->path) / "م" / "ب.pdf"), "de");
+
+    // The second file exists: the first is written and named in the failure.
+    json again = json::array({{{"rel", "م/ج.pdf"}, {"size", 1}}, {{"rel", "م/ب.pdf"}, {"size", 1}}});
+    Answer partly = send(files_body(again, "xy"));
+    ASSERT_FALSE(partly.ok);
+    EXPECT_EQ(partly.value["code"], "exists");
+    EXPECT_EQ(partly.value["details"]["written"], json::array({"م/ج.pdf"}));
+
+    struct Case {
+        const char* what;
+        std::string body;
+    } bad[] = {
+        {"shorter than its length", std::string("\x02\0\0", 3)},
+        {"a list longer than the body", files_body(json::array(), "").substr(0, 5) + std::string("\xff")},
+        {"not a list", files_body(json::object(), "")},
+        {"a size that is not a count", files_body(json::array({{{"rel", "a.pdf"}, {"size", -1}}}), "")},
+        {"a name that is not text", files_body(json::array({{{"rel", 5}, {"size", 0}}}), "")},
+        {"bytes short of the sizes", files_body(json::array({{{"rel", "a.pdf"}, {"size", 4}}}), "abc")},
+        {"bytes past the sizes", files_body(json::array({{{"rel", "a.pdf"}, {"size", 2}}}), "abc")},
+    };
+    for (const auto& c : bad) {
+        Answer a = send(c.body);
+        EXPECT_FALSE(a.ok) << c.what;
+        EXPECT_EQ(a.value["code"], "bad_request") << c.what;
+    }
+    EXPECT_EQ(send(files_body(json::array(), ""), false).value["code"], "bad_request");
+    EXPECT_FALSE(fs::exists(fs::path(begun->path) / "a.pdf"));
 }
 
 TEST_F(Export, BodyLimitIsExact) {

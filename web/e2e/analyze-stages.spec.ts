@@ -58,13 +58,13 @@ test("sheet details corrected before sending set the stages, each stage goes as 
   for (const n of [1, 2]) await pages.getByRole("checkbox", { name: `صفحة ${n}` }).check();
   await pages.getByRole("checkbox", { name: "صفحة 3" }).uncheck();
   // The second sheet's title says nothing of its floor: the user sets it, then gives the first a zone.
-  await expect(page.getByTestId("an-stages")).toHaveText("2 مراحل: الدور الأرضي، عام");
+  await expect(page.getByTestId("an-stages")).toHaveText("مرحلتان: الدور الأرضي، عام");
   await pages.getByRole("combobox", { name: "نوع صفحة 2" }).selectOption({ label: "مسقط معماري" });
   await pages.getByRole("combobox", { name: "دور صفحة 2" }).selectOption({ label: "الأول" });
   await pages.getByRole("textbox", { name: "عنوان صفحة 2" }).fill("FIRST FLOOR PLAN");
-  await expect(page.getByTestId("an-stages")).toHaveText("2 مراحل: الدور الأرضي، الدور الأول");
+  await expect(page.getByTestId("an-stages")).toHaveText("مرحلتان: الدور الأرضي، الدور الأول");
   await pages.getByRole("textbox", { name: "منطقة صفحة 1" }).fill("المجلس");
-  await expect(page.getByTestId("an-stages")).toHaveText("2 مراحل: المنطقة «المجلس»، الدور الأول");
+  await expect(page.getByTestId("an-stages")).toHaveText("مرحلتان: المنطقة «المجلس»، الدور الأول");
   await expect(pages.locator("tr[data-page='1']")).toContainText("المجلس: مسقط معماري - الأرضي");
 
   await page.getByRole("checkbox", { name: "حصر ذاتي التحقق بقراءتين" }).check();
@@ -86,7 +86,7 @@ test("sheet details corrected before sending set the stages, each stage goes as 
   expect(String(floor.description)).toContain("ROOM 2");
 
   // Per stage the paint agreed (120 and 123), the doors differed (6 and 9) and the wallpaper was seen once.
-  await expect(page.getByTestId("an-summary")).toContainText("حصر AI بقراءتين: اتفقتا في بندان، واختلفتا في 2 (تحتاج مراجعة)، وكمية 0 من قراءة واحدة، وذكرت قراءة واحدة 2.");
+  await expect(page.getByTestId("an-summary")).toContainText("حصر AI بقراءتين: اتفقتا في بندين، واختلفتا في 2 (تحتاج مراجعة)، وكمية 0 من قراءة واحدة، وذكرت قراءة واحدة 2.");
   const table = page.getByTestId("an-review-table");
   await expect(table.locator("tr[data-key='s2-fake-1']").getByRole("textbox", { name: "الكمية" })).toHaveValue("120");
   await expect(table.locator("tr[data-key='s2-fake-2']")).toContainText("ثقة 40٪");
@@ -185,7 +185,7 @@ test("a project folder's subfolders become zones named from the sheets' title bl
   await start.getByRole("button", { name: /مجلد مشروع/ }).click();
   const pages = page.getByTestId("an-pages");
   await expect(pages.locator("tbody tr")).toHaveCount(3, { timeout: 30_000 });
-  await expect(page.getByTestId("an-zone-note")).toHaveText("قرأ البرنامج أسماء 2 مناطق من إطار اللوحات. راجعها وعدّلها إن لزم.", { timeout: 30_000 });
+  await expect(page.getByTestId("an-zone-note")).toHaveText("قرأ البرنامج أسماء منطقتان من إطار اللوحات. راجعها وعدّلها إن لزم.", { timeout: 30_000 });
   // The flooring plan stands for the first zone: its name is cleaned of its sheet number.
   await expect(pages.getByRole("textbox", { name: "منطقة صفحة 1" })).toHaveValue("المجلس");
   await expect(pages.getByRole("textbox", { name: "منطقة صفحة 2" })).toHaveValue("المجلس");
@@ -195,7 +195,7 @@ test("a project folder's subfolders become zones named from the sheets' title bl
     ["2a", "data:image/jpeg;base64,"], ["2b", "data:image/jpeg;base64,"], ["3a", "data:image/jpeg;base64,"], ["3b", "data:image/jpeg;base64,"],
   ]);
   for (const n of [1, 2, 3]) await pages.getByRole("checkbox", { name: `صفحة ${n}` }).check();
-  await expect(page.getByTestId("an-stages")).toHaveText("2 مراحل: المنطقة «المجلس»، المنطقة «غرفة الطعام»");
+  await expect(page.getByTestId("an-stages")).toHaveText("مرحلتان: المنطقة «المجلس»، المنطقة «غرفة الطعام»");
 
   // Opened again, the folder's names come from what was kept: no title reading is sent.
   await fake("clear-requests");
@@ -289,5 +289,60 @@ test("the drawing part chosen on a layered plan limits its census, whose facts a
   expect(String(body!.description)).toContain("رموز الأثاث والأدوات الصحية والأبواب مصنفة بالشكل والمقاس");
   // The lone plan's parts lie within the chosen part.
   for (const s of body!.image_sheets as { crop: { x: number } }[]) expect(s.crop.x).toBeGreaterThanOrEqual(0.29);
+  expect(problems).toEqual([]);
+});
+
+test("the whole chosen set goes in one request read as one project, and the missing-item search gets its row in the summary", async ({ page, baseURL }) => {
+  const pdf = join(folder, "مشروع واحد.pdf");
+  writeFileSync(pdf, await makePdf([sheet("GROUND FLOOR PLAN"), sheet("SECTION A-A"), sheet("FIRST FLOOR PLAN")]));
+  await openAnalyze(page);
+  await testEndpoint(baseURL, "dialogs", [[pdf]]);
+  await page.getByTestId("an-pick").click();
+  const pages = page.getByTestId("an-pages");
+  await expect(pages.locator("tbody tr")).toHaveCount(3, { timeout: 30_000 });
+  for (const n of [1, 3]) await pages.getByRole("checkbox", { name: `صفحة ${n}` }).check();
+  await pages.getByRole("checkbox", { name: "صفحة 2" }).uncheck();
+  await page.getByRole("checkbox", { name: "حلّل اللوحات كلها في طلب واحد كمشروع واحد" }).check();
+  await page.getByTestId("an-takeoff").click();
+  await expect(page.getByTestId("an-review")).toBeVisible({ timeout: 30_000 });
+  const [one, ...more] = await bodies("/analyze/pdf");
+  expect(more).toHaveLength(0);
+  expect(await bodies("/analyze/takeoff")).toHaveLength(0);
+  expect(one).toMatchObject({ pdf_file: { name: "مشروع واحد.pdf", pages: 2 }, known_items: [] });
+  expect(String(one!.description)).toContain("حلّلها معاً كمشروع واحد");
+  expect(String(one!.description)).toContain("اللوحات:\nصفحة 1 — GROUND FLOOR PLAN — الأرضي\nصفحة 2 — FIRST FLOOR PLAN — الأول");
+  const summary = page.getByTestId("an-summary");
+  await expect(summary.locator("tbody tr")).toHaveCount(1);
+  await expect(summary.locator("tbody tr").first()).toContainText("اللوحات كلها");
+
+  await fake("inject", { path: "/api/desktop/v1/analyze/pdf", method: "POST", status: 200, body: { manifest: { items: [
+    { key: "m1", proposed: { description: "عزل مائي للحمامات", unit: "م²", qty: 18 } },
+  ] } } });
+  await page.getByTestId("an-missing").click();
+  await expect(page.getByTestId("an-review-table").locator("tr[data-key=m1]")).toContainText("من البحث عن الناقص");
+  await expect(summary.locator("tbody tr")).toHaveCount(2);
+  await expect(summary.locator("tbody tr").nth(1)).toContainText("البحث عن الناقص");
+  expect(problems).toEqual([]);
+});
+
+test("a title reading refused until the terms are accepted resumes once they are", async ({ page, baseURL }) => {
+  const project = join(folder, "مشروع الاتفاقية");
+  for (const z of ["A", "B"]) mkdirSync(join(project, z), { recursive: true });
+  writeFileSync(join(project, "A", "أ.pdf"), await makePdf([sheet("FLOORING PLAN")]));
+  writeFileSync(join(project, "B", "ب.pdf"), await makePdf([sheet("CEILING PLAN")]));
+  await fake("inject", { path: "/api/desktop/v1/analyze/titles", method: "POST", status: 403, body: { error: { code: "terms_required", message: "وافق على الاتفاقية أولاً." } } });
+  await fake("inject", { path: "/api/desktop/v1/terms", method: "GET", status: 200, body: {
+    title: "اتفاقية استخدام بريسوتان", version: "8", date: "2026-12-20", summary: ["بياناتك لك"], sections: [{ title: "البيانات", text: "أولاً" }],
+  } });
+  await openAnalyze(page, true);
+  await testEndpoint(baseURL, "dialogs", [project]);
+  await page.getByTestId("ai-start").getByRole("button", { name: /مجلد مشروع/ }).click();
+  const terms = page.getByRole("dialog", { name: "اتفاقية استخدام بريسوتان" });
+  await terms.getByRole("checkbox", { name: "قرأت الاتفاقية وأوافق عليها" }).check();
+  await terms.getByRole("button", { name: "أوافق" }).click();
+  await expect(terms).toHaveCount(0);
+  await expect(page.getByTestId("an-zone-note")).toHaveText(/^قرأ البرنامج أسماء/, { timeout: 30_000 });
+  await expect(page.getByTestId("an-pages").getByRole("textbox", { name: "منطقة صفحة 1" })).toHaveValue("الجناح الملكي");
+  expect(await bodies("/analyze/titles")).toHaveLength(2);
   expect(problems).toEqual([]);
 });

@@ -66,6 +66,16 @@ export async function typeLine(page: Page, description: string, unit: string, qt
   }
 }
 
+/** Adds a saved price to the item open in the library's item dialog `item`. */
+export async function addSavedPrice(page: Page, item: import("@playwright/test").Locator, price: string, date?: string) {
+  await item.getByRole("button", { name: "إضافة سعر" }).click();
+  const entry = page.getByRole("dialog").last();
+  await entry.locator(".field", { hasText: "المصدر" }).locator("select").selectOption({ label: "سعر محفوظ" });
+  await entry.locator(".field", { hasText: "السعر (" }).locator("input").fill(price);
+  if (date) await entry.locator(".field", { hasText: "التاريخ" }).locator("input").fill(date);
+  await entry.getByRole("button", { name: "حفظ السعر" }).click();
+}
+
 /** Goes to a page (or project, party, item) through the search palette. */
 export async function openFromPalette(page: Page, what: string) {
   await page.getByRole("button", { name: "بحث…" }).click();

@@ -44,7 +44,7 @@ test("a line hidden and a division renamed and moved reach the printed quotation
   const arrange = page.locator(".arrange");
   await arrange.getByRole("checkbox", { name: "عزل مائي للقواعد" }).uncheck();
   await expect(arrange).toContainText("سعره يُضاف إلى البند الظاهر قبله.");
-  await expect(arrange).toContainText("1 بند مخفي عن العميل");
+  await expect(arrange).toContainText("مخفي عن العميل وسعره داخل في بند ظاهر: بند واحد.");
   const name = arrange.locator(".arrange-division").first().getByLabel("اسم القسم في العرض");
   await name.fill("أعمال الهيكل");
   await name.blur();

@@ -273,3 +273,27 @@ test("the quantity table's print set-up prints the table alone, without the chos
   expect(await page.evaluate((key) => localStorage.getItem(key), `brs-qty-print:${id}`)).toContain('"land":true');
   expect(errors).toEqual([]);
 });
+
+test("the designer says what the compact look does and what the free layout's blocks hold", async ({ page, baseURL }) => {
+  await openOn(page, baseURL, "عرض السعر");
+  await page.getByRole("button", { name: "مصمم قالب عرض السعر" }).click();
+  const designer = page.getByRole("dialog", { name: "مصمم قالب عرض السعر" });
+  await expect(designer.getByRole("button", { name: "مضغوط", exact: true })).toHaveAttribute("title", "بلا خلفيات وخط أصغر وهوامش ضيقة، أقل عدد صفحات للعروض الطويلة");
+  await designer.getByRole("tab", { name: "متقدم" }).click();
+  const free = designer.getByRole("checkbox", { name: "تخطيط حر للعرض" });
+  await free.check();
+  try {
+    const blocks = designer.locator(".block-list");
+    await expect(blocks.getByRole("button", { name: "فاصل صفحة" })).toHaveAttribute("title", "ما بعده يبدأ في صفحة جديدة");
+    await expect(blocks.getByRole("button", { name: "رمز التحقق" })).toHaveAttribute("title", "بيانات العرض للتحقق بكاميرا الجوال");
+    await expect(blocks.getByRole("button", { name: "الشروط والملاحظات" })).toHaveAttribute("title", "من إعدادات القالب");
+    // No block shows its key.
+    expect(await blocks.getByRole("button").evaluateAll((bs) => bs.filter((b) => /^[a-z]+$/.test(b.getAttribute("title") ?? "")).length)).toBe(0);
+  } finally {
+    // The template is the company's, shared with the other tests.
+    await free.uncheck();
+  }
+  await designer.getByRole("button", { name: "تم" }).click();
+  await expect(designer).toHaveCount(0);
+  expect(errors).toEqual([]);
+});

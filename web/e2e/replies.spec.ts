@@ -3,7 +3,7 @@
 // row by row onto the bill's references, saved as the contractor's offers, compared, and the cheapest
 // applied as priced lines that the company store keeps.
 import { spawnSync } from "node:child_process";
-import { copyFileSync, mkdtempSync, rmSync } from "node:fs";
+import { copyFileSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import type { Page } from "@playwright/test";
@@ -120,5 +120,18 @@ test("a contractor's filled reply picked from the distribution menu is read onto
   ]);
   const db = await loadDb(page);
   expect(db.parties?.filter((p) => p.name === "مؤسسة الخرسانة الحديثة").map((p) => p.kind)).toEqual(["contractor"]);
+
+  // The contractor chosen for the whole trade: his offers picked, his footer counting the rows he left out.
+  await compare.getByRole("combobox", { name: "اختر مقاولاً للحرفة كلها…" }).selectOption({ label: "مؤسسة الخرسانة الحديثة" });
+  await expect(compare.getByRole("button", { name: "طبّق الاختيار (2)" })).toBeEnabled();
+  await expect(compare).toContainText(/لم يسعّر \d+/);
+  // Deleting his offers takes his column away and leaves the reply file as it was.
+  const before = readFileSync(reply);
+  await compare.getByRole("button", { name: "احذف عروضه" }).click();
+  const question = page.getByRole("dialog");
+  await expect(question).toContainText("تُحذف عروض «مؤسسة الخرسانة الحديثة» المحفوظة في هذه المناقصة. ملف الرد نفسه لا يتغيّر.");
+  await question.getByRole("button", { name: "احذف" }).click();
+  await expect(screen.getByRole("columnheader", { name: /مؤسسة الخرسانة الحديثة/ })).toHaveCount(0);
+  expect(readFileSync(reply).equals(before)).toBe(true);
   expect(problems).toEqual([]);
 });

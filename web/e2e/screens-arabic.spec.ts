@@ -7,6 +7,7 @@ import type { Page } from "@playwright/test";
 import { makePdf, text as pdfText } from "../src/plans/testing/pdfFixtures";
 import { expect, test, testEndpoint } from "./fixtures";
 import { newProject, openPage, screenOf, typeLine } from "./helpers";
+import { fake } from "./service";
 
 // Latin words the program may show in Arabic: file kinds, key names, units and product names.
 const LATIN_OK = new Set([
@@ -14,6 +15,8 @@ const LATIN_OK = new Set([
   "Ctrl", "Alt", "Shift", "Tab", "Enter", "Esc", "Escape", "Del", "Delete", "F1", "F2", "EN", "AI", "QR", "VAT", "ID", "OK",
   "AutoCAD", "Revit", "Excel", "Google", "LibreOffice", "GRC", "ODA", "LibreDWG", "IFC2x3", "IFC4", "SAR", "Brisotane",
   "AES", "mm", "cm", "m", "kg", "ton", "v",
+  // the IFC export hint names the modelling program's category and the IFC entity
+  "Rooms", "IfcSpace",
   // file kinds written as extensions
   "pdf", "dxf", "dwg", "ifc", "xlsx", "xls", "csv", "ods", "png", "jpg", "jpeg", "zip", "brs", "json",
 ]);
@@ -22,7 +25,7 @@ const DIVISION_KEYS = /\b(structural|architectural|finishes|electrical|mechanica
 async function problemsOn(page: Page, where: string): Promise<string[]> {
   await page.waitForTimeout(0);
   // What is shown and what the lists offer, less the user's own data (project names and files made by
-  // other tests share the store).
+  // other tests share the store; the sheet titles of a drawing).
   const text = await page.evaluate((userData) => {
     const out: string[] = [];
     const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
@@ -33,7 +36,7 @@ async function problemsOn(page: Page, where: string): Promise<string[]> {
       out.push(n.textContent ?? "");
     }
     return out.join("\n");
-  }, ".projects-list, .project-cards, .recent-files, .tab-name, .resume, .follow-up");
+  }, ".projects-list, .project-cards, .recent-files, .tab-name, .resume, .follow-up, .an-pages td[dir=auto]");
   const out: string[] = [];
   if (text.includes("هذه الشاشة غير متاحة في هذا الإصدار.")) out.push(`${where}: a route without a page`);
   const key = DIVISION_KEYS.exec(text);
@@ -89,5 +92,33 @@ test("every screen of the palette and the project's stages is a page, in Arabic"
     problems.push(...(await problemsOn(page, what)));
   }
   expect(problems).toEqual([]);
+  expect(errors).toEqual([]);
+});
+
+test("the analysis review of a drawing set is in Arabic", async ({ page, baseURL }) => {
+  const errors = await openPage(page);
+  const folder = mkdtempSync(join(tmpdir(), "brs-e2e-screens-review-"));
+  try {
+    // Two plan sheets read by the fake service, which answers from the request.
+    const pdf = join(folder, "لوحات المراجعة.pdf");
+    const sheet = (title: string) => ({ content: "2 w 100 100 m 900 100 l 900 700 l 100 700 l h S " + pdfText(title, 650, 60, 16) + pdfText("SCALE 1:100", 650, 40, 10) });
+    writeFileSync(pdf, await makePdf([sheet("GROUND FLOOR PLAN"), sheet("FIRST FLOOR PLAN")]));
+    await fake("uninject");
+    await newProject(page, `مراجعة التحليل ${Date.now()}`);
+    await page.getByRole("button", { name: "أضف بنوداً" }).click();
+    await page.getByRole("menuitem", { name: "حصر بالذكاء الاصطناعي من المخططات" }).click();
+    await testEndpoint(baseURL, "dialogs", [[pdf]]);
+    await page.getByTestId("an-pick").click();
+    const pages = page.getByTestId("an-pages");
+    await expect(pages.locator("tbody tr")).toHaveCount(2, { timeout: 30_000 });
+    const problems = await problemsOn(page, "analyze, pages chosen");
+    await page.getByTestId("an-takeoff").click();
+    await expect(page.getByTestId("an-review")).toBeVisible({ timeout: 30_000 });
+    await expect(page.getByTestId("an-review-table").locator("tbody tr").first()).toBeVisible();
+    problems.push(...(await problemsOn(page, "analysis review")));
+    expect(problems).toEqual([]);
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
+  }
   expect(errors).toEqual([]);
 });

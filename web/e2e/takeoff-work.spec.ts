@@ -377,6 +377,9 @@ test("a footing schedule on a sheet sizes the counted footings that name its mar
   const list = page.getByTestId("tk-items");
   await expect(list).toContainText("5.4");
   await expect(list).toContainText("10.58");
+  // The bill takes them under the standard texts of footing work, with 90 kg of steel a cubic metre.
+  await expect.poll(async () => (await projectLines(page, id)).map((l) => [l.description, l.qty]).sort(), { timeout: 10_000 })
+    .toEqual([["حديد تسليح للقواعد، توريد وقص وتركيب", 0.486], ["حفر للقواعد", 10.58], ["خرسانة مسلحة للقواعد", 5.4]]);
   expect(problems).toEqual([]);
 });
 

@@ -5,7 +5,7 @@ import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { expect, test, testEndpoint } from "./fixtures";
-import { openPage } from "./helpers";
+import { newProject, openPage } from "./helpers";
 import { reviewTheUnplacedRow } from "./tenderSteps";
 
 const head = ["م,الوصف,الوحدة,الكمية", "1,أعمال الخرسانة,,", "1.1,خرسانة مسلحة للقواعد,m3,40", "1.2,خرسانة مسلحة للأعمدة,م3,12.5"];
@@ -69,5 +69,41 @@ test("a linked folder's bill is distributed, and its newer version updates the t
   await expect(elec.locator(".split-rows li").filter({ hasText: "بند غامض" })).toContainText("يدوي");
   await expect(split.getByTestId("split-trade").filter({ hasText: "بلا حرفة" })).toHaveCount(0);
 
+  expect(problems).toEqual([]);
+});
+
+// Another building's bill, sharing nothing with the main one.
+const ANNEX = ["م,الوصف,الوحدة,الكمية", "1,أعمال الملحق,,", "1.1,بلاط سيراميك للملحق,م2,80", "1.2,دهان جدران الملحق,م2,150"].join("\n");
+// A bill sharing one of its three items with the main one: neither a version of it nor a part of its own.
+const EXTRA = ["م,الوصف,الوحدة,الكمية", "1,أعمال الخرسانة,,", "1.1,خرسانة مسلحة للقواعد,m3,40", "1.2,عزل مائي للسطح,م2,200", "1.3,أبواب خشبية داخلية,عدد,12"].join("\n");
+
+test("the newest version of each bill is taken beside the other parts, and files that half overlap are chosen by the user", async ({ page, baseURL }) => {
+  await newProject(page, `أجزاء المجلد ${Date.now()}`);
+  await page.locator(".start-panel").getByRole("button", { name: "استورد جدول كميات العميل" }).click();
+  writeFileSync(join(folder, "جدول الكميات rev2.csv"), FIRST);
+  writeFileSync(join(folder, "جدول الكميات rev3.csv"), SECOND);
+  writeFileSync(join(folder, "جدول كميات الملحق.csv"), ANNEX);
+  const importer = page.getByTestId("tender-import");
+  const panel = importer.getByTestId("project-files");
+  await testEndpoint(baseURL, "dialogs", [folder]);
+  await panel.getByRole("button", { name: "اربط مجلد المشروع" }).click();
+  const linked = importer.getByTestId("linked-tender");
+  await expect(linked).toContainText(/وأُخذ الأحدث من كل جدول له نسخ\./);
+
+  // A file that shares some items stops the reading with a question; the user's choice is taken.
+  writeFileSync(join(folder, "جدول كميات إضافي.csv"), EXTRA);
+  await panel.getByRole("button", { name: "أعد الفحص" }).click();
+  await expect(linked).toContainText("الملفات تتشارك بعض البنود: هل هي نسخ من جدول واحد أم أجزاء؟ اختر ما نأخذ.");
+  await expect(linked.getByRole("button", { name: "وزّعه على المقاولين" })).toHaveCount(0);
+  await linked.getByRole("checkbox", { name: "جدول الكميات rev3.csv" }).check();
+  await linked.getByRole("checkbox", { name: "جدول كميات الملحق.csv" }).check();
+  await linked.getByRole("button", { name: "خذ المحدد" }).click();
+  await expect(linked).not.toContainText("اختر ما نأخذ");
+  await linked.getByRole("button", { name: "وزّعه على المقاولين" }).click();
+
+  // The split holds the third version's five items and the annex's two, nothing of the extra file.
+  const split = page.getByTestId("tender-split");
+  await split.getByRole("tab", { name: "المقاولون والتصدير" }).click();
+  await expect(split.getByRole("row", { name: /^الجدول الأصلي 7 / })).toBeVisible();
   expect(problems).toEqual([]);
 });

@@ -145,6 +145,7 @@ test("a package limited to one villa gets its contractor in the editor, and its 
   await editor.getByRole("listbox", { name: "الحرف" }).selectOption({ label: "الخرسانة" });
   await editor.getByRole("combobox", { name: "المباني" }).selectOption("only");
   await editor.getByRole("checkbox", { name: /فيلا 1/ }).check();
+  await expect(editor.getByRole("combobox", { name: "المباني" }).locator("option:checked")).toHaveText("فقط: فيلا 1");
   await editor.getByRole("combobox", { name: "المقاولون" }).selectOption({ label: "مؤسسة الفلل" });
   await expect(editor.getByTestId("package-parties")).toContainText("مؤسسة الفلل");
   await editor.getByRole("button", { name: "احفظ الحزمة" }).click();

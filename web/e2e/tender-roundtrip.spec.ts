@@ -147,7 +147,7 @@ test("a client's bill goes to the contractors and comes back priced in the clien
   const back = page.getByTestId("write-back");
   await testEndpoint(baseURL, "dialogs", [[bill]]);
   await back.getByRole("button", { name: "اختر ملف العميل (xlsx)" }).click();
-  await expect(back).toContainText(/(?:2 بنداً|بندان) مسعّراً من 3 صفوف في ملف العميل\./);
+  await expect(back).toContainText("بندان مسعّران من 3 صفوف في ملف العميل.");
   const priced = join(folder, "جدول العميل - مسعّر.xlsx");
   await testEndpoint(baseURL, "dialogs", [priced]);
   await back.getByRole("button", { name: "احفظ الملف المسعّر" }).click();

@@ -4,10 +4,16 @@
 import { NATIVE_TEXTS } from "./nativeTexts";
 
 // Browser tests load page modules in Node, where the bundler's glob is absent: the Arabic texts still work there.
-const moduleTables: Record<string, Record<string, unknown>> =
-  typeof import.meta.glob === "function"
-    ? import.meta.glob<Record<string, unknown>>(["../**/dictionary.ts", "!../i18n/dictionary.ts"], { eager: true })
-    : {};
+// The bundler replaces the call itself and leaves `import.meta.glob` undefined in the built page, so the call
+// is tried rather than tested for.
+function moduleTablesOf(): Record<string, Record<string, unknown>> {
+  try {
+    return import.meta.glob<Record<string, unknown>>(["../**/dictionary.ts", "!../i18n/dictionary.ts"], { eager: true });
+  } catch {
+    return {};
+  }
+}
+const moduleTables = moduleTablesOf();
 
 function gathered(): Record<string, string> {
   const out: Record<string, string> = {};

@@ -35,6 +35,8 @@ import { exchangeTables, ForeignFileError, mergeExchange, writeExchangeWorkbook 
 import { MaterialTemplatesDialog } from "./MaterialTemplatesDialog";
 import { itemForLine, applyAnalysisToLine } from "./lineAnalysis";
 import { requestWorkbook } from "../quote/xlsx/listWorkbooks";
+
+const VAT_HELP = "فعّلها إن كانت الأسعار تشمل ضريبة القيمة المضافة. البرنامج يحسب السعر دونها عند التسعير، ويضيف الضريبة مرة واحدة على إجمالي المشروع.";
 import type { Line } from "../pricing/model";
 
 type Db = CompanyDb;
@@ -118,7 +120,7 @@ export function LibraryPage({ route, go }: PageProps) {
         <DropMenu label={translate("المزيد")}>
           <button type="button" onClick={() => setDialog("templates")}>{translate("قوالب المواد")}</button>
           <button type="button" title={translate("رسمة واحدة تُخرج عدة بنود بمعادلاتها (جدار: لياسة ودهان ووزرة). يستعملها كل مهندسي الشركة")} onClick={() => go({ page: "qty-templates" })}>{translate("قوالب الكميات")}</button>
-          <button type="button" onClick={() => go({ page: "price-import" })}>{translate("استيراد عروض الموردين")}</button>
+          <button type="button" title={translate("عروض أسعار الموردين وفواتيرهم (PDF أو صور)، أو ملفات Excel")} onClick={() => go({ page: "price-import" })}>{translate("استيراد عروض الموردين")}</button>
           <button type="button" onClick={() => void exportLibrary()}>{translate("صدّر المكتبة")}</button>
           <button type="button" title={translate("ملف مكتبة مُصدَّر من البرنامج: يُدمج دون تكرار، ولا يُحذف شيء موجود")} onClick={() => void mergeLibrary()}>{translate("ادمج مكتبة من جهاز آخر…")}</button>
         </DropMenu>
@@ -246,7 +248,7 @@ function ItemDialog({ item: initial, onClose }: { item: Item; onClose: () => voi
           </select>
         </Field>
         <Field label={translate("الوحدة")}>
-          <select value={item.unit} onChange={(e) => setItem({ ...item, unit: e.target.value })}>{units.map((u) => <option key={u} value={u}>{u}</option>)}</select>
+          <select value={item.unit} onChange={(e) => setItem({ ...item, unit: e.target.value })}>{units.map((u) => <option key={u} value={u}>{translate(u)}</option>)}</select>
         </Field>
         <Field label={translate("اسم البند")}><input value={item.name} onChange={(e) => setItem({ ...item, name: e.target.value })} /></Field>
         <Field label={translate("المواصفات")}><input value={item.spec} onChange={(e) => setItem({ ...item, spec: e.target.value })} /></Field>
@@ -329,7 +331,7 @@ function PriceEntryDialog({ item, entry: initial, onClose }: { item: Item; entry
       <Field label={translate("السعر ({c})", { c: db.settings.currency })}><input type="number" min={0} step="0.01" value={e.price || ""} onChange={(x) => setE({ ...e, price: Number(x.target.value) || 0 })} /></Field>
       <Field label={translate("التاريخ")}><input type="date" value={e.date} onChange={(x) => setE({ ...e, date: x.target.value })} /></Field>
       <Field label={translate("المدينة")}><input value={e.city} onChange={(x) => setE({ ...e, city: x.target.value })} /></Field>
-      <label className="check"><input type="checkbox" checked={e.includesVat} onChange={(x) => setE({ ...e, includesVat: x.target.checked })} />{translate("السعر شامل الضريبة")}</label>
+      <label className="check" title={translate(VAT_HELP)}><input type="checkbox" checked={e.includesVat} onChange={(x) => setE({ ...e, includesVat: x.target.checked })} />{translate("السعر شامل الضريبة")}</label>
       <Field label={translate("ملاحظة")}><input value={e.note ?? ""} onChange={(x) => setE({ ...e, note: x.target.value })} /></Field>
     </Modal>
   );
@@ -555,7 +557,7 @@ function ResourceDialog({ resource: initial, onClose }: { resource: Resource; on
       <Field label={translate("سعر جديد")}><input type="number" min={0} step="0.01" placeholder={cp.entry ? String(cp.price) : ""} value={price || ""} onChange={(e) => setPrice(Number(e.target.value) || 0)} /></Field>
       {price > 0 && (
         <>
-          <label className="check"><input type="checkbox" checked={vat} onChange={(e) => setVat(e.target.checked)} />{translate("السعر شامل الضريبة")}</label>
+          <label className="check" title={translate(VAT_HELP)}><input type="checkbox" checked={vat} onChange={(e) => setVat(e.target.checked)} />{translate("السعر شامل الضريبة")}</label>
           <Field label={translate("الجهة")}>
             <select value={partyId} onChange={(e) => setPartyId(e.target.value)}>
               <option value="">—</option>

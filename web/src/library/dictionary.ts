@@ -1,6 +1,8 @@
 // English of the price library's texts; the Arabic text is the key.
 
 export const LIBRARY_DICTIONARY: Readonly<Record<string, string>> = {
+  "فعّلها إن كانت الأسعار تشمل ضريبة القيمة المضافة. البرنامج يحسب السعر دونها عند التسعير، ويضيف الضريبة مرة واحدة على إجمالي المشروع.": "Tick this if the prices include VAT. The app uses the price without VAT when pricing, and adds VAT once on the project total.",
+  "عروض أسعار الموردين وفواتيرهم (PDF أو صور)، أو ملفات Excel": "Suppliers' quotes and invoices (PDF or pictures), or Excel files",
   "(محوّل من {u})": "(converted from {u})",
   "+{n} سعر آخر": "+{n} other prices",
   "{n} بنداً للتجربة (مثال) بأسعار تقريبية. احذفها حين تضيف أسعارك.": "{n} sample items (example) with approximate prices. Delete them once you add your own prices.",

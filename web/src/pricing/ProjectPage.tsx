@@ -45,7 +45,8 @@ export function ProjectPage({ route, go }: PageProps) {
   const project = findProject(db, id);
   let entered = entries.get(id);
   if (entered?.step !== step) entries.set(id, (entered = { step, empty: (project?.lines.length ?? 0) === 0 }));
-  const empty = entered.empty;
+  // A design project is priced from its services, picked on the pricing step itself.
+  const empty = entered.empty && project?.kind !== "design";
   const toStep = (s: StepId, n?: number) => {
     if (n !== undefined) setHanded({ id, n });
     entries.delete(id);

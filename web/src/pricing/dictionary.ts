@@ -227,3 +227,22 @@ export const PRICING_DICTIONARY: Readonly<Record<string, string>> = {
   "لا بنود في المكتبة تطابق البحث.": "No library items match the search.",
   "لا بنود في مكتبة الأسعار بعد.": "No items in the price library yet.",
 };
+
+// The unit list and the currency's plain text, as the tables and dialogs show them.
+export const UNIT_DICTIONARY: Readonly<Record<string, string>> = {
+  "م³": "m³",
+  "طن": "ton",
+  "كجم": "kg",
+  "مقطوعية": "LS",
+  "مجموعة": "set",
+  "نقطة": "point",
+  "لتر": "litre",
+  "طن تبريد": "TR",
+  "كيس": "bag",
+  "نقلة": "load",
+  "زيارة": "visit",
+  "يوم": "day",
+  "شهر": "month",
+  "ساعة": "hour",
+  "ر.س": "SAR",
+};

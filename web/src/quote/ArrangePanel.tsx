@@ -28,7 +28,7 @@ export function ArrangePanel({ project, actions = storeActions, t = tr }: { proj
   return (
     <section className="arrange">
       <h3>{t("رتّب ما يظهر للعميل")}</h3>
-      {hidden > 0 && <p className="note">{t("{n} بند مخفي عن العميل، وسعره داخل في بند ظاهر.", { n: hidden })}</p>}
+      {hidden > 0 && <p className="note">{t("مخفي عن العميل وسعره داخل في بند ظاهر: {n} بنداً.", { n: hidden })}</p>}
       {divisions.map((d, di) => (
         <div key={d.id} className="arrange-division">
           <div className="row">

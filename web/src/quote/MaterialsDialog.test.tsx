@@ -10,7 +10,7 @@ describe("the materials dialog", () => {
   it("says how to start when no line has a material calculation", () => {
     render(<MaterialsDialog project={qproject([qline({ materials: 5 })])} exportMaterials={async () => true} onClose={() => undefined} t={(s) => s} />);
     expect(screen.getByText(NO_MATERIALS)).toBeTruthy();
-    expect(screen.getByText("{n} بند له سعر مواد دون حساب مواد، فلا تظهر مواده هنا.")).toBeTruthy();
+    expect(screen.getByText("لها سعر مواد دون حساب مواد، فلا تظهر موادها هنا: {n} بنداً.")).toBeTruthy();
     expect((screen.getByText("تصدير Excel") as HTMLButtonElement).disabled).toBe(true);
   });
 

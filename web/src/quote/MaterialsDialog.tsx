@@ -58,7 +58,7 @@ export function MaterialsDialog({ project, exportMaterials, onClose, t = tr }: {
         </table>
       )}
       <p className="note">{t("محسوبة من {n} بنداً.", { n: list.covered })}</p>
-      {list.uncovered > 0 && <p className="note">{t("{n} بند له سعر مواد دون حساب مواد، فلا تظهر مواده هنا.", { n: list.uncovered })}</p>}
+      {list.uncovered > 0 && <p className="note">{t("لها سعر مواد دون حساب مواد، فلا تظهر موادها هنا: {n} بنداً.", { n: list.uncovered })}</p>}
       <DialogError error={error} />
       <button type="button" className="primary" disabled={busy || list.rows.length === 0} aria-busy={busy} onClick={run}>
         {t("تصدير Excel")}

@@ -173,7 +173,7 @@ function itemsBlock({ model, t }: Ctx): string {
       body.push(`<tr class="group-total"><td colspan="${span - 1}">${esc(t("إجمالي {g}", { g: g.label }))}</td><td class="num">${formatMoney(g.subtotal)}</td></tr>`);
   }
   const notes: string[] = [];
-  if (model.unpricedOrPartial) notes.push(t("{n} بند غير مسعّر أو مسعّر جزئياً.", { n: model.unpricedOrPartial }));
+  if (model.unpricedOrPartial) notes.push(t("غير مسعّر أو مسعّر جزئياً: {n} بنداً.", { n: model.unpricedOrPartial }));
   if (model.pendingQty) notes.push(t("ملاحظة: {v0} بند كميته تُحدد لاحقاً، ولا يدخل في الإجمالي.", { v0: model.pendingQty }));
   return `<table class="items"><colgroup>${colgroup}</colgroup><thead>${head}</thead><tbody>${body.join("")}</tbody></table>${notes.map((n) => `<p class="warn">${esc(n)}</p>`).join("")}`;
 }

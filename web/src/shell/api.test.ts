@@ -66,15 +66,20 @@ describe("the terms failure", () => {
 });
 
 describe("raw-body commands outside api", () => {
-  it("saveFile sends the bytes with the encoded target path; tenderWrite with export id and NFC rel", async () => {
+  it("saveFile sends the bytes with the encoded target path; tenderWriteFiles the files in one body with NFC names", async () => {
     const { raw, sent } = await loadWith(() => null);
     const bytes = new Uint8Array([0x50, 0x4b, 3, 4]);
     await raw.saveFile("C:\\عروض\\عرض سعر.xlsx", bytes);
-    await raw.tenderWrite("0a1b2c", "مقاول/\u0627\u0653خر.pdf", bytes);
+    await raw.tenderWriteFiles("0a1b2c", [{ rel: "مقاول/\u0627\u0653خر.pdf", bytes }, { rel: "ب.xlsx", bytes: new Uint8Array([9]) }]);
     expect(sent.map((s) => [s.via, s.cmd, s.headers])).toEqual([
       ["raw", "save_file", { "x-path": encodeURIComponent("C:\\عروض\\عرض سعر.xlsx") }],
-      ["raw", "tender_write", { "x-export": "0a1b2c", "x-rel": encodeURIComponent("مقاول/آخر.pdf") }],
+      ["raw", "tender_write_files", { "x-export": "0a1b2c" }],
     ]);
     expect(sent[0].body).toBe(bytes);
+    const body = sent[1].body as Uint8Array;
+    const listLength = new DataView(body.buffer, body.byteOffset).getUint32(0, true);
+    const list = JSON.parse(new TextDecoder().decode(body.subarray(4, 4 + listLength)));
+    expect(list).toEqual([{ rel: "مقاول/آخر.pdf", size: 4 }, { rel: "ب.xlsx", size: 1 }]);
+    expect([...body.subarray(4 + listLength)]).toEqual([0x50, 0x4b, 3, 4, 9]);
   });
 });

@@ -4,7 +4,7 @@
 import { analysisModelResults } from "./api/analysisResults";
 import { createApi } from "./api/methods";
 import { createPreviewChannel } from "./api/preview";
-import { channelOf, findBridge, onServiceUnreachable, savePathHeaders, tenderFileHeaders, type Channel, type RawBody } from "./api/transport";
+import { channelOf, findBridge, onServiceUnreachable, savePathHeaders, tenderFileHeaders, tenderFilesBody, type Channel, type RawBody } from "./api/transport";
 import type { Api } from "./api/types";
 
 const bridge = findBridge();
@@ -22,8 +22,9 @@ export const listen = (event: string, cb: (payload: unknown) => void): (() => vo
 // Raw-body commands outside `api`: file bytes with their names in request headers.
 export const raw = {
   saveFile: (path: string, bytes: RawBody) => channel.invokeRaw<null>("save_file", bytes, savePathHeaders(path)),
-  tenderWrite: (exportId: string, rel: string, bytes: RawBody) =>
-    channel.invokeRaw<unknown>("tender_write", bytes, tenderFileHeaders(exportId, rel)),
+  /** Writes the files in order into the open export; a failure's `details.written` lists what was written. */
+  tenderWriteFiles: (exportId: string, files: readonly { rel: string; bytes: Uint8Array }[]) =>
+    channel.invokeRaw<{ written: string[] }>("tender_write_files", tenderFilesBody(files), tenderFileHeaders(exportId)),
 };
 
 export { onServiceUnreachable };

@@ -1,10 +1,11 @@
 // The open take-off's backups offered back: the user picks one, confirms with its item count, and its
 // item list takes the place of the current one as one undoable step.
-import { useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { getLanguage, translate } from "../i18n";
 import { ask } from "../shell/dialogs";
 import { errorMessage } from "../shell/errors";
 import type { BackupRef } from "./backups";
+import { setCommandHandler } from "./measure/hooks";
 
 export interface BackupsSession {
   readonly backups: BackupRef[];
@@ -17,6 +18,15 @@ function when(at: number): string {
 
 export function BackupsMenu({ session, notify }: { session: BackupsSession; notify: (message: string) => void }) {
   const [open, setOpen] = useState(false);
+  // The typed BACKUP command opens this same list, so every restore asks first.
+  const box = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    setCommandHandler("backup", () => {
+      setOpen((o) => !o);
+      box.current?.scrollIntoView?.({ block: "nearest" });
+    });
+    return () => setCommandHandler("backup", null);
+  }, []);
   const list = [...session.backups].sort((a, b) => b.at - a.at);
   const restore = async (b: BackupRef) => {
     const ok = await ask(translate("استرجع نسخة {t} ({n} بنداً)؟ تحل بنودها محل القائمة الحالية، ويمكنك التراجع عن ذلك.", { t: when(b.at), n: b.n }), { ok: translate("استرجعها") });
@@ -30,7 +40,7 @@ export function BackupsMenu({ session, notify }: { session: BackupsSession; noti
     }
   };
   return (
-    <div className="tk-backups">
+    <div className="tk-backups" ref={box}>
       <button type="button" aria-expanded={open} onClick={() => setOpen(!open)}>{translate("النسخ الاحتياطية ({n})", { n: list.length })}</button>
       {open && (
         <div className="tk-popover" role="group" aria-label={translate("النسخ الاحتياطية للحصر")}>

@@ -9,6 +9,8 @@ import type { RowContext } from "./items/rows";
 import { linkProject, type Linked } from "./items/sync";
 import { translate } from "../i18n";
 import { openPdf, type PdfDoc } from "../plans/pdf";
+import { pageSegments, type Segment } from "../plans/vectors";
+import { symbolLengths } from "./items/symbolLength";
 import { api } from "../shell/api";
 import { ask, inform } from "../shell/dialogs";
 import type { PageProps } from "../shell/pages";
@@ -288,6 +290,14 @@ function ProjectTakeoff({ project, handed, start, go, row, rowDesc }: { project:
       let cleanBeforeSync = false;
       // Steel, beam, slab and duct sections from the items' words now; the sheets' opening schedules once read.
       const rowContext: Partial<Omit<RowContext, "all">> = { section: sectionOf };
+      // Counted symbols billed by length without a piece length take the length of their lines, read once per sheet.
+      const sheetLines = new Map<number, readonly Segment[] | null>();
+      rowContext.symbolLengths = (m, scaleOf) => symbolLengths(m, scaleOf, (pg) => {
+        if (sheetLines.has(pg)) return sheetLines.get(pg)!;
+        sheetLines.set(pg, null);
+        pageSegments(drawing.doc, pg).then((segs) => sheetLines.set(pg, segs), () => sheetLines.set(pg, [])).finally(() => link.refresh());
+        return null;
+      });
       const link = linkProject(session, {
         projectId: pid, drawingKey: read.key, drawingName: name,
         sync: (...args) => {

@@ -25,7 +25,9 @@ import { useMeasure } from "./measure/useMeasure";
 import { copyToSheet } from "./measure/copySheet";
 import { CopySheetDialog } from "./measure/CopySheetDialog";
 import { selectionOf, setSelection, useSelection } from "./measure/selection";
-import { elementById } from "./catalogue/catalogue";
+import { elementById, OWN_RIBBON } from "./catalogue/catalogue";
+import { setElementTaker } from "./measure/hooks";
+import type { Meas } from "./document";
 import { countStops, itemView, nextStop, rowItem } from "./showItem";
 import type { QtyRow } from "./items/rows";
 
@@ -155,7 +157,7 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
   const [layersFloat, setLayersFloat] = useState(false);
   // The catalogue element active in the tool bar: the items measured meanwhile carry it.
   const [choice, setChoice] = useState<CatalogueChoice | null>(null);
-  const element = choice ? activeElementOf(choice.element, choice.chosen) : null;
+  const element = choice ? activeElementOf(choice.element, choice.chosen, choice.typed) : null;
   const discipline = useDiscipline();
   const thumbs = useThumbs(drawing.doc, shown, browser);
   const showBrowser = (on: boolean) => {
@@ -408,11 +410,28 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
     session, doc: drawing.doc, page, sheet, view, rot, viewSize: size, scale: scaleValue, setView,
     fitView: () => setView(fit(sheet.width, sheet.height, size.w, size.h, rot)), rotateLeft: () => rotate(-1), notify: setMessage,
     compare: previous ? () => setComparing((c) => !c) : undefined, title: sheet.title, element, catalogue: choice, toggleBrowser: () => showBrowser(!browser), toggleLayers: () => { setLayersFloat(true); setLayersShown((v) => !v); },
-    chooseElement, layers: drawing.layers, sheets: ordered,
+    chooseElement, layers: drawing.layers, sheets: ordered, freshUsed: () => setChoice((c) => (c?.fresh ? { ...c, fresh: false } : c)),
     copyToSheet: shown.length > 1 ? () => (selectionOf(session).length ? setCopying(true) : setMessage(translate("حدّد شكلاً أولاً."))) : undefined,
   });
 
   useEffect(() => setRemoved(measure.removed), [measure.removed]);
+
+  // "Add to this item" in the list: the item's element, when the ribbon shows it and its new shapes would join the item.
+  const takeElement = useRef<(item: Meas) => boolean>(() => false);
+  takeElement.current = (item) => {
+    const el = elementById(item.el);
+    if (!el || (el.disc !== discipline && OWN_RIBBON.has(el.disc))) return false;
+    const chosen = el.items.find((i) => i.name === item.name || i.name === item.desc);
+    if (activeElementOf(el, chosen).name.trim() !== String(item.name ?? "").trim()) return false;
+    setChoice({ element: el, chosen });
+    const first = canvasToolsOf(el)[0];
+    if (first) measure.setTool(first);
+    return true;
+  };
+  useEffect(() => {
+    setElementTaker((item) => takeElement.current(item));
+    return () => setElementTaker(null);
+  }, []);
 
   return (
     <div className="tk-workspace" data-testid="tk-workspace">

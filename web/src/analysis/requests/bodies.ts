@@ -1,6 +1,6 @@
 // Request bodies of the analyze screen, by kind, and the refusals made before anything is sent.
 import type { Sheet } from "../model/sheets";
-import { sheetLabel } from "../model/sheets";
+import { FLOOR_LABELS, sheetLabel } from "../model/sheets";
 import type { ReviewRow } from "../review/rows";
 import { clipDescription, stageDescription as stageLabel, type Stage } from "./stages";
 import { arabicCounts } from "../../i18n/agreement";
@@ -125,7 +125,8 @@ export function takeoffBody(input: {
 export const WHOLE_SET = "لوحة من مشروع واحد. حلّلها معاً كمشروع واحد: اربط المساقط بالقطاعات والواجهات والتفاصيل والجداول، وخذ الارتفاعات والمناسيب من القطاعات والواجهات، والمواصفات من الجداول ووسيلة الإيضاح. لا تكرر البند الواحد إن ظهر في أكثر من لوحة.";
 
 export function wholeSetDescription(sheets: readonly Sheet[]): string {
-  const lines = sheets.map((s, i) => [`صفحة ${i + 1}`, s.title ?? "", s.floor ?? "", s.zone ?? ""].filter(Boolean).join(" — "));
+  // The floor by its name, as the rest of the description is written.
+  const lines = sheets.map((s, i) => [`صفحة ${i + 1}`, s.title ?? "", s.floor ? FLOOR_LABELS[s.floor] : "", s.zone ?? ""].filter(Boolean).join(" — "));
   return clipDescription(`${sheets.length} ${WHOLE_SET}\nاللوحات:\n${lines.join("\n")}`);
 }
 

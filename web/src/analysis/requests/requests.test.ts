@@ -96,7 +96,7 @@ describe("request bodies", () => {
       { pages: [1, 2], floor: "ground", zone: null, label: "الدور الأرضي", schedule: false },
     ]);
     expect(body).toMatchObject({ city: "الرياض", source_name: "a.pdf", focus: { categories: ["paint"] }, known_items: [] });
-    expect(wholeSetDescription(sheets)).toMatch(/^3 لوحة من مشروع واحد\. .*\nاللوحات:\nصفحة 1 — ground\nصفحة 2 — ground\nصفحة 3$/s);
+    expect(wholeSetDescription(sheets)).toMatch(/^3 لوحة من مشروع واحد\. .*\nاللوحات:\nصفحة 1 — الأرضي\nصفحة 2 — الأرضي\nصفحة 3$/s);
   });
 
   it("the missing-item search sends at most 150 short rows and adds only what is new", () => {

@@ -47,6 +47,8 @@ export interface ReviewProps {
   focus?: string;
   // The ceiling height read from the drawings' level marks.
   levelHeight?: number | null;
+  // Told how the missing-item search went, for the run's summary.
+  onSearched?: (extra: { label: string; ms: number; items: number }) => void;
   // Accept the rows at once, without waiting for the user (rows without a division go to the architectural works).
   auto?: boolean;
   // The drawing file whose take-off receives the rows with marks on acceptance (one picked PDF).
@@ -55,7 +57,7 @@ export interface ReviewProps {
 
 const PT_PER_MM = 72 / 25.4;
 
-export function Review({ result, files, kind, projectId, dropped = 0, report = "", onAccepted, searchMissing, initialRows, drawing, takeoff, focus, levelHeight, auto = false }: ReviewProps) {
+export function Review({ result, files, kind, projectId, dropped = 0, report = "", onAccepted, searchMissing, initialRows, drawing, takeoff, focus, levelHeight, auto = false, onSearched }: ReviewProps) {
   const db = useCompany();
   const [rows, setRows] = useState<ReviewRow[]>(() => initialRows ?? reconciledRows(result));
   const [picked, setPicked] = useState<string[]>([]);
@@ -86,8 +88,10 @@ export function Review({ result, files, kind, projectId, dropped = 0, report = "
   async function missing() {
     if (!searchMissing) return;
     setSearching(true);
+    const started = Date.now();
     try {
       const fresh = newFromSearch(rows, await searchMissing(rows)).map((it) => ({ ...it, basis: { ...it.basis, kind: MISSING_SEARCH_KIND } }));
+      onSearched?.({ label: translate("البحث عن الناقص"), ms: Date.now() - started, items: fresh.length });
       if (fresh.length === 0) setNote(translate("لم يجد التحليل بنوداً جديدة غير الموجودة."));
       else {
         setRows([...rows, ...rowsFromResult({ items: fresh })]);

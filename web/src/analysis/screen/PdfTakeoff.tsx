@@ -13,10 +13,10 @@ import { analysis } from "../../shell/status";
 import type { AnalysisResult, ResultItem } from "../model/manifest";
 import type { ReviewRow } from "../review/rows";
 import { classifySheet, FLOOR_LABELS, FLOORS, SHEET_LABELS, SHEET_TYPES, sheetLabel, type Floor, type Sheet, type SheetType } from "../model/sheets";
-import { knownItems, pdfFileBody, takeoffBody, wholeSetDescription } from "../requests/bodies";
+import { knownItems, pdfFileBody, sendTwoReadings, takeoffBody, wholeSetDescription } from "../requests/bodies";
 import { planStages, stageDescription } from "../requests/stages";
 import { followTakeoff, mapBack, RETRY_STOPPED, stageStats, stoppedStages, type StageStat, type TakeoffApi } from "../requests/takeoffJob";
-import { runReport, type LiveProgress } from "../review/progress";
+import { runReport, type Extra, type LiveProgress } from "../review/progress";
 import { LivePanel, RunSummary } from "../review/RunPanels";
 import { Review } from "../review/Review";
 import { drawingCensus, prepareAiInputs, type Census, type Focus, type FocusPayload, type Warning } from "../../takeoff/aiinputs";
@@ -38,7 +38,7 @@ type State =
   | { step: "loading"; line: string }
   | { step: "choose" }
   | { step: "running"; line: string; status: TakeoffStatus | null; started: number }
-  | { step: "done"; result: AnalysisResult; report: string; stopped: number; id: string; stats: StageStat[]; ms: number; ok: boolean; dropped: number }
+  | { step: "done"; result: AnalysisResult; note: string; stopped: number; id: string; stats: StageStat[]; ms: number; ok: boolean; dropped: number }
   | { step: "failed"; text: string };
 
 // The desktop layer answers these in the page's own shapes (the analysis result parsers).
@@ -91,6 +91,8 @@ export function PdfTakeoff({ files, choice = NO_CHOICE, projectId, onAccepted, a
   const cancel = useRef({ cancelled: false });
   const [asImages, setAsImages] = useState(false);
   const [twoReadings, setTwoReadings] = useState(false);
+  const [oneRequest, setOneRequest] = useState(false);
+  const [extras, setExtras] = useState<Extra[]>([]);
   const [structure, setStructure] = useState<Structure | null>(null);
   // The structural items first, then the service's items less those without quantity they already hold.
   const withStructural = (items: ResultItem[]) => (structure ? withStructure(structure.items, items) : { items, dropped: 0 });
@@ -188,13 +190,14 @@ export function PdfTakeoff({ files, choice = NO_CHOICE, projectId, onAccepted, a
     analysis.set({ running: false, stage: 0, stages: 0, label: "", done: { ok: translate("انتهى تحليل {v0}.", { v0: names.join("، ") }) } });
     const stats = stageStats(run, manifest);
     const stopped = stoppedStages(run.status);
-    setState({ step: "done", result, report: runReport(stats, [], ms, result.provider), stopped, id, stats, ms, ok: stopped === 0 && !run.cancelled, dropped: joined.dropped });
+    setState({ step: "done", result, note: "", stopped, id, stats, ms, ok: stopped === 0 && !run.cancelled, dropped: joined.dropped });
   }
 
   async function start() {
     const started = Date.now();
     cancel.current = { cancelled: false };
     setState({ step: "running", line: translate("يجهّز اللوحات…"), status: null, started });
+    if (oneRequest && !asImages) return void startWhole(started);
     if (asImages || twoReadings) return void startClient(started);
     try {
       // Schedule pages of a first stage travel in the same file, after the chosen ones.
@@ -228,11 +231,43 @@ export function PdfTakeoff({ files, choice = NO_CHOICE, projectId, onAccepted, a
       const joined = withStructural(run.items);
       const result = { id: "", mock: false, source: { kind: "pdf", files: names }, trades: [], provider: run.provider, zone_name: "", sheets: [], items: joined.items } as unknown as AnalysisResult;
       const first = run.failures[0];
-      const report = first
-        ? `${runReport(run.stats, [], ms, run.provider)}\n${translate("اكتملت {a} من {b} مراحل، وتوقفت المرحلة {n}: {v0}", { a: stages.length - run.failures.length, b: stages.length, n: first.stage + 1, v0: errorMessage(first.error) })}`
-        : runReport(run.stats, [], ms, run.provider);
+      // The run report ends with how far a partial run got.
+      const note = first
+        ? translate("اكتملت {a} من {b} مراحل، وتوقفت المرحلة {n}: {v0}", { a: stages.length - run.failures.length, b: stages.length, n: first.stage + 1, v0: errorMessage(first.error) })
+        : "";
       analysis.set({ running: false, stage: 0, stages: 0, label: "", done: { ok: translate("انتهى تحليل {v0}.", { v0: names.join("، ") }) } });
-      setState({ step: "done", result, report, stopped: 0, id: "", stats: run.stats, ms, ok: run.failures.length === 0, dropped: joined.dropped });
+      setState({ step: "done", result, note, stopped: 0, id: "", stats: run.stats, ms, ok: run.failures.length === 0, dropped: joined.dropped });
+    } catch (e) {
+      analysis.set({ running: false, stage: 0, stages: 0, label: "", done: { error: true } });
+      setState({ step: "failed", text: errorMessage(e) });
+    }
+  }
+
+  // The whole chosen set in one request, read together as one project (two readings when asked).
+  async function startWhole(started: number) {
+    try {
+      const pages = [...new Set(picked.map((s) => s.page))].sort((a, b) => a - b);
+      const pdf = await uploadSubset(bytes.current!, pages, name);
+      const deep = await deepOf(pages);
+      const sent = picked.filter((s) => pages.includes(s.page)).sort((a, b) => a.page - b.page);
+      const body = pdfFileBody({
+        file: { name, data: pdf.data, pages: pages.length }, description: [wholeSetDescription(sent), censusFacts(deep), structure?.summary ?? ""].filter(Boolean).join("\n"),
+        names, city, focus: prepared.focus, deep, knownItems: structure ? structureBody(structure, name).items : [],
+      });
+      if (structure) body.structure = structureBody(structure, name);
+      const send = (b: Record<string, unknown>) => api.analyze("pdf", b, (line) => setState({ step: "running", line, status: null, started }), cancel.current) as Promise<AnalysisResult>;
+      const answer = twoReadings ? await sendTwoReadings(send, body) : await send(body);
+      const joined = withStructural(mapBack(answer.items, pages, []));
+      const result = { ...answer, items: joined.items } as AnalysisResult;
+      const ms = Date.now() - started;
+      const vote = answer.vote as StageStat["vote"] | undefined;
+      const stats: StageStat[] = [{
+        label: translate("اللوحات كلها"), ms, items: answer.items.length, matched: answer.items.filter((it) => it.basis.confirmed).length,
+        differed: answer.items.filter((it) => !it.basis.confirmed && (it.basis.confidence ?? 1) < 0.5).length, reused: answer.reused === true, sheet: true, images: pages.length,
+        ...(vote ? { vote } : {}),
+      }];
+      analysis.set({ running: false, stage: 0, stages: 0, label: "", done: { ok: translate("انتهى تحليل {v0}.", { v0: names.join("، ") }) } });
+      setState({ step: "done", result, note: "", stopped: 0, id: "", stats, ms, ok: true, dropped: joined.dropped });
     } catch (e) {
       analysis.set({ running: false, stage: 0, stages: 0, label: "", done: { error: true } });
       setState({ step: "failed", text: errorMessage(e) });
@@ -322,6 +357,10 @@ export function PdfTakeoff({ files, choice = NO_CHOICE, projectId, onAccepted, a
             <input type="checkbox" checked={twoReadings} onChange={(e) => setTwoReadings(e.target.checked)} />
             {translate("حصر ذاتي التحقق بقراءتين")}
           </label>
+          <label className="an-one-request">
+            <input type="checkbox" checked={oneRequest} disabled={asImages} onChange={(e) => setOneRequest(e.target.checked)} />
+            {translate("حلّل اللوحات كلها في طلب واحد كمشروع واحد")}
+          </label>
           <label className="an-as-images">
             <input type="checkbox" data-testid="an-as-images" checked={asImages} onChange={(e) => setAsImages(e.target.checked)} />
             {translate("أرسل الصفحات صوراً من هذا الجهاز")}
@@ -345,11 +384,13 @@ export function PdfTakeoff({ files, choice = NO_CHOICE, projectId, onAccepted, a
       )}
       {state.step === "done" && (
         <>
-          <RunSummary stats={state.stats} ok={state.ok} totalMs={state.ms} items={state.result.items.length} />
+          {state.note && <p className="warn" role="alert" data-testid="an-run-note">{state.note}</p>}
+          <RunSummary stats={state.stats} extras={extras} ok={state.ok} totalMs={state.ms} items={state.result.items.length} />
           {state.stopped > 0 && (
             <button type="button" className="btn" onClick={() => void retry(state.id)}>{translate(RETRY_STOPPED, { n: state.stopped })}</button>
           )}
-          <Review result={state.result} files={names} kind="pdf" projectId={projectId} report={state.report} dropped={state.dropped} levelHeight={level.current} auto={auto} onAccepted={onAccepted} focus={choice.focus.note}
+          <Review result={state.result} files={names} kind="pdf" projectId={projectId} report={[runReport(state.stats, extras, state.ms, state.result.provider), state.note].filter(Boolean).join("\n")} dropped={state.dropped}
+            onSearched={(x) => setExtras((list) => [...list, x])} levelHeight={level.current} auto={auto} onAccepted={onAccepted} focus={choice.focus.note}
             searchMissing={searchMissing}
             drawing={{ pdf: async () => bytes.current!, pageMm: (p) => sizes.current.get(p) ?? null, title: name }}
             takeoff={files.length === 1 && /\.pdf$/i.test(files[0]!.name) ? { file: files[0]!, bytes: () => bytes.current } : undefined} />

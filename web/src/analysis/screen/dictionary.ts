@@ -115,4 +115,7 @@ export const ANALYSIS_SCREEN_DICTIONARY: Record<string, string> = {
   "تسليح القواعد (كجم/م³)": "Footing reinforcement (kg/m³)",
   "تسليح الميدات (كجم/م³)": "Grade beam reinforcement (kg/m³)",
   "تسليح الأعمدة (كجم/م³)": "Column reinforcement (kg/m³)",
+  "البحث عن الناقص": "Missing-item search",
+  "اللوحات كلها": "All the sheets",
+  "حلّل اللوحات كلها في طلب واحد كمشروع واحد": "Analyse all the sheets in one request as one project",
 };

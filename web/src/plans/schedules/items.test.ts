@@ -32,7 +32,7 @@ describe("structural and MEP words", () => {
   });
 
   it.each([
-    ["خرسانة مسلحة للقواعد المنفصلة", "footing", 90], ["رقاب الأعمدة", "neck", 180], ["أعمدة خرسانية", "column", 180],
+    ["قاعدة منفصلة F1", "footing", 90], ["ميدة ربط القواعد", "groundBeam", 110], ["قاعدة عمود", "footing", 90], ["رقاب الأعمدة", "neck", 180], ["أعمدة خرسانية", "column", 180],
     ["الميدات الأرضية", "groundBeam", 110], ["كمرات السقف", "beam", 140], ["جدار استنادي", "retainingWall", 100],
     ["اللبشة", "raft", 110], ["البلاطات", "slab", 100], ["بلوك", null, 100],
   ] as const)("%s is %s with %d kg/m³", (d, cls, ratio) => {
@@ -57,7 +57,7 @@ describe("structural and MEP words", () => {
     expect(footingExcavation(f, 0, "volume", { lean: true })).toBe(0);
     expect(derivedItemText("excavation", "footing", "")).toBe("حفر للقواعد");
     expect(derivedItemText("bottomForm", "slab", "")).toBe("شدة قاع البلاطات");
-    expect(derivedItemText("rebar", "column", "")).toBe("حديد تسليح الأعمدة، توريد وقص وتركيب");
+    expect(derivedItemText("rebar", "column", "")).toBe("حديد تسليح للأعمدة، توريد وقص وتركيب");
   });
 });
 

@@ -50,15 +50,15 @@ export function slabThickness(desc: string): SlabThickness | null {
 
 export type ElementClass = "footing" | "neck" | "column" | "pile" | "landing" | "stair" | "groundBeam" | "beam" | "retainingWall" | "concreteWall" | "raft" | "slab";
 
-// Order matters: "ground beam" before "beam", "retaining wall" before "wall".
+// Tested in this order, the Part's: a footing or neck named beside a column is the footing or the neck.
 const CLASS_WORDS: [ElementClass, RegExp][] = [
-  ["groundBeam", /ميد[ةه]|ميدات|ground beam|tie beam/i],
+  ["footing", /قاعد[ةه]|footing/i],
   ["neck", /رقب[ةه]|رقاب|neck/i],
-  ["footing", /قاعد[ةه]|قواعد|footing/i],
   ["column", /عمود|أعمدة|اعمدة|column/i],
   ["pile", /خازوق|خوازيق|pile/i],
   ["landing", /بسطة|بسطه|landing/i],
-  ["stair", /درج|سلالم|سلم|stair/i],
+  ["stair", /درج|سلالم|stair/i],
+  ["groundBeam", /ميد[ةه]|ميدات|ground beam|tie beam/i],
   ["beam", /كمر[ةه]|كمرات|جسر|جسور|beam/i],
   ["retainingWall", /(جدار|حائط|جدران) استناد|retaining wall/i],
   ["concreteWall", /(جدار|حائط|جدران) خرسان|concrete wall|shear wall/i],
@@ -109,26 +109,29 @@ export function footingExcavation(f: Footing, margin: number, basis: ExcavationB
   return Math.round(Math.max(0, v) * 1000) / 1000;
 }
 
-// The Arabic name of a class with the article, as it follows "حفر" or "شدة قاع".
+// The group name of each class as derived lines name it: "اللبشة" for a raft, "البلاطات" for slabs.
 const CLASS_NAMES: Record<ElementClass, string> = {
-  footing: "القواعد", neck: "الرقاب", column: "الأعمدة", pile: "الخوازيق", landing: "البسطات", stair: "الدرج",
+  footing: "القواعد", neck: "رقاب الأعمدة", column: "الأعمدة", pile: "الخوازيق", landing: "البسطات", stair: "الأدراج",
   groundBeam: "الميدات", beam: "الكمرات", retainingWall: "الجدران الاستنادية", concreteWall: "الجدران الخرسانية",
   raft: "اللبشة", slab: "البلاطات",
 };
 
-export type DerivedKind = "excavation" | "bottomForm" | "rebar" | "form" | "lean" | "backfill";
+export type DerivedKind = "excavation" | "concrete" | "bottomForm" | "rebar" | "form" | "lean" | "backfill" | "coat";
 
 // "لـ" before a name with the article: "الـ" becomes "لل" (حفر للقواعد)
-const withLam = (name: string) => (name.startsWith("ال") ? "لل" + name.slice(2) : "ل" + name);
+export const withLam = (name: string) => (name.startsWith("ال") ? "لل" + name.slice(2) : "ل" + name);
 
+/** The standard text of a derived line of an element class (or, without a class, of the description). */
 export function derivedItemText(kind: DerivedKind, cls: ElementClass | null, desc: string): string {
   const name = cls ? CLASS_NAMES[cls] : String(desc ?? "").trim();
   switch (kind) {
     case "excavation": return "حفر " + withLam(name);
+    case "concrete": return "خرسانة مسلحة " + withLam(name);
     case "bottomForm": return "شدة قاع " + name;
-    case "rebar": return `حديد تسليح ${name}، توريد وقص وتركيب`;
+    case "rebar": return `حديد تسليح ${withLam(name)}، توريد وقص وتركيب`;
     case "form": return "شدة خشبية " + withLam(name);
-    case "lean": return "خرسانة عادية (نظافة) أسفل " + name;
+    case "lean": return "خرسانة نظافة تحت " + name;
     case "backfill": return "ردم حول " + name;
+    case "coat": return "عزل " + name;
   }
 }

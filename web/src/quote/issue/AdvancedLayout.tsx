@@ -4,7 +4,7 @@
 import { forwardRef, useEffect, useImperativeHandle, useRef, useState } from "react";
 import { BLOCK_IDS, DEFAULT_ADVANCED_HTML } from "../document";
 import type { Translate } from "../../pricing/external";
-import { BLOCK_LABELS, blockMarker, editableLayout, fieldList, fieldMarker, FIELD_CATEGORIES, FIELD_LABELS } from "./layoutEdit";
+import { BLOCK_HINTS, BLOCK_LABELS, blockMarker, editableLayout, fieldList, fieldMarker, FIELD_CATEGORIES, FIELD_LABELS } from "./layoutEdit";
 
 export interface AdvancedHandle {
   /** Saves what is typed and not yet saved. */
@@ -134,7 +134,7 @@ export const AdvancedLayout = forwardRef<AdvancedHandle, Props>(function Advance
             <ul className="block-list">
               {BLOCK_IDS.map((b) => (
                 <li key={b}>
-                  <button type="button" title={b} onMouseDown={(e) => e.preventDefault()} onClick={() => insert(blockMarker(b))}>
+                  <button type="button" title={t(BLOCK_HINTS[b] ?? BLOCK_LABELS[b])} onMouseDown={(e) => e.preventDefault()} onClick={() => insert(blockMarker(b))}>
                     {t(BLOCK_LABELS[b])}
                   </button>
                 </li>

@@ -32,6 +32,7 @@ const setTemplate = (fn: (t: StoredTemplate) => StoredTemplate) =>
   saveSettings((s) => ({ ...s, quoteTemplate: fn(s.quoteTemplate && typeof s.quoteTemplate === "object" ? (s.quoteTemplate as StoredTemplate) : {}) }));
 
 const LOOK_NAMES: Record<LookId, string> = { formal: "رسمي", modern: "حديث", compact: "مضغوط" };
+const LOOK_HINTS: Partial<Record<LookId, string>> = { compact: "بلا خلفيات وخط أصغر وهوامش ضيقة، أقل عدد صفحات للعروض الطويلة" };
 const FONTS: [string, string][] = [["noto", "Noto Sans Arabic"], ["segoe", "Segoe UI"], ["tahoma", "Tahoma"], ["arial", "Arial"], ["times", "Times New Roman"]];
 const BASE_COLUMNS = ["no", "code", "zone", "img", "desc", "unit", "qty", "unitPrice", "total"] as const;
 const COLUMN_HEADS: Record<string, string> = { no: "م", code: "الرمز", zone: "المنطقة", img: "صورة", desc: "البيان", unit: "الوحدة", qty: "الكمية", unitPrice: "سعر الوحدة", total: "الإجمالي" };
@@ -158,7 +159,7 @@ export function DesignerDialog({ onClose, t = tr }: { onClose: () => void; t?: T
         <section>
           <h3>{t("الشكل")}</h3>
           {(Object.keys(LOOK_NAMES) as LookId[]).map((id) => (
-            <button key={id} type="button" onClick={() => {
+            <button key={id} type="button" title={LOOK_HINTS[id] && t(LOOK_HINTS[id])} onClick={() => {
               const r = applyLook(stored, id);
               setBefore(r.before);
               setTemplate(() => r.template);

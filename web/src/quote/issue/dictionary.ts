@@ -183,4 +183,8 @@ export const QUOTE_ISSUE_DICTIONARY: Record<string, string> = {
   "جدول البنود": "Items table",
   "رمز التحقق": "Verification code",
   "فاصل صفحة": "Page break",
+  "من إعدادات القالب": "From the template settings",
+  "بلا خلفيات وخط أصغر وهوامش ضيقة، أقل عدد صفحات للعروض الطويلة": "No backgrounds, a smaller font and narrow margins: the fewest pages for long quotations",
+  "بيانات العرض للتحقق بكاميرا الجوال": "The quotation's details, to check with a phone camera",
+  "ما بعده يبدأ في صفحة جديدة": "What follows starts on a new page",
 };

@@ -38,6 +38,11 @@ export const BLOCK_LABELS: Record<(typeof BLOCK_IDS)[number], string> = {
   pagebreak: textKey("فاصل صفحة"), hr: textKey("خط فاصل"),
 };
 
+/** What some blocks hold, shown when the pointer rests on them in the element list. */
+export const BLOCK_HINTS: Partial<Record<(typeof BLOCK_IDS)[number], string>> = {
+  terms: textKey("من إعدادات القالب"), qr: textKey("بيانات العرض للتحقق بكاميرا الجوال"), pagebreak: textKey("ما بعده يبدأ في صفحة جديدة"),
+};
+
 export const FIELD_CATEGORIES: Record<string, string> = { doc: "المستند", project: "المشروع", client: "العميل", co: "الشركة", tot: "الإجماليات" };
 
 const FIELDS = new Set<string>(FIELD_KEYS);

@@ -200,7 +200,7 @@ export async function materialsWorkbook(db: CompanyDb, project: Project, lang: L
   if (list.uncovered) {
     const n = L.row + 1;
     ws.mergeCells(n, 1, n, widths.length);
-    ws.getCell(n, 1).value = t("{n} بند له سعر مواد دون حساب مواد، فلا تظهر مواده هنا.", { n: list.uncovered });
+    ws.getCell(n, 1).value = t("لها سعر مواد دون حساب مواد، فلا تظهر موادها هنا: {n} بنداً.", { n: list.uncovered });
     ws.getCell(n, 1).font = { italic: true, color: { argb: LABEL_GREY } };
   }
   return toBytes(wb);

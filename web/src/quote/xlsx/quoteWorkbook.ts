@@ -195,7 +195,7 @@ function notes(L: Layout, model: QuoteModel, t: Translate): void {
     c.font = { bold: true, color: { argb } };
   };
   if (model.unpricedOrPartial || model.pendingQty) L.row++;
-  if (model.unpricedOrPartial) note(t("{n} بند غير مسعّر أو مسعّر جزئياً.", { n: model.unpricedOrPartial }), "FFC0392B");
+  if (model.unpricedOrPartial) note(t("غير مسعّر أو مسعّر جزئياً: {n} بنداً.", { n: model.unpricedOrPartial }), "FFC0392B");
   if (model.pendingQty) note(t("ملاحظة: {v0} بند كميته تُحدد لاحقاً، ولا يدخل في الإجمالي.", { v0: model.pendingQty }), "FFA86400");
 }
 

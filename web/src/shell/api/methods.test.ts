@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { Api } from "./types";
 import { createApi } from "./methods";
-import { channelOf, tenderFileHeaders, savePathHeaders } from "./transport";
+import { channelOf, tenderFileHeaders, tenderFilesBody, savePathHeaders } from "./transport";
 import { fakeBridge, rejecting, type Responder } from "./testing/fakeBridge";
 
 function desktop(respond?: Responder) {
@@ -268,9 +268,9 @@ describe("raw bodies", () => {
   it("a tender file path with decomposed Arabic letters is sent in NFC; the export id as it is", () => {
     // alef + hamza above (decomposed) composes to U+0623
     const decomposed = "عروض/\u0627\u0654سعار.xlsx";
-    const h = tenderFileHeaders("00AAff", decomposed);
-    expect(h["x-export"]).toBe("00AAff");
-    expect(decodeURIComponent(h["x-rel"])).toBe("عروض/\u0623سعار.xlsx");
-    expect(h["x-rel"]).toBe(encodeURIComponent("عروض/أسعار.xlsx"));
+    expect(tenderFileHeaders("00AAff")).toEqual({ "x-export": "00AAff" });
+    const body = tenderFilesBody([{ rel: decomposed, bytes: new Uint8Array(0) }]);
+    const n = new DataView(body.buffer).getUint32(0, true);
+    expect(JSON.parse(new TextDecoder().decode(body.subarray(4, 4 + n)))).toEqual([{ rel: "عروض/\u0623سعار.xlsx", size: 0 }]);
   });
 });

@@ -84,6 +84,21 @@ export function droppedNameHeaders(name: string): Record<string, string> {
   return { "x-name": encodeURIComponent(name) };
 }
 
-export function tenderFileHeaders(exportId: string, rel: string): Record<string, string> {
-  return { "x-export": exportId, "x-rel": encodeURIComponent(rel.normalize("NFC")) };
+export function tenderFileHeaders(exportId: string): Record<string, string> {
+  return { "x-export": exportId };
+}
+
+/** Several export files in one body: a 4-byte little-endian length, a JSON list of {rel, size} (names in
+ *  NFC) of that length, then the files' bytes in the list's order. */
+export function tenderFilesBody(files: readonly { rel: string; bytes: Uint8Array }[]): Uint8Array {
+  const list = new TextEncoder().encode(JSON.stringify(files.map((f) => ({ rel: f.rel.normalize("NFC"), size: f.bytes.length }))));
+  const body = new Uint8Array(4 + list.length + files.reduce((n, f) => n + f.bytes.length, 0));
+  new DataView(body.buffer).setUint32(0, list.length, true);
+  body.set(list, 4);
+  let at = 4 + list.length;
+  for (const f of files) {
+    body.set(f.bytes, at);
+    at += f.bytes.length;
+  }
+  return body;
 }

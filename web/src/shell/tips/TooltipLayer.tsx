@@ -1,7 +1,7 @@
 // One tooltip layer for the whole page: any element with data-tip shows its text after a rest of the
 // mouse; an element with data-tool shows that tool's help card, which grows into the full demo.
 import { useEffect, useLayoutEffect, useRef, useState } from "react";
-import { translate } from "../../i18n";
+import { translate, useLanguage } from "../../i18n";
 import { DemoCard } from "./DemoCard";
 import { demoById } from "./demos";
 
@@ -124,6 +124,8 @@ export function TooltipLayer() {
 }
 
 function IntroHint() {
+  // The hint stays up across a language switch and follows it.
+  useLanguage();
   const [show, setShow] = useState(false);
   useEffect(() => {
     let seen: string | null = "1";

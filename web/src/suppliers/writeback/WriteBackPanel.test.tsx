@@ -33,7 +33,7 @@ it("refuses another format, prices the client's rows and saves a new file named 
   fireEvent.click(screen.getByText("اختر ملف العميل (xlsx)"));
   expect((await screen.findByRole("status")).textContent).toBe("يُقبل ملف Excel بصيغة xlsx فقط.");
   fireEvent.click(screen.getByText("اختر ملف العميل (xlsx)"));
-  expect(await screen.findByText(/مسعّراً من/, {}, { timeout: 10_000 })).toBeTruthy();
+  expect(await screen.findByText(/مسعّر.* من .* في ملف العميل/, {}, { timeout: 10_000 })).toBeTruthy();
   expect(screen.getByText("عزل")).toBeTruthy();
   fireEvent.click(screen.getByText("احفظ الملف المسعّر"));
   expect((await screen.findByRole("status", {}, { timeout: 10_000 })).textContent).toBe("حُفظ الملف المسعّر. ملف العميل الأصلي لم يتغير.");

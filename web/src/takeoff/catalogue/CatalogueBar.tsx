@@ -7,7 +7,15 @@ import { CABLE_HINT, DISCIPLINES, elementById, elementsOf, OWN_RIBBON, SECOND_BI
 import { setDiscipline, useDiscipline } from "./active";
 import { asElement, removeUserElement, saveUserElement, USER_ELEMENT_HINT, userElements, type UserElement } from "./userElements";
 
-export interface CatalogueChoice { element: Element; chosen?: ReadyItem; second?: number | null }
+export interface CatalogueChoice {
+  element: Element;
+  chosen?: ReadyItem;
+  second?: number | null;
+  /** What is measured next starts a new item of the element, once, instead of adding to the last one. */
+  fresh?: boolean;
+  /** The name typed for the element's new items. */
+  typed?: string;
+}
 
 const PARAM_LABEL = { h: "الارتفاع أو العمق (م)", w: "العرض (م)", l: "متوسط الطول (م)" } as const;
 export const COUNT_HINT = "اختر طريقة العدّ وانقر كل واحد على المخطط، ثم اكتب نوعه في وصف البطاقة أو اختره من المقترحات (فيأخذ كوده). انقر عنصراً معدوداً لتحذفه.";
@@ -109,13 +117,26 @@ export function CatalogueBar({ active, onChange, notify }: CatalogueBarProps) {
           />
         </label>
       )}
+      {active && (
+        <input
+          className="tk-element-name" aria-label={translate("اسم البنود الجديدة")} data-testid="tk-element-name"
+          placeholder={active.chosen?.name ?? active.element.base ?? active.element.items[0]?.name ?? translate(active.element.label)}
+          value={active.typed ?? ""} onChange={(e) => onChange({ ...active, typed: e.target.value || undefined })}
+        />
+      )}
+      {active && (
+        <button
+          type="button" aria-pressed={active.fresh === true} title={translate("ما تقيسه بعدها يبدأ بنداً جديداً لهذا العنصر مرة واحدة، بدل أن يُضاف إلى آخر بند منه.")}
+          onClick={() => onChange({ ...active, fresh: !active.fresh })}
+        >{translate("بند جديد")}</button>
+      )}
       {active && active.element.mode === "pt" && <span className="hint" data-testid="tk-count-hint">{translate(COUNT_HINT)}</span>}
       {active && active.element.items.length > 0 && (
         <label>
           {translate("البند الجاهز")}{" "}
           <select
             value={active.chosen ? String(active.element.items.indexOf(active.chosen)) : ""}
-            onChange={(e) => onChange({ element: active.element, chosen: e.target.value === "" ? undefined : active.element.items[Number(e.target.value)] })}
+            onChange={(e) => onChange({ ...active, chosen: e.target.value === "" ? undefined : active.element.items[Number(e.target.value)] })}
           >
             <option value="">{translate(active.element.base ?? active.element.label)}</option>
             {active.element.items.map((it, i) => <option key={i} value={i}>{it.code ? `${it.code} ` : ""}{it.name}</option>)}

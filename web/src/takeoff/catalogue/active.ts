@@ -57,10 +57,10 @@ export function divisionsOf(d: DisciplineId): string[] {
   return [...new Set([x.div, ...x.trades])];
 }
 
-/** What the measuring tools give a new item while the element (with a ready item chosen) is active. */
-export function activeElementOf(el: Element, chosen?: ReadyItem): ActiveElement {
-  // An element with a base name keeps it and the ready item becomes the description.
-  const m = newItemFor({ element: el, chosen, name: el.base ? undefined : chosen?.name, id: "", color: "" });
+/** What the measuring tools give a new item while the element (with a ready item chosen, or a name typed) is active. */
+export function activeElementOf(el: Element, chosen?: ReadyItem, typed?: string): ActiveElement {
+  // A typed name wins; else an element with a base name keeps it and the ready item becomes the description.
+  const m = newItemFor({ element: el, chosen, name: typed?.trim() || (el.base ? undefined : chosen?.name), id: "", color: "" });
   const out: ActiveElement = { id: el.id, name: String(m.name), division: String(m.division) };
   if (typeof m.desc === "string") out.desc = m.desc;
   if (typeof m.code === "string") out.code = m.code;

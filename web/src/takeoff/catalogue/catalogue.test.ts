@@ -29,6 +29,7 @@ describe("catalogue contents", () => {
     expect(FLOOR_NAMES[0]).toBe("قبو");
     expect(FLOOR_NAMES[1]).toBe("أرضي");
     expect(FLOOR_NAMES[FLOOR_NAMES.length - 1]).toBe("ملحق علوي");
+    expect(FLOOR_NAMES).toHaveLength(10);
   });
 });
 

@@ -126,7 +126,7 @@ export const ELEMENTS: readonly Element[] = [
   { disc: "roads", id: "rearth", label: "أعمال ترابية للطرق", mode: "area", items: [n("حفر وتسوية"), n("طبقة أساس")] },
 ];
 
-export const FLOOR_NAMES: readonly string[] = ["قبو", "أرضي", "أول", "ثاني", "ثالث", "رابع", "خامس", "سادس", "ملحق علوي"];
+export const FLOOR_NAMES: readonly string[] = ["قبو", "أرضي", "أول", "ثاني", "ثالث", "رابع", "خامس", "سادس", "سطح", "ملحق علوي"];
 
 export const DEFAULT_OPENING = { window: { w: 120, h: 150 }, door: { w: 90, h: 210 } } as const;
 

@@ -3,6 +3,8 @@ export const CATALOGUE_DICTIONARY: Readonly<Record<string, string>> = {
   "المخطط من قسم {d} بحسب اسمه وعناوين لوحاته، فالشريط على عناصر هذا القسم.": "By its name and sheet titles this drawing belongs to {d}, so the ribbon shows that discipline’s elements.",
   "ارجع إلى {d}": "Back to {d}",
   "عدّ بالنقر": "Count by clicking",
+  "اسم البنود الجديدة": "Name of new items",
+  "ما تقيسه بعدها يبدأ بنداً جديداً لهذا العنصر مرة واحدة، بدل أن يُضاف إلى آخر بند منه.": "What you measure next starts a new item of this element, once, instead of joining its latest item.",
   "كابل بالمقاس": "Cable by size",
   "احذف العنصر «{n}»": "Remove the element “{n}”",
   "＋ عنصر خاص": "＋ Own element",

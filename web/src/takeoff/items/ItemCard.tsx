@@ -116,9 +116,9 @@ export function ItemCard({ m, rows, setField, palette, onColour, db, city, repla
       )}
       {counted.length > 0 && (
         <ul className="tk-room-counts" aria-label={translate("عُدّ داخل هذه الغرفة")}>
-          {counted.map(({ item, n }) => (
+          {counted.map(({ item, n, first }) => (
             <li key={item.id}>
-              <button type="button" onClick={() => onSelect(item.id)}>
+              <button type="button" onClick={() => { onSelect(item.id); onShow?.(first.page, first.box); }}>
                 <span className="tk-swatch" style={{ background: str(item.color) || "#999" }} aria-hidden /> <bdi>{str(item.name)}</bdi> × {n}
               </button>
             </li>

@@ -14,10 +14,10 @@ import {
   type BatchField, type SortBy,
 } from "./list";
 import { multOf, templateOf } from "./handoff";
-import { inDiscipline, LIST_DISC_KEY, readListByDiscipline } from "../catalogue/catalogue";
+import { elementById, inDiscipline, LIST_DISC_KEY, readListByDiscipline } from "../catalogue/catalogue";
 import { useDiscipline } from "../catalogue/active";
 import { scaleLookup, shapeFacts, str, type ShapeFact } from "./quantity";
-import type { QtyRow } from "./rows";
+import { placeKeyOf, placeOf, type QtyRow } from "./rows";
 import { ItemCard } from "./ItemCard";
 import { PlaceBar } from "./PlaceBar";
 import { ProjectRowsTable, Summary, UnifyCodes } from "./ItemPanels";
@@ -25,7 +25,7 @@ import { takeoffKey } from "../keys";
 import { drawingsOf, shownName } from "../drawingRules";
 import { projectVariants, unifyCodes, watchCodes, type CodeWatchOptions } from "./codes";
 import type { Variant } from "./codeDefs";
-import { setRenameHandler, toolHandler } from "../measure/hooks";
+import { canvasRunner, setRenameHandler, takeElementOf, toolHandler } from "../measure/hooks";
 import { useSelection } from "../measure/selection";
 import { useListFilter } from "../listFilter";
 import { selectionKinds, type ShapeList, type ShapeRef } from "./selection";
@@ -102,6 +102,8 @@ export function ItemList({ session, rows, projectId, drawingKey, notify, show, s
   const keep = state.tkeep.length > 0 ? new Set(state.tkeep) : null;
   const shown = filtered(keep ? meas.filter((m) => keep.has(m.id)) : meas, { ...filter, discipline: byDisc ? (m) => inDiscipline(m, disc) : undefined });
   const divisions = [...new Set(meas.map((m) => str(m.division)).filter(Boolean))].sort();
+  const placesShown = [...new Map(meas.map((m) => [placeKeyOf(m), placeOf(m) || translate("بلا مبنى ولا دور")])).entries()];
+  const elementsShown = [...new Set(meas.map((m) => str(m.el)).filter((e) => elementById(e)))];
   const projectRowsNow = rows();
   const mult = multOf(state.places);
   const city = (typeof project?.city === "string" && project.city.trim()) || db.settings.city;
@@ -122,7 +124,7 @@ export function ItemList({ session, rows, projectId, drawingKey, notify, show, s
     }
     setAdding(m.id);
     setSelected([m.id]);
-    take?.(m.kind === "area" ? "arect" : m.kind === "length" ? "line" : "count");
+    if (!takeElementOf(m)) take?.(m.kind === "area" ? "arect" : m.kind === "length" ? "line" : "count");
   };
   useEffect(() => {
     if (adding && !selected.includes(adding)) setAdding(null);
@@ -242,11 +244,14 @@ export function ItemList({ session, rows, projectId, drawingKey, notify, show, s
       ref={panel} className="tk-items" aria-label={translate("البنود")} data-testid="tk-items"
       onKeyDown={(e) => {
         if (selected.length === 0 || (e.target as HTMLElement).closest?.("input, select, textarea")) return;
+        // The list answers Ctrl+L itself and keeps it from the canvas's keys, which would toggle it back.
         if ((e.ctrlKey || e.metaKey) && e.key.toLowerCase() === "l") {
           e.preventDefault();
+          e.stopPropagation();
           const r = toggleLock(meas, selected);
           change(r.meas, r.notice);
-        } else if (e.key === "Delete") removeSelected();
+        // Delete on an item of the list; the selection bar's buttons leave it to the canvas (selected positions).
+        } else if (e.key === "Delete" && (e.target as HTMLElement).closest?.(".tk-item")) removeSelected();
       }}
     >
       <div className="tk-items-head">
@@ -271,6 +276,22 @@ export function ItemList({ session, rows, projectId, drawingKey, notify, show, s
             {divisions.map((d) => <option key={d} value={d}>{divisionShown(d, translate)}</option>)}
           </select>
         </label>
+        <label>
+          {translate("المكان")}{" "}
+          <select value={filter.place === undefined ? "" : `p:${filter.place}`} onChange={(e) => setFilter({ ...filter, place: e.target.value ? e.target.value.slice(2) : undefined })}>
+            <option value="">{translate("الكل")}</option>
+            {placesShown.map(([k, label]) => <option key={k} value={`p:${k}`}>{label}</option>)}
+          </select>
+        </label>
+        {elementsShown.length > 0 && (
+          <label>
+            {translate("عنصر الشريط")}{" "}
+            <select value={filter.el ?? ""} onChange={(e) => setFilter({ ...filter, el: e.target.value || undefined })}>
+              <option value="">{translate("الكل")}</option>
+              {elementsShown.map((id) => <option key={id} value={id}>{translate(elementById(id)!.label)}</option>)}
+            </select>
+          </label>
+        )}
         <label>
           {translate("النوع")}{" "}
           <select value={filter.kind ?? ""} onChange={(e) => setFilter({ ...filter, kind: e.target.value || undefined })}>
@@ -336,6 +357,9 @@ export function ItemList({ session, rows, projectId, drawingKey, notify, show, s
               {translate(KEEP_LABEL[k], { n: kinds[k]! })}
             </button>
           ))}
+          {selected.length === 1 && hasShapes(meas.find((m) => m.id === selected[0]) ?? { id: "" }) && (
+            <button type="button" onClick={() => canvasRunner()?.("similar")}>{translate("حدّد المماثل")}</button>
+          )}
           <button type="button" onClick={() => { const r = toggleLock(meas, selected); change(r.meas, r.notice); }}>{translate("اقفل أو افتح")}</button>
           <button type="button" onClick={removeSelected}>{translate("احذف المحدد")}</button>
           {selected.length > 1 && (

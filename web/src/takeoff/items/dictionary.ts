@@ -180,6 +180,8 @@ export const ITEMS_DICTIONARY: Readonly<Record<string, string>> = {
   "حُدد {n} بنود في القائمة: اكتب الدور أو الرمز أو غيره في «عدّلها معاً» ثم «طبّق».": "{n} items selected in the list: type the floor, code or another field in “Edit them together”, then “Apply”.",
   "حُدد كل أشكال «{e}» في هذه اللوحة ({n}).": "Selected all «{e}» shapes on this sheet ({n}).",
   "اسحبها أو انقلها إلى بند أو احذفها معاً.": "Drag them, move them to an item, or delete them together.",
+  "حدّد المماثل": "Select similar",
+  "عنصر الشريط": "Ribbon element",
   "لا يقل الشكل عن 3 نقاط.": "A shape keeps at least 3 points.",
   "لا يقل الخط عن نقطتين.": "A line keeps at least 2 points.",
   "نُسخ الشكل. Ctrl+V للصقه بنداً جديداً، أو Ctrl+Shift+V لإضافته لنفس البند.": "Shape copied. Ctrl+V pastes it as a new item, Ctrl+Shift+V adds it to the same item.",

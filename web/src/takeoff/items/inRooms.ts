@@ -35,13 +35,13 @@ export function countsPerRoom(m: Meas, all: readonly Meas[]): { rooms: [string, 
 }
 
 /** The count items with counted positions given to the room, and how many. */
-export function countsInRoom(room: Meas, all: readonly Meas[]): { item: Meas; n: number }[] {
+export function countsInRoom(room: Meas, all: readonly Meas[]): { item: Meas; n: number; first: Hit }[] {
   const shapes = holders(all);
-  const out: { item: Meas; n: number }[] = [];
+  const out: { item: Meas; n: number; first: Hit }[] = [];
   for (const m of all) {
     if (kindOf(m) !== "count" || m.pending === true) continue;
-    const n = countedHits(m).filter((h) => holderOf(h, shapes)?.item === room).length;
-    if (n > 0) out.push({ item: m, n });
+    const inside = countedHits(m).filter((h) => holderOf(h, shapes)?.item === room);
+    if (inside.length > 0) out.push({ item: m, n: inside.length, first: inside[0]! });
   }
   return out;
 }

@@ -4,6 +4,7 @@
 import { translate } from "../../i18n";
 import type { Meas } from "../document";
 import { isObj, kindOf, measure, pos, round2, round3, str, TONNE } from "./quantity";
+import { derivedItemText, elementClass, type DerivedKind } from "../../plans/schedules";
 import { allNumbersIn, itemRows, roomDoorRows, sectionFromName, type QtyRow, type RowContext, type Work } from "./rows";
 
 /** Derived rows that make the item's own row a reference row. */
@@ -11,40 +12,9 @@ const REF_SUFFIX = /^(conc|wt|sheet|face\d*|s\d+|t\p{L}[\p{L}\p{Nd}_]*|z\d+x\d+)
 
 export const REF_REMARK = "صف مرجعي: كميته في البنود المشتقة منه ولا يُرسل إلى المشروع.";
 
-interface Element { test: RegExp; group: string }
-
-// Tested in this order: the more particular names first.
-const ELEMENTS: readonly Element[] = [
-  { test: /قاعد[ةه]/, group: "القواعد" },
-  { test: /رقب[ةه]/, group: "رقاب الأعمدة" },
-  { test: /عمود/, group: "الأعمدة" },
-  { test: /خازوق/, group: "الخوازيق" },
-  { test: /بسط[ةه]/, group: "البسطات" },
-  { test: /درج/, group: "الأدراج" },
-  { test: /ميد[ةه]/, group: "الميدات" },
-  { test: /كمر[ةه]|جسر/, group: "الكمرات" },
-  { test: /(جدار|حائط) استنادي/, group: "الجدران الاستنادية" },
-  { test: /(جدار|حائط) خرساني/, group: "الجدران الخرسانية" },
-  { test: /لبش[ةه]/, group: "اللبشة" },
-  { test: /بلاط[ةه]|سقف خرساني/, group: "البلاطات" },
-];
-
-export function elementGroup(name: string): string | null {
-  return ELEMENTS.find((e) => e.test.test(name))?.group ?? null;
-}
-
-/** "ل" before a group name; a leading "ال" becomes "لل". */
-export const forGroup = (g: string): string => (g.startsWith("ال") ? `لل${g.slice(2)}` : `ل${g}`);
-
-const WORK_TEXT: Partial<Record<Work, (g: string) => string>> = {
-  exc: (g) => `حفر ${forGroup(g)}`,
-  conc: (g) => `خرسانة مسلحة ${forGroup(g)}`,
-  form: (g) => `شدة خشبية ${forGroup(g)}`,
-  formBottom: (g) => `شدة قاع ${g}`,
-  blind: (g) => `خرسانة نظافة تحت ${g}`,
-  fill: (g) => `ردم حول ${g}`,
-  coat: (g) => `عزل ${g}`,
-  rebar: (g) => `حديد تسليح ${forGroup(g)}، توريد وقص وتركيب`,
+// The kinds of structural work that take the element's standard text.
+const WORK_TEXT: Partial<Record<Work, DerivedKind>> = {
+  exc: "excavation", conc: "concrete", form: "form", formBottom: "bottomForm", blind: "lean", fill: "backfill", coat: "coat", rebar: "rebar",
 };
 
 // Steel and duct work has one description whatever the member.
@@ -60,9 +30,9 @@ const PLAIN_WORK: Partial<Record<Work, string>> = {
 export function standardDescription(work: Work, itemName: string): string | null {
   const plain = PLAIN_WORK[work];
   if (plain) return plain;
-  const g = elementGroup(itemName);
-  const text = WORK_TEXT[work];
-  return g && text ? text(g) : null;
+  const cls = elementClass(itemName);
+  const kind = WORK_TEXT[work];
+  return cls && kind ? derivedItemText(kind, cls, "") : null;
 }
 
 function structuralSpec(m: Meas, row: QtyRow): string {

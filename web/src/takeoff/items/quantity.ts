@@ -200,7 +200,7 @@ export function paramsOf(m: Meas): Params {
 export interface ConvertContext {
   scaleOf: ScaleOf;
   /** The estimated length in metres of each counted symbol from the drawing lines around it. */
-  symbolLengths?: (m: Meas) => number[] | null;
+  symbolLengths?: (m: Meas, scaleOf: ScaleOf) => number[] | null;
 }
 
 const fmt = (x: number): string => String(round2(x));
@@ -227,7 +227,7 @@ export function convert(m: Meas, to: Unit, ctx: ConvertContext): Conversion | nu
   if (kind === "count") {
     if (to === "length") {
       if (p.l !== null) return { qty: round2(n * p.l), note: translate("{n} × طول القطعة {l} م", { n, l: fmt(p.l) }) };
-      const est = ctx.symbolLengths?.(m) ?? null;
+      const est = ctx.symbolLengths?.(m, ctx.scaleOf) ?? null;
       const total = est ? est.reduce((s, x) => s + (Number.isFinite(x) && x > 0 ? x : 0), 0) : 0;
       return { qty: round2(total), note: translate("مجموع أطوال {n} موضعاً من الرسم", { n }) };
     }

@@ -1,5 +1,6 @@
 // Commands of the command line that other parts of the workspace carry out (the catalogue's
 // elements, exports, the summary, backups): they attach a handler here and the command line runs it.
+import type { Meas } from "../document";
 import type { TakeoffSession } from "../session";
 import type { Action } from "./commands";
 
@@ -40,3 +41,21 @@ export function setToolHandler(handler: ((t: "arect" | "line" | "count" | "selec
 }
 
 export const toolHandler = () => tool;
+
+// The canvas's own commands, run from a button elsewhere in the workspace.
+let runner: ((action: Action) => void) | null = null;
+
+export function setCanvasRunner(handler: ((action: Action) => void) | null): void {
+  runner = handler;
+}
+
+export const canvasRunner = () => runner;
+
+// "Add to this item" takes the item's catalogue element when the ribbon shows it; false leaves the tool to the list.
+let elementTaker: ((item: Meas) => boolean) | null = null;
+
+export function setElementTaker(handler: ((item: Meas) => boolean) | null): void {
+  elementTaker = handler;
+}
+
+export const takeElementOf = (item: Meas): boolean => elementTaker?.(item) ?? false;

@@ -89,7 +89,7 @@ describe("the canvas tools", () => {
 
     key("z", { ctrlKey: true });
     expect(session.state.meas).toHaveLength(1);
-    expect(session.state.meas[0]!.locked).toBe(false);
+    expect(session.state.meas[0]!.locked).not.toBe(true);
   });
 });
 

@@ -11,10 +11,12 @@ import { clampZoom, drawnItems } from "../canvasRules";
 import { metresPerPoint, round2, type Meas } from "../document";
 import { resolve, startsTwoLetter, suggestions, twoLetterAction, TWO_LETTER_WAIT_MS, type Action } from "./commands";
 import { copyShapes, pasteInto, type Clip, type Placing } from "./paste";
-import { commandHandler, renameHandler, setToolHandler } from "./hooks";
+import { commandHandler, renameHandler, setCanvasRunner, setToolHandler } from "./hooks";
 import { areasOf, linesOf, newItem } from "./items";
 import { actionForKey, bindings, loadOverrides } from "./keys";
 import { useSelection } from "./selection";
+import { COPIED_NOTICE, PASTING_NOTICE, TURN_HINT } from "../items/selection";
+import { toggleLock, unlockAll } from "../items/list";
 import { itemToAddTo, kindOfMode, withSecondBill } from "../catalogue/catalogue";
 import { areaQuantity, lengthQuantity } from "./shapes";
 import { loadSnapSettings, orthoPoint, saveSnapSettings, SegmentIndex, snapPoint, SNAP_PX, wallAxisSnap, WALL_MAX_M, type P, type SnapKind, type SnapSettings } from "./snap";
@@ -27,7 +29,6 @@ import { makeTools, type Tools } from "./tools";
 import type { MeasureContext, Press, Tool, ToolEnv } from "./tools/tool";
 import { ghostOf, Overlay } from "./Overlay";
 import { HelpList } from "./Help";
-import { BackupsDialog } from "./BackupsDialog";
 import { LABELS_KEY, layoutLabels, readLabelOptions, type LabelOptions } from "./labels";
 
 export type { Tool, MeasureContext } from "./tools/tool";
@@ -121,7 +122,6 @@ export function useMeasure(ctx: MeasureContext): Measure {
   const [cmd, setCmd] = useState("");
   const [lastCmd, setLastCmd] = useState<Action | null>(null);
   const [help, setHelp] = useState(false);
-  const [backups, setBackups] = useState(false);
   const [labelOpts, setLabelOpts] = useState<LabelOptions>(() => readLabelOptions(store()?.getItem(LABELS_KEY) ?? null));
   const [labelBar, setLabelBar] = useState(false);
   const [rounding, setRounding] = useState(false);
@@ -215,12 +215,14 @@ export function useMeasure(ctx: MeasureContext): Measure {
   const hostFor = (kind: "area" | "length" | "count"): Meas | undefined => {
     const cat = ctx.catalogue;
     if (!cat || !ctx.element || kindOfMode(cat.element.mode) !== kind) return current(kind);
-    return itemToAddTo(state.meas, cat.element, ctx.element.name, { selected: selected[selected.length - 1], chosen: cat.chosen, cur: state.places.cur }) ?? undefined;
+    return itemToAddTo(state.meas, cat.element, ctx.element.name, { selected: selected[selected.length - 1], chosen: cat.chosen, cur: state.places.cur, forceNew: cat.fresh }) ?? undefined;
   };
 
   // A new item of the active element, with the element's second billed quantity once its parameter is typed.
-  const freshItem = (kind: "area" | "length" | "count", list: readonly Meas[]) =>
-    withSecondBill(newItem(kind, list, Date.now(), session.state.places, ctx.element), ctx.catalogue?.second ?? null);
+  const freshItem = (kind: "area" | "length" | "count", list: readonly Meas[]) => {
+    if (ctx.catalogue?.fresh) ctx.freshUsed?.();
+    return withSecondBill(newItem(kind, list, Date.now(), session.state.places, ctx.element), ctx.catalogue?.second ?? null);
+  };
 
   const snapped = (raw: P, t: Tool, pts: readonly P[]): { pt: P; kind: SnapKind | null; wallCm?: number } => {
     const last = pts[pts.length - 1] ?? null;
@@ -270,10 +272,10 @@ export function useMeasure(ctx: MeasureContext): Measure {
     if (e.button !== 0 || tool === "pan" || space.current) return false;
     const s = snapped(raw, tool, cur.draw.points);
     if (placing && clip) {
+      // Each click places another copy until Escape.
       const r = pasteInto(state.meas, clip, placing, s.pt, page, placing.same, Date.now());
       change(r.meas);
       setSelected([r.id]);
-      setPlacing(null);
       return true;
     }
     return cur.down(raw, s, e);
@@ -315,7 +317,6 @@ export function useMeasure(ctx: MeasureContext): Measure {
     osnap: () => updateSettings({ ...settings, snap: !settings.snap }),
     ortho: () => updateSettings({ ...settings, ortho: !settings.ortho }),
     help: () => setHelp((h) => !h),
-    backup: () => setBackups((b) => !b),
     label: () => setLabelBar((b) => !b),
     zoomsel: () => zoomToSelection(),
     copy: () => {
@@ -323,7 +324,7 @@ export function useMeasure(ctx: MeasureContext): Measure {
       const c = item ? copyShapes(item, page) : null;
       if (!c) return notify(translate("حدّد شكلاً أولاً."));
       setClip(c);
-      notify(translate("نُسخ الشكل. Ctrl+V يلصقه بنداً جديداً، وCtrl+Shift+V يضيفه إلى البند نفسه."));
+      notify(translate(COPIED_NOTICE));
     },
     close: () => void cur.commit(),
     ...(ctx.compare ? { compare: ctx.compare } : {}),
@@ -340,13 +341,16 @@ export function useMeasure(ctx: MeasureContext): Measure {
   }
   if (ctx.copyToSheet) handlers.copysheet = ctx.copyToSheet;
   // Every shape of the selected item on this sheet.
+  // Counted positions are selected as positions, so that Delete takes them off together.
   handlers.similar = () => {
     const item = state.meas.find((x) => x.id === selected[selected.length - 1]);
     if (!item) return notify(translate("حدّد شكلاً أولاً."));
-    const n = areasOf(item).filter((s) => s.page === page).length + linesOf(item).filter((s) => s.page === page).length
-      + (Array.isArray(item.hits) ? (item.hits as { page?: unknown }[]).filter((h) => h.page === page).length : 0);
+    const off = new Set(Array.isArray(item.off) ? item.off : []);
+    const spots = (Array.isArray(item.hits) ? (item.hits as { page?: unknown }[]) : []).flatMap((h, index) => (h.page === page && !off.has(index) ? [{ id: item.id, index }] : []));
+    const n = areasOf(item).filter((s) => s.page === page).length + linesOf(item).filter((s) => s.page === page).length + spots.length;
     setSelected([item.id]);
-    notify(translate("حُدد كل أشكال «{e}» على هذه اللوحة: {n}.", { e: String(item.name ?? ""), n }));
+    setPositions(spots);
+    notify(`${translate("حُدد كل أشكال «{e}» في هذه اللوحة ({n}).", { e: String(item.name ?? ""), n })} ${translate("اسحبها أو انقلها إلى بند أو احذفها معاً.")}`);
   };
 
   const available = (a: Action) => a in handlers || commandHandler(a) !== undefined;
@@ -390,11 +394,12 @@ export function useMeasure(ctx: MeasureContext): Measure {
     if (ctrl && (k === "y" || k === "Y" || ((k === "z" || k === "Z") && e.shiftKey))) { e.preventDefault(); return run("redo"); }
     if (ctrl && (k === "l" || k === "L")) {
       e.preventDefault();
-      if (e.shiftKey) return change(state.meas.map((x) => (x.locked ? { ...x, locked: false } : x)));
-      const ids = new Set(selected);
-      if (ids.size === 0) return;
-      const lock = !state.meas.some((x) => ids.has(x.id) && x.locked === true);
-      return change(state.meas.map((x) => (ids.has(x.id) ? { ...x, locked: lock } : x)));
+      // Any unlocked item among the selected locks them all; locking clears the shape selection.
+      const r = e.shiftKey ? unlockAll(state.meas) : selected.length ? toggleLock(state.meas, selected) : null;
+      if (!r) return;
+      change(r.meas);
+      if (!e.shiftKey && r.meas.some((x) => x.locked === true && selected.includes(x.id))) setPositions([]);
+      return notify(r.notice);
     }
     if (ctrl && (k === "c" || k === "C") && !window.getSelection()?.toString()) {
       const item = state.meas.find((x) => x.id === selected[selected.length - 1]);
@@ -402,13 +407,13 @@ export function useMeasure(ctx: MeasureContext): Measure {
       if (!c) return;
       e.preventDefault();
       setClip(c);
-      return notify(translate("نُسخ الشكل. Ctrl+V يلصقه بنداً جديداً، وCtrl+Shift+V يضيفه إلى البند نفسه."));
+      return notify(translate(COPIED_NOTICE));
     }
     if (ctrl && (k === "v" || k === "V")) {
       if (!clip) return;
       e.preventDefault();
       setPlacing({ turns: 0, mirror: false, same: e.shiftKey });
-      return notify(translate("انقر حيث تضع النسخة. R يدوّرها 90°، وM يعكسها، وEscape يلغي."));
+      return notify(`${translate(PASTING_NOTICE)} ${translate(TURN_HINT)}`);
     }
     if (placing && !ctrl && (k === "r" || k === "R")) {
       e.preventDefault();
@@ -492,6 +497,14 @@ export function useMeasure(ctx: MeasureContext): Measure {
     ctx.setView(() => ({ zoom, cx: (Math.max(...xs) + Math.min(...xs)) / 2, cy: (Math.max(...ys) + Math.min(...ys)) / 2 }));
   };
 
+  // Buttons outside the canvas (the item list's "select similar") run the canvas's commands.
+  const runRef = useRef(run);
+  runRef.current = run;
+  useEffect(() => {
+    setCanvasRunner((a) => runRef.current(a));
+    return () => setCanvasRunner(null);
+  }, []);
+
   const keyRef = useRef(onKey);
   keyRef.current = onKey;
   useEffect(() => {
@@ -565,7 +578,6 @@ export function useMeasure(ctx: MeasureContext): Measure {
       {wallAt !== null && <span className="tk-snap">{translate("محور جدار {t} سم", { t: wallAt })}</span>}
       {qty && <span data-testid="tk-quantity">{qty}</span>}
       {help && <HelpList onClose={() => setHelp(false)} />}
-      {backups && <BackupsDialog session={session} notify={notify} onClose={() => setBackups(false)} />}
     </>
   );
 

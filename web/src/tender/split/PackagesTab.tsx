@@ -65,6 +65,7 @@ export function PackagesTab({ doc, model, cov, tradeName, change, showRows }: {
   const edited = editing ? { ...editing, csi: csi.codes.length ? csi.codes : undefined } : null;
   const problems = edited ? validatePackage(asState(doc), edited, new Set(zones.flatMap((z) => [z.key, ...z.alias]))) : [];
   const preview = edited && problems.length === 0 ? previewEdit(dist, edited) : null;
+  const chosenZones = zones.filter((z) => edited?.zones?.keys.includes(z.key)).map((z) => z.label).join(translate("، ")) || "…";
   const save = () => {
     if (!edited || problems.length || csi.invalid.length) return;
     const list = explicit.some((p) => p.id === edited.id) ? explicit.map((p) => (p.id === edited.id ? edited : p)) : [...explicit, edited];
@@ -155,10 +156,11 @@ export function PackagesTab({ doc, model, cov, tradeName, change, showRows }: {
           <label>{translate("كلمات تستبعده (اختياري)")} <input value={(edited.not ?? []).join("، ")} onChange={(e) => setEditing({ ...edited, not: words(e.target.value) })} /></label>
           {zones.length > 0 && (
             <div className="split-zones">
+              {/* The modes name the buildings chosen so far. */}
               <select aria-label={translate("المباني")} value={edited.zones?.mode ?? ""} onChange={(e) => setEditing({ ...edited, zones: e.target.value ? { mode: e.target.value as "only" | "except", keys: edited.zones?.keys ?? [] } : undefined })}>
                 <option value="">{translate("كل المشروع")}</option>
-                <option value="only">{translate("فقط: {v}", { v: "…" })}</option>
-                <option value="except">{translate("الكل عدا: {v}", { v: "…" })}</option>
+                <option value="only">{translate("فقط: {v}", { v: chosenZones })}</option>
+                <option value="except">{translate("الكل عدا: {v}", { v: chosenZones })}</option>
               </select>
               {edited.zones && zones.map((z) => (
                 <label key={z.key}><input type="checkbox" checked={edited.zones!.keys.includes(z.key)} onChange={(e) => setEditing({ ...edited, zones: { ...edited.zones!, keys: e.target.checked ? [...edited.zones!.keys, z.key] : edited.zones!.keys.filter((k) => k !== z.key) } })} />{z.label} ({z.rows})</label>

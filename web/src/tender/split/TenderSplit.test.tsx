@@ -39,9 +39,14 @@ function deps(saved: Map<string, string>, lockAfter: number | null = null) {
     writer: {
       pickOutput: async () => ({ id: "out" }),
       begin: async (_o, name) => ({ id: "e1", name, path: `/tmp/${name}` }),
-      write: async (_id, rel, bytes) => {
-        if (lock !== null && files.size >= lock) throw { code: "locked", message: "locked" };
-        files.set(rel, bytes);
+      writeFiles: async (_id, batch) => {
+        const written: string[] = [];
+        for (const { rel, bytes } of batch) {
+          if (lock !== null && files.size >= lock) throw { code: "locked", message: "locked", details: { written } };
+          files.set(rel, bytes);
+          written.push(rel);
+        }
+        return { written };
       },
     },
     reveal: vi.fn(async () => null),

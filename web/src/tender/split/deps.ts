@@ -49,7 +49,7 @@ export const realDeps = (): SplitDeps => ({
   writer: {
     pickOutput: () => channel.invoke("tender_pick_output", {}) as Promise<{ id: string } | null>,
     begin: (outId, name) => channel.invoke("tender_begin_export", { outId, name }) as Promise<{ id: string; name: string; path: string }>,
-    write: (id, rel, bytes) => raw.tenderWrite(id, rel, bytes),
+    writeFiles: (id, files) => raw.tenderWriteFiles(id, files),
   },
   reveal: (exportId) => channel.invoke("tender_reveal", { exportId }),
   now: () => new Date(),

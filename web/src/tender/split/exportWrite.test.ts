@@ -1,21 +1,31 @@
 import { describe, expect, it } from "vitest";
-import { retryRest, writeExport, writeFailureText, type Writer } from "./exportWrite";
+import { BATCH_BYTES, retryRest, writeExport, writeFailureText, type Writer } from "./exportWrite";
 
+// Writes each body's files in order as the native side does, stopping at the first failure with the
+// files written before it in `details.written`.
 function fakeWriter(lockAt: number | null) {
   const files = new Map<string, Uint8Array>();
+  const bodies: string[][] = [];
   let locked = lockAt;
   const w: Writer & { unlock(): void } = {
     pickOutput: async () => ({ id: "out1" }),
     begin: async (outId, name) => ({ id: "e1", name, path: `/x/${outId}/${name}` }),
-    write: async (id, rel, bytes) => {
-      if (id !== "e1") throw { code: "bad_path" };
-      if (locked !== null && files.size >= locked) throw { code: "locked", message: "مقفل" };
-      if (files.has(rel)) throw { code: "exists" };
-      files.set(rel, bytes);
+    writeFiles: async (id, batch) => {
+      bodies.push(batch.map((f) => f.rel));
+      await Promise.resolve();
+      const written: string[] = [];
+      for (const { rel, bytes } of batch) {
+        if (id !== "e1") throw { code: "bad_path", details: { written } };
+        if (locked !== null && files.size >= locked) throw { code: "locked", message: "مقفل", details: { written } };
+        if (files.has(rel)) throw { code: "exists", details: { written } };
+        files.set(rel, bytes);
+        written.push(rel);
+      }
+      return { written };
     },
     unlock: () => { locked = null; },
   };
-  return { w, files };
+  return { w, files, bodies };
 }
 
 const bytes = (n: number) => new Uint8Array([n, n, n]);
@@ -42,6 +52,32 @@ describe("writing an export", () => {
     expect(done.error).toBeUndefined();
     expect(done.written).toEqual(list.map((f) => f.rel));
     expect(files.size).toBe(4);
+  });
+
+  it("sends several files to a body, a large file alone, and keeps what a body in flight wrote past a failure", async () => {
+    const { w, files, bodies } = fakeWriter(null);
+    const big = new Uint8Array(BATCH_BYTES);
+    const list = [
+      { rel: "a/1.xlsx", bytes: bytes(1) }, { rel: "a/2.xlsx", bytes: bytes(2) }, { rel: "a/big.dwg", bytes: big },
+      { rel: "a/3.xlsx", bytes: bytes(3) }, { rel: "a/over.dwg", bytes: { length: 50 * 1024 * 1024 + 1 } as unknown as Uint8Array },
+      { rel: "a/4.xlsx", bytes: bytes(4) },
+    ];
+    const r = (await writeExport(w, "م", list))!;
+    expect(bodies).toEqual([["a/1.xlsx", "a/2.xlsx"], ["a/big.dwg"], ["a/3.xlsx"]]);
+    expect(r.written).toEqual(["a/1.xlsx", "a/2.xlsx", "a/big.dwg", "a/3.xlsx"]);
+    expect(r.error).toMatchObject({ code: "too_large" });
+    expect(r.left.map((f) => f.rel)).toEqual(["a/over.dwg", "a/4.xlsx"]);
+    expect(files.size).toBe(4);
+
+    // The first body fails on its second file while the second body, already sent, is written whole.
+    const second = fakeWriter(null);
+    const many = Array.from({ length: 6 }, (_, n) => ({ rel: `b/${n}.pdf`, bytes: new Uint8Array(BATCH_BYTES / 2) }));
+    second.files.set("b/1.pdf", bytes(0));
+    const r2 = (await writeExport(second.w, "م", many))!;
+    expect(second.bodies).toEqual([["b/0.pdf", "b/1.pdf"], ["b/2.pdf", "b/3.pdf"]]);
+    expect(r2.error).toMatchObject({ code: "exists" });
+    expect(r2.written).toEqual(["b/0.pdf", "b/2.pdf", "b/3.pdf"]);
+    expect(r2.left.map((f) => f.rel)).toEqual(["b/1.pdf", "b/4.pdf", "b/5.pdf"]);
   });
 
   it("stops when the folder choice is cancelled, and names writer codes", async () => {

@@ -1,6 +1,7 @@
 // Writing an export: the output folder is chosen in the program's own dialog, the export is begun
-// there, then each file is written on its own. A failure midway leaves the export open, so the rest
-// can be written into it later without writing any file twice.
+// there, then the files are written, several to a body and two bodies in flight, so one body's bytes
+// cross while the other's files are flushed. A failure midway leaves the export open, so the rest can
+// be written into it later without writing any file twice.
 import { translate } from "../../i18n";
 
 export const FILE_MAX_BYTES = 50 * 1024 * 1024;
@@ -11,10 +12,16 @@ export interface ExportFile {
   bytes: Uint8Array | null;
 }
 
+/** Files in one body up to this many bytes (a larger file goes alone), and bodies in flight at once. */
+export const BATCH_BYTES = 8 * 1024 * 1024;
+export const BATCHES_IN_FLIGHT = 2;
+
 export interface Writer {
   pickOutput(): Promise<{ id: string } | null>;
   begin(outId: string, name: string): Promise<{ id: string; name: string; path: string }>;
-  write(exportId: string, rel: string, bytes: Uint8Array): Promise<unknown>;
+  /** Writes the files in order and stops at the first failure, whose `details.written` lists the files
+   *  written before it. */
+  writeFiles(exportId: string, files: { rel: string; bytes: Uint8Array }[]): Promise<unknown>;
 }
 
 export interface Written {
@@ -46,29 +53,61 @@ export function writeFailureText(e: unknown, rel: string): string {
   }
 }
 
+/** How many of a body's files were written before its failure. */
+function writtenBefore(e: unknown): number {
+  const details = (failureOf(e) as { details?: { written?: unknown } }).details;
+  return Array.isArray(details?.written) ? details.written.length : 0;
+}
+
 /** Writes the files into the open export; stops at the first failure and answers what is left. */
 export async function writeFiles(w: Writer, exp: { id: string; name: string; path: string }, files: readonly ExportFile[], progress?: (n: number, m: number) => void): Promise<Written> {
   const out: Written = { id: exp.id, name: exp.name, path: exp.path, written: [], skipped: [], left: [] };
-  for (let i = 0; i < files.length; i++) {
-    const f = files[i];
-    progress?.(i + 1, files.length);
-    if (!f.bytes || f.bytes.length === 0) {
-      out.skipped.push(f.rel);
-      continue;
+  const done = new Set<number>();
+  let failedAt = files.length; // the first file not written because of a failure
+  let failure: unknown;
+  let next = 0;
+  const fail = (at: number, e: unknown) => {
+    if (at < failedAt) [failedAt, failure] = [at, e];
+  };
+  // The next body's files, in order: up to BATCH_BYTES, a larger file alone.
+  const take = (): number[] => {
+    const batch: number[] = [];
+    let size = 0;
+    while (next < files.length && next < failedAt) {
+      const f = files[next];
+      if (!f.bytes || f.bytes.length === 0) {
+        out.skipped.push(f.rel);
+        done.add(next++);
+        continue;
+      }
+      if (f.bytes.length > FILE_MAX_BYTES) {
+        if (batch.length === 0) fail(next, { code: "too_large", message: f.rel });
+        break;
+      }
+      if (batch.length > 0 && size + f.bytes.length > BATCH_BYTES) break;
+      batch.push(next++);
+      size += f.bytes.length;
     }
-    if (f.bytes.length > FILE_MAX_BYTES) {
-      out.error = { code: "too_large", message: f.rel };
-      out.left = files.slice(i);
-      return out;
+    return batch;
+  };
+  const sender = async () => {
+    for (let batch = take(); batch.length > 0; batch = take()) {
+      try {
+        await w.writeFiles(exp.id, batch.map((i) => ({ rel: files[i].rel.normalize("NFC"), bytes: files[i].bytes! })));
+        for (const i of batch) done.add(i);
+      } catch (e) {
+        const n = writtenBefore(e);
+        for (const i of batch.slice(0, n)) done.add(i);
+        fail(batch[n] ?? batch[batch.length - 1], e);
+      }
+      progress?.(Math.min(done.size, files.length), files.length);
     }
-    try {
-      await w.write(exp.id, f.rel.normalize("NFC"), f.bytes);
-      out.written.push(f.rel);
-    } catch (e) {
-      out.error = e;
-      out.left = files.slice(i);
-      return out;
-    }
+  };
+  await Promise.all(Array.from({ length: BATCHES_IN_FLIGHT }, sender));
+  for (let i = 0; i < files.length; i++) if (done.has(i) && files[i].bytes?.length) out.written.push(files[i].rel);
+  if (failedAt < files.length) {
+    out.error = failure;
+    out.left = files.slice(failedAt).filter((_, k) => !done.has(failedAt + k));
   }
   return out;
 }

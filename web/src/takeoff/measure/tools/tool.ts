@@ -34,7 +34,9 @@ export interface MeasureContext {
   /** The trade catalogue's active element, when the item panel has one. */
   element?: ActiveElement | null;
   /** The catalogue element itself and its ready item chosen, for finding the item to add to. */
-  catalogue?: { element: CatalogueElement; chosen?: ReadyItem; second?: number | null } | null;
+  catalogue?: { element: CatalogueElement; chosen?: ReadyItem; second?: number | null; fresh?: boolean } | null;
+  /** The one-time request for a new item of the element was used. */
+  freshUsed?: () => void;
   /** Signed in and online: the room tool may read rooms online. */
   online?: boolean;
   title?: string;

@@ -1,0 +1,260 @@
+// Steps of the take-off page a user reaches from its bars and keys, through the test host and its
+// native store: repeated paste, select similar, the catalogue's one-time new item, the floor names,
+// the typed backup command asking as the list does, and counted symbols billed by length.
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import type { Page } from "@playwright/test";
+import { makePdf, text } from "../src/plans/testing/pdfFixtures";
+import { fileKey, takeoffKey } from "../src/takeoff/keys";
+import { expect, test, testEndpoint } from "./fixtures";
+import { newProjectId, openPage, screenOf, storedDb } from "./helpers";
+
+let folder = "";
+let problems: string[] = [];
+
+test.beforeEach(async ({ page }) => {
+  folder = mkdtempSync(join(tmpdir(), "brs-e2e-tksteps-"));
+  problems = await openPage(page);
+});
+
+test.afterEach(() => rmSync(folder, { recursive: true, force: true }));
+
+// At 1:100 a metre is 72 / 25.4 × 10 points.
+const M = (72 / 25.4) * 10;
+const PLAN = "2 w 100 100 m 900 100 l 900 700 l 100 700 l h S ";
+
+async function clickAt(page: Page, x: number, y: number) {
+  const [sx, sy] = await screenOf(page, x, y);
+  await page.mouse.move(sx, sy);
+  await page.mouse.click(sx, sy);
+}
+
+/** A project with the drawing opened on its take-off page, the sheet's scale confirmed. */
+async function openDrawing(page: Page, baseURL: string | undefined, name: string, content: string, doc: Record<string, unknown> = {}, before?: (key: string) => Promise<void>) {
+  const pdf = join(folder, `${name}.pdf`);
+  writeFileSync(pdf, await makePdf([{ content: content + text("PLAN SCALE 1:100", 600, 40, 10) }]));
+  const id = await newProjectId(page, `${name} ${Date.now()}`);
+  const key = takeoffKey(id, await fileKey(readFileSync(pdf)));
+  await page.evaluate(([key, json]) => window.__BRS_IPC__!.invoke("takeoff_save", { key, json }), [key, JSON.stringify({ v: 1, saved_at: 1, scales: { 1: 100 }, meas: [], ...doc })]);
+  await before?.(key);
+  await page.keyboard.press("Control+4");
+  await testEndpoint(baseURL, "dialogs", [[pdf]]);
+  await page.getByTestId("tk-pick").click();
+  const ws = page.getByTestId("tk-workspace");
+  await expect(ws.getByTestId("tk-scale")).toHaveText("المقياس 1:100");
+  return { id, key, ws, tools: ws.getByRole("toolbar", { name: "أدوات القياس" }), items: page.getByTestId("tk-items").getByTestId("tk-item") };
+}
+
+async function storedMeas(page: Page, key: string): Promise<{ id: string; name?: string; areas?: unknown[]; off?: number[] }[]> {
+  const text = await page.evaluate((key) => window.__BRS_IPC__!.invoke("takeoff_load", { key }), key);
+  return typeof text === "string" ? (JSON.parse(text) as { meas?: [] }).meas ?? [] : [];
+}
+
+async function rectangle(page: Page, x: number, y: number, w: number, h: number) {
+  await clickAt(page, x, y);
+  await clickAt(page, x + w * M, y + h * M);
+}
+
+test("a copied shape is pasted at each click until Escape, and \"select similar\" selects every shape of an item on the sheet", async ({ page, baseURL }) => {
+  const { key, ws, tools, items } = await openDrawing(page, baseURL, "لصق", PLAN);
+  await tools.getByRole("button", { name: "مساحة بمستطيل" }).click();
+  await rectangle(page, 150, 150, 2, 1);
+  await page.keyboard.press("Escape");
+  await expect(items).toHaveCount(1);
+  await items.first().getByRole("button").first().click();
+
+  await page.keyboard.press("Control+c");
+  await expect(ws.getByText("نُسخ الشكل. Ctrl+V للصقه بنداً جديداً، أو Ctrl+Shift+V لإضافته لنفس البند.")).toBeVisible();
+  await page.keyboard.press("Control+v");
+  await expect(ws.getByText("لصق بند جديد: حرّك المؤشر وانقر لوضع النسخة، وكرر النقر لنسخ أخرى. Esc للإنهاء. R يدوّرها 90°، وM يعكسها مرآة.")).toBeVisible();
+  await clickAt(page, 400, 300);
+  await clickAt(page, 600, 300);
+  await expect(items).toHaveCount(3);
+  await page.keyboard.press("Escape");
+  await clickAt(page, 700, 500);
+  await expect(items).toHaveCount(3);
+  await expect.poll(async () => (await storedMeas(page, key)).map((m) => m.areas?.length), { timeout: 10_000 }).toEqual([1, 1, 1]);
+
+  // A second shape joins the first item; select similar takes both.
+  const first = items.first();
+  await first.getByRole("button").first().click();
+  await first.getByTestId("tk-add-to").click();
+  await rectangle(page, 150, 500, 1, 1);
+  await page.keyboard.press("Escape");
+  await first.getByRole("button").first().click();
+  const bar = page.getByTestId("tk-items").locator(".tk-selection");
+  await bar.getByRole("button", { name: "حدّد المماثل" }).click();
+  await expect(ws.getByText("حُدد كل أشكال «مساحة 1» في هذه اللوحة (2). اسحبها أو انقلها إلى بند أو احذفها معاً.")).toBeVisible();
+
+  // Counted positions are selected as positions, and Delete takes them off together.
+  await tools.getByRole("button", { name: "عدّ", exact: true }).click();
+  for (const x of [300, 340, 380]) await clickAt(page, x, 620);
+  await expect(ws.getByTestId("tk-quantity")).toHaveText("«عدد 1»: 3 عدد");
+  await tools.getByRole("button", { name: "تحديد", exact: true }).click();
+  await bar.getByRole("button", { name: "حدّد المماثل" }).click();
+  await expect(ws.getByText("حُدد كل أشكال «عدد 1» في هذه اللوحة (3). اسحبها أو انقلها إلى بند أو احذفها معاً.")).toBeVisible();
+  await expect(ws.getByTestId("tk-picked-spot")).toHaveCount(3);
+  await page.keyboard.press("Delete");
+  await expect(ws.getByText("استُبعد 3 مواضع. للتراجع اضغط «تراجع» (Ctrl+Z).")).toBeVisible();
+  await expect(items).toHaveCount(4);
+  await expect.poll(async () => (await storedMeas(page, key)).find((m) => m.name === "عدد 1")?.off, { timeout: 10_000 }).toEqual([0, 1, 2]);
+  expect(problems).toEqual([]);
+});
+
+test("the catalogue's \"new item\" starts one new item of the element once; the floor list has its ten names", async ({ page, baseURL }) => {
+  const { key, ws, tools, items } = await openDrawing(page, baseURL, "بند جديد", PLAN);
+  const floors = page.getByTestId("tk-place").getByRole("combobox", { name: "الدور" }).getByRole("option");
+  await expect(floors).toHaveText(["بلا دور", "قبو", "أرضي", "أول", "ثاني", "ثالث", "رابع", "خامس", "سادس", "سطح", "ملحق علوي"]);
+
+  const ribbon = ws.getByTestId("tk-catalogue");
+  await ribbon.getByRole("button", { name: "أرضيات", exact: true }).click();
+  const fresh = ribbon.getByRole("button", { name: "بند جديد" });
+  await expect(fresh).toHaveAttribute("aria-pressed", "false");
+  const draw = async (x: number) => {
+    await tools.getByRole("button", { name: "مساحة بمستطيل" }).click();
+    await rectangle(page, x, 150, 1, 1);
+  };
+  await draw(150);
+  await draw(250);
+  await expect(items).toHaveCount(1);
+  await fresh.click();
+  await expect(fresh).toHaveAttribute("aria-pressed", "true");
+  await draw(350);
+  await expect(items).toHaveCount(2);
+  await expect(fresh).toHaveAttribute("aria-pressed", "false");
+  await draw(450);
+  await expect(items).toHaveCount(2);
+  await expect.poll(async () => (await storedMeas(page, key)).map((m) => [m.name, m.areas?.length]), { timeout: 10_000 }).toEqual([["أرضيات", 2], ["أرضيات", 2]]);
+
+  // "Add to this item" on a door item takes the door element back and its counting tool.
+  const doors = ribbon.getByRole("button", { name: "أبواب", exact: true });
+  await doors.click();
+  await tools.getByRole("button", { name: "عدّ", exact: true }).click();
+  for (const x of [300, 340]) await clickAt(page, x, 600);
+  await expect(items).toHaveCount(3);
+  await doors.click();
+  await expect(doors).toHaveAttribute("aria-pressed", "false");
+  await tools.getByRole("button", { name: "تحديد", exact: true }).click();
+  const door = items.filter({ hasText: "باب خشب داخلي" });
+  await door.getByTestId("tk-add-to").click();
+  await expect(doors).toHaveAttribute("aria-pressed", "true");
+  await expect(ws.getByTestId("tk-canvas")).toHaveAttribute("data-tool", "count");
+  await clickAt(page, 380, 600);
+  await expect(items).toHaveCount(3);
+  await expect(ws.getByTestId("tk-quantity")).toHaveText("«باب خشب داخلي 90×210 سم»: 3 عدد");
+
+  // The free element takes the name typed for it.
+  await ribbon.getByRole("button", { name: "بند حر", exact: true }).click();
+  await ribbon.getByRole("textbox", { name: "اسم البنود الجديدة" }).fill("سقف جبس");
+  await draw(550);
+  await expect(items.filter({ hasText: "سقف جبس" })).toHaveCount(1);
+
+  // The list keeps the items of one element, or of one place.
+  const list = page.getByTestId("tk-items");
+  await list.getByRole("combobox", { name: "عنصر الشريط" }).selectOption({ label: "أبواب" });
+  await expect(items).toHaveText([/باب خشب داخلي/]);
+  await list.getByRole("combobox", { name: "عنصر الشريط" }).selectOption({ label: "الكل" });
+  await list.getByRole("combobox", { name: "المكان" }).selectOption({ label: "بلا مبنى ولا دور" });
+  await expect(items).toHaveCount(4);
+  expect(problems).toEqual([]);
+});
+
+test("the typed BACKUP command opens the backups beside the sheets, and restoring from it asks with the item count", async ({ page, baseURL }) => {
+  const now = Date.now();
+  const square = [[100, 100], [100 + M, 100], [100 + M, 100 + M], [100, 100 + M]];
+  const earlier = JSON.stringify([
+    { id: "b1", name: "بلاط قديم", kind: "area", areas: [{ page: 1, poly: square }] },
+    { id: "b2", name: "دهان قديم", kind: "area", areas: [{ page: 1, poly: square }] },
+  ]);
+  const { key, ws, items } = await openDrawing(page, baseURL, "أمر النسخ", PLAN, {
+    saved_at: now, meas: [{ id: "m1", name: "بلاط اليوم", kind: "area", areas: [{ page: 1, poly: square }] }],
+  }, (key) => page.evaluate(([key, at, json]) => window.__BRS_IPC__!.invoke("takeoff_backup_save", { key, at, n: 2, json }), [key, now - 600_000, earlier] as const).then(() => undefined));
+  await expect(items).toHaveCount(1);
+
+  const command = ws.getByTestId("tk-command");
+  await command.fill("BACKUP");
+  await command.press("Enter");
+  const list = ws.getByTestId("tk-backups").getByRole("listitem");
+  await expect(list).toHaveCount(1);
+  await list.getByRole("button", { name: "استرجع" }).click();
+  const confirm = page.getByRole("dialog", { name: "تأكيد" });
+  await expect(confirm).toContainText("بندان");
+  await confirm.getByRole("button", { name: "إلغاء" }).click();
+  await expect(items).toHaveCount(1);
+  await list.getByRole("button", { name: "استرجع" }).click();
+  await confirm.getByRole("button", { name: "استرجعها" }).click();
+  await expect(items).toHaveCount(2);
+  await expect.poll(async () => (await storedMeas(page, key)).map((m) => m.id), { timeout: 10_000 }).toEqual(["b1", "b2"]);
+  expect(problems).toEqual([]);
+});
+
+test("strip lights counted by clicking are billed by the length of their lines, or by a typed piece length", async ({ page, baseURL }) => {
+  // Three strip lights drawn as outlines 15 cm deep: 1.2 m, 1.2 m and 0.6 m long (PDF y is up).
+  const strip = (x: number, l: number) => `${x} 400 ${(l * M).toFixed(3)} ${(0.15 * M).toFixed(3)} re S `;
+  const { id, ws, tools } = await openDrawing(page, baseURL, "إنارة", `${PLAN}0.5 w ${strip(300, 1.2)}${strip(400, 1.2)}${strip(500, 0.6)}`);
+  await tools.getByRole("button", { name: "عدّ", exact: true }).click();
+  const y = 842 - 400 - (0.15 * M) / 2;
+  for (const [x, l] of [[300, 1.2], [400, 1.2], [500, 0.6]] as const) await clickAt(page, x + (l * M) / 2, y);
+  await expect(ws.getByTestId("tk-quantity")).toHaveText("«عدد 1»: 3 عدد");
+
+  const card = page.getByTestId("tk-card");
+  await card.getByRole("combobox", { name: "وحدة التسعير" }).selectOption("length");
+  const line = async () => ((await storedDb<{ projects: { id: string; lines?: { qty: number; unit?: string }[] }[] }>(page)).projects.find((p) => p.id === id)?.lines ?? []).map((l) => [l.qty, l.unit]);
+  await expect(card.locator(".tk-card-rows li").first()).toHaveText("عدد 1: 3 م.ط");
+  await expect(card.locator(".tk-card-rows li").first()).toHaveAttribute("title", /مجموع أطوال 3 مواضع من الرسم/);
+  await expect.poll(line, { timeout: 10_000 }).toEqual([[3, "م.ط"]]);
+
+  const piece = card.getByRole("spinbutton", { name: "الطول أو التباعد (م)" });
+  await piece.fill("1.5");
+  await piece.blur();
+  await expect(card.locator(".tk-card-rows li").first()).toHaveText("عدد 1: 4.5 م.ط");
+  await expect(card.locator(".tk-card-rows li").first()).toHaveAttribute("title", /3 × طول القطعة 1.5 م/);
+  await expect.poll(line, { timeout: 10_000 }).toEqual([[4.5, "م.ط"]]);
+  expect(problems).toEqual([]);
+});
+
+test("a count listed under a room on the room's card selects its item and shows its first position, switching sheets", async ({ page, baseURL }) => {
+  const pdf = join(folder, "غرف.pdf");
+  writeFileSync(pdf, await makePdf([{ content: PLAN + text("PLAN SCALE 1:100", 600, 40, 10) }, { content: PLAN + text("PLAN SCALE 1:100", 600, 40, 10) }]));
+  const id = await newProjectId(page, `غرف ${Date.now()}`);
+  const key = takeoffKey(id, await fileKey(readFileSync(pdf)));
+  const hit = (x: number, y: number) => ({ page: 2, cx: x, cy: y, box: [x - 5, y - 5, x + 5, y + 5] });
+  await page.evaluate(([key, json]) => window.__BRS_IPC__!.invoke("takeoff_save", { key, json }), [key, JSON.stringify({
+    v: 1, saved_at: 1, scales: { 1: 100, 2: 100 }, meas: [
+      { id: "r1", name: "صالة", kind: "area", areas: [{ page: 2, poly: [[100, 100], [500, 100], [500, 400], [100, 400]] }] },
+      { id: "c1", name: "مفتاح حائط", kind: "count", hits: [hit(200, 200), hit(300, 300), hit(800, 600)] },
+    ],
+  })]);
+  await page.keyboard.press("Control+4");
+  await testEndpoint(baseURL, "dialogs", [[pdf]]);
+  await page.getByTestId("tk-pick").click();
+  const ws = page.getByTestId("tk-workspace");
+  const sheets = ws.getByTestId("tk-sheets");
+  await expect(sheets.getByRole("button", { name: /^1\./ })).toHaveAttribute("aria-current", "true");
+  const items = page.getByTestId("tk-items").getByTestId("tk-item");
+  await items.filter({ hasText: "صالة" }).getByRole("button").first().click();
+  const inRoom = page.getByTestId("tk-card").getByRole("list", { name: "عُدّ داخل هذه الغرفة" });
+  await expect(inRoom).toHaveText("مفتاح حائط × 2");
+  await inRoom.getByRole("button").click();
+  await expect(sheets.getByRole("button", { name: /^2\./ })).toHaveAttribute("aria-current", "true");
+  await expect(items.filter({ hasText: "مفتاح حائط" })).toHaveAttribute("aria-selected", "true");
+  expect(problems).toEqual([]);
+});
+
+test("Ctrl+L on a selection of one locked and one unlocked item locks both, from the list as from the sheet", async ({ page, baseURL }) => {
+  const square = (x: number) => [[x, 100], [x + M, 100], [x + M, 100 + M], [x, 100 + M]];
+  const { key, items } = await openDrawing(page, baseURL, "قفل", PLAN, { meas: [
+    { id: "m1", name: "بلاط", kind: "area", locked: true, areas: [{ page: 1, poly: square(100) }] },
+    { id: "m2", name: "دهان", kind: "area", areas: [{ page: 1, poly: square(300) }] },
+  ] });
+  await items.first().getByRole("button").first().click();
+  await items.nth(1).getByRole("button").first().click({ modifiers: ["Control"] });
+  await expect(items.and(page.locator("[aria-selected=true]"))).toHaveCount(2);
+  const locked = async () => (await storedMeas(page, key)).map((m) => (m as { locked?: boolean }).locked === true);
+  await page.keyboard.press("Control+l");
+  await expect.poll(locked, { timeout: 10_000 }).toEqual([true, true]);
+  await page.keyboard.press("Control+l");
+  await expect.poll(locked, { timeout: 10_000 }).toEqual([false, false]);
+  expect(problems).toEqual([]);
+});
