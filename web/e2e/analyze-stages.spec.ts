@@ -58,13 +58,13 @@ test("sheet details corrected before sending set the stages, each stage goes as 
   for (const n of [1, 2]) await pages.getByRole("checkbox", { name: `صفحة ${n}` }).check();
   await pages.getByRole("checkbox", { name: "صفحة 3" }).uncheck();
   // The second sheet's title says nothing of its floor: the user sets it, then gives the first a zone.
-  await expect(page.getByTestId("an-stages")).toHaveText("2 مراحل: الدور الأرضي، عام");
+  await expect(page.getByTestId("an-stages")).toHaveText("مرحلتان: الدور الأرضي، عام");
   await pages.getByRole("combobox", { name: "نوع صفحة 2" }).selectOption({ label: "مسقط معماري" });
   await pages.getByRole("combobox", { name: "دور صفحة 2" }).selectOption({ label: "الأول" });
   await pages.getByRole("textbox", { name: "عنوان صفحة 2" }).fill("FIRST FLOOR PLAN");
-  await expect(page.getByTestId("an-stages")).toHaveText("2 مراحل: الدور الأرضي، الدور الأول");
+  await expect(page.getByTestId("an-stages")).toHaveText("مرحلتان: الدور الأرضي، الدور الأول");
   await pages.getByRole("textbox", { name: "منطقة صفحة 1" }).fill("المجلس");
-  await expect(page.getByTestId("an-stages")).toHaveText("2 مراحل: المنطقة «المجلس»، الدور الأول");
+  await expect(page.getByTestId("an-stages")).toHaveText("مرحلتان: المنطقة «المجلس»، الدور الأول");
   await expect(pages.locator("tr[data-page='1']")).toContainText("المجلس: مسقط معماري - الأرضي");
 
   await page.getByRole("checkbox", { name: "حصر ذاتي التحقق بقراءتين" }).check();
@@ -185,7 +185,7 @@ test("a project folder's subfolders become zones named from the sheets' title bl
   await start.getByRole("button", { name: /مجلد مشروع/ }).click();
   const pages = page.getByTestId("an-pages");
   await expect(pages.locator("tbody tr")).toHaveCount(3, { timeout: 30_000 });
-  await expect(page.getByTestId("an-zone-note")).toHaveText("قرأ البرنامج أسماء 2 مناطق من إطار اللوحات. راجعها وعدّلها إن لزم.", { timeout: 30_000 });
+  await expect(page.getByTestId("an-zone-note")).toHaveText("قرأ البرنامج أسماء منطقتان من إطار اللوحات. راجعها وعدّلها إن لزم.", { timeout: 30_000 });
   // The flooring plan stands for the first zone: its name is cleaned of its sheet number.
   await expect(pages.getByRole("textbox", { name: "منطقة صفحة 1" })).toHaveValue("المجلس");
   await expect(pages.getByRole("textbox", { name: "منطقة صفحة 2" })).toHaveValue("المجلس");
@@ -195,7 +195,7 @@ test("a project folder's subfolders become zones named from the sheets' title bl
     ["2a", "data:image/jpeg;base64,"], ["2b", "data:image/jpeg;base64,"], ["3a", "data:image/jpeg;base64,"], ["3b", "data:image/jpeg;base64,"],
   ]);
   for (const n of [1, 2, 3]) await pages.getByRole("checkbox", { name: `صفحة ${n}` }).check();
-  await expect(page.getByTestId("an-stages")).toHaveText("2 مراحل: المنطقة «المجلس»، المنطقة «غرفة الطعام»");
+  await expect(page.getByTestId("an-stages")).toHaveText("مرحلتان: المنطقة «المجلس»، المنطقة «غرفة الطعام»");
 
   // Opened again, the folder's names come from what was kept: no title reading is sent.
   await fake("clear-requests");

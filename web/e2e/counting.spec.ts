@@ -191,7 +191,7 @@ test("a counted symbol saved to the symbol library is found again on another dra
   await ws.getByRole("button", { name: "العدّ", exact: true }).click();
   const panel2 = ws.getByTestId("tk-count-panel");
   await panel2.getByRole("button", { name: "عدّ رموز المكتبة" }).click();
-  await expect(panel2.getByTestId("tk-count-notice")).toContainText("عُدّت 1 رموز من مكتبة الرموز.", { timeout: 20_000 });
+  await expect(panel2.getByTestId("tk-count-notice")).toContainText("عُدّت رمز واحد من مكتبة الرموز.", { timeout: 20_000 });
   await expect(ws.getByTestId("tk-count-marks").locator("g")).toHaveCount(3);
   expect(problems).toEqual([]);
 });
