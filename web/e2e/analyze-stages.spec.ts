@@ -86,7 +86,7 @@ test("sheet details corrected before sending set the stages, each stage goes as 
   expect(String(floor.description)).toContain("ROOM 2");
 
   // Per stage the paint agreed (120 and 123), the doors differed (6 and 9) and the wallpaper was seen once.
-  await expect(page.getByTestId("an-summary")).toContainText("حصر AI بقراءتين: اتفقتا في بندان، واختلفتا في 2 (تحتاج مراجعة)، وكمية 0 من قراءة واحدة، وذكرت قراءة واحدة 2.");
+  await expect(page.getByTestId("an-summary")).toContainText("حصر AI بقراءتين: اتفقتا في بندين، واختلفتا في 2 (تحتاج مراجعة)، وكمية 0 من قراءة واحدة، وذكرت قراءة واحدة 2.");
   const table = page.getByTestId("an-review-table");
   await expect(table.locator("tr[data-key='s2-fake-1']").getByRole("textbox", { name: "الكمية" })).toHaveValue("120");
   await expect(table.locator("tr[data-key='s2-fake-2']")).toContainText("ثقة 40٪");
