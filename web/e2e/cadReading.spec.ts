@@ -57,6 +57,7 @@ test("a door block on another layer counts, and nameless symbols go on a numbere
   await dialog.getByRole("button", { name: "أنشئ المشروع" }).click();
   await page.getByRole("button", { name: "أضف بنوداً" }).click();
   await page.getByRole("menuitem", { name: "حصر بالذكاء الاصطناعي من المخططات" }).click();
+  await page.getByTestId("ai-start-page").getByRole("button", { name: "اختر ملف الرسم مباشرة" }).click();
 
   await testEndpoint(baseURL, "dialogs", [[dxf]]);
   await page.getByTestId("an-pick").click();

@@ -107,6 +107,7 @@ test("the analysis review of a drawing set is in Arabic", async ({ page, baseURL
     await newProject(page, `مراجعة التحليل ${Date.now()}`);
     await page.getByRole("button", { name: "أضف بنوداً" }).click();
     await page.getByRole("menuitem", { name: "حصر بالذكاء الاصطناعي من المخططات" }).click();
+    await page.getByTestId("ai-start-page").getByRole("button", { name: "اختر ملف الرسم مباشرة" }).click();
     await testEndpoint(baseURL, "dialogs", [[pdf]]);
     await page.getByTestId("an-pick").click();
     const pages = page.getByTestId("an-pages");
