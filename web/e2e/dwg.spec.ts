@@ -59,6 +59,7 @@ test("a DWG picked on the analyze screen is read as its DXF: rooms, doors and wi
   await expect(dialog).toHaveCount(0);
   await page.getByRole("button", { name: "أضف بنوداً" }).click();
   await page.getByRole("menuitem", { name: "حصر بالذكاء الاصطناعي من المخططات" }).click();
+  await page.getByTestId("ai-start-page").getByRole("button", { name: "اختر ملف الرسم مباشرة" }).click();
   await expect(page.getByTestId("an-page")).toBeVisible();
 
   await testEndpoint(baseURL, "dialogs", [[damaged]]);
