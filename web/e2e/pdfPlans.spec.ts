@@ -32,6 +32,7 @@ test("pages sent as images carry the rooms measured on them from their lines", a
   await dialog.getByRole("button", { name: "أنشئ المشروع" }).click();
   await page.getByRole("button", { name: "أضف بنوداً" }).click();
   await page.getByRole("menuitem", { name: "حصر بالذكاء الاصطناعي من المخططات" }).click();
+  await page.getByTestId("ai-start-page").getByRole("button", { name: "اختر ملف الرسم مباشرة" }).click();
   await testEndpoint(baseURL, "dialogs", [[pdf]]);
   await page.getByTestId("an-pick").click();
   await expect(page.getByTestId("an-pages").locator("tbody tr")).toHaveCount(1, { timeout: 30_000 });
