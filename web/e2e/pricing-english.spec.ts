@@ -29,7 +29,9 @@ const LINES = [
  * the switch back to Arabic is meant to read so, and the Parts write percentages with "٪". */
 async function arabicOn(page: Page, where: string): Promise<string[]> {
   const db = await storedDb<{ parties?: { name: string }[]; projects: { name: string }[] }>(page);
-  const parties = [...(db.parties ?? []), ...db.projects].map((p) => p.name).filter(Boolean);
+  const parties = [...(db.parties ?? []), ...db.projects].map((p) => p.name).filter(Boolean)
+    // Longest first: a name that holds another (a copy named after its source) is taken away whole.
+    .sort((a, b) => b.length - a.length);
   const found = await page.evaluate((userData) => {
     const out: string[] = [];
     const letters = /[\u0600-\u0669\u066b-\u06ff]/;

@@ -43,7 +43,8 @@ test("the company store saves and loads through the native store", async () => {
   expect(wasStored()).toBe(true);
   const back = current().projects[0]!.lines[0]!;
   expect(back).toMatchObject({ qty, description: `${first.description} – معدّل`, descEdited: true });
-  expect(current().items.filter((i) => i.division === "design")).toHaveLength(4);
+  // The four seeded design services (other tests may add design lines of their own, without a code).
+  expect(current().items.filter((i) => i.division === "design" && i.code)).toHaveLength(4);
   await unload();
 });
 
