@@ -8,7 +8,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { makePdf, text } from "../src/plans/testing/pdfFixtures";
 import { expect, test, testEndpoint } from "./fixtures";
-import { boxSymbol, newProject as makeProject, openPage } from "./helpers";
+import { boxSymbol, clickAt, newProject as makeProject, openDrawing, openPage } from "./helpers";
 import { WC_DXF_SCRIPT } from "../src/takeoff/count/testDrawings";
 
 const SYMBOL = "0 0 m 20 0 l S 0 0 m 0 20 l S 0 20 m 6 19 l 12 16 l 17 11 l 20 0 l S 18 2 m 22 2 l S";
@@ -226,6 +226,43 @@ test("a box round two different symbols asks which to count, and counts each as 
   await expect(split).toHaveCount(0);
   // Three doors and four sockets, each as its own item.
   await expect(ws.getByTestId("tk-count-marks").locator("g")).toHaveCount(7, { timeout: 20_000 });
+  expect(problems).toEqual([]);
+});
+
+test("a pipe network picked from the drawing takes the name of the room it runs in", async ({ page, baseURL }) => {
+  // A room outline labelled KITCHEN with a connected pipe run inside it: 300 + 150 points at 1:100.
+  const pdf = join(folder, "pipes.pdf");
+  const content = "1 w 100 100 m 900 100 l 900 700 l 100 700 l h S " + text("KITCHEN", 200, 600, 14)
+    + "0.5 w 300 400 m 600 400 l S 600 400 m 600 250 l S " + text("PLAN SCALE 1:100", 950, 40, 10);
+  writeFileSync(pdf, await makePdf([{ content }]));
+  await makeProject(page, `مواسير ${Date.now()}`);
+  const ws = await openDrawing(page, baseURL, pdf);
+  await expect(ws.getByTestId("tk-scale")).toHaveText("المقياس 1:100");
+
+  // The room drawn by rectangle takes its name from the label inside it.
+  await ws.getByRole("toolbar", { name: "أدوات القياس" }).getByRole("button", { name: "مساحة بمستطيل" }).click();
+  await clickAt(page, 100, 142);
+  await clickAt(page, 900, 742);
+  await expect(ws.getByTestId("tk-quantity")).toContainText("KITCHEN");
+  await page.keyboard.press("Escape");
+
+  // The network picked with the count panel's length tool.
+  await ws.getByRole("button", { name: "العدّ", exact: true }).click();
+  const panel = ws.getByTestId("tk-count-panel");
+  await panel.getByRole("button", { name: "طول من الرسم: مسار أو شبكة" }).click();
+  await panel.getByLabel("اسم العنصر").fill("مواسير مياه");
+  await clickAt(page, 450, 442);
+  await expect(panel.getByTestId("tk-count-notice")).toContainText("قِيس طول الشبكة المتصلة من ملف الرسم");
+
+  await expect.poll(async () => page.evaluate(async () => {
+    const ipc = window.__BRS_IPC__!;
+    for (const key of (await ipc.invoke("takeoff_list", {})) as string[]) {
+      const doc = JSON.parse((await ipc.invoke("takeoff_load", { key })) as string) as { meas?: { name: string; lines?: { name?: string }[] }[] };
+      const pipes = (doc.meas ?? []).find((m) => m.name === "مواسير مياه");
+      if (pipes) return [...new Set((pipes.lines ?? []).map((l) => l.name ?? ""))];
+    }
+    return null;
+  }), { timeout: 10_000 }).toEqual(["KITCHEN"]);
   expect(problems).toEqual([]);
 });
 

@@ -89,6 +89,21 @@ test("a known dimension sets the scale, and a length and an area are measured wi
   await page.keyboard.press("Enter");
   await expect(ws.getByTestId("tk-quantity")).toHaveText("«مساحة 2»: 12.00 م²");
 
+  // An Arabic keyboard's digits open the command line the same way: "٢×٣٫٥" adds 2 x 3.5 m to the item.
+  await tools.getByRole("button", { name: "مساحة بمستطيل" }).click();
+  await clickAt(page, 600, 200);
+  const [ax, ay] = await screenOf(page, 700, 300);
+  await page.mouse.move(ax, ay);
+  // Sent as an Arabic keyboard sends it (Playwright's US layout has no such key).
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send("Input.dispatchKeyEvent", { type: "keyDown", key: "٢", text: "٢", code: "Digit2" });
+  await cdp.send("Input.dispatchKeyEvent", { type: "keyUp", key: "٢", code: "Digit2" });
+  await expect(ws.getByTestId("tk-command")).toBeFocused();
+  await expect(ws.getByTestId("tk-command")).toHaveValue("٢");
+  await page.keyboard.type("×٣٫٥");
+  await page.keyboard.press("Enter");
+  await expect(ws.getByTestId("tk-quantity")).toHaveText("«مساحة 2»: 19.00 م²");
+
   // Counting: two positions, and a click on the first takes it away again.
   await page.keyboard.press("Escape");
   await tools.getByRole("button", { name: "عدّ", exact: true }).click();

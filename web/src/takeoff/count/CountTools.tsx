@@ -22,6 +22,7 @@ import {
 import { blockDataOf, pageRings, pageSource, templateIn } from "./sources";
 import { CODES_KEY, Marker, MarkerChoice } from "./markers";
 import { pointIn } from "../measure/shapes";
+import { lineRoomName, nameLinesByRoom } from "../walls/rooms";
 
 export type CountTool = "similar" | "pick" | "area" | "length" | "stair" | "erase" | "split";
 
@@ -217,7 +218,9 @@ export function CountTools(props: CountToolsProps) {
         const run = await lineRunAtPoint(doc, page, { x: at[0], y: at[1] }, near);
         network = run ? run.net.map((k) => run.runs[k].map((q) => [q.x, q.y] as [number, number])) : null;
       }
-      return commit(lengthPick(session.state.meas, { page, name, scale, route, sizeBeside, network, now: Date.now() }));
+      const r = lengthPick(session.state.meas, { page, name, scale, route, sizeBeside, network, now: Date.now() });
+      // The picked lines take the names of the rooms they run in, as drawn lines do.
+      return commit({ ...r, meas: r.meas.map((x) => (r.changed.includes(x.id) ? nameLinesByRoom(r.meas, x) : x)) });
     }
     if (tool === "area") {
       if (!name.trim()) return setNotice(translate("اكتب اسم العنصر أولاً."));
@@ -225,7 +228,12 @@ export function CountTools(props: CountToolsProps) {
       if (!r.shapes.length) return setNotice(r.notice);
       if (r.ask && !(await ask(translate("مساحة الشكل {a} م² فقط. أأضيفه؟", { a: r.area ?? 0 })))) return;
       const list = session.state.meas;
-      const item: Meas = { id: newId(Date.now(), "a"), name: name.trim(), kind: "area", areas: r.shapes, color: PALETTE[list.length % PALETTE.length] };
+      // Each outline takes the name of the room it lies in.
+      const areas = r.shapes.map((s) => {
+        const room = s.sub ? null : lineRoomName(s.poly, page, list);
+        return room ? { ...s, name: room } : s;
+      });
+      const item: Meas = { id: newId(Date.now(), "a"), name: name.trim(), kind: "area", areas, color: PALETTE[list.length % PALETTE.length] };
       session.change({ meas: [...list, item] }, "m");
       setNotice(r.notice || translate("أُضيفت المساحة إلى «{e}».", { e: item.name! }));
     }

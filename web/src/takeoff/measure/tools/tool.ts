@@ -119,9 +119,10 @@ export abstract class CanvasTool {
     this.setDraw(addClick(this.draw, [p]));
   }
 
-  /** A digit typed while drawing opens the command line with it, for a typed length. */
+  /** A digit typed while drawing opens the command line with it, for a typed length; Arabic keyboards
+   * give Arabic-Indic digits, which the typed length reads as well. */
   protected digitKey(e: KeyboardEvent): boolean {
-    if (!/^[0-9]$/.test(e.key) || !this.draw.points.length) return false;
+    if (!/^[0-9\u0660-\u0669\u06f0-\u06f9]$/.test(e.key) || !this.draw.points.length) return false;
     this.env.openCommand(e.key);
     return true;
   }
