@@ -1,6 +1,7 @@
 // Steps of the take-off page a user reaches from its bars and keys, through the test host and its
 // native store: repeated paste, select similar, the catalogue's one-time new item, the floor names,
-// the typed backup command asking as the list does, and counted symbols billed by length.
+// the typed backup command asking as the list does, counted symbols billed by length, and "add to
+// this item" keeping the counting tool in hand.
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -256,5 +257,47 @@ test("Ctrl+L on a selection of one locked and one unlocked item locks both, from
   await expect.poll(locked, { timeout: 10_000 }).toEqual([true, true]);
   await page.keyboard.press("Control+l");
   await expect.poll(locked, { timeout: 10_000 }).toEqual([false, false]);
+  expect(problems).toEqual([]);
+});
+
+test("\"add to this item\" on a count item keeps the picking tool in hand, and takes the counting tool from any other", async ({ page, baseURL }) => {
+  const { ws, tools, items } = await openDrawing(page, baseURL, "أضف للبند", PLAN);
+  const ribbon = ws.getByTestId("tk-catalogue");
+  const doors = ribbon.getByRole("button", { name: "أبواب", exact: true });
+  await doors.click();
+  await tools.getByRole("button", { name: "عدّ", exact: true }).click();
+  for (const x of [300, 340]) await clickAt(page, x, 600);
+  await expect(items).toHaveCount(1);
+  await doors.click();
+  const canvas = ws.getByTestId("tk-canvas");
+  const addTo = items.first().getByTestId("tk-add-to");
+
+  // From the length tool the door's element and its counting tool are taken.
+  await tools.getByRole("button", { name: "طول", exact: true }).click();
+  await addTo.click();
+  await expect(addTo).toHaveAttribute("aria-pressed", "true");
+  await expect(doors).toHaveAttribute("aria-pressed", "true");
+  await expect(canvas).toHaveAttribute("data-tool", "count");
+  await addTo.click();
+  await expect(addTo).toHaveAttribute("aria-pressed", "false");
+
+  // With the picking tool in hand the element is taken and the tool stays.
+  await tools.getByRole("button", { name: "شكل من خطوط الرسم", exact: true }).click();
+  await expect(canvas).toHaveAttribute("data-tool", "pick");
+  await addTo.click();
+  await expect(addTo).toHaveAttribute("aria-pressed", "true");
+  await expect(doors).toHaveAttribute("aria-pressed", "true");
+  await expect(canvas).toHaveAttribute("data-tool", "pick");
+
+  // The counting tool in hand stays too, and what it counts next joins the item.
+  await addTo.click();
+  await expect(canvas).toHaveAttribute("data-tool", "select");
+  await tools.getByRole("button", { name: "عدّ", exact: true }).click();
+  await addTo.click();
+  await expect(addTo).toHaveAttribute("aria-pressed", "true");
+  await expect(canvas).toHaveAttribute("data-tool", "count");
+  await clickAt(page, 380, 600);
+  await expect(items).toHaveCount(1);
+  await expect(ws.getByTestId("tk-quantity")).toHaveText("«باب خشب داخلي 90×210 سم»: 3 عدد");
   expect(problems).toEqual([]);
 });

@@ -11,7 +11,7 @@ import { clampZoom, drawnItems } from "../canvasRules";
 import { metresPerPoint, round2, type Meas } from "../document";
 import { resolve, startsTwoLetter, suggestions, twoLetterAction, TWO_LETTER_WAIT_MS, type Action } from "./commands";
 import { copyShapes, pasteInto, type Clip, type Placing } from "./paste";
-import { commandHandler, renameHandler, setCanvasRunner, setToolHandler } from "./hooks";
+import { commandHandler, renameHandler, setActiveTool, setCanvasRunner, setToolHandler } from "./hooks";
 import { areasOf, linesOf, newItem } from "./items";
 import { actionForKey, bindings, loadOverrides } from "./keys";
 import { useSelection } from "./selection";
@@ -196,6 +196,10 @@ export function useMeasure(ctx: MeasureContext): Measure {
     setToolHandler(setTool);
     return () => setToolHandler(null);
   }, [setTool]);
+  useEffect(() => {
+    setActiveTool(tool);
+    return () => setActiveTool(null);
+  }, [tool]);
 
   const updateSettings = (s: SnapSettings) => {
     setSettings(s);
