@@ -1,7 +1,7 @@
 // Steps of the take-off page a user reaches from its bars and keys, through the test host and its
 // native store: repeated paste, select similar, the catalogue's one-time new item, the floor names,
 // the typed backup command asking as the list does, counted symbols billed by length, and "add to
-// this item" keeping the counting tool in hand.
+// this item" keeping the counting tool in hand, the inline card scrolled into view with room round it.
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -299,5 +299,41 @@ test("\"add to this item\" on a count item keeps the picking tool in hand, and t
   await clickAt(page, 380, 600);
   await expect(items).toHaveCount(1);
   await expect(ws.getByTestId("tk-quantity")).toHaveText("«باب خشب داخلي 90×210 سم»: 3 عدد");
+  expect(problems).toEqual([]);
+});
+
+test("the card inside the list is scrolled into view with four pixels of room", async ({ page, baseURL }) => {
+  const meas = Array.from({ length: 30 }, (_, i) => ({
+    id: `m${i}`, name: `بلاط ${i + 1}`, kind: "area", color: "#d97706",
+    areas: [{ page: 1, poly: [[120 + i * 20, 150], [130 + i * 20, 150], [130 + i * 20, 160], [120 + i * 20, 160]] }],
+  }));
+  await openDrawing(page, baseURL, "بطاقة في القائمة", PLAN, { meas });
+  const list = page.getByTestId("tk-items");
+  await list.getByRole("button", { name: "البطاقة داخل القائمة" }).click();
+  const margins = async () => list.evaluate((panel) => {
+    const row = panel.querySelector<HTMLElement>('.tk-item:has([data-testid="tk-card"])')!.getBoundingClientRect();
+    const box = panel.getBoundingClientRect();
+    const inner = box.top + panel.clientTop;
+    return { top: row.top - inner, bottom: inner + panel.clientHeight - row.bottom, scrolled: panel.scrollTop };
+  });
+  // The last row still in sight opens its card below the fold; the card is taller than the list, so the list
+  // scrolls until the row starts 4 pixels below its top.
+  const rows = list.getByTestId("tk-item");
+  const inSight = await list.evaluate((panel) => {
+    const box = panel.getBoundingClientRect();
+    const all = [...panel.querySelectorAll<HTMLElement>('[data-testid="tk-item"]')];
+    return all.filter((r) => r.getBoundingClientRect().bottom <= box.bottom).length - 1;
+  });
+  expect(inSight).toBeLessThan(29);
+  await rows.nth(inSight).locator(".tk-item-name").click();
+  await expect(rows.nth(inSight).getByTestId("tk-card")).toBeVisible();
+  await expect.poll(async () => Math.round((await margins()).top)).toBe(4);
+  expect((await margins()).scrolled).toBeGreaterThan(0);
+  // The first row, picked from the sheet after scrolling to the end, comes back from above: its card's end
+  // stops 4 pixels above the list's bottom.
+  await list.evaluate((panel) => { panel.scrollTop = panel.scrollHeight; });
+  await clickAt(page, 125, 155);
+  await expect(rows.first().getByTestId("tk-card")).toBeVisible();
+  await expect.poll(async () => Math.round((await margins()).bottom)).toBe(4);
   expect(problems).toEqual([]);
 });

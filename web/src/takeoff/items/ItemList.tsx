@@ -151,7 +151,7 @@ export function ItemList({ session, rows, projectId, drawingKey, notify, show, s
     if (!lastSelected) return;
     const row = [...(panel.current?.querySelectorAll<HTMLElement>('[data-testid="tk-item"]') ?? [])].find((el) => el.dataset.id === lastSelected);
     row?.scrollIntoView?.({ block: "nearest" });
-  }, [lastSelected]);
+  }, [lastSelected, cardPos]);
   const order = sort === "place" ? groupByPlace(shown, state.places).flatMap((g) => g.items.map((m) => m.id)) : sorted(shown, sort).map((m) => m.id);
   const onClick = (e: MouseEvent, id: string) => {
     setSelected((s) => clickSelect(s, id, { toggle: e.ctrlKey || e.metaKey, range: e.shiftKey }, order));
@@ -243,7 +243,7 @@ export function ItemList({ session, rows, projectId, drawingKey, notify, show, s
 
   return (
     <aside
-      ref={panel} className="tk-items" aria-label={translate("البنود")} data-testid="tk-items"
+      ref={panel} className="tk-items" data-card={cardPos} aria-label={translate("البنود")} data-testid="tk-items"
       onKeyDown={(e) => {
         if (selected.length === 0 || (e.target as HTMLElement).closest?.("input, select, textarea")) return;
         // The list answers Ctrl+L itself and keeps it from the canvas's keys, which would toggle it back.
