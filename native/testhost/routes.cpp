@@ -68,6 +68,10 @@ HttpAnswer test_endpoint(const std::string& what, const HttpRequest& req, TestHo
         for (auto& a : body) host.queued_dialogs().push(a);
         return json_answer(200, "null");
     }
+    if (what == "dialogs-clear") {
+        host.queued_dialogs().clear();
+        return json_answer(200, "null");
+    }
     if (what == "second-instance" && body.is_object()) {
         second_start(host, states, body);
         return json_answer(200, "null");

@@ -18,6 +18,11 @@ void QueuedDialogs::push(json answer) {
     m_answers.push_back(std::move(answer));
 }
 
+void QueuedDialogs::clear() {
+    std::lock_guard lock(m_mutex);
+    m_answers.clear();
+}
+
 json QueuedDialogs::asked() const {
     std::lock_guard g(m_mutex);
     return m_asked;

@@ -25,6 +25,7 @@ struct Event {
 class QueuedDialogs : public DialogProvider {
 public:
     void push(json answer);
+    void clear();  // drops answers no dialog took
     json asked() const;  // what each dialog was opened with, in order
     std::vector<std::string> open_files(const std::vector<FileFilter>& filters, bool multiple) override;
     std::optional<std::string> pick_folder() override;

@@ -37,6 +37,13 @@ async function typed(ws: Locator, text: string) {
   await line.press("Enter");
 }
 
+/** The scale typed as 1:100 through the calibration tool. */
+async function scale100(ws: Locator) {
+  await typed(ws, "SC");
+  await ws.getByTestId("tk-scale-typed").fill("100");
+  await ws.getByRole("button", { name: "اعتمد المقياس" }).click();
+}
+
 type Check =
   | { tool: string }
   | { notice: RegExp }
@@ -112,9 +119,7 @@ test("every typed command of the table runs its feature, and an unknown or impos
   const canvas = ws.getByTestId("tk-canvas");
   const notice = ws.locator(".tk-notice").last();
   // A scale typed, and one rectangle to act on.
-  await typed(ws, "SC");
-  await ws.getByTestId("tk-scale-typed").fill("100");
-  await ws.getByRole("button", { name: "اعتمد المقياس" }).click();
+  await scale100(ws);
   await typed(ws, "REC");
   await clickAt(page, 100, 100);
   await clickAt(page, 200, 180);
@@ -220,9 +225,7 @@ test("isolating, labels, a count lasso and a deleted sheet: the sheet and the qu
   const ws = await openPlan(page, baseURL);
   const list = ws.getByTestId("tk-item");
   const drawnItems = ws.locator('[data-testid="tk-overlay"] [data-item]');
-  await typed(ws, "SC");
-  await ws.getByTestId("tk-scale-typed").fill("100");
-  await ws.getByRole("button", { name: "اعتمد المقياس" }).click();
+  await scale100(ws);
   // Each rectangle a new item: Escape leaves the command line, then drops the selection.
   const rect = async (x: number, y: number) => {
     await ws.getByTestId("tk-command").press("Escape");
@@ -376,9 +379,7 @@ test("a room's card edits its openings, and its wall row follows", async ({ page
   const ws = page.getByTestId("tk-workspace");
   await expect(ws.getByTestId("tk-scale")).toHaveText("المقياس 1:100");
   // The scale confirmed, so that the quantities count.
-  await typed(ws, "SC");
-  await ws.getByTestId("tk-scale-typed").fill("100");
-  await ws.getByRole("button", { name: "اعتمد المقياس" }).click();
+  await scale100(ws);
   await typed(ws, "RM");
   await clickAt(page, X(2), PH - X(3));
   await expect(ws.getByTestId("tk-quantity")).toHaveText(/^«ZONE»: 4\d\.\d\d م²$/, { timeout: 15_000 });
@@ -404,9 +405,7 @@ test("a saved view keeps the list's filter, counted spots are stepped through, a
   test.setTimeout(120_000);
   const ws = await openPlan(page, baseURL);
   const list = ws.getByTestId("tk-item");
-  await typed(ws, "SC");
-  await ws.getByTestId("tk-scale-typed").fill("100");
-  await ws.getByRole("button", { name: "اعتمد المقياس" }).click();
+  await scale100(ws);
   const fitZoom = await zoomOf(ws);
 
   // An area and three counted spots.
@@ -540,4 +539,171 @@ test("a revised drawing compared with its previous version: grey in both, red re
   await expect(overlay).toHaveCount(1, { timeout: 20_000 });
   await ws.getByRole("button", { name: "قارن بالنسخة السابقة" }).click();
   await expect(overlay).toHaveCount(0);
+});
+
+test("an area's label dragged with the select tool stays where it was put, and Ctrl+Z puts it back", async ({ page, baseURL }) => {
+  const ws = await openPlan(page, baseURL);
+  await scale100(ws);
+  await typed(ws, "REC");
+  await clickAt(page, 80, 80);
+  await clickAt(page, 280, 240);
+  await ws.getByTestId("tk-command").press("Escape");
+  await page.keyboard.press("Escape");
+  await typed(ws, "V");
+  const label = ws.getByTestId("tk-area-label");
+  await expect(label).toHaveCount(1);
+  const x0 = Number(await label.getAttribute("x")), y0 = Number(await label.getAttribute("y"));
+  const zoom = await zoomOf(ws);
+  const b = (await label.boundingBox())!;
+  await page.mouse.move(b.x + b.width / 2, b.y + b.height / 2);
+  await page.mouse.down();
+  // Still inside the room, so that a click on the label lands on its shape.
+  await page.mouse.move(b.x + b.width / 2 + 30, b.y + b.height / 2 + 20, { steps: 6 });
+  await page.mouse.up();
+  await expect.poll(async () => Number(await label.getAttribute("x")) - x0).toBeCloseTo(30 / zoom, 0);
+  expect(Number(await label.getAttribute("y")) - y0).toBeCloseTo(20 / zoom, 0);
+  // A plain click on the label, without a move, selects its item as a click anywhere in the shape does.
+  const c = (await label.boundingBox())!;
+  await page.mouse.click(c.x + c.width / 2, c.y + c.height / 2);
+  // The rectangle took the name of the room it lies in.
+  await expect(ws.getByTestId("tk-quantity")).toHaveText(/^«BEDROOM»: /);
+  expect(Number(await label.getAttribute("x")) - x0).toBeCloseTo(30 / zoom, 0);
+  await page.keyboard.press("Control+z");
+  await expect.poll(async () => Number(await label.getAttribute("x"))).toBeCloseTo(x0, 1);
+});
+
+test.describe("on a narrow window", () => {
+  test.use({ viewport: { width: 880, height: 800 } });
+
+  test("the sheet browser steps aside from a newly selected shape it covers, and comes back once", async ({ page, baseURL }) => {
+    const ws = await openPlan(page, baseURL);
+    await typed(ws, "LA");
+    const W = await ws.locator(".tk-sheet").evaluate((el) => parseFloat((el as HTMLElement).style.width));
+    // A rectangle at the sheet's far side, where the browser will lie.
+    await typed(ws, "REC");
+    await clickAt(page, W - 60, 100);
+    await clickAt(page, W - 10, 200);
+    await ws.getByTestId("tk-command").press("Escape");
+    await page.keyboard.press("Escape");
+    await ws.getByRole("button", { name: "أظهر صور اللوحات" }).click();
+    const nav = ws.locator("nav.tk-sheets");
+    await expect(nav).toHaveClass(/tk-floating/);
+    const shape = ws.locator('[data-testid="tk-overlay"] [data-item] polygon');
+    // The view dragged with the pan tool until the shape lies under the browser.
+    const [n, c] = [(await nav.boundingBox())!, (await ws.getByTestId("tk-canvas").boundingBox())!];
+    const s0 = (await shape.boundingBox())!;
+    const dx = n.x + n.width / 2 - (s0.x + s0.width / 2);
+    await typed(ws, "PAN");
+    const y = c.y + c.height / 2;
+    await page.mouse.move(c.x + 40, y);
+    await page.mouse.down();
+    await page.mouse.move(c.x + 40 + dx, y, { steps: 8 });
+    await page.mouse.up();
+    const s = (await shape.boundingBox())!;
+    expect(s.x < n.x + n.width && n.x < s.x + s.width).toBe(true);
+
+    await ws.getByTestId("tk-item").first().locator(".tk-item-name").click();
+    await expect(nav).not.toHaveClass(/tk-floating/);
+    await expect(ws.getByRole("button", { name: "أظهر صور اللوحات" })).toBeVisible();
+    await page.keyboard.press("Escape");
+    await expect(nav).toHaveClass(/tk-floating/);
+    await expect(ws.getByRole("button", { name: "أخفِ صور اللوحات" })).toBeVisible();
+  });
+});
+
+test("hiding by a click: a repeated shape and its copies with the text inside them, then a kind of text, each undone by Ctrl+Z", async ({ page, baseURL }) => {
+  const H = 842;
+  const squares = [[100, 600], [200, 600], [300, 600], [400, 600]];
+  const content = "1 w 50 50 m 1100 50 l 1100 800 l S\n"
+    + squares.map(([x, y]) => `${x} ${y} m ${x! + 20} ${y} l ${x! + 20} ${y! + 20} l ${x} ${y! + 20} l h S\n`).join("")
+    + squares.map(([x, y]) => text("C1", x! + 4, y! + 6, 6)).join("")
+    + text("NOTE A", 600, 400, 10) + text("NOTE B", 600, 300, 10);
+  const pdf = join(folder, "نسخ.pdf");
+  writeFileSync(pdf, await makePdf([{ content }]));
+  await newProject(page, `إخفاء ${Date.now()}`);
+  await page.keyboard.press("Control+4");
+  await testEndpoint(baseURL, "dialogs", [[pdf]]);
+  await page.getByTestId("tk-pick").click();
+  const ws = page.getByTestId("tk-workspace");
+  const sheetImage = ws.locator(".tk-sheet img[data-skipped]");
+  await expect(sheetImage).toHaveCount(1);
+  const skipped = async () => [Number(await sheetImage.getAttribute("data-skipped")), Number(await sheetImage.getAttribute("data-skipped-texts"))];
+
+  // A click on a square's edge: its style, or the square and its three copies, with the text inside them.
+  await typed(ws, "HIDE");
+  await clickAt(page, 110, H - 600);
+  const bar = ws.getByRole("group", { name: "إخفاء بالنقر" });
+  await expect(bar).toContainText("ستُخفى خطوط هذا النمط: 18 خطاً");
+  await bar.getByRole("radio", { name: "هذا الشكل ونسخه (4)" }).check();
+  await expect(bar).toContainText("سيُخفى هذا الشكل ونسخه: 4 نسخ، 16 خطاً");
+  await bar.getByRole("checkbox", { name: "وأخفِ الكتابة داخلها (4)" }).check();
+  await expect(ws.getByTestId("tk-hide-proposal").locator("rect")).toHaveCount(4);
+  await bar.getByRole("button", { name: "أخفِها" }).click();
+  await expect.poll(skipped).toEqual([16, 4]);
+  // The walls of the same style stay and still snap.
+  await typed(ws, "L");
+  const [wx, wy] = await screenOf(page, 575, H - 50);
+  await page.mouse.move(wx, wy);
+  await expect(ws.getByTestId("tk-snap")).toHaveCount(1);
+  await page.keyboard.press("Escape");
+
+  // A click on a note, away from the lines, proposes the notes' kind of text.
+  await typed(ws, "HIDE");
+  await clickAt(page, 615, H - 403);
+  await expect(bar).toContainText("ستُخفى كتابات هذا النوع: 2");
+  await bar.getByRole("button", { name: "أخفِها" }).click();
+  await expect.poll(skipped).toEqual([16, 6]);
+  await page.keyboard.press("Control+z");
+  await expect.poll(skipped).toEqual([16, 4]);
+  await page.keyboard.press("Control+z");
+  await expect.poll(skipped).toEqual([0, 0]);
+});
+
+test("the selection copied to another drawing of the project opens there at that drawing's scale, selected in the middle", async ({ page, baseURL }) => {
+  const a = join(folder, "مسقط أ.pdf"), b = join(folder, "مسقط ب.pdf");
+  // Drawings of their own (a run's stamp on them), so that no earlier take-off of theirs is offered.
+  const stamp = text(String(Date.now()), 60, 820, 6);
+  writeFileSync(a, await makePdf([{ content: "1 w 50 50 m 1100 50 l 1100 800 l S\n" + text("SCALE 1:100", 800, 40) + stamp }]));
+  writeFileSync(b, await makePdf([{ content: "1 w 60 60 m 1000 60 l 1000 700 l S\n" + text("SCALE 1:40", 800, 40) + stamp }]));
+  await newProject(page, `نسخ إلى مخطط ${Date.now()}`);
+  await page.keyboard.press("Control+4");
+  const ws = page.getByTestId("tk-workspace");
+  const confirm = async (n: string) => {
+    await typed(ws, "SC");
+    await ws.getByTestId("tk-scale-typed").fill(n);
+    await ws.getByRole("button", { name: "اعتمد المقياس" }).click();
+    await expect(ws.getByTestId("tk-scale")).toHaveText(`المقياس 1:${n}`);
+  };
+  await testEndpoint(baseURL, "dialogs", [[a]]);
+  await page.getByTestId("tk-pick").click();
+  await expect(ws.getByTestId("tk-drawing-name")).toHaveText("مسقط أ");
+  await confirm("100");
+  await ws.getByRole("button", { name: "المخططات" }).click();
+  await testEndpoint(baseURL, "dialogs", [[b]]);
+  await page.getByTestId("tk-pick").click();
+  await expect(ws.getByTestId("tk-drawing-name")).toHaveText("مسقط ب");
+  await confirm("40");
+
+  // A rectangle on the second drawing, copied to the first.
+  await typed(ws, "REC");
+  await clickAt(page, 200, 200);
+  await clickAt(page, 400, 360);
+  const quantity = ws.getByTestId("tk-quantity");
+  await expect(quantity).toHaveText(/^«مساحة 1»: [\d.]+ م²$/);
+  const area = /: ([\d.]+) م²/.exec((await quantity.textContent()) ?? "")![1];
+  await typed(ws, "COPYSHEET");
+  const dialog = ws.getByRole("dialog", { name: "انسخ المحدد إلى لوحة أو مخطط آخر…" });
+  await dialog.getByTestId("tk-copy-to").selectOption({ label: "مسقط أ" });
+  await expect(dialog).toContainText("يُفتح المخطط الآخر وتُلصق فيه النسخ بمقياسه");
+  await dialog.getByRole("button", { name: "انسخ" }).click();
+
+  await expect(ws.getByTestId("tk-drawing-name")).toHaveText("مسقط أ");
+  await expect(ws.locator(".tk-notice").last()).toHaveText("لُصق بند واحد من «مسقط ب» وسط الشاشة: اسحبها إلى مكانها على الرسم.");
+  // The same area in metres, half the size in points at 1:100, selected in the middle of the view.
+  await expect(quantity).toHaveText(`«مساحة 1»: ${area} م²`);
+  await expect(ws.getByTestId("tk-item")).toHaveCount(1);
+  const shape = (await ws.locator('[data-testid="tk-overlay"] [data-item] polygon').boundingBox())!;
+  const canvas = (await ws.getByTestId("tk-canvas").boundingBox())!;
+  expect(Math.abs(shape.x + shape.width / 2 - (canvas.x + canvas.width / 2))).toBeLessThan(3);
+  expect(Math.abs(shape.y + shape.height / 2 - (canvas.y + canvas.height / 2))).toBeLessThan(3);
 });

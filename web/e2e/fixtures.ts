@@ -21,6 +21,12 @@ export const test = base.extend<{ signedIn: void }>({
       if (status.logged_in !== true) await signInDirectly(baseURL!);
     }
     await use();
+    // A test that fails before its dialog opens must not hand its answer to the next test's dialog.
+    await fetch(new URL("__test/dialogs-clear", baseURL), {
+      method: "POST",
+      headers: { "x-brs-key": process.env.BRS_TOKEN ?? "" },
+      body: "",
+    });
   }, { auto: true }],
 });
 

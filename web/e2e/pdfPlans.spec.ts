@@ -256,6 +256,7 @@ test("the analysis screen lists a set's pages by floor, from the basement up to 
   await dialog.getByRole("button", { name: "أنشئ المشروع" }).click();
   await page.getByRole("button", { name: "أضف بنوداً" }).click();
   await page.getByRole("menuitem", { name: "حصر بالذكاء الاصطناعي من المخططات" }).click();
+  await page.getByTestId("ai-start-page").getByRole("button", { name: "اختر ملف الرسم مباشرة" }).click();
   await testEndpoint(baseURL, "dialogs", [[pdf]]);
   await page.getByTestId("an-pick").click();
   const rows = page.getByTestId("an-pages").locator("tbody tr");

@@ -24,7 +24,7 @@ const DIVISION_KEYS = /\b(structural|architectural|finishes|electrical|mechanica
 
 async function problemsOn(page: Page, where: string): Promise<string[]> {
   await page.waitForTimeout(0);
-  // What is shown and what the lists offer, less the user's own data (project names and files made by
+  // What is shown and what the lists offer, less the user's own data (project names, also in the review's project list, and files made by
   // other tests share the store; the sheet titles of a drawing).
   const text = await page.evaluate((userData) => {
     const out: string[] = [];
@@ -36,7 +36,7 @@ async function problemsOn(page: Page, where: string): Promise<string[]> {
       out.push(n.textContent ?? "");
     }
     return out.join("\n");
-  }, ".projects-list, .project-cards, .recent-files, .tab-name, .resume, .follow-up, .an-pages td[dir=auto]");
+  }, ".projects-list, .project-cards, .recent-files, .tab-name, .resume, .follow-up, .an-pages td[dir=auto], [data-testid=an-target]");
   const out: string[] = [];
   if (text.includes("هذه الشاشة غير متاحة في هذا الإصدار.")) out.push(`${where}: a route without a page`);
   const key = DIVISION_KEYS.exec(text);
@@ -107,6 +107,7 @@ test("the analysis review of a drawing set is in Arabic", async ({ page, baseURL
     await newProject(page, `مراجعة التحليل ${Date.now()}`);
     await page.getByRole("button", { name: "أضف بنوداً" }).click();
     await page.getByRole("menuitem", { name: "حصر بالذكاء الاصطناعي من المخططات" }).click();
+    await page.getByTestId("ai-start-page").getByRole("button", { name: "اختر ملف الرسم مباشرة" }).click();
     await testEndpoint(baseURL, "dialogs", [[pdf]]);
     await page.getByTestId("an-pick").click();
     const pages = page.getByTestId("an-pages");

@@ -21,6 +21,7 @@ import { companyMigrationDeps, legacyOffer, measCount, type LegacyOffer } from "
 import { DWG_DROP_REFUSED, drawingPdf, openDrawing, readDrawing, thumbnail, type OpenedDrawing, type OpenFile } from "./opening";
 import { revertGuard, TakeoffSession } from "./session";
 import { Workspace } from "./Workspace";
+import type { HandedCopy } from "./measure/copySheet";
 import { DwgConverterHint } from "./DwgConverterHint";
 import { BackupsMenu } from "./BackupsMenu";
 import { ScheduleBar } from "./items/ScheduleBar";
@@ -167,6 +168,15 @@ function ProjectTakeoff({ project, handed, start, go, row, rowDesc }: { project:
     void (opened?.drawing.key === key ? Promise.resolve() : openListed(d)).then(() => setFocus({ key, row: rowId, desc: rowDesc }));
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [row]);
+
+  // Copies handed from one drawing to another: pasted when that drawing's workspace opens.
+  const [copied, setCopied] = useState<{ key: string; copy: HandedCopy } | null>(null);
+  const copyToDrawing = (key: string, copy: HandedCopy) => {
+    const d = drawings.find((x) => x.key === key);
+    if (!d) return;
+    setCopied({ key, copy });
+    void openListed(d);
+  };
 
   const focusRow = useMemo(() => (focus && opened && focus.key === opened.drawing.key ? { row: focus.row, desc: focus.desc, rows: opened.link.rows } : null), [focus, opened]);
 
@@ -471,6 +481,9 @@ function ProjectTakeoff({ project, handed, start, go, row, rowDesc }: { project:
           )}
           exportInfo={{ project: project.name, company: settings.companyName, logo: settings.logo }}
           focusRow={focusRow}
+          otherDrawings={drawings.filter((d) => d.key !== opened.drawing.key).map((d) => ({ key: d.key, name: shownName(d.name) }))}
+          onCopyToDrawing={copyToDrawing}
+          incoming={copied && copied.key === opened.drawing.key ? copied.copy : null}
         />
       ) : (
         <div className="tk-start">

@@ -4,11 +4,11 @@
 import { useCallback, useEffect, useRef, useState, useSyncExternalStore, type PointerEvent, type ReactNode, type WheelEvent } from "react";
 import { translate } from "../i18n";
 import { ask } from "../shell/dialogs";
-import { gated, pageTextBoxes, pageTextData, renderPage, sheetOrder, type PdfDoc } from "../plans/pdf";
+import { gated, pageTextBoxes, pageTextData, renderPage, sheetOrder, type Box, type PdfDoc } from "../plans/pdf";
 import { mainDrawingArea, visibleSegments, type Segment } from "../plans/vectors";
 import { resolveScale } from "../plans/scale";
 import {
-  asRotation, autoRotation, cadUnitNote, compareImages, COMPARE_SIZE, deleteSheet, drawingAreaView, fit, pan, sameView, RENDER_SIZE, rotated, shapesOnSheet, showBoxView, textDirection, toPage, visibleSheets, withoutSheet, wheelFactor, zoomAt,
+  asRotation, autoRotation, cadUnitNote, toScreen, compareImages, COMPARE_SIZE, deleteSheet, drawingAreaView, fit, pan, sameView, RENDER_SIZE, rotated, shapesOnSheet, showBoxView, textDirection, toPage, visibleSheets, withoutSheet, wheelFactor, zoomAt,
   type Rotation, type View,
 } from "./canvasRules";
 import { activeElementOf, canvasToolsOf, countElementOf, divisionsOf, useDiscipline } from "./catalogue/active";
@@ -22,7 +22,7 @@ import { SharpLayer, SideSheet } from "./SheetViews";
 import type { OpenedDrawing } from "./opening";
 import type { TakeoffSession } from "./session";
 import { useMeasure } from "./measure/useMeasure";
-import { copyToSheet } from "./measure/copySheet";
+import { copyToSheet, handOver, pasteHanded, type HandedCopy } from "./measure/copySheet";
 import { CopySheetDialog } from "./measure/CopySheetDialog";
 import { selectionOf, setSelection, useSelection } from "./measure/selection";
 import { elementById, OWN_RIBBON } from "./catalogue/catalogue";
@@ -46,6 +46,11 @@ export interface WorkspaceProps {
   exportInfo?: { project: string; company: string; logo?: unknown };
   /** The page's own controls beside the sheets (the project's drawings, the backups). */
   pageTools?: (notify: (message: string) => void) => ReactNode;
+  /** The project's other drawings the selection can be copied to, and the hand-over of such a copy. */
+  otherDrawings?: readonly { key: string; name: string }[];
+  onCopyToDrawing?: (key: string, copy: HandedCopy) => void;
+  /** Copies handed over from another drawing, pasted once at the middle of the view. */
+  incoming?: HandedCopy | null;
   /** A line of the bill to show: its row id, its description and the drawing's rows as now. */
   focusRow?: { row: string; desc: string; rows: () => readonly QtyRow[] } | null;
 }
@@ -66,6 +71,7 @@ function storedFade(): number {
   }
 }
 const THUMB_SIZE = 260;
+const NARROW = 900;
 const ZOOM_DRAW_KEY = "brs-tk-zoomdraw";
 
 function storedZoomDraw(): boolean {
@@ -121,7 +127,7 @@ function useThumbs(doc: PdfDoc, pages: readonly number[], on: boolean): Readonly
   return thumbs;
 }
 
-export function Workspace({ drawing, session, shownName, previous, startCompare, onRevision, onClose, sidePanel, exportInfo, pageTools, focusRow }: WorkspaceProps) {
+export function Workspace({ drawing, session, shownName, previous, startCompare, onRevision, onClose, sidePanel, exportInfo, pageTools, focusRow, otherDrawings = [], onCopyToDrawing, incoming }: WorkspaceProps) {
   const state = useSessionState(session);
   const pages = drawing.sheets.map((s) => s.index);
   const shown = visibleSheets(pages, state.drop);
@@ -160,6 +166,16 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
   const element = choice ? activeElementOf(choice.element, choice.chosen, choice.typed) : null;
   const discipline = useDiscipline();
   const thumbs = useThumbs(drawing.doc, shown, browser);
+  // On a narrow window the browser lies over the sheet: it steps aside when it would cover a newly
+  // selected shape, and comes back once the selection is cleared.
+  const [narrow, setNarrow] = useState(() => typeof window !== "undefined" && window.innerWidth < NARROW);
+  useEffect(() => {
+    const on = () => setNarrow(window.innerWidth < NARROW);
+    window.addEventListener("resize", on);
+    return () => window.removeEventListener("resize", on);
+  }, []);
+  const nav = useRef<HTMLElement>(null);
+  const stepAside = useRef(false);
   const showBrowser = (on: boolean) => {
     setBrowser(on);
     rememberBrowser(on);
@@ -252,15 +268,38 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
     showBox(stops[at]!.page, stops[at]!.box, { single: true, always: true });
   };
 
+  const selKey = selected.join("\n");
+  useEffect(() => {
+    if (!selected.length) {
+      if (stepAside.current) setBrowser(true);
+      stepAside.current = false;
+      return;
+    }
+    if (!browser || !narrow || !nav.current || !box.current) return;
+    const m = session.state.meas.find((x) => x.id === selected[selected.length - 1]);
+    const at = m && itemView(m, page, [page]);
+    if (!at) return;
+    const c = box.current.getBoundingClientRect(), n = nav.current.getBoundingClientRect();
+    const corners = [toScreen(view, rot, size.w, size.h, at.box[0], at.box[1]), toScreen(view, rot, size.w, size.h, at.box[2], at.box[3])];
+    const x0 = c.left + Math.min(corners[0]![0], corners[1]![0]), x1 = c.left + Math.max(corners[0]![0], corners[1]![0]);
+    const y0 = c.top + Math.min(corners[0]![1], corners[1]![1]), y1 = c.top + Math.max(corners[0]![1], corners[1]![1]);
+    if (x0 < n.right && n.left < x1 && y0 < n.bottom && n.top < y1) {
+      stepAside.current = true;
+      setBrowser(false);
+    }
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [selKey]);
+
   const hiddenKey = state.hidden.join("\n");
   // The lines hidden by a click, once the measuring hook has found them on this sheet.
-  const [removed, setRemoved] = useState<readonly Segment[]>([]);
+  const [removed, setRemoved] = useState<{ segs: readonly Segment[]; texts: readonly Box[] }>({ segs: [], texts: [] });
   useEffect(() => {
     let live = true;
     setRendering(true);
     const noText = state.chidden.includes(TEXT_KEY);
-    (noText ? pageTextBoxes(drawing.doc, page) : Promise.resolve([])).then((textBoxes) => {
-      const skip = removed.length || textBoxes.length ? { segs: removed, textBoxes, images: [] } : undefined;
+    (noText ? pageTextBoxes(drawing.doc, page) : Promise.resolve([])).then((all) => {
+      const textBoxes = [...removed.texts, ...all];
+      const skip = removed.segs.length || textBoxes.length ? { segs: removed.segs, textBoxes, images: [] } : undefined;
       return renderPage(drawing.doc, page, RENDER_SIZE, undefined, state.hidden, skip);
     }).then((c) => {
       if (live) setImage(c.toDataURL("image/jpeg", 0.9));
@@ -391,8 +430,16 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
     setMessage(translate("«{e}» نشط: ما تقيسه الآن يأخذ اسمه.", { e: translate(el.label) }));
   };
 
-  const copySelection = (to: number, floor: string) => {
+  const copySelection = (dest: string, floor: string) => {
     setCopying(false);
+    if (dest.startsWith("d:")) {
+      const ids = selectionOf(session);
+      const c = handOver(session.state.meas, ids, page, scaleValue, floor, shownName);
+      if (!c) return setMessage(translate("لا أشكال محددة على هذه اللوحة للنسخ."));
+      onCopyToDrawing?.(dest.slice(2), c);
+      return;
+    }
+    const to = Number(dest.slice(2));
     const target = drawing.sheets.find((s) => s.index === to);
     if (!target) return;
     const r = copyToSheet(session.state.meas, selectionOf(session), { page, width: sheet.width, height: sheet.height, scale: scaleValue },
@@ -411,10 +458,22 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
     fitView: () => setView(fit(sheet.width, sheet.height, size.w, size.h, rot)), rotateLeft: () => rotate(-1), notify: setMessage,
     compare: previous ? () => setComparing((c) => !c) : undefined, title: sheet.title, element, catalogue: choice, toggleBrowser: () => showBrowser(!browser), toggleLayers: () => { setLayersFloat(true); setLayersShown((v) => !v); },
     chooseElement, layers: drawing.layers, sheets: ordered, freshUsed: () => setChoice((c) => (c?.fresh ? { ...c, fresh: false } : c)),
-    copyToSheet: shown.length > 1 ? () => (selectionOf(session).length ? setCopying(true) : setMessage(translate("حدّد شكلاً أولاً."))) : undefined,
+    copyToSheet: shown.length > 1 || otherDrawings.length > 0 ? () => (selectionOf(session).length ? setCopying(true) : setMessage(translate("حدّد شكلاً أولاً."))) : undefined,
   });
 
-  useEffect(() => setRemoved(measure.removed), [measure.removed]);
+  // Copies from another drawing land at the middle of the view, at this sheet's scale, selected.
+  const pasted = useRef<HandedCopy | null>(null);
+  useEffect(() => {
+    if (!incoming || pasted.current === incoming || !sized || scale === null) return;
+    pasted.current = incoming;
+    const r = pasteHanded(session.state.meas, incoming, { page, at: [view.cx, view.cy], scale: scaleValue }, Date.now());
+    session.change({ meas: r.meas }, "m");
+    setSelection(session, r.ids);
+    setMessage(translate("لُصق {n} بنداً من «{d}» وسط الشاشة: اسحبها إلى مكانها على الرسم.", { n: r.ids.length, d: incoming.from }));
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [incoming, sized, scale]);
+
+  useEffect(() => setRemoved({ segs: measure.removed, texts: measure.removedTexts }), [measure.removed, measure.removedTexts]);
 
   // "Add to this item" in the list: the item's element, when the ribbon shows it and its new shapes would join the item.
   const takeElement = useRef<(item: Meas, keepTool: boolean) => boolean>(() => false);
@@ -486,10 +545,10 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
         </div>
       )}
       {copying && (
-        <CopySheetDialog sheets={ordered.filter((s) => shown.includes(s.index) && s.index !== page)} onCopy={copySelection} onCancel={() => setCopying(false)} />
+        <CopySheetDialog sheets={ordered.filter((s) => shown.includes(s.index) && s.index !== page)} drawings={onCopyToDrawing ? otherDrawings : []} onCopy={copySelection} onCancel={() => setCopying(false)} />
       )}
       <div className="tk-body">
-        <nav className="tk-sheets" aria-label={translate("اللوحات")}>
+        <nav ref={nav} className={browser && narrow ? "tk-sheets tk-floating" : "tk-sheets"} aria-label={translate("اللوحات")}>
           <ExportMenu
             context={() => ({ drawing, session, page, project: exportInfo?.project ?? "", company: exportInfo?.company ?? "", logo: exportInfo?.logo, fadePct: fade || undefined })}
             onNotice={setMessage}
@@ -528,7 +587,7 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
           onPointerLeave={() => setCursor(null)}
         >
           <div className="tk-sheet" style={{ width: sheet.width, height: sheet.height, transform, transformOrigin: "0 0" }}>
-            {image && <img src={image} alt="" width={sheet.width} height={sheet.height} draggable={false} data-skipped={removed.length} />}
+            {image && <img src={image} alt="" width={sheet.width} height={sheet.height} draggable={false} data-skipped={removed.segs.length} data-skipped-texts={removed.texts.length} />}
             <SharpLayer doc={drawing.doc} page={page} view={view} rot={rot} size={size} sheet={sheet} hidden={state.hidden} />
             {fade > 0 && <div className="tk-fade" data-testid="tk-fade" style={{ position: "absolute", inset: 0, background: "#ffffff", opacity: fade / 100, pointerEvents: "none" }} />}
             {compare?.url && <img className="tk-compare" src={compare.url} alt="" width={sheet.width} height={sheet.height} draggable={false} />}

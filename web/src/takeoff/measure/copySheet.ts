@@ -50,3 +50,54 @@ export function copyToSheet(meas: readonly Meas[], ids: readonly string[], from:
   }
   return { meas: out, ids: made, shapes, spots };
 }
+
+/** Copies on their way to another drawing of the project: the items, where their shapes were and at what scale. */
+export interface HandedCopy {
+  meas: Meas[];
+  ids: string[];
+  page: number;
+  centre: P;
+  scale: number | null;
+  floor: string;
+  /** The drawing they come from, as shown. */
+  from: string;
+}
+
+/** The selected items' shapes and positions on a sheet, ready to hand to another drawing; null when none lie there. */
+export function handOver(meas: readonly Meas[], ids: readonly string[], page: number, scale: number | null, floor: string, from: string): HandedCopy | null {
+  const on = (s: unknown): s is Record<string, unknown> => typeof s === "object" && s !== null && (s as { page?: unknown }).page === page;
+  const pts: P[] = [];
+  const picked = meas.filter((m) => ids.includes(m.id));
+  for (const m of picked) {
+    for (const a of Array.isArray(m.areas) ? m.areas.filter(on) : []) pts.push(...((a.poly as P[]) ?? []));
+    for (const l of Array.isArray(m.lines) ? m.lines.filter(on) : []) pts.push(...((l.pts as P[]) ?? []));
+    for (const h of Array.isArray(m.hits) ? m.hits.filter(on) : []) pts.push([Number(h.cx), Number(h.cy)]);
+  }
+  const ok = pts.filter((p) => Array.isArray(p) && Number.isFinite(p[0]) && Number.isFinite(p[1]));
+  if (!ok.length) return null;
+  const xs = ok.map((p) => p[0]), ys = ok.map((p) => p[1]);
+  const centre: P = [(Math.min(...xs) + Math.max(...xs)) / 2, (Math.min(...ys) + Math.max(...ys)) / 2];
+  return { meas: picked.map((m) => ({ ...m })), ids: picked.map((m) => m.id), page, centre, scale, floor, from };
+}
+
+/**
+ * The handed copies pasted on a sheet as new items, centred at `at`: turned to the sheet's scale when both
+ * scales are known, else point for point.
+ */
+export function pasteHanded(meas: readonly Meas[], c: HandedCopy, to: { page: number; at: P; scale: number | null }, now: number): { meas: Meas[]; ids: string[] } {
+  const both = c.scale !== null && to.scale !== null;
+  const from: SheetGeom = { page: c.page, width: 2 * c.centre[0], height: 2 * c.centre[1], scale: both ? c.scale : 1 };
+  const dest: SheetGeom = { page: to.page, width: 2 * to.at[0], height: 2 * to.at[1], scale: both ? to.scale : 1 };
+  const r = copyToSheet(c.meas, c.ids, from, dest, now, c.floor);
+  const made = new Set(r.ids);
+  const copies = r.meas.filter((m) => made.has(m.id));
+  // Ids made fresh against this drawing's own items too.
+  const list = [...meas];
+  const ids: string[] = [];
+  for (const m of copies) {
+    const id = list.some((x) => x.id === m.id) ? freshId([...list, ...copies], now) : m.id;
+    list.push({ ...m, id });
+    ids.push(id);
+  }
+  return { meas: list, ids };
+}

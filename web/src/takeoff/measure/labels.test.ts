@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { Meas } from "../document";
-import { DEFAULT_LABELS, labelPoint, layoutLabels, readLabelOptions } from "./labels";
+import { DEFAULT_LABELS, labelAt, labelPoint, layoutLabels, moveLabel, readLabelOptions } from "./labels";
 import type { P } from "./snap";
 
 const rect = (x: number, y: number, w: number, h: number): P[] => [[x, y], [x + w, y], [x + w, y + h], [x, y + h]];
@@ -30,5 +30,22 @@ describe("area labels", () => {
   it("reads stored options, falling back on the defaults", () => {
     expect(readLabelOptions('{"perim":true,"size":"l","pct":150}')).toMatchObject({ perim: true, size: "l", pct: 150, name: true });
     expect(readLabelOptions("{bad")).toEqual(DEFAULT_LABELS);
+  });
+});
+
+describe("a dragged label", () => {
+  it("is found under the pointer, stores its offset on its own shape and is laid out there, unmoved by others", () => {
+    const meas: Meas[] = [{ id: "a", kind: "area", name: "صالة", areas: [{ page: 2, poly: rect(0, 0, 10, 10) }, { page: 1, poly: rect(0, 0, 400, 300) }] }];
+    const input = { opts: DEFAULT_LABELS, sheet, mpp: 0.01 };
+    const [l] = layoutLabels(meas, 1, input);
+    expect(labelAt([l!], l!.at)).toBe(l);
+    expect(labelAt([l!], [l!.box![2] + 1, l!.at[1]])).toBeNull();
+    const moved = moveLabel(meas, l!, [l!.at[0] + 50, l!.at[1] - 20]);
+    const areas = moved[0]!.areas as Record<string, unknown>[];
+    expect(areas[0]!.lbl).toBeUndefined();
+    expect(areas[1]!.lbl).toEqual([Math.round((l!.at[0] + 50 - l!.spot![0]) * 100) / 100, Math.round((l!.at[1] - 20 - l!.spot![1]) * 100) / 100]);
+    const [again] = layoutLabels(moved, 1, input);
+    expect(again!.at[0]).toBeCloseTo(l!.at[0] + 50, 1);
+    expect(again!.at[1]).toBeCloseTo(l!.at[1] - 20, 1);
   });
 });

@@ -28,7 +28,17 @@ export function readLabelOptions(stored: string | null): LabelOptions {
   }
 }
 
-export interface Label { at: P; size: number; lines: string[]; hidden?: number }
+export interface Label {
+  at: P;
+  size: number;
+  lines: string[];
+  hidden?: number;
+  /** The item and the index of its area shape, the label's own point and where the text lies, for dragging it. */
+  id?: string;
+  index?: number;
+  spot?: P;
+  box?: [number, number, number, number];
+}
 
 const xy = (poly: readonly P[]) => poly.map(([x, y]) => ({ x, y }));
 
@@ -75,15 +85,16 @@ export interface LabelInput { opts: LabelOptions; sheet: { width: number; height
 export function layoutLabels(meas: readonly Meas[], page: number, input: LabelInput): Label[] {
   const { opts, sheet, mpp } = input;
   const B = Math.max(sheet.width, sheet.height) * BASE[opts.size] * (opts.pct / 100);
-  const out: (Label & { box: [number, number, number, number]; low: number; dragged: boolean })[] = [];
+  const out: (Label & { box: [number, number, number, number]; low: number; dragged: boolean; spot: P })[] = [];
   for (const m of meas) {
-    const shapes = areasOf(m).filter((s) => s.page === page && Array.isArray(s.poly));
-    const subs = shapes.filter((s) => s.sub);
-    for (const s of shapes) {
+    // Each shape with the index it has in the item's list, which a dragged label's offset is stored on.
+    const shapes = areasOf(m).map((s, index) => ({ s, index })).filter((x) => x.s && x.s.page === page && Array.isArray(x.s.poly));
+    const subs = shapes.filter((x) => x.s.sub).map((x) => x.s);
+    for (const { s, index } of shapes) {
       if (s.sub) continue;
       const holes = subs.filter((h) => h.poly.every((q) => pointIn(q, s.poly))).map((h) => h.poly);
       const lbl = labelOf(m, s, holes, opts, mpp, B);
-      if (lbl) out.push(lbl);
+      if (lbl) out.push({ ...lbl, id: m.id, index });
     }
   }
   // A label that overlaps an earlier one goes below it, at most six times; pushed out of its shape it hides.
@@ -105,7 +116,7 @@ export function layoutLabels(meas: readonly Meas[], page: number, input: LabelIn
     }
     if (l.size > 0) shown.push(l);
   }
-  return shown.map(({ at, size, lines, hidden }) => ({ at, size, lines: hidden ? [...lines, translate("+{n} خلفه", { n: hidden })] : lines }));
+  return shown.map(({ at, size, lines, hidden, id, index, spot, box }) => ({ at, size, lines: hidden ? [...lines, translate("+{n} خلفه", { n: hidden })] : lines, id, index, spot, box }));
 }
 
 const overlaps = (a: readonly number[], b: readonly number[]) => a[0]! < b[2]! && b[0]! < a[2]! && a[1]! < b[3]! && b[1]! < a[3]!;
@@ -138,7 +149,27 @@ function labelOf(m: Meas, s: AreaShape, holes: readonly (readonly P[])[], opts: 
   if (size < 0.3 * B) return null;
   const w = Math.max(...pick.map((t) => t.length)) * 0.56 * size, h = pick.length * 1.25 * size;
   const ys = s.poly.map((q) => q[1]);
-  return { at, size, lines: pick, box: [at[0] - w / 2, at[1] - h / 2, at[0] + w / 2, at[1] + h / 2] as [number, number, number, number], low: Math.max(...ys), dragged };
+  return { at, size, lines: pick, box: [at[0] - w / 2, at[1] - h / 2, at[0] + w / 2, at[1] + h / 2] as [number, number, number, number], low: Math.max(...ys), dragged, spot: spot.at };
 }
 
 const AREA = textKey("مساحة");
+
+/** The label under a point of the page, if any. */
+export function labelAt(labels: readonly Label[], p: P): Label | null {
+  for (let i = labels.length - 1; i >= 0; i--) {
+    const b = labels[i]!.box;
+    if (b && labels[i]!.id && p[0] >= b[0] && p[0] <= b[2] && p[1] >= b[1] && p[1] <= b[3]) return labels[i]!;
+  }
+  return null;
+}
+
+/** The items with one area shape's label moved to `at`: its offset from the label's own point is stored in `lbl`. */
+export function moveLabel(meas: readonly Meas[], l: Label, at: P): Meas[] {
+  if (!l.id || l.index === undefined || !l.spot) return [...meas];
+  const off: [number, number] = [Math.round((at[0] - l.spot[0]) * 100) / 100, Math.round((at[1] - l.spot[1]) * 100) / 100];
+  return meas.map((m) => {
+    if (m.id !== l.id || !Array.isArray(m.areas)) return m;
+    const areas = m.areas.map((a, i) => (i === l.index && typeof a === "object" && a !== null ? { ...(a as Record<string, unknown>), lbl: off } : a));
+    return { ...m, areas };
+  });
+}

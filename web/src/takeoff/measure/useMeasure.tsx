@@ -5,7 +5,7 @@ import { useCallback, useEffect, useMemo, useReducer, useRef, useState, useSyncE
 import { textKey, translate } from "../../i18n";
 import { groupKeyOf, pageSegments, setRemovedSegments, styledSegments } from "../../plans/vectors";
 import { groupKey } from "../LayerPanel";
-import { styleKey } from "./tools/hide";
+import { geometryOf, hiddenGeometry, hiddenTexts, styledTextBoxes, type TextBox } from "./hiding";
 import type { Segment } from "../../plans/vectors";
 import { clampZoom, drawnItems } from "../canvasRules";
 import { metresPerPoint, round2, type Meas } from "../document";
@@ -29,7 +29,7 @@ import { makeTools, type Tools } from "./tools";
 import type { MeasureContext, Press, Tool, ToolEnv } from "./tools/tool";
 import { ghostOf, Overlay } from "./Overlay";
 import { HelpList } from "./Help";
-import { LABELS_KEY, layoutLabels, readLabelOptions, type LabelOptions } from "./labels";
+import { LABELS_KEY, layoutLabels, readLabelOptions, type Label, type LabelOptions } from "./labels";
 
 export type { Tool, MeasureContext } from "./tools/tool";
 export { itemAt } from "./tools/select";
@@ -105,6 +105,8 @@ export interface Measure {
   status: ReactNode;
   /** The drawing lines hidden by a click on this sheet, which the sheet's rendering leaves out. */
   removed: readonly Segment[];
+  /** The texts hidden by a click, left out of the rendering. */
+  removedTexts: readonly TextBox[];
 }
 
 export function useMeasure(ctx: MeasureContext): Measure {
@@ -129,6 +131,7 @@ export function useMeasure(ctx: MeasureContext): Measure {
   const [placing, setPlacing] = useState<(Placing & { same: boolean }) | null>(null);
   const [radius, setRadius] = useState("");
   const [segments, setSegments] = useState<Segment[]>([]);
+  const labelsRef = useRef<readonly Label[]>([]);
   const [positions, setPositions] = useState<readonly { id: string; index: number }[]>([]);
   const cmdInput = useRef<HTMLInputElement>(null);
   const pending = useRef<{ key: string; timer: ReturnType<typeof setTimeout> } | null>(null);
@@ -154,6 +157,7 @@ export function useMeasure(ctx: MeasureContext): Measure {
   const drawn = useMemo(() => drawnItems(state.meas, state.tkeep), [state.meas, state.tkeep]);
   // Drawing content hidden by a click is left out of snapping, picking, tracing and counting.
   const [removed, setRemoved] = useState<ReadonlySet<Segment>>(new Set());
+  const [removedTexts, setRemovedTexts] = useState<readonly TextBox[]>([]);
   const chiddenKey = state.chidden.join("\n");
   useEffect(() => {
     let live = true;
@@ -161,15 +165,17 @@ export function useMeasure(ctx: MeasureContext): Measure {
     if (!keys.size || !segments.length) {
       setRemovedSegments(ctx.doc, page, null);
       setRemoved(new Set());
+      setRemovedTexts([]);
       return;
     }
-    styledSegments(ctx.doc, page).then((styled) => {
-      const at = (g: { x0: number; y0: number; x1: number; y1: number }) => `${g.x0},${g.y0},${g.x1},${g.y1}`;
-      const geo = new Set(styled.filter((g) => keys.has(styleKey(g.key))).map(at));
-      const set = new Set(segments.filter((g) => geo.has(at(g)) || keys.has(groupKey(groupKeyOf(g)))));
+    Promise.all([styledSegments(ctx.doc, page), styledTextBoxes(ctx.doc, page).catch(() => [])]).then(([styled, texts]) => {
+      const geo = hiddenGeometry(keys, styled);
+      const set = new Set(segments.filter((g) => geo.has(geometryOf(g)) || keys.has(groupKey(groupKeyOf(g)))));
       if (!live) return;
-      setRemovedSegments(ctx.doc, page, set);
+      // Door swings leave the view but stay for measuring a room by a click.
+      setRemovedSegments(ctx.doc, page, new Set([...set].filter((g) => g.c === undefined)));
       setRemoved(set);
+      setRemovedTexts(hiddenTexts(keys, texts));
     }, () => undefined);
     return () => { live = false; };
   }, [ctx.doc, page, chiddenKey, segments]); // eslint-disable-line react-hooks/exhaustive-deps
@@ -248,7 +254,7 @@ export function useMeasure(ctx: MeasureContext): Measure {
 
   const env: ToolEnv = {
     ctx, session, state, page, zoom, scale, m, cursor, settings, segments: shownSegments, index, hidden, drawn, signedIn, selected, setSelected,
-    current, hostFor, freshItem, change, notify, setTool, takeTool: setToolState, snapped, redraw, positions, setPositions,
+    current, hostFor, freshItem, change, notify, setTool, takeTool: setToolState, snapped, redraw, positions, setPositions, labels: () => labelsRef.current,
     addArea: (poly, extra) => addArea(envRef.current!, areaOptions, poly, extra),
     openCommand: (text) => {
       setCmd(text);
@@ -586,6 +592,7 @@ export function useMeasure(ctx: MeasureContext): Measure {
   );
 
   const labels = useMemo(() => layoutLabels(drawn, page, { opts: labelOpts, sheet: ctx.sheet, mpp: m }), [drawn, page, labelOpts, ctx.sheet, m]);
+  labelsRef.current = labels;
   const overlay = (
     <Overlay
       meas={drawn} seps={state.seps} dims={state.dims} selDim={tools.select.selDim} page={page} zoom={zoom} selected={selected} selSep={tools.select.selSep}
@@ -594,7 +601,7 @@ export function useMeasure(ctx: MeasureContext): Measure {
     />
   );
 
-  return { tool, setTool, down, move, up, dbl, toolbar, overlay, status, removed: masked };
+  return { tool, setTool, down, move, up, dbl, toolbar, overlay, status, removed: masked, removedTexts };
 }
 
 // Outside the account provider (tests of the canvas alone) nobody is signed in.

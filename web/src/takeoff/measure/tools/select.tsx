@@ -6,6 +6,7 @@ import type { Meas } from "../../document";
 import { boxSelect, candidatesAt, cycle, PICK_PX, SAME_POINT_PX, selectionNotice, type Segment as ISegment, type ShapeRef } from "../../items/selection";
 import { hitSep, moveSep } from "../../walls/separators";
 import { dimAtLabel } from "../dims";
+import { labelAt, moveLabel, type Label } from "../labels";
 import { copiesForDrag, dragTo, edgeEnds, handlesOf, insertAt, linesNear, pressAt, removeVertex, type Press as EditPress } from "../direct";
 import { areasOf, linesOf } from "../items";
 import { dist, pointIn, rectPoly } from "../shapes";
@@ -57,6 +58,7 @@ export class SelectTool extends CanvasTool {
   private under: { cands: ShapeRef[]; at: ShapeRef | null; p?: P } = { cands: [], at: null };
   private edit: Edit | null = null;
   private sepDrag: { at: number; part: "a" | "b" | "whole"; last: P } | null = null;
+  private lblDrag: { label: Label; from: P; before: Meas[]; moved: boolean } | null = null;
 
   private selectAt(p: P, shift: boolean): { at: number; part: "a" | "b" | "whole" } | null {
     const { state, page, zoom, drawn } = this.env;
@@ -97,6 +99,13 @@ export class SelectTool extends CanvasTool {
     const { state, page, zoom, selected, segments, session } = this.env;
     // A press on the current item's vertex or edge, or on the selection, edits it by dragging.
     const press = e.shiftKey ? null : pressAt(state.meas, selected, page, raw, zoom);
+    // A press on an area's label away from the selection drags the label (a press on the selection moves
+    // the shapes, labels with them); without a move it is a click as anywhere else.
+    const label = e.shiftKey || press ? null : labelAt(this.env.labels(), raw);
+    if (label) {
+      this.lblDrag = { label, from: raw, before: state.meas, moved: false };
+      return true;
+    }
     if (press) {
       this.selVertex = press.kind === "vertex" ? { ref: press.ref, vertex: press.vertex } : null;
       const ends = press.kind === "edge" ? edgeEnds(state.meas, press.ref, press.edge) : null;
@@ -113,6 +122,13 @@ export class SelectTool extends CanvasTool {
 
   override move(raw: P): void {
     const { session, page, zoom } = this.env;
+    const ld = this.lblDrag;
+    if (ld && (ld.moved || dist(ld.from, raw) * zoom > 3)) {
+      if (!ld.moved) session.change({ meas: [...ld.before] }, "m");
+      ld.moved = true;
+      session.change({ meas: moveLabel(ld.before, ld.label, [ld.label.at[0] + raw[0] - ld.from[0], ld.label.at[1] + raw[1] - ld.from[1]]) }, null);
+      return;
+    }
     if (this.box) {
       this.box = [this.box[0], raw];
       this.env.redraw();
@@ -141,6 +157,12 @@ export class SelectTool extends CanvasTool {
   }
 
   override up(raw: P): void {
+    const ld = this.lblDrag;
+    this.lblDrag = null;
+    if (ld) {
+      if (!ld.moved) this.selectAt(raw, false);
+      return;
+    }
     const ed = this.edit;
     this.edit = null;
     this.sepDrag = null;

@@ -11,6 +11,7 @@ import type { Element as CatalogueElement, ReadyItem } from "../../catalogue/cat
 import { addClick, EMPTY_DRAW, undoClick, type DrawState } from "../drawState";
 import type { ActiveElement, AreaShape } from "../items";
 import type { P, SegmentIndex, SnapKind, SnapSettings } from "../snap";
+import type { Label } from "../labels";
 
 export type Tool = "select" | "pan" | "arect" | "poly" | "acircle" | "circle3" | "alasso" | "line" | "wall" | "dist" | "calib" | "sep" | "room" | "pick" | "dim" | "dimang" | "dimarc" | "sameStyle" | "count" | "erase" | "table" | "cLasso" | "cpoly" | "hide";
 
@@ -91,6 +92,8 @@ export interface ToolEnv {
   /** Opens the scale entry filled with a scale. */
   askScale: (text: string) => void;
   redraw: () => void;
+  /** The area labels on the sheet as last laid out. */
+  labels: () => readonly Label[];
   /** Counted positions selected by an outline, which Delete excludes. */
   positions: readonly { id: string; index: number }[];
   setPositions: (p: readonly { id: string; index: number }[]) => void;

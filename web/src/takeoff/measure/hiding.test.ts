@@ -1,0 +1,34 @@
+import { describe, expect, it } from "vitest";
+import { doorSwings, hiddenGeometry, hiddenTexts, shapeCopies, shapeKey, styleKey, textKey, textsInside, textStyleKey, type StyledLine } from "./hiding";
+
+const square = (x: number, y: number, s: number, key = "k"): StyledLine[] => [
+  { x0: x, y0: y, x1: x + s, y1: y, key }, { x0: x + s, y0: y, x1: x + s, y1: y + s, key },
+  { x0: x + s, y0: y + s, x1: x, y1: y + s, key }, { x0: x, y0: y + s, x1: x, y1: y, key },
+];
+const wall: StyledLine = { x0: 0, y0: 500, x1: 900, y1: 500, key: "k" };
+const lines = [...square(0, 0, 20), ...square(100, 0, 20), ...square(200, 0, 30), wall, ...square(300, 300, 20, "other")];
+
+describe("hiding a shape and its copies", () => {
+  it("finds the copies of the picked piece among its style's lines, not a bigger square nor another style", () => {
+    const r = shapeCopies(lines.filter((g) => g.key === "k"), lines[1]!)!;
+    expect(r.copies.map((c) => c[0]!.x0)).toEqual([0, 100]);
+    expect(shapeCopies(lines.filter((g) => g.key === "k"), wall)).toBeNull();
+  });
+
+  it("hides by style, by shape and by text, each key on its own", () => {
+    const sig = shapeCopies(lines.filter((g) => g.key === "k"), lines[0]!)!.sig;
+    expect(hiddenGeometry(new Set([shapeKey("k", sig)]), lines).size).toBe(8);
+    expect(hiddenGeometry(new Set([styleKey("k")]), lines).size).toBe(13);
+    const texts = [{ x0: 4, y0: 4, x1: 12, y1: 10, key: "f|6" }, { x0: 104, y0: 4, x1: 112, y1: 10, key: "f|6" }, { x0: 150, y0: 4, x1: 170, y1: 10, key: "f|10" }];
+    expect(textsInside(texts, [square(0, 0, 20)])).toEqual([texts[0]]);
+    expect(hiddenTexts(new Set([textStyleKey("f|6")]), texts)).toEqual(texts.slice(0, 2));
+    expect(hiddenTexts(new Set([textKey(texts[2]!)]), texts)).toEqual([texts[2]]);
+  });
+
+  it("counts door swings: curves about a door's width at the scale", () => {
+    const arc = (l: number) => ({ x0: 0, y0: 0, x1: l, y1: 0, c: [0, 0, 0, 0] });
+    // At 1:50 a point is 1.76 cm: 50 points are 0.88 m, 200 points 3.5 m.
+    expect(doorSwings([arc(50), arc(200), { x0: 0, y0: 0, x1: 50, y1: 0 }], (25.4 / 72) * 50 / 1000)).toBe(1);
+    expect(doorSwings([arc(50), arc(200)], null)).toBe(2);
+  });
+});
