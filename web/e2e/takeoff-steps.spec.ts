@@ -1,7 +1,8 @@
 // Steps of the take-off page a user reaches from its bars and keys, through the test host and its
 // native store: repeated paste, select similar, the catalogue's one-time new item, the floor names,
 // the typed backup command asking as the list does, counted symbols billed by length, and "add to
-// this item" keeping the counting tool in hand, the inline card scrolled into view with room round it.
+// this item" keeping the counting tool in hand, the inline card scrolled into view with room round it,
+// and the tool bar marking the tools of the chosen element.
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -335,5 +336,20 @@ test("the card inside the list is scrolled into view with four pixels of room", 
   await clickAt(page, 125, 155);
   await expect(rows.first().getByTestId("tk-card")).toBeVisible();
   await expect.poll(async () => Math.round((await margins()).bottom)).toBe(4);
+  expect(problems).toEqual([]);
+});
+
+test("the tool bar marks the measuring tools of the chosen element's mode", async ({ page, baseURL }) => {
+  const { ws, tools } = await openDrawing(page, baseURL, "أدوات العنصر", PLAN);
+  const ribbon = ws.getByTestId("tk-catalogue");
+  const marked = tools.locator("button[data-offered]");
+  await expect(marked).toHaveCount(0);
+  await ribbon.getByRole("button", { name: "أرضيات", exact: true }).click();
+  await expect(marked).toHaveText(["مساحة بمستطيل", "مساحة بمضلع", "مساحة بدائرة من مركزها", "غرفة بنقرة داخلها", "شكل من خطوط الرسم"]);
+  await expect(tools.getByRole("button", { name: "مساحة بمضلع" })).toHaveAttribute("aria-pressed", "true");
+  await ribbon.getByRole("button", { name: "أبواب", exact: true }).click();
+  await expect(marked).toHaveText(["عدّ", "خطوط النمط نفسه"]);
+  await ribbon.getByRole("button", { name: "أبواب", exact: true }).click();
+  await expect(marked).toHaveCount(0);
   expect(problems).toEqual([]);
 });

@@ -17,6 +17,7 @@ import { actionForKey, bindings, loadOverrides } from "./keys";
 import { useSelection } from "./selection";
 import { COPIED_NOTICE, PASTING_NOTICE, TURN_HINT } from "../items/selection";
 import { toggleLock, unlockAll } from "../items/list";
+import { canvasToolsOf } from "../catalogue/active";
 import { itemToAddTo, kindOfMode, withSecondBill } from "../catalogue/catalogue";
 import { areaQuantity, lengthQuantity } from "./shapes";
 import { loadSnapSettings, orthoPoint, saveSnapSettings, SegmentIndex, snapPoint, SNAP_PX, wallAxisSnap, WALL_MAX_M, type P, type SnapKind, type SnapSettings } from "./snap";
@@ -534,10 +535,16 @@ export function useMeasure(ctx: MeasureContext): Measure {
   const qty = sel ? quantityText(sel, scaleOf) : null;
   const sugg = cmd.trim() ? suggestions(cmd, available) : [];
 
+  // The tools the active element's measuring mode offers are marked on the bar.
+  const offered: readonly Tool[] = ctx.catalogue ? canvasToolsOf(ctx.catalogue.element) : [];
   const toolbar = (
     <div className="tk-tools" role="toolbar" aria-label={translate("أدوات القياس")}>
       {TOOL_LABELS.map(([t, label]) => (
-        <button key={t} type="button" aria-pressed={tool === t} data-tool={t} onMouseDown={(e) => e.preventDefault()} onClick={() => setTool(t)}>{translate(label)}</button>
+        <button
+          key={t} type="button" aria-pressed={tool === t} data-tool={t} data-offered={offered.includes(t) ? "" : undefined}
+          title={offered.includes(t) ? translate("من طرق قياس العنصر النشط") : undefined}
+          onMouseDown={(e) => e.preventDefault()} onClick={() => setTool(t)}
+        >{translate(label)}</button>
       ))}
       <label><input type="checkbox" checked={settings.snap} onChange={() => run("osnap")} /> {translate("الالتقاط بخطوط الرسم")}</label>
       <details className="tk-osnap">
