@@ -68,8 +68,8 @@ test("an imported workbook's lines are grouped by their sheets on the bill, the 
   const loose = bill.locator("tr[data-line]").last();
   await loose.getByRole("combobox", { name: "بلا قسم: اختره" }).selectOption({ label: "الموقع العام" });
   await expect.poll(async () => {
-    const line = (await storedDb<{ projects: Project[] }>(page)).projects.find((p) => p.id === id)!.lines.find((l) => l.description.startsWith("أعمال متفرقة"))!;
-    return [line.division, line.noDiv ?? false];
+    const line = (await storedDb<{ projects: Project[] }>(page)).projects.find((p) => p.id === id)?.lines.find((l) => l.description.startsWith("أعمال متفرقة"));
+    return [line?.division, line?.noDiv ?? false];
   }).toEqual(["site", false]);
   await expect(loose.getByRole("combobox", { name: "بلا قسم: اختره" })).toHaveCount(0);
   const divisions = (await storedDb<{ projects: Project[] }>(page)).projects.find((p) => p.id === id)!.lines.map((l) => l.division);

@@ -228,3 +228,46 @@ test("a box round two different symbols asks which to count, and counts each as 
   await expect(ws.getByTestId("tk-count-marks").locator("g")).toHaveCount(7, { timeout: 20_000 });
   expect(problems).toEqual([]);
 });
+
+test("a block that does not fit the active element asks once before it is counted as similar", async ({ page, baseURL }) => {
+  const dxf = join(folder, "wc.dxf");
+  execFileSync(python, ["-c", WC_DXF_SCRIPT, dxf]);
+  await newProject(page, `ملاءمة الكتل ${Date.now()}`);
+  await testEndpoint(baseURL, "dialogs", [[dxf]]);
+  await page.getByTestId("tk-pick").click();
+  const ws = page.getByTestId("tk-workspace");
+  await expect(ws.getByTestId("tk-drawing-name")).toHaveText("wc (DXF)", { timeout: 30_000 });
+  // Where one WC lies on the sheet: its mark once counted from the block list.
+  await ws.getByRole("button", { name: "العدّ", exact: true }).click();
+  const panel = ws.getByTestId("tk-count-panel");
+  await panel.getByRole("button", { name: "قوائم الكتل والتهشير" }).click();
+  const lists = panel.getByTestId("tk-count-lists");
+  await lists.getByRole("checkbox", { name: /WC/ }).check();
+  await lists.getByRole("button", { name: "عُدّ المختار" }).click();
+  const marks = ws.getByTestId("tk-count-marks").locator("g");
+  await expect(marks).toHaveCount(4);
+  const b = (await marks.first().boundingBox())!;
+
+  // With the doors element active, boxing that WC asks first; "no" counts nothing.
+  await page.getByTestId("tk-catalogue").getByRole("button", { name: "أبواب", exact: true }).click();
+  if (!(await panel.isVisible())) await ws.getByRole("button", { name: "العدّ", exact: true }).click();
+  const similar = panel.getByRole("button", { name: "عدّ بالتشابه: أحِط برمز" });
+  const boxIt = async () => {
+    if ((await similar.getAttribute("aria-pressed")) !== "true") await similar.click();
+    await page.mouse.move(b.x - 6, b.y - 6);
+    await page.mouse.down();
+    await page.mouse.move(b.x + b.width / 2, b.y + b.height / 2, { steps: 3 });
+    await page.mouse.move(b.x + b.width + 6, b.y + b.height + 6, { steps: 3 });
+    await page.mouse.up();
+  };
+  await boxIt();
+  const question = page.getByRole("dialog").filter({ hasText: /الكتلة «WC» لا تبدو «.+»\. أأعدّها مع ذلك؟/ });
+  await expect(question).toBeVisible();
+  await question.getByRole("button").filter({ hasText: /لا|إلغاء/ }).first().click();
+  await expect(marks).toHaveCount(4);
+  // Asked once per element and block: the second box counts at once.
+  await boxIt();
+  await expect(panel.getByTestId("tk-count-notice")).toContainText("وُجد 4 مواضع مشابهة", { timeout: 20_000 });
+  await expect(page.getByRole("dialog").filter({ hasText: "لا تبدو" })).toHaveCount(0);
+  expect(problems).toEqual([]);
+});

@@ -116,7 +116,8 @@ export function CountTools(props: CountToolsProps) {
     if (!el || !blocks) return true;
     const under = blockCovering(blocks, page, template, 2 / view.zoom);
     if (!under) return true;
-    const { fit } = fitOf(el.kind, under.block, under.layer);
+    // The element's id says what it is (door, window, fix…); its kind only how it is measured.
+    const { fit } = fitOf(el.id, under.block, under.layer);
     const key = `${el.id}\n${under.block}`;
     if (fit !== "no" || askedFit.current.has(key)) return true;
     askedFit.current.add(key);
