@@ -1,6 +1,8 @@
 // Steps of the take-off page a user reaches from its bars and keys, through the test host and its
 // native store: repeated paste, select similar, the catalogue's one-time new item, the floor names,
-// the typed backup command asking as the list does, and counted symbols billed by length.
+// the typed backup command asking as the list does, counted symbols billed by length, and "add to
+// this item" keeping the counting tool in hand, the inline card scrolled into view with room round it,
+// and the tool bar marking the tools of the chosen element.
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -256,5 +258,98 @@ test("Ctrl+L on a selection of one locked and one unlocked item locks both, from
   await expect.poll(locked, { timeout: 10_000 }).toEqual([true, true]);
   await page.keyboard.press("Control+l");
   await expect.poll(locked, { timeout: 10_000 }).toEqual([false, false]);
+  expect(problems).toEqual([]);
+});
+
+test("\"add to this item\" on a count item keeps the picking tool in hand, and takes the counting tool from any other", async ({ page, baseURL }) => {
+  const { ws, tools, items } = await openDrawing(page, baseURL, "أضف للبند", PLAN);
+  const ribbon = ws.getByTestId("tk-catalogue");
+  const doors = ribbon.getByRole("button", { name: "أبواب", exact: true });
+  await doors.click();
+  await tools.getByRole("button", { name: "عدّ", exact: true }).click();
+  for (const x of [300, 340]) await clickAt(page, x, 600);
+  await expect(items).toHaveCount(1);
+  await doors.click();
+  const canvas = ws.getByTestId("tk-canvas");
+  const addTo = items.first().getByTestId("tk-add-to");
+
+  // From the length tool the door's element and its counting tool are taken.
+  await tools.getByRole("button", { name: "طول", exact: true }).click();
+  await addTo.click();
+  await expect(addTo).toHaveAttribute("aria-pressed", "true");
+  await expect(doors).toHaveAttribute("aria-pressed", "true");
+  await expect(canvas).toHaveAttribute("data-tool", "count");
+  await addTo.click();
+  await expect(addTo).toHaveAttribute("aria-pressed", "false");
+
+  // With the picking tool in hand the element is taken and the tool stays.
+  await tools.getByRole("button", { name: "شكل من خطوط الرسم", exact: true }).click();
+  await expect(canvas).toHaveAttribute("data-tool", "pick");
+  await addTo.click();
+  await expect(addTo).toHaveAttribute("aria-pressed", "true");
+  await expect(doors).toHaveAttribute("aria-pressed", "true");
+  await expect(canvas).toHaveAttribute("data-tool", "pick");
+
+  // The counting tool in hand stays too, and what it counts next joins the item.
+  await addTo.click();
+  await expect(canvas).toHaveAttribute("data-tool", "select");
+  await tools.getByRole("button", { name: "عدّ", exact: true }).click();
+  await addTo.click();
+  await expect(addTo).toHaveAttribute("aria-pressed", "true");
+  await expect(canvas).toHaveAttribute("data-tool", "count");
+  await clickAt(page, 380, 600);
+  await expect(items).toHaveCount(1);
+  await expect(ws.getByTestId("tk-quantity")).toHaveText("«باب خشب داخلي 90×210 سم»: 3 عدد");
+  expect(problems).toEqual([]);
+});
+
+test("the card inside the list is scrolled into view with four pixels of room", async ({ page, baseURL }) => {
+  const meas = Array.from({ length: 30 }, (_, i) => ({
+    id: `m${i}`, name: `بلاط ${i + 1}`, kind: "area", color: "#d97706",
+    areas: [{ page: 1, poly: [[120 + i * 20, 150], [130 + i * 20, 150], [130 + i * 20, 160], [120 + i * 20, 160]] }],
+  }));
+  await openDrawing(page, baseURL, "بطاقة في القائمة", PLAN, { meas });
+  const list = page.getByTestId("tk-items");
+  await list.getByRole("button", { name: "البطاقة داخل القائمة" }).click();
+  const margins = async () => list.evaluate((panel) => {
+    const row = panel.querySelector<HTMLElement>('.tk-item:has([data-testid="tk-card"])')!.getBoundingClientRect();
+    const box = panel.getBoundingClientRect();
+    const inner = box.top + panel.clientTop;
+    return { top: row.top - inner, bottom: inner + panel.clientHeight - row.bottom, scrolled: panel.scrollTop };
+  });
+  // The last row still in sight opens its card below the fold; the card is taller than the list, so the list
+  // scrolls until the row starts 4 pixels below its top.
+  const rows = list.getByTestId("tk-item");
+  const inSight = await list.evaluate((panel) => {
+    const box = panel.getBoundingClientRect();
+    const all = [...panel.querySelectorAll<HTMLElement>('[data-testid="tk-item"]')];
+    return all.filter((r) => r.getBoundingClientRect().bottom <= box.bottom).length - 1;
+  });
+  expect(inSight).toBeLessThan(29);
+  await rows.nth(inSight).locator(".tk-item-name").click();
+  await expect(rows.nth(inSight).getByTestId("tk-card")).toBeVisible();
+  await expect.poll(async () => Math.round((await margins()).top)).toBe(4);
+  expect((await margins()).scrolled).toBeGreaterThan(0);
+  // The first row, picked from the sheet after scrolling to the end, comes back from above: its card's end
+  // stops 4 pixels above the list's bottom.
+  await list.evaluate((panel) => { panel.scrollTop = panel.scrollHeight; });
+  await clickAt(page, 125, 155);
+  await expect(rows.first().getByTestId("tk-card")).toBeVisible();
+  await expect.poll(async () => Math.round((await margins()).bottom)).toBe(4);
+  expect(problems).toEqual([]);
+});
+
+test("the tool bar marks the measuring tools of the chosen element's mode", async ({ page, baseURL }) => {
+  const { ws, tools } = await openDrawing(page, baseURL, "أدوات العنصر", PLAN);
+  const ribbon = ws.getByTestId("tk-catalogue");
+  const marked = tools.locator("button[data-offered]");
+  await expect(marked).toHaveCount(0);
+  await ribbon.getByRole("button", { name: "أرضيات", exact: true }).click();
+  await expect(marked).toHaveText(["مساحة بمستطيل", "مساحة بمضلع", "مساحة بدائرة من مركزها", "غرفة بنقرة داخلها", "شكل من خطوط الرسم"]);
+  await expect(tools.getByRole("button", { name: "مساحة بمضلع" })).toHaveAttribute("aria-pressed", "true");
+  await ribbon.getByRole("button", { name: "أبواب", exact: true }).click();
+  await expect(marked).toHaveText(["عدّ", "خطوط النمط نفسه"]);
+  await ribbon.getByRole("button", { name: "أبواب", exact: true }).click();
+  await expect(marked).toHaveCount(0);
   expect(problems).toEqual([]);
 });

@@ -476,19 +476,19 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
   useEffect(() => setRemoved({ segs: measure.removed, texts: measure.removedTexts }), [measure.removed, measure.removedTexts]);
 
   // "Add to this item" in the list: the item's element, when the ribbon shows it and its new shapes would join the item.
-  const takeElement = useRef<(item: Meas) => boolean>(() => false);
-  takeElement.current = (item) => {
+  const takeElement = useRef<(item: Meas, keepTool: boolean) => boolean>(() => false);
+  takeElement.current = (item, keepTool) => {
     const el = elementById(item.el);
     if (!el || (el.disc !== discipline && OWN_RIBBON.has(el.disc))) return false;
     const chosen = el.items.find((i) => i.name === item.name || i.name === item.desc);
     if (activeElementOf(el, chosen).name.trim() !== String(item.name ?? "").trim()) return false;
     setChoice({ element: el, chosen });
     const first = canvasToolsOf(el)[0];
-    if (first) measure.setTool(first);
+    if (first && !keepTool) measure.setTool(first);
     return true;
   };
   useEffect(() => {
-    setElementTaker((item) => takeElement.current(item));
+    setElementTaker((item, keepTool) => takeElement.current(item, keepTool));
     return () => setElementTaker(null);
   }, []);
 

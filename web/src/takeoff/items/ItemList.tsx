@@ -25,7 +25,7 @@ import { takeoffKey } from "../keys";
 import { drawingsOf, shownName } from "../drawingRules";
 import { projectVariants, unifyCodes, watchCodes, type CodeWatchOptions } from "./codes";
 import type { Variant } from "./codeDefs";
-import { canvasRunner, setRenameHandler, takeElementOf, toolHandler } from "../measure/hooks";
+import { activeTool, canvasRunner, setRenameHandler, takeElementOf, toolHandler } from "../measure/hooks";
 import { useSelection } from "../measure/selection";
 import { useListFilter } from "../listFilter";
 import { selectionKinds, type ShapeList, type ShapeRef } from "./selection";
@@ -124,7 +124,9 @@ export function ItemList({ session, rows, projectId, drawingKey, notify, show, s
     }
     setAdding(m.id);
     setSelected([m.id]);
-    if (!takeElementOf(m)) take?.(m.kind === "area" ? "arect" : m.kind === "length" ? "line" : "count");
+    // A count item keeps a counting or picking tool already in hand: what it counts next joins the item.
+    const keep = m.kind === "count" && COUNTING_TOOLS.has(activeTool() ?? "");
+    if (!takeElementOf(m, keep) && !keep) take?.(m.kind === "area" ? "arect" : m.kind === "length" ? "line" : "count");
   };
   useEffect(() => {
     if (adding && !selected.includes(adding)) setAdding(null);
@@ -149,7 +151,7 @@ export function ItemList({ session, rows, projectId, drawingKey, notify, show, s
     if (!lastSelected) return;
     const row = [...(panel.current?.querySelectorAll<HTMLElement>('[data-testid="tk-item"]') ?? [])].find((el) => el.dataset.id === lastSelected);
     row?.scrollIntoView?.({ block: "nearest" });
-  }, [lastSelected]);
+  }, [lastSelected, cardPos]);
   const order = sort === "place" ? groupByPlace(shown, state.places).flatMap((g) => g.items.map((m) => m.id)) : sorted(shown, sort).map((m) => m.id);
   const onClick = (e: MouseEvent, id: string) => {
     setSelected((s) => clickSelect(s, id, { toggle: e.ctrlKey || e.metaKey, range: e.shiftKey }, order));
@@ -241,7 +243,7 @@ export function ItemList({ session, rows, projectId, drawingKey, notify, show, s
 
   return (
     <aside
-      ref={panel} className="tk-items" aria-label={translate("البنود")} data-testid="tk-items"
+      ref={panel} className="tk-items" data-card={cardPos} aria-label={translate("البنود")} data-testid="tk-items"
       onKeyDown={(e) => {
         if (selected.length === 0 || (e.target as HTMLElement).closest?.("input, select, textarea")) return;
         // The list answers Ctrl+L itself and keeps it from the canvas's keys, which would toggle it back.
@@ -437,6 +439,8 @@ function withField(m: Meas, field: string, value: unknown): Meas {
 }
 
 const hasShapes = (m: Meas) => ["areas", "lines", "hits"].some((k) => Array.isArray(m[k]) && (m[k] as unknown[]).length > 0);
+// The tools that add positions to a count item: clicking symbols, or picking blocks from the drawing.
+const COUNTING_TOOLS = new Set(["count", "pick"]);
 
 const KEEP_LABEL: Record<ShapeList, string> = { areas: "المساحات فقط ({n})", lines: "الأطوال فقط ({n})", hits: "المواضع المعدودة فقط ({n})" };
 

@@ -128,6 +128,7 @@ export const MEASURE_DICTIONARY: Readonly<Record<string, string>> = {
   "حُفظ الحصر.": "The takeoff was saved.",
   "تعذّر حفظ الحصر.": "The takeoff couldn’t be saved.",
   "«{e}» نشط: ما تقيسه الآن يأخذ اسمه.": "“{e}” is active: what you measure now takes its name.",
+  "من طرق قياس العنصر النشط": "One of the active element’s ways of measuring",
   "لا أشكال محددة على هذه اللوحة للنسخ.": "No selected shapes on this sheet to copy.",
   "نُسخ {n} موضعاً معدوداً إلى اللوحة {p} ({k} بنود جديدة بالدور المكتوب).": "{n} counted spots copied to sheet {p} ({k} new items with the written floor).",
   "نُسخ {n} شكلاً و{k} موضعاً معدوداً إلى اللوحة {p}: بنود جديدة محددة، حرّكها إن لم تقع على الرسم.": "{n} shapes and {k} counted spots copied to sheet {p}: new items, selected; move them if they miss the drawing.",

@@ -52,10 +52,20 @@ export function setCanvasRunner(handler: ((action: Action) => void) | null): voi
 export const canvasRunner = () => runner;
 
 // "Add to this item" takes the item's catalogue element when the ribbon shows it; false leaves the tool to the list.
-let elementTaker: ((item: Meas) => boolean) | null = null;
+// With keepTool the element is chosen but the tool in hand stays (a counting or picking tool on a count item).
+let elementTaker: ((item: Meas, keepTool: boolean) => boolean) | null = null;
 
-export function setElementTaker(handler: ((item: Meas) => boolean) | null): void {
+export function setElementTaker(handler: ((item: Meas, keepTool: boolean) => boolean) | null): void {
   elementTaker = handler;
 }
 
-export const takeElementOf = (item: Meas): boolean => elementTaker?.(item) ?? false;
+export const takeElementOf = (item: Meas, keepTool = false): boolean => elementTaker?.(item, keepTool) ?? false;
+
+// The canvas's tool in hand, read by the list's "add to this item".
+let active: string | null = null;
+
+export function setActiveTool(t: string | null): void {
+  active = t;
+}
+
+export const activeTool = () => active;

@@ -11,12 +11,13 @@ import { clampZoom, drawnItems } from "../canvasRules";
 import { metresPerPoint, round2, type Meas } from "../document";
 import { resolve, startsTwoLetter, suggestions, twoLetterAction, TWO_LETTER_WAIT_MS, type Action } from "./commands";
 import { copyShapes, pasteInto, type Clip, type Placing } from "./paste";
-import { commandHandler, renameHandler, setCanvasRunner, setToolHandler } from "./hooks";
+import { commandHandler, renameHandler, setActiveTool, setCanvasRunner, setToolHandler } from "./hooks";
 import { areasOf, linesOf, newItem } from "./items";
 import { actionForKey, bindings, loadOverrides } from "./keys";
 import { useSelection } from "./selection";
 import { COPIED_NOTICE, PASTING_NOTICE, TURN_HINT } from "../items/selection";
 import { toggleLock, unlockAll } from "../items/list";
+import { canvasToolsOf } from "../catalogue/active";
 import { itemToAddTo, kindOfMode, withSecondBill } from "../catalogue/catalogue";
 import { areaQuantity, lengthQuantity } from "./shapes";
 import { loadSnapSettings, orthoPoint, saveSnapSettings, SegmentIndex, snapPoint, SNAP_PX, wallAxisSnap, WALL_MAX_M, type P, type SnapKind, type SnapSettings } from "./snap";
@@ -202,6 +203,10 @@ export function useMeasure(ctx: MeasureContext): Measure {
     setToolHandler(setTool);
     return () => setToolHandler(null);
   }, [setTool]);
+  useEffect(() => {
+    setActiveTool(tool);
+    return () => setActiveTool(null);
+  }, [tool]);
 
   const updateSettings = (s: SnapSettings) => {
     setSettings(s);
@@ -530,10 +535,16 @@ export function useMeasure(ctx: MeasureContext): Measure {
   const qty = sel ? quantityText(sel, scaleOf) : null;
   const sugg = cmd.trim() ? suggestions(cmd, available) : [];
 
+  // The tools the active element's measuring mode offers are marked on the bar.
+  const offered: readonly Tool[] = ctx.catalogue ? canvasToolsOf(ctx.catalogue.element) : [];
   const toolbar = (
     <div className="tk-tools" role="toolbar" aria-label={translate("أدوات القياس")}>
       {TOOL_LABELS.map(([t, label]) => (
-        <button key={t} type="button" aria-pressed={tool === t} data-tool={t} onMouseDown={(e) => e.preventDefault()} onClick={() => setTool(t)}>{translate(label)}</button>
+        <button
+          key={t} type="button" aria-pressed={tool === t} data-tool={t} data-offered={offered.includes(t) ? "" : undefined}
+          title={offered.includes(t) ? translate("من طرق قياس العنصر النشط") : undefined}
+          onMouseDown={(e) => e.preventDefault()} onClick={() => setTool(t)}
+        >{translate(label)}</button>
       ))}
       <label><input type="checkbox" checked={settings.snap} onChange={() => run("osnap")} /> {translate("الالتقاط بخطوط الرسم")}</label>
       <details className="tk-osnap">
