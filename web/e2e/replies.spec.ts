@@ -44,15 +44,8 @@ interface StoredRow { id: string; ref: string; code: string; text: string; unit:
 interface Db { projects: { id: string; name: string; lines: { description: string; qty: number; srcKey?: string; rates: Record<string, number>; fileRate?: { file: string; party: string; row: string } }[] }[]; parties?: { name: string; kind: string }[] }
 
 const loadDb = (page: Page) => storedDb<Db>(page);
-// The window's close button, as the program's window asks the page before it closes.
-const closeWindow = (page: Page) =>
-  page.evaluate(() => (window.__BRS_IPC__ as unknown as { __closeRequested(): Promise<boolean> }).__closeRequested());
-
-test("a contractor's filled reply picked from the distribution menu is read onto the bill's rows, compared and applied as priced lines", async ({ page, baseURL }) => {
-  const name = `ردود الاختبار ${Date.now()}`;
-  const id = await newProjectId(page, name);
-
-  // The client's bill becomes the project's tender.
+// The client's bill read as the project's tender from the start panel; answers the stored rows.
+async function tenderFromBill(page: Page, baseURL: string, id: string): Promise<StoredRow[]> {
   const bill = join(folder, "جدول العميل.xlsx");
   copyFileSync(join(fixturesDir(), "bill.xlsx"), bill);
   await page.locator(".start-panel").getByRole("button", { name: "استورد جدول كميات العميل" }).click();
@@ -65,6 +58,29 @@ test("a contractor's filled reply picked from the distribution menu is read onto
     rows = json ? ((JSON.parse(json as string) as { rows: StoredRow[] }).rows ?? []) : [];
     return rows.length;
   }).toBeGreaterThan(0);
+  return rows;
+}
+
+// A reply file picked from the distribution menu of the project page's pricing view.
+async function pickReplies(page: Page, baseURL: string, name: string, reply: string): Promise<void> {
+  await page.locator(".tabs").getByRole("button", { name: new RegExp(`^${name}`) }).click();
+  await page.getByRole("button", { name: /^التسعير/ }).first().click();
+  const menu = page.getByTestId("distribution-menu");
+  await menu.locator("summary").click();
+  await testEndpoint(baseURL, "dialogs", [[reply]]);
+  await menu.getByRole("button", { name: "استورد ردود المقاولين…" }).click();
+}
+
+// The window's close button, as the program's window asks the page before it closes.
+const closeWindow = (page: Page) =>
+  page.evaluate(() => (window.__BRS_IPC__ as unknown as { __closeRequested(): Promise<boolean> }).__closeRequested());
+
+test("a contractor's filled reply picked from the distribution menu is read onto the bill's rows, compared and applied as priced lines", async ({ page, baseURL }) => {
+  const name = `ردود الاختبار ${Date.now()}`;
+  const id = await newProjectId(page, name);
+
+  // The client's bill becomes the project's tender.
+  const rows = await tenderFromBill(page, baseURL!, id);
   const byText = (t: string) => rows.find((r) => r.text === t)!;
   const footing = byText("خرسانة مسلحة للقواعد");
   const blinding = byText("خرسانة عادية تحت القواعد");
@@ -82,12 +98,7 @@ test("a contractor's filled reply picked from the distribution menu is read onto
 
   // The project page's pricing view carries the distribution menu.
   // The tab is marked changed: the import put the bill's rows into the project.
-  await page.locator(".tabs").getByRole("button", { name: new RegExp(`^${name}`) }).click();
-  await page.getByRole("button", { name: /^التسعير/ }).first().click();
-  const menu = page.getByTestId("distribution-menu");
-  await menu.locator("summary").click();
-  await testEndpoint(baseURL, "dialogs", [[reply]]);
-  await menu.getByRole("button", { name: "استورد ردود المقاولين…" }).click();
+  await pickReplies(page, baseURL!, name, reply);
 
   // The split screen opens at its replies step with the picked file.
   await expect(page.getByTestId("tender-split").getByRole("tab", { name: "الردود والمقارنة" })).toHaveAttribute("aria-selected", "true");
@@ -159,18 +170,7 @@ wb.save(sys.argv[1])
 test("a reply tagged for another tender of the project is saved only after the user overrides the warning", async ({ page, baseURL }) => {
   const name = `رد مناقصة أخرى ${Date.now()}`;
   const id = await newProjectId(page, name);
-  const bill = join(folder, "جدول العميل.xlsx");
-  copyFileSync(join(fixturesDir(), "bill.xlsx"), bill);
-  await page.locator(".start-panel").getByRole("button", { name: "استورد جدول كميات العميل" }).click();
-  await testEndpoint(baseURL, "dialogs", [[bill]]);
-  await page.getByTestId("tender-import").getByRole("button", { name: "اختر ملفات" }).click();
-  await expect(page.getByTestId("tender-notice")).toContainText("قُرئ الجدول");
-  let rows: StoredRow[] = [];
-  await expect.poll(async () => {
-    const json = await page.evaluate((key) => window.__BRS_IPC__!.invoke("takeoff_load", { key }), takeoffKey(id, TENDER_KEY_PART));
-    rows = json ? ((JSON.parse(json as string) as { rows: StoredRow[] }).rows ?? []) : [];
-    return rows.length;
-  }).toBeGreaterThan(0);
+  const rows = await tenderFromBill(page, baseURL!, id);
   const footing = rows.find((r) => r.text === "خرسانة مسلحة للقواعد")!;
 
   // Same project part of the tag, another creation time: another tender of this project.
@@ -180,12 +180,7 @@ test("a reply tagged for another tender of the project is saved only after the u
   const made = spawnSync("/usr/bin/python3", ["-c", TAGGED, reply, JSON.stringify(lines), tag], { encoding: "utf8" });
   expect(made.status, made.stderr).toBe(0);
 
-  await page.locator(".tabs").getByRole("button", { name: new RegExp(`^${name}`) }).click();
-  await page.getByRole("button", { name: /^التسعير/ }).first().click();
-  const menu = page.getByTestId("distribution-menu");
-  await menu.locator("summary").click();
-  await testEndpoint(baseURL, "dialogs", [[reply]]);
-  await menu.getByRole("button", { name: "استورد ردود المقاولين…" }).click();
+  await pickReplies(page, baseURL!, name, reply);
 
   const screen = page.getByTestId("tender-replies");
   const report = screen.getByTestId("reply-report");
