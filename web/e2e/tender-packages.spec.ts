@@ -198,12 +198,12 @@ const REPLY = [
 test("a reply whose rows lie in both packages of a split trade is saved only once the user says which package it answers", async ({ page, baseURL }) => {
   await splitCsvBill(page, baseURL, run.folder, CSV);
   const split = page.getByTestId("tender-split");
+  // The concrete trade split into supply and installation: each concrete row is in both packages.
   await split.getByRole("checkbox", { name: "خيارات متقدمة" }).check();
   await split.getByRole("tab", { name: "البنود والحزم" }).click();
   await split.getByRole("tab", { name: /^الحزم/ }).click();
-  const tab = split.getByTestId("split-packages");
-  await tab.getByRole("combobox", { name: /قسّم حرفة إلى توريد وتركيب/ }).selectOption({ label: "الخرسانة" });
-  await expect(tab.getByTestId("split-package")).toHaveCount(2);
+  await split.getByTestId("split-packages").getByRole("combobox", { name: /قسّم حرفة/ }).selectOption({ label: "الخرسانة" });
+  await expect(split.getByTestId("split-package")).toHaveCount(2);
 
   const reply = join(run.folder, "رد التركيب.xlsx");
   execFileSync(python(), ["-c", REPLY, reply]);
