@@ -12,6 +12,7 @@ constexpr std::string_view bridge_template = R"JS((() => {
   "use strict";
   const KEY = "@TOKEN@";
   const listeners = new Map();
+  let closeHandlers = [];
   let after = @FIRST@;
   let polling = false;
 
@@ -72,6 +73,17 @@ constexpr std::string_view bridge_template = R"JS((() => {
           poll();
         }
         return () => listeners.get(event).delete(cb);
+      },
+      // As in the program's window: its close button asks these first; an answer of false keeps it open.
+      onCloseRequested(cb) {
+        closeHandlers.push(cb);
+        return () => { closeHandlers = closeHandlers.filter((h) => h !== cb); };
+      },
+      async __closeRequested() {
+        for (const h of closeHandlers.slice()) {
+          try { if ((await h()) === false) return false; } catch (e) { console.error(e); }
+        }
+        return true;
       },
       __emit: emit,
     }),

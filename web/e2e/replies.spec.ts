@@ -10,7 +10,7 @@ import type { Page } from "@playwright/test";
 import { expect, test, testEndpoint } from "./fixtures";
 import { newProjectId, openPage, storedDb } from "./helpers";
 import { fixturesDir } from "../src/boq/fixtures/generated";
-import { takeoffKey } from "../src/takeoff/keys";
+import { projectPart, takeoffKey } from "../src/takeoff/keys";
 
 const TENDER_KEY_PART = "brisotane-tender";
 
@@ -44,12 +44,8 @@ interface StoredRow { id: string; ref: string; code: string; text: string; unit:
 interface Db { projects: { id: string; name: string; lines: { description: string; qty: number; srcKey?: string; rates: Record<string, number>; fileRate?: { file: string; party: string; row: string } }[] }[]; parties?: { name: string; kind: string }[] }
 
 const loadDb = (page: Page) => storedDb<Db>(page);
-
-test("a contractor's filled reply picked from the distribution menu is read onto the bill's rows, compared and applied as priced lines", async ({ page, baseURL }) => {
-  const name = `ردود الاختبار ${Date.now()}`;
-  const id = await newProjectId(page, name);
-
-  // The client's bill becomes the project's tender.
+// The client's bill read as the project's tender from the start panel; answers the stored rows.
+async function tenderFromBill(page: Page, baseURL: string, id: string): Promise<StoredRow[]> {
   const bill = join(folder, "جدول العميل.xlsx");
   copyFileSync(join(fixturesDir(), "bill.xlsx"), bill);
   await page.locator(".start-panel").getByRole("button", { name: "استورد جدول كميات العميل" }).click();
@@ -62,6 +58,29 @@ test("a contractor's filled reply picked from the distribution menu is read onto
     rows = json ? ((JSON.parse(json as string) as { rows: StoredRow[] }).rows ?? []) : [];
     return rows.length;
   }).toBeGreaterThan(0);
+  return rows;
+}
+
+// A reply file picked from the distribution menu of the project page's pricing view.
+async function pickReplies(page: Page, baseURL: string, name: string, reply: string): Promise<void> {
+  await page.locator(".tabs").getByRole("button", { name: new RegExp(`^${name}`) }).click();
+  await page.getByRole("button", { name: /^التسعير/ }).first().click();
+  const menu = page.getByTestId("distribution-menu");
+  await menu.locator("summary").click();
+  await testEndpoint(baseURL, "dialogs", [[reply]]);
+  await menu.getByRole("button", { name: "استورد ردود المقاولين…" }).click();
+}
+
+// The window's close button, as the program's window asks the page before it closes.
+const closeWindow = (page: Page) =>
+  page.evaluate(() => (window.__BRS_IPC__ as unknown as { __closeRequested(): Promise<boolean> }).__closeRequested());
+
+test("a contractor's filled reply picked from the distribution menu is read onto the bill's rows, compared and applied as priced lines", async ({ page, baseURL }) => {
+  const name = `ردود الاختبار ${Date.now()}`;
+  const id = await newProjectId(page, name);
+
+  // The client's bill becomes the project's tender.
+  const rows = await tenderFromBill(page, baseURL!, id);
   const byText = (t: string) => rows.find((r) => r.text === t)!;
   const footing = byText("خرسانة مسلحة للقواعد");
   const blinding = byText("خرسانة عادية تحت القواعد");
@@ -79,12 +98,7 @@ test("a contractor's filled reply picked from the distribution menu is read onto
 
   // The project page's pricing view carries the distribution menu.
   // The tab is marked changed: the import put the bill's rows into the project.
-  await page.locator(".tabs").getByRole("button", { name: new RegExp(`^${name}`) }).click();
-  await page.getByRole("button", { name: /^التسعير/ }).first().click();
-  const menu = page.getByTestId("distribution-menu");
-  await menu.locator("summary").click();
-  await testEndpoint(baseURL, "dialogs", [[reply]]);
-  await menu.getByRole("button", { name: "استورد ردود المقاولين…" }).click();
+  await pickReplies(page, baseURL!, name, reply);
 
   // The split screen opens at its replies step with the picked file.
   await expect(page.getByTestId("tender-split").getByRole("tab", { name: "الردود والمقارنة" })).toHaveAttribute("aria-selected", "true");
@@ -133,5 +147,67 @@ test("a contractor's filled reply picked from the distribution menu is read onto
   await question.getByRole("button", { name: "احذف" }).click();
   await expect(screen.getByRole("columnheader", { name: /مؤسسة الخرسانة الحديثة/ })).toHaveCount(0);
   expect(readFileSync(reply).equals(before)).toBe(true);
+  expect(problems).toEqual([]);
+});
+
+// A reply carrying another tender's tag of the same project: kept back until the user overrides the warning.
+const TAGGED = String.raw`
+import sys, json, openpyxl
+rows = json.loads(sys.argv[2])
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.title = "طلب عرض سعر"
+ws.append(["إلى", "مؤسسة الخرسانة الحديثة"])
+ws.append(["رمز المناقصة", sys.argv[3]])
+ws.append(["الحرفة", "الخرسانة"])
+ws.append([])
+ws.append(["م", "الرمز", "البند", "الوحدة", "الكمية", "سعر الوحدة", "الإجمالي", "ملاحظات", "المرجع"])
+for i, r in enumerate(rows, start=1):
+  ws.append([i, r["code"], r["text"], r["unit"], r["qty"], r["price"], None, None, r["ref"]])
+wb.save(sys.argv[1])
+`;
+
+test("a reply tagged for another tender of the project is saved only after the user overrides the warning", async ({ page, baseURL }) => {
+  const name = `رد مناقصة أخرى ${Date.now()}`;
+  const id = await newProjectId(page, name);
+  const rows = await tenderFromBill(page, baseURL!, id);
+  const footing = rows.find((r) => r.text === "خرسانة مسلحة للقواعد")!;
+
+  // Same project part of the tag, another creation time: another tender of this project.
+  const reply = join(folder, "رد قديم.xlsx");
+  const tag = `J${projectPart(id).slice(0, 8)}-19990101000000`;
+  const lines = [{ code: footing.code, text: footing.text, unit: footing.unit, qty: Number(footing.qty), price: 415, ref: footing.ref }];
+  const made = spawnSync("/usr/bin/python3", ["-c", TAGGED, reply, JSON.stringify(lines), tag], { encoding: "utf8" });
+  expect(made.status, made.stderr).toBe(0);
+
+  await pickReplies(page, baseURL!, name, reply);
+
+  const screen = page.getByTestId("tender-replies");
+  const report = screen.getByTestId("reply-report");
+  await expect(report).toContainText("رد قديم.xlsx");
+  const save = report.getByRole("button", { name: "احفظ العروض" });
+  const override = report.getByRole("checkbox", { name: "هذا الرد لمناقصة أخرى من المشروع. احفظه رغم ذلك" });
+  await expect(override).not.toBeChecked();
+  await expect(save).toBeDisabled();
+
+  // Closing the window with the reply not saved asks first; the answer "no" keeps the window and the reply.
+  let closing = closeWindow(page);
+  await expect(page.getByRole("dialog")).toBeVisible();
+  const exit = page.getByRole("dialog").getByRole("button", { name: "احفظ واخرج" });
+  if (await exit.count()) await exit.click();
+  const question = page.getByRole("dialog");
+  await expect(question).toContainText("أغلق وتتركها؟");
+  await question.getByRole("button", { name: "إلغاء" }).click();
+  expect(await closing).toBe(false);
+  await expect(report).toContainText("رد قديم.xlsx");
+
+  await override.check();
+  await expect(save).toBeEnabled();
+  await save.click();
+  await expect(screen.getByTestId("replies-notice")).toContainText(/حُفظ (?:1 عرضاً|عرض واحد)/);
+  // Saved, nothing is left to ask about.
+  closing = closeWindow(page);
+  expect(await closing).toBe(true);
+  await expect(screen.getByTestId("offer-compare").getByRole("columnheader", { name: /مؤسسة الخرسانة الحديثة/ })).toBeVisible();
   expect(problems).toEqual([]);
 });

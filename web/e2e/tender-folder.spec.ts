@@ -1,7 +1,7 @@
 // The tender of a project's linked folder through the real page and the test host: a folder holding the
 // client's bill is linked on the import screen, the tender is distributed and a row reviewed, then a newer
 // version of the bill lands in the folder and the tender is updated from it, the decision carried over.
-import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, renameSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { expect, test, testEndpoint } from "./fixtures";
@@ -105,5 +105,66 @@ test("the newest version of each bill is taken beside the other parts, and files
   const split = page.getByTestId("tender-split");
   await split.getByRole("tab", { name: "المقاولون والتصدير" }).click();
   await expect(split.getByRole("row", { name: /^الجدول الأصلي 7 / })).toBeVisible();
+  expect(problems).toEqual([]);
+});
+
+test("a linked folder that was moved away shows its error with the ways back: look again once it returns, or link it where it is now", async ({ page, baseURL }) => {
+  await newProject(page, `مجلد منقول ${Date.now()}`);
+  await page.locator(".start-panel").getByRole("button", { name: "استورد جدول كميات العميل" }).click();
+  const docs = join(folder, "وثائق العميل");
+  const moved = join(folder, "وثائق منقولة");
+  mkdirSync(docs);
+  writeFileSync(join(docs, "جدول الكميات.csv"), FIRST);
+  const panel = page.getByTestId("tender-import").getByTestId("project-files");
+  await testEndpoint(baseURL, "dialogs", [docs]);
+  await panel.getByRole("button", { name: "اربط مجلد المشروع" }).click();
+  await expect(panel.getByTestId("folder-counts")).toHaveText(/جدول كميات: 1/);
+
+  // The folder is moved (or not yet synced): looking again tells so, and offers to link or look again.
+  renameSync(docs, moved);
+  await panel.getByRole("button", { name: "أعد الفحص" }).click();
+  await expect(panel.getByRole("alert")).toHaveText("لم يُعثر على مجلد المشروع: ربما نُقل أو حُذف أو لم يُزامن بعد. اربطه من جديد.");
+  await expect(panel.getByTestId("folder-counts")).toHaveCount(0);
+
+  // Back in its place, looking again finds it.
+  renameSync(moved, docs);
+  await panel.getByRole("button", { name: "أعد الفحص" }).click();
+  await expect(panel.getByTestId("folder-counts")).toHaveText(/جدول كميات: 1/);
+  await expect(panel.getByRole("alert")).toHaveCount(0);
+
+  // Moved again, and linked where it now is, with a second bill that arrived meanwhile.
+  renameSync(docs, moved);
+  writeFileSync(join(moved, "جدول كميات الملحق.csv"), ANNEX);
+  await panel.getByRole("button", { name: "أعد الفحص" }).click();
+  await expect(panel.getByRole("alert")).toBeVisible();
+  await testEndpoint(baseURL, "dialogs", [moved]);
+  await panel.getByRole("button", { name: "اربط مجلد المشروع" }).click();
+  await expect(panel.getByTestId("folder-counts")).toHaveText(/جدول كميات: 2/);
+  await expect(panel).toContainText("وثائق منقولة");
+  expect(problems).toEqual([]);
+});
+
+test("a newer version that cannot be read stops the reading with a question, and the user's pick of the older one is taken", async ({ page, baseURL }) => {
+  await newProject(page, `نسخة لم تُقرأ ${Date.now()}`);
+  await page.locator(".start-panel").getByRole("button", { name: "استورد جدول كميات العميل" }).click();
+  writeFileSync(join(folder, "جدول الكميات rev2.csv"), FIRST);
+  // The client's third version arrived broken (a half-synced download).
+  writeFileSync(join(folder, "جدول الكميات rev3.xlsx"), "PK not a workbook");
+  const importer = page.getByTestId("tender-import");
+  const panel = importer.getByTestId("project-files");
+  await testEndpoint(baseURL, "dialogs", [folder]);
+  await panel.getByRole("button", { name: "اربط مجلد المشروع" }).click();
+  const linked = importer.getByTestId("linked-tender");
+  await expect(linked).toContainText("ملف يبدو أحدث لم يُقرأ، فلم نأخذ غيره وحده. ماذا نأخذ؟");
+  await expect(linked).toContainText("جدول الكميات rev3.xlsx");
+  await expect(linked.getByRole("button", { name: "وزّعه على المقاولين" })).toHaveCount(0);
+
+  await linked.getByRole("checkbox", { name: "جدول الكميات rev2.csv" }).check();
+  await linked.getByRole("button", { name: "خذ المحدد" }).click();
+  await expect(linked).not.toContainText("ماذا نأخذ؟");
+  await linked.getByRole("button", { name: "وزّعه على المقاولين" }).click();
+  const split = page.getByTestId("tender-split");
+  await split.getByRole("tab", { name: "المقاولون والتصدير" }).click();
+  await expect(split.getByRole("row", { name: /^الجدول الأصلي 4 / })).toBeVisible();
   expect(problems).toEqual([]);
 });

@@ -2,9 +2,11 @@
 // installation packages, a scope note written on one, the packages' order changed, a copy set to compete
 // with its original, and the requests exported without the cover sheets. The workbooks on disk are
 // read back with openpyxl.
+import { execFileSync } from "node:child_process";
 import { join } from "node:path";
 import { CONCRETE_AND_CABLES } from "../src/tender/testing/sampleBill";
-import { expect, test } from "./fixtures";
+import { python } from "../src/boq/fixtures/generated";
+import { expect, test, testEndpoint } from "./fixtures";
 import { eachTestWithFolder, splitCsvBill } from "./helpers";
 import { exportRequests, newContractorOn, readBook } from "./tenderSteps";
 
@@ -180,4 +182,43 @@ test("a package limited to one villa gets its contractor in the editor, and its 
   const cells = readBook("import sys,openpyxl; print([c for r in openpyxl.load_workbook(sys.argv[1]).worksheets[0].iter_rows(values_only=True) for c in r])", join(out, request));
   expect(cells.join("\n")).not.toContain("خرسانة نظافة تحت الأسوار");
   expect(run.problems).toEqual([]);
+});
+
+// A contractor's reply naming the trade but no package, as a spreadsheet program leaves it.
+const REPLY = [
+  "import sys,openpyxl",
+  "wb=openpyxl.Workbook(); ws=wb.active; ws.title='طلب عرض سعر'",
+  "ws.append(['إلى','مقاولات التركيب']); ws.append(['الحرفة','الخرسانة']); ws.append([])",
+  "ws.append(['م','الرمز','البند','الوحدة','الكمية','سعر الوحدة','الإجمالي','ملاحظات','المرجع'])",
+  "ws.append([1,'1.1','خرسانة مسلحة للقواعد','m3',40,120,None,None,None])",
+  "ws.append([2,'1.2','خرسانة مسلحة للأعمدة','م3',12.5,150,None,None,None])",
+  "wb.save(sys.argv[1])",
+].join("\n");
+
+test("a reply whose rows lie in both packages of a split trade is saved only once the user says which package it answers", async ({ page, baseURL }) => {
+  await splitCsvBill(page, baseURL, run.folder, CSV);
+  const split = page.getByTestId("tender-split");
+  // The concrete trade split into supply and installation: each concrete row is in both packages.
+  await split.getByRole("checkbox", { name: "خيارات متقدمة" }).check();
+  await split.getByRole("tab", { name: "البنود والحزم" }).click();
+  await split.getByRole("tab", { name: /^الحزم/ }).click();
+  await split.getByTestId("split-packages").getByRole("combobox", { name: /قسّم حرفة/ }).selectOption({ label: "الخرسانة" });
+  await expect(split.getByTestId("split-package")).toHaveCount(2);
+
+  const reply = join(run.folder, "رد التركيب.xlsx");
+  execFileSync(python(), ["-c", REPLY, reply]);
+  await split.getByRole("tab", { name: "الردود والمقارنة" }).click();
+  const screen = page.getByTestId("tender-replies");
+  await testEndpoint(baseURL, "dialogs", [[reply]]);
+  await screen.getByRole("button", { name: "استورد ردود المقاولين…" }).click();
+  const report = screen.getByTestId("reply-report");
+  await expect(report).toContainText("لم نعرف الحزمة من رأس الملف، وبعض بنوده في أكثر من حزمة. لا يُحفظ حتى تختار.");
+  const which = report.getByRole("combobox", { name: /هذا الرد لأي حزمة؟/ });
+  const save = report.getByRole("button", { name: "احفظ العروض" });
+  await expect(save).toBeDisabled();
+  await which.selectOption({ label: "P-02 الخرسانة - تركيب" });
+  await expect(save).toBeEnabled();
+  await save.click();
+  await expect(screen.getByTestId("replies-notice")).toContainText("حُفظ 2 عرضاً.");
+  await expect(screen.getByTestId("offer-compare").getByRole("columnheader", { name: /مقاولات التركيب/ })).toBeVisible();
 });
