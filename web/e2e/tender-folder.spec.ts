@@ -51,7 +51,7 @@ test("a linked folder's bill is distributed, and its newer version updates the t
   // The client's newer version arrives in the folder; the folder is looked at again and the tender updated.
   writeFileSync(join(folder, "جدول الكميات rev2.csv"), SECOND);
   await expect(linked).toContainText(/التوزيع جارٍ: 4 /);
-  await panel.getByRole("button", { name: "أعد الفحص" }).click();
+  await panel.getByRole("button", { name: "اقرأ من جديد" }).click();
   await expect(panel.getByTestId("folder-counts")).toHaveText(/جدول كميات: 2/);
   await expect(linked).toContainText("أُخذ أحدث نسخة من الجدول: «جدول الكميات rev2.csv».");
   // The distribution says that the folder changed since it was built, until it is updated.
@@ -92,7 +92,7 @@ test("the newest version of each bill is taken beside the other parts, and files
 
   // A file that shares some items stops the reading with a question; the user's choice is taken.
   writeFileSync(join(folder, "جدول كميات إضافي.csv"), EXTRA);
-  await panel.getByRole("button", { name: "أعد الفحص" }).click();
+  await panel.getByRole("button", { name: "اقرأ من جديد" }).click();
   await expect(linked).toContainText("الملفات تتشارك بعض البنود: هل هي نسخ من جدول واحد أم أجزاء؟ اختر ما نأخذ.");
   await expect(linked.getByRole("button", { name: "وزّعه على المقاولين" })).toHaveCount(0);
   await linked.getByRole("checkbox", { name: "جدول الكميات rev3.csv" }).check();
@@ -122,20 +122,20 @@ test("a linked folder that was moved away shows its error with the ways back: lo
 
   // The folder is moved (or not yet synced): looking again tells so, and offers to link or look again.
   renameSync(docs, moved);
-  await panel.getByRole("button", { name: "أعد الفحص" }).click();
+  await panel.getByRole("button", { name: "اقرأ من جديد" }).click();
   await expect(panel.getByRole("alert")).toHaveText("لم يُعثر على مجلد المشروع: ربما نُقل أو حُذف أو لم يُزامن بعد. اربطه من جديد.");
   await expect(panel.getByTestId("folder-counts")).toHaveCount(0);
 
   // Back in its place, looking again finds it.
   renameSync(moved, docs);
-  await panel.getByRole("button", { name: "أعد الفحص" }).click();
+  await panel.getByRole("button", { name: "اقرأ من جديد" }).click();
   await expect(panel.getByTestId("folder-counts")).toHaveText(/جدول كميات: 1/);
   await expect(panel.getByRole("alert")).toHaveCount(0);
 
   // Moved again, and linked where it now is, with a second bill that arrived meanwhile.
   renameSync(docs, moved);
   writeFileSync(join(moved, "جدول كميات الملحق.csv"), ANNEX);
-  await panel.getByRole("button", { name: "أعد الفحص" }).click();
+  await panel.getByRole("button", { name: "اقرأ من جديد" }).click();
   await expect(panel.getByRole("alert")).toBeVisible();
   await testEndpoint(baseURL, "dialogs", [moved]);
   await panel.getByRole("button", { name: "اربط مجلد المشروع" }).click();

@@ -47,7 +47,7 @@ describe("the project folder on the import screen", () => {
     expect([...screen.getByTestId("folder-counts").querySelectorAll("li")].map((li) => li.textContent))
       .toEqual(["جدول كميات: 1", "جداول بيانات: 1", "مواصفات: 1", "صور: 1", "ملفات أخرى: 1"]);
 
-    fireEvent.click(screen.getByRole("button", { name: "أعد الفحص" }));
+    fireEvent.click(screen.getByRole("button", { name: "اقرأ من جديد" }));
     await waitFor(() => expect(screen.getByTestId("folder-counts").textContent).toBe("جدول كميات: 2"));
     expect(folderOpen).toHaveBeenCalledWith(ID);
 

@@ -35,7 +35,7 @@ export function ProjectFilesPanel({ folder }: { folder: ProjectFolder }) {
       <>
         <p className="warning" role="alert">{state.message}</p>
         <button type="button" onClick={link}>{translate("اربط مجلد المشروع")}</button>{" "}
-        <button type="button" onClick={rescan}>{translate("أعد الفحص")}</button>
+        <button type="button" onClick={rescan}>{translate("اقرأ من جديد")}</button>
       </>
     );
   } else {
@@ -46,7 +46,7 @@ export function ProjectFilesPanel({ folder }: { folder: ProjectFolder }) {
         <p>
           <strong title={state.listing.display}>{state.listing.name || state.listing.display}</strong>{" "}
           <button type="button" onClick={link}>{translate("تغيير")}</button>{" "}
-          <button type="button" onClick={rescan}>{translate("أعد الفحص")}</button>
+          <button type="button" onClick={rescan}>{translate("اقرأ من جديد")}</button>
         </p>
         <ul data-testid="folder-counts">
           {CLASSES.filter((c) => counts.has(c.cls)).map((c) => (

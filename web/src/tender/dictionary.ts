@@ -49,7 +49,6 @@ export const TENDER_DICTIONARY: Readonly<Record<string, string>> = {
   "لم يُربط مجلد بهذا المشروع. اربطه لتُقرأ جداول الكميات منه وتُتابع نسخها.": "No folder is linked to this project. Link one to read its BOQs and follow their versions.",
   "اربط مجلد المشروع": "Link the project folder",
   "يقرأ مجلد المشروع…": "Reading the project folder…",
-  "أعد الفحص": "Rescan",
   "تغيير": "Change",
   "ملفات المشروع": "Project files",
   "أفلت الملفات هنا: جدول كميات أو مخطط أو IFC": "Drop files here: a BOQ, a drawing or an IFC",
