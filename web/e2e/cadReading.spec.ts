@@ -82,3 +82,24 @@ test("a door block on another layer counts, and nameless symbols go on a numbere
     return sent ? (JSON.parse(Buffer.from(sent.body!, "latin1").toString("utf8")).symbols_sheet as string).slice(0, 22) : null;
   }, { timeout: 15_000 }).toBe("data:image/png;base64,");
 });
+
+test("a handrail drawn as repeated pieces is reported in running metres, not as a count", async ({ page, baseURL }) => {
+  const dxf = join(folder, "درابزين.dxf");
+  const rail = `rail = doc.blocks.new("HANDRAIL-1000")
+rail.add_lwpolyline([(0, 0), (1000, 0), (1000, 50), (0, 50)], close=True)
+for i in range(4):
+    msp.add_blockref("HANDRAIL-1000", (i * 1000, 9500), dxfattribs={"layer": "A-RAIL"})
+`;
+  execFileSync(python, ["-c", PLAN.replace("doc.saveas", rail + "doc.saveas"), dxf]);
+  await page.getByRole("button", { name: "مشروع جديد", exact: true }).first().click();
+  const dialog = page.getByRole("dialog");
+  await dialog.getByLabel("اسم المشروع").fill(`درابزين ${Date.now()}`);
+  await dialog.getByRole("button", { name: "أنشئ المشروع" }).click();
+  await page.getByRole("button", { name: "أضف بنوداً" }).click();
+  await page.getByRole("menuitem", { name: "حصر بالذكاء الاصطناعي من المخططات" }).click();
+  await page.getByTestId("ai-start-page").getByRole("button", { name: "اختر ملف الرسم مباشرة" }).click();
+  await testEndpoint(baseURL, "dialogs", [[dxf]]);
+  await page.getByTestId("an-pick").click();
+  await expect(page.getByTestId("an-plan")).toBeVisible({ timeout: 30_000 });
+  await expect(page.getByTestId("an-sentence")).toContainText("درابزين 4 م.ط (يُسعّر بالمتر الطولي لا بالعدد)");
+});
