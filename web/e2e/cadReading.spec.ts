@@ -6,6 +6,7 @@ import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { python } from "../src/plans/cad/testFixtures";
+import type { Page } from "@playwright/test";
 import { expect, test, testEndpoint } from "./fixtures";
 import { openPage } from "./helpers";
 import { fake } from "./service";
@@ -48,19 +49,23 @@ test.beforeEach(async ({ page }) => {
 
 test.afterEach(() => rmSync(folder, { recursive: true, force: true }));
 
-test("a door block on another layer counts, and nameless symbols go on a numbered sheet shown and sent", async ({ page, baseURL }) => {
-  const dxf = join(folder, "شقة.dxf");
-  execFileSync(python, ["-c", PLAN, dxf]);
+// A new project's AI take-off, the drawing picked directly.
+async function pickOnAnalyze(page: Page, baseURL: string | undefined, dxf: string, project: string) {
   await page.getByRole("button", { name: "مشروع جديد", exact: true }).first().click();
   const dialog = page.getByRole("dialog");
-  await dialog.getByLabel("اسم المشروع").fill(`رموز ${Date.now()}`);
+  await dialog.getByLabel("اسم المشروع").fill(`${project} ${Date.now()}`);
   await dialog.getByRole("button", { name: "أنشئ المشروع" }).click();
   await page.getByRole("button", { name: "أضف بنوداً" }).click();
   await page.getByRole("menuitem", { name: "حصر بالذكاء الاصطناعي من المخططات" }).click();
   await page.getByTestId("ai-start-page").getByRole("button", { name: "اختر ملف الرسم مباشرة" }).click();
-
   await testEndpoint(baseURL, "dialogs", [[dxf]]);
   await page.getByTestId("an-pick").click();
+}
+
+test("a door block on another layer counts, and nameless symbols go on a numbered sheet shown and sent", async ({ page, baseURL }) => {
+  const dxf = join(folder, "شقة.dxf");
+  execFileSync(python, ["-c", PLAN, dxf]);
+  await pickOnAnalyze(page, baseURL, dxf, "رموز");
   const panel = page.getByTestId("an-plan");
   await expect(panel).toBeVisible({ timeout: 30_000 });
   const fact = (label: string) => page.getByTestId("an-facts").locator("tr", { has: page.locator("th", { hasText: new RegExp(`^${label}$`) }) }).locator("td");
@@ -91,15 +96,7 @@ for i in range(4):
     msp.add_blockref("HANDRAIL-1000", (i * 1000, 9500), dxfattribs={"layer": "A-RAIL"})
 `;
   execFileSync(python, ["-c", PLAN.replace("doc.saveas", rail + "doc.saveas"), dxf]);
-  await page.getByRole("button", { name: "مشروع جديد", exact: true }).first().click();
-  const dialog = page.getByRole("dialog");
-  await dialog.getByLabel("اسم المشروع").fill(`درابزين ${Date.now()}`);
-  await dialog.getByRole("button", { name: "أنشئ المشروع" }).click();
-  await page.getByRole("button", { name: "أضف بنوداً" }).click();
-  await page.getByRole("menuitem", { name: "حصر بالذكاء الاصطناعي من المخططات" }).click();
-  await page.getByTestId("ai-start-page").getByRole("button", { name: "اختر ملف الرسم مباشرة" }).click();
-  await testEndpoint(baseURL, "dialogs", [[dxf]]);
-  await page.getByTestId("an-pick").click();
+  await pickOnAnalyze(page, baseURL, dxf, "درابزين");
   await expect(page.getByTestId("an-plan")).toBeVisible({ timeout: 30_000 });
   await expect(page.getByTestId("an-sentence")).toContainText("درابزين 4 م.ط (يُسعّر بالمتر الطولي لا بالعدد)");
 });
