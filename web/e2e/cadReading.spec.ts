@@ -100,3 +100,28 @@ for i in range(4):
   await expect(page.getByTestId("an-plan")).toBeVisible({ timeout: 30_000 });
   await expect(page.getByTestId("an-sentence")).toContainText("درابزين 4 م.ط (يُسعّر بالمتر الطولي لا بالعدد)");
 });
+
+// Walls drawn as plain lines and room names inside them, with no room outlines for the reader to measure.
+const WALLS = `
+import sys, ezdxf
+doc = ezdxf.new("R2010")
+doc.header["$INSUNITS"] = 4
+msp = doc.modelspace()
+for a, b in [((0, 0), (14000, 0)), ((14000, 0), (14000, 4000)), ((14000, 4000), (0, 4000)), ((0, 4000), (0, 0)),
+             ((5000, 0), (5000, 4000)), ((10000, 0), (10000, 4000))]:
+    msp.add_line(a, b, dxfattribs={"layer": "A-WALL"})
+for x, name in [(2500, "Bedroom"), (7500, "Kitchen"), (12000, "Bath"), (20000, "Store")]:
+    msp.add_text(name, dxfattribs={"layer": "A-TEXT", "height": 250}).set_placement((x, 2000))
+doc.saveas(sys.argv[1])
+`;
+
+test("rooms closed only by wall lines are found from the walls, and a name outside them is listed as not closed", async ({ page, baseURL }) => {
+  const dxf = join(folder, "جدران.dxf");
+  execFileSync(python, ["-c", WALLS, dxf]);
+  await pickOnAnalyze(page, baseURL, dxf, "جدران");
+  await expect(page.getByTestId("an-plan")).toBeVisible({ timeout: 30_000 });
+  const notes = page.getByTestId("an-notes");
+  await expect(notes).toContainText("الغرف من الجدران المرسومة حولها (3 غرفة)");
+  await expect(notes).toContainText("غرف لم تُغلق جدرانها في الرسم فلم تُقس: Store.");
+  await expect(page.getByTestId("an-rooms").locator("tbody tr")).toHaveCount(3);
+});
