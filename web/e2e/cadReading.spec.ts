@@ -6,6 +6,7 @@ import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { python } from "../src/plans/cad/testFixtures";
+import type { Page } from "@playwright/test";
 import { expect, test, testEndpoint } from "./fixtures";
 import { openPage } from "./helpers";
 import { fake } from "./service";
@@ -48,19 +49,23 @@ test.beforeEach(async ({ page }) => {
 
 test.afterEach(() => rmSync(folder, { recursive: true, force: true }));
 
-test("a door block on another layer counts, and nameless symbols go on a numbered sheet shown and sent", async ({ page, baseURL }) => {
-  const dxf = join(folder, "شقة.dxf");
-  execFileSync(python, ["-c", PLAN, dxf]);
+// A new project's AI take-off, the drawing picked directly.
+async function pickOnAnalyze(page: Page, baseURL: string | undefined, dxf: string, project: string) {
   await page.getByRole("button", { name: "مشروع جديد", exact: true }).first().click();
   const dialog = page.getByRole("dialog");
-  await dialog.getByLabel("اسم المشروع").fill(`رموز ${Date.now()}`);
+  await dialog.getByLabel("اسم المشروع").fill(`${project} ${Date.now()}`);
   await dialog.getByRole("button", { name: "أنشئ المشروع" }).click();
   await page.getByRole("button", { name: "أضف بنوداً" }).click();
   await page.getByRole("menuitem", { name: "حصر بالذكاء الاصطناعي من المخططات" }).click();
   await page.getByTestId("ai-start-page").getByRole("button", { name: "اختر ملف الرسم مباشرة" }).click();
-
   await testEndpoint(baseURL, "dialogs", [[dxf]]);
   await page.getByTestId("an-pick").click();
+}
+
+test("a door block on another layer counts, and nameless symbols go on a numbered sheet shown and sent", async ({ page, baseURL }) => {
+  const dxf = join(folder, "شقة.dxf");
+  execFileSync(python, ["-c", PLAN, dxf]);
+  await pickOnAnalyze(page, baseURL, dxf, "رموز");
   const panel = page.getByTestId("an-plan");
   await expect(panel).toBeVisible({ timeout: 30_000 });
   const fact = (label: string) => page.getByTestId("an-facts").locator("tr", { has: page.locator("th", { hasText: new RegExp(`^${label}$`) }) }).locator("td");
@@ -81,4 +86,42 @@ test("a door block on another layer counts, and nameless symbols go on a numbere
     const sent = log.requests.find((r) => r.method === "POST" && (r.body ?? "").includes("symbols_sheet"));
     return sent ? (JSON.parse(Buffer.from(sent.body!, "latin1").toString("utf8")).symbols_sheet as string).slice(0, 22) : null;
   }, { timeout: 15_000 }).toBe("data:image/png;base64,");
+});
+
+test("a handrail drawn as repeated pieces is reported in running metres, not as a count", async ({ page, baseURL }) => {
+  const dxf = join(folder, "درابزين.dxf");
+  const rail = `rail = doc.blocks.new("HANDRAIL-1000")
+rail.add_lwpolyline([(0, 0), (1000, 0), (1000, 50), (0, 50)], close=True)
+for i in range(4):
+    msp.add_blockref("HANDRAIL-1000", (i * 1000, 9500), dxfattribs={"layer": "A-RAIL"})
+`;
+  execFileSync(python, ["-c", PLAN.replace("doc.saveas", rail + "doc.saveas"), dxf]);
+  await pickOnAnalyze(page, baseURL, dxf, "درابزين");
+  await expect(page.getByTestId("an-plan")).toBeVisible({ timeout: 30_000 });
+  await expect(page.getByTestId("an-sentence")).toContainText("درابزين 4 م.ط (يُسعّر بالمتر الطولي لا بالعدد)");
+});
+
+// Walls drawn as plain lines and room names inside them, with no room outlines for the reader to measure.
+const WALLS = `
+import sys, ezdxf
+doc = ezdxf.new("R2010")
+doc.header["$INSUNITS"] = 4
+msp = doc.modelspace()
+for a, b in [((0, 0), (14000, 0)), ((14000, 0), (14000, 4000)), ((14000, 4000), (0, 4000)), ((0, 4000), (0, 0)),
+             ((5000, 0), (5000, 4000)), ((10000, 0), (10000, 4000))]:
+    msp.add_line(a, b, dxfattribs={"layer": "A-WALL"})
+for x, name in [(2500, "Bedroom"), (7500, "Kitchen"), (12000, "Bath"), (20000, "Store")]:
+    msp.add_text(name, dxfattribs={"layer": "A-TEXT", "height": 250}).set_placement((x, 2000))
+doc.saveas(sys.argv[1])
+`;
+
+test("rooms closed only by wall lines are found from the walls, and a name outside them is listed as not closed", async ({ page, baseURL }) => {
+  const dxf = join(folder, "جدران.dxf");
+  execFileSync(python, ["-c", WALLS, dxf]);
+  await pickOnAnalyze(page, baseURL, dxf, "جدران");
+  await expect(page.getByTestId("an-plan")).toBeVisible({ timeout: 30_000 });
+  const notes = page.getByTestId("an-notes");
+  await expect(notes).toContainText("الغرف من الجدران المرسومة حولها (3 غرفة)");
+  await expect(notes).toContainText("غرف لم تُغلق جدرانها في الرسم فلم تُقس: Store.");
+  await expect(page.getByTestId("an-rooms").locator("tbody tr")).toHaveCount(3);
 });

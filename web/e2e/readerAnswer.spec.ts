@@ -150,4 +150,7 @@ test("an IFC slab drawn as triangles without stored quantities is measured from 
   const slabs = page.getByTestId("an-quantities").locator("tr[data-key=slabs] td");
   await expect(slabs.first()).toHaveText("بلاطات");
   await expect(page.getByTestId("an-quantities").locator("tr[data-key=slabs]")).toContainText("20");
+  // a floor slab is named by its kind in the sentence, not by the file's word
+  await expect(page.getByTestId("an-sentence")).toContainText("بلاطة دور: 1");
+  await expect(page.getByTestId("an-sentence")).not.toContainText("FLOOR");
 });

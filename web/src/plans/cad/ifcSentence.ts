@@ -11,10 +11,13 @@ function measures(r: { count: number; length_m: number; area_m2: number; volume_
   return parts.join("، ");
 }
 
+// Slab kinds keep the file's names in the record; the two with Arabic labels are shown by them.
+const SPLIT_LABEL: Record<string, string> = { FLOOR: "بلاطة دور", BASESLAB: "بلاطة أرضية/أساس" };
+
 function classLine(r: ClassRecord): string {
   let line = `${CLASS_LABEL[r.cls]}: ${measures(r)}` + (r.fromShape ? ` (منها ${r.fromShape} مقيسة من شكلها تقديراً)` : "");
   if (r.cls === "railings" && r.length_m) line += " (يُسعّر بالمتر الطولي لا بالعدد)";
-  if (r.split) line += " — " + Object.entries(r.split).map(([k, s]) => `${k}: ${measures(s)}`).join("؛ ");
+  if (r.split) line += " — " + Object.entries(r.split).map(([k, s]) => `${SPLIT_LABEL[k] ?? k}: ${measures(s)}`).join("؛ ");
   if (r.byType.length > 1) {
     const shown = r.byType.slice(0, 8).map((t) => `${t.name} (${measures(t)})`).join("؛ ");
     line += ` — حسب النوع: ${shown}` + (r.byType.length > 8 || r.types ? `؛ المجموع لكل الأنواع ${measures(r)}` : "");
