@@ -121,7 +121,7 @@ test("rooms closed only by wall lines are found from the walls, and a name outsi
   await pickOnAnalyze(page, baseURL, dxf, "جدران");
   await expect(page.getByTestId("an-plan")).toBeVisible({ timeout: 30_000 });
   const notes = page.getByTestId("an-notes");
-  await expect(notes).toContainText("الغرف من الجدران المرسومة حولها (3 غرفة)");
+  await expect(notes).toContainText("الغرف من الجدران المرسومة حولها (3 غرف)");
   await expect(notes).toContainText("غرف لم تُغلق جدرانها في الرسم فلم تُقس: Store.");
   await expect(page.getByTestId("an-rooms").locator("tbody tr")).toHaveCount(3);
 });

@@ -10,6 +10,7 @@ import { description } from "../plans/cad/sentence";
 import { curtainWall, isCurtainName, linearBlocks, roomTags, sheetType } from "../plans/cad/workerExtras";
 import { dxfModel } from "../plans/cad/dxfModel";
 import { drawingUnit, naturalSort, round2 } from "../plans/cad/dxf";
+import { arabicCounts } from "../i18n/agreement";
 import { traceRooms } from "../plans/cad/roomFinder";
 import { DOOR_NAME, WINDOW_NAME } from "../plans/cad/words";
 import { asideNote, openingsAside, type OpeningsAside } from "../plans/cad/openingsAside";
@@ -201,7 +202,7 @@ function secondRoomFinder(r: Reading, f: PlanFacts, x: Record<string, unknown>):
     ...found.rooms.map((t) => ({ name: t.name, perimeter_m: t.perimeter ?? 0 })),
     ...keptOwn.filter((t) => perimeters.has(t.name)).map((t) => ({ name: t.name, perimeter_m: perimeters.get(t.name)! })),
   ];
-  f.notes = [...f.notes, "الغرف من الجدران المرسومة حولها (" + theirs + " غرفة)، ومساحاتها ومحيطاتها مقيسة من خطوط الجدران."];
+  f.notes = [...f.notes, arabicCounts("الغرف من الجدران المرسومة حولها ({n} غرفة)، ومساحاتها ومحيطاتها مقيسة من خطوط الجدران.", { n: String(theirs) })];
   if (found.open.length) f.notes.push("غرف لم تُغلق جدرانها في الرسم فلم تُقس: " + found.open.join("، ") + ".");
   return true;
 }
