@@ -5,7 +5,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { makePdf, text } from "../src/plans/testing/pdfFixtures";
 import { expect, test, testEndpoint } from "./fixtures";
-import { newProjectId, openPage, pickOnAnalyze } from "./helpers";
+import { clickAt, newProjectId, openPage, pickOnAnalyze } from "./helpers";
 import type { Page } from "@playwright/test";
 import { namedRooms, PH, threeRooms, wallPlan, X, Y } from "./plans/roomSheets";
 import { fake } from "./service";
@@ -246,5 +246,43 @@ test("the analysis screen lists a set's pages by floor, from the basement up to 
   const rows = page.getByTestId("an-pages").locator("tbody tr");
   await expect(rows).toHaveCount(4, { timeout: 30_000 });
   expect(await rows.evaluateAll((trs) => trs.map((tr) => tr.getAttribute("data-page")))).toEqual(["4", "3", "2", "1"]);
+  expect(problems).toEqual([]);
+});
+
+test("a picture on the sheet is hidden by clicking it with the hide tool, and comes back on undo", async ({ page, baseURL }) => {
+  const pdf = join(folder, "صورة على اللوحة.pdf");
+  // walls, and a red picture of 200 x 150 points whose centre is (400, 467) from the top left
+  const content = "2 w 100 100 m 1000 100 l 1000 700 l 100 700 l h S\nq 200 0 0 150 300 300 cm /I0 Do Q\n";
+  writeFileSync(pdf, await makePdf([{ content, images: [{ rgb: [220, 20, 20] }] }]));
+  await newProjectId(page, `صورة مخفية ${Date.now()}`);
+  const ws = await openSheet(page, baseURL, pdf);
+  const sheet = ws.locator(".tk-sheet img");
+  // the colour of the rendered sheet at a page point
+  const red = () => sheet.evaluate(async (img: HTMLImageElement) => {
+    await img.decode();
+    const c = document.createElement("canvas");
+    c.width = img.naturalWidth;
+    c.height = img.naturalHeight;
+    const g = c.getContext("2d")!;
+    g.drawImage(img, 0, 0);
+    const [r, gr, b] = g.getImageData(Math.round((400 / 1190) * c.width), Math.round((467 / 842) * c.height), 1, 1).data;
+    return r! > 150 && gr! < 100 && b! < 100;
+  });
+  await expect.poll(red).toBe(true);
+  const line = ws.getByTestId("tk-command");
+  await line.fill("HIDE");
+  await line.press("Enter");
+  await clickAt(page, 400, 467);
+  await expect(ws.getByText("ستُخفى هذه الصورة من اللوحة (المُبرزة بالأحمر).")).toBeVisible();
+  await expect(ws.getByTestId("tk-hide-proposal").locator("rect")).toHaveCount(1);
+  await ws.getByRole("button", { name: "أخفِها" }).click();
+  await expect(ws.locator(".tk-notice").last()).toHaveText(/أُخفيت الصورة من اللوحة/);
+  await expect(sheet).toHaveAttribute("data-skipped-images", "1");
+  await expect.poll(red).toBe(false);
+  // the lines stay
+  expect(await sheet.getAttribute("data-skipped")).toBe("0");
+  await page.keyboard.press("Control+z");
+  await expect(sheet).toHaveAttribute("data-skipped-images", "0");
+  await expect.poll(red).toBe(true);
   expect(problems).toEqual([]);
 });
