@@ -191,3 +191,17 @@ export async function pickOnAnalyze(page: Page, baseURL: string | undefined, fil
   await testEndpoint(baseURL, "dialogs", [[file]]);
   await page.getByTestId("an-pick").click();
 }
+
+/** The colour of an image on the page at a point given as fractions of its width and height. */
+export function pixelAt(img: import("@playwright/test").Locator, fx: number, fy: number): Promise<number[]> {
+  return img.evaluate(async (el: HTMLImageElement, [x, y]) => {
+    await el.decode();
+    const c = document.createElement("canvas");
+    c.width = el.naturalWidth;
+    c.height = el.naturalHeight;
+    const g = c.getContext("2d")!;
+    g.drawImage(el, 0, 0);
+    const d = g.getImageData(Math.round(x! * c.width), Math.round(y! * c.height), 1, 1).data;
+    return [d[0]!, d[1]!, d[2]!];
+  }, [fx, fy]);
+}

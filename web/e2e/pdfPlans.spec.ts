@@ -5,7 +5,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { makePdf, text } from "../src/plans/testing/pdfFixtures";
 import { expect, test, testEndpoint } from "./fixtures";
-import { clickAt, newProjectId, openPage, pickOnAnalyze } from "./helpers";
+import { clickAt, newProjectId, openPage, pickOnAnalyze, pixelAt } from "./helpers";
 import type { Page } from "@playwright/test";
 import { namedRooms, PH, threeRooms, wallPlan, X, Y } from "./plans/roomSheets";
 import { fake } from "./service";
@@ -258,16 +258,10 @@ test("a picture on the sheet is hidden by clicking it with the hide tool, and co
   const ws = await openSheet(page, baseURL, pdf);
   const sheet = ws.locator(".tk-sheet img");
   // the colour of the rendered sheet at a page point
-  const red = () => sheet.evaluate(async (img: HTMLImageElement) => {
-    await img.decode();
-    const c = document.createElement("canvas");
-    c.width = img.naturalWidth;
-    c.height = img.naturalHeight;
-    const g = c.getContext("2d")!;
-    g.drawImage(img, 0, 0);
-    const [r, gr, b] = g.getImageData(Math.round((400 / 1190) * c.width), Math.round((467 / 842) * c.height), 1, 1).data;
-    return r! > 150 && gr! < 100 && b! < 100;
-  });
+  const red = async () => {
+    const [r, g, b] = await pixelAt(sheet, 400 / 1190, 467 / 842);
+    return r! > 150 && g! < 100 && b! < 100;
+  };
   await expect.poll(red).toBe(true);
   const line = ws.getByTestId("tk-command");
   await line.fill("HIDE");
