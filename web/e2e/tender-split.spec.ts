@@ -2,11 +2,12 @@
 // read on the import screen, the row nobody could place reviewed, a new contractor given to a trade,
 // and the request folders exported into a folder chosen in the scripted dialog. The workbooks on disk
 // are read back with openpyxl.
-import { existsSync, readdirSync } from "node:fs";
+import { existsSync, mkdirSync, readdirSync, rmdirSync, statSync } from "node:fs";
 import { join } from "node:path";
+import type { Locator, Page } from "@playwright/test";
 import { withUnplacedRow } from "../src/tender/testing/sampleBill";
-import { expect, test } from "./fixtures";
-import { eachTestWithFolder, splitCsvBill } from "./helpers";
+import { expect, test, testEndpoint } from "./fixtures";
+import { eachTestWithFolder, filesUnder, splitCsvBill } from "./helpers";
 import { exportRequests, newContractorOn, readBook, reviewTheUnplacedRow } from "./tenderSteps";
 
 const CSV = withUnplacedRow();
@@ -22,16 +23,19 @@ const READ = [
   "print(next(r[1] for r in rows if r and r[0]=='إلى'))",
 ].join("\n");
 
-test("a bill is reviewed, a contractor is given to a trade and the request folders are written to disk", async ({ page, baseURL }) => {
+// The bill read and taken to the split, its row without a trade reviewed and given one, and the contractors step shown.
+async function reviewedToContractors(page: Page, baseURL: string | undefined): Promise<Locator> {
   await splitCsvBill(page, baseURL, run.folder, CSV);
-
-  // The row without a trade is reviewed and given one.
   const split = page.getByTestId("tender-split");
   await reviewTheUnplacedRow(split);
-
-  // Contractors and export: a new contractor for the concrete trade, the electrical one left without.
   await split.getByRole("tab", { name: "المقاولون والتصدير" }).click();
   await expect(split.getByTestId("split-status")).toHaveText("كل البنود موزعة ✓");
+  return split;
+}
+
+test("a bill is reviewed, a contractor is given to a trade and the request folders are written to disk", async ({ page, baseURL }) => {
+  // Contractors and export: a new contractor for the concrete trade, the electrical one left without.
+  const split = await reviewedToContractors(page, baseURL);
   await newContractorOn(split.getByTestId("split-recon-row").filter({ hasText: "52.5" }), "شركة القواعد المتحدة");
   const { out, files } = await exportRequests(split, baseURL, run.folder);
 
@@ -52,5 +56,51 @@ test("a bill is reviewed, a contractor is given to a trade and the request folde
   expect(elecParty).toBe("—");
   expect(existsSync(join(out, exportDir))).toBe(true);
 
+  expect(run.problems).toEqual([]);
+});
+
+test("an export stopped by a file it cannot write is completed by the retry, which writes only the files left", async ({ page, baseURL }) => {
+  const split = await reviewedToContractors(page, baseURL);
+
+  // The reconciliation workbook goes last; a folder of its name, made in the new export folder just before
+  // the files arrive, makes its write fail for real while the request workbooks before it are written.
+  const out = join(run.folder, "out");
+  mkdirSync(out);
+  let blocker = "";
+  await page.route("**/ipc/tender_write_files", async (route) => {
+    if (!blocker) {
+      const [exportDir] = readdirSync(out);
+      blocker = join(out, exportDir, "00-المطابقة.xlsx");
+      mkdirSync(blocker);
+    }
+    await route.continue();
+  });
+  await testEndpoint(baseURL, "dialogs", [out]);
+  await split.getByRole("button", { name: "صدّر طلبات العروض" }).click();
+  const result = split.getByTestId("split-result");
+  await expect(result.getByRole("alert")).toHaveText("الملف «00-المطابقة.xlsx» موجود، ولا يُكتب فوقه. ملف واحد لم يُحفظ بعد.");
+  await expect(result).toContainText("حُفظ ملفان في");
+  const requests = filesUnder(out).map((f) => f.slice(out.length + 1)).sort();
+  expect(requests).toHaveLength(2);
+
+  // The saved notice names the export folder and shows it in the file manager.
+  const [exportDir] = readdirSync(out);
+  const notice = page.locator(".saved-notice");
+  await expect(notice).toContainText(`حُفظ مجلد التصدير ${exportDir}`);
+  await notice.getByRole("button", { name: "أظهره في المجلد" }).click();
+  await expect.poll(async () => ((await testEndpoint(baseURL, "state")) as { revealed: string[] }).revealed.at(-1)).toBe(join(out, exportDir));
+
+  // The folder moved out of the way, the retry writes the one file left into the same export; writing
+  // the request workbooks again would have failed on them.
+  rmdirSync(blocker);
+  await result.getByRole("button", { name: "أعد المحاولة للباقي" }).click();
+  await expect(result).toContainText("حُفظ 3 ملفات في");
+  await expect(result.getByRole("alert")).toHaveCount(0);
+  await expect(result.getByRole("button", { name: "أعد المحاولة للباقي" })).toHaveCount(0);
+  expect(readdirSync(out)).toEqual([exportDir]);
+  expect(statSync(blocker).isFile()).toBe(true);
+  expect(filesUnder(out).map((f) => f.slice(out.length + 1)).sort()).toEqual([...requests, `${exportDir}/00-المطابقة.xlsx`].sort());
+  const [title] = readBook("import sys,openpyxl\nprint(openpyxl.load_workbook(sys.argv[1]).worksheets[0].title)", blocker);
+  expect(title).toBe("مطابقة الحزم");
   expect(run.problems).toEqual([]);
 });
