@@ -5,7 +5,7 @@
 import { existsSync, mkdirSync, readdirSync, rmdirSync, statSync } from "node:fs";
 import { join } from "node:path";
 import type { Locator, Page } from "@playwright/test";
-import { withUnplacedRow } from "../src/tender/testing/sampleBill";
+import { CONCRETE_AND_CABLES, withUnplacedRow } from "../src/tender/testing/sampleBill";
 import { expect, test, testEndpoint } from "./fixtures";
 import { eachTestWithFolder, filesUnder, splitCsvBill } from "./helpers";
 import { exportRequests, newContractorOn, readBook, reviewTheUnplacedRow } from "./tenderSteps";
@@ -102,5 +102,65 @@ test("an export stopped by a file it cannot write is completed by the retry, whi
   expect(filesUnder(out).map((f) => f.slice(out.length + 1)).sort()).toEqual([...requests, `${exportDir}/00-المطابقة.xlsx`].sort());
   const [title] = readBook("import sys,openpyxl\nprint(openpyxl.load_workbook(sys.argv[1]).worksheets[0].title)", blocker);
   expect(title).toBe("مطابقة الحزم");
+  expect(run.problems).toEqual([]);
+});
+
+test("the review walk is driven from the keyboard: Enter takes the first trade found, a digit a suggested one, Ctrl+Z steps back, Esc ends", async ({ page, baseURL }) => {
+  // Two rows no trade is recognised in, the second sharing the first one's words, and a row of two trades.
+  const csv = [...CONCRETE_AND_CABLES, "3,أعمال متنوعة,,", "3.1,قطع ويدجت مخصصة للواجهة,عدد,4", "3.2,قطع ويدجت مخصصة للواجهة 20 مم,عدد,6",
+    "4,التشطيبات,,", "4.1,دهان وبلاط للجدران,م2,30"].join("\n");
+  await splitCsvBill(page, baseURL, run.folder, csv);
+  const split = page.getByTestId("tender-split");
+  const needing = split.getByRole("status").first();
+  await expect(needing).toHaveText("3 بنود تحتاج رأيك");
+  await split.getByTestId("split-trade").filter({ hasText: "بلا حرفة" }).getByRole("button", { name: /راجع/ }).click();
+
+  const walk = split.getByTestId("split-walk");
+  const search = walk.getByRole("searchbox", { name: "ابحث عن حرفة" });
+  const choices = walk.locator(".split-choices button");
+  await expect(walk).toContainText("1 من 2");
+  await expect(walk).toContainText("لم نعرف حرفته.");
+  await expect(search).toBeFocused();
+  await search.fill("لا يوجد مثلها");
+  await expect(walk).toContainText("لا حرفة بهذا الاسم.");
+  await search.fill("كهربائ");
+  await expect(choices.first()).toHaveText("الأعمال الكهربائية");
+  await search.press("Enter");
+  // The decision taught the words the second row shares, which places it: the walk skips it and ends.
+  await expect(walk).toHaveCount(0);
+  await expect(split.getByText("انتهت المراجعة", { exact: false })).toBeVisible();
+  await expect(needing).toHaveText("بند واحد يحتاج رأيك");
+
+  // The row of two trades: its second suggestion taken by its digit from the search box.
+  await split.getByTestId("split-trade").filter({ has: page.getByRole("button", { name: /راجع/ }) }).getByRole("button", { name: /راجع/ }).click();
+  await expect(walk).toContainText("دهان وبلاط للجدران");
+  await expect(choices).toHaveCount(2);
+  const second = (await choices.nth(1).textContent())!;
+  await expect(search).toBeFocused();
+  await search.press("2");
+  await expect(walk).toHaveCount(0);
+  await expect(needing).toHaveText("كل البنود لها حرفة");
+  await expect(split.getByTestId("split-trade").filter({ hasText: second })).toHaveCount(1);
+
+  // Ctrl+Z steps the walk back to the row it undid, and again from inside the walk's search box.
+  await page.keyboard.press("Control+z");
+  await expect(walk).toContainText("دهان وبلاط للجدران");
+  await expect(search).toBeFocused();
+  await search.press("Control+z");
+  await expect(walk).toContainText("قطع ويدجت مخصصة للواجهة");
+  await expect(walk).toContainText("1 من 2");
+  await search.press("Escape");
+  await expect(walk).toHaveCount(0);
+  await expect(needing).toHaveText("3 بنود تحتاج رأيك");
+
+  // The toolbar's buttons redo both decisions and undo the last again.
+  const redo = split.getByRole("button", { name: "إعادة (Ctrl+Y)" });
+  await redo.click();
+  await expect(needing).toHaveText("بند واحد يحتاج رأيك");
+  await redo.click();
+  await expect(needing).toHaveText("كل البنود لها حرفة");
+  await expect(redo).toBeDisabled();
+  await split.getByRole("button", { name: "تراجع عن التغيير" }).click();
+  await expect(needing).toHaveText("بند واحد يحتاج رأيك");
   expect(run.problems).toEqual([]);
 });

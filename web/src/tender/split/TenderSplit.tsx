@@ -171,7 +171,7 @@ export function TenderSplit({ route, go, deps: given }: PageProps & { deps?: Spl
     if (pairs.length) deps.learn(pairs);
     return pairs;
   };
-  const change = (made: TenderDoc) => {
+  const change = (made: TenderDoc): TenderDoc | void => {
     if (!doc) return;
     const taught = learn(doc, made);
     // What was just taught already places the other rows of the same words.
@@ -188,6 +188,7 @@ export function TenderSplit({ route, go, deps: given }: PageProps & { deps?: Spl
     setSaveError(null);
     setDoc(next);
     queue.current?.queue(next);
+    return next;
   };
   const step_ = (dir: "undo" | "redo") => {
     if (!doc) return;
@@ -267,7 +268,7 @@ export function TenderSplit({ route, go, deps: given }: PageProps & { deps?: Spl
           </div>
           {advanced
             ? <><ItemsTable doc={doc} model={model} tradeName={tradeName} change={change} /><button type="button" onClick={() => setStep(2)}>{translate("التالي: المطابقة والتصدير")}</button></>
-            : <Review doc={doc} model={model} tradeName={tradeName} change={change} next={() => setStep(2)} undoTick={undoTick} />}
+            : <Review doc={doc} model={model} tradeName={tradeName} change={change} next={() => setStep(2)} undoTick={undoTick} history={step_} />}
         </>
       )}
       {step === 2 && hasRows && <Contractors doc={doc} model={model} parties={db.parties} tradeName={tradeName} partyName={partyName} change={change} deps={deps} folder={folder} learnDrawing={learnDrawing} projectName={db.projects.find((p) => p.id === projectId)?.name ?? ""} projectId={projectId} toReplies={() => setStep(3)} />}
