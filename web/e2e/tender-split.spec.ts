@@ -164,3 +164,65 @@ test("the review walk is driven from the keyboard: Enter takes the first trade f
   await expect(needing).toHaveText("بند واحد يحتاج رأيك");
   expect(run.problems).toEqual([]);
 });
+
+// A request workbook's language, deadline, protection and sheets, read with openpyxl.
+const OPTIONS = [
+  "import sys,openpyxl",
+  "wb=openpyxl.load_workbook(sys.argv[1])",
+  "ws=wb.worksheets[0]",
+  "print(len(wb.worksheets))",
+  "print(ws.protection.sheet)",
+  "print(bool(ws.sheet_view.rightToLeft))",
+  "print(any(r[1]=='2027-01-15' for r in ws.iter_rows(values_only=True) if len(r)>1))",
+].join("\n");
+
+test("a total row taken as an item and back, an own-work trade sent out after all, and the export in English with a deadline and no lock", async ({ page, baseURL }) => {
+  const csv = [CSV, "4,الأعمال التمهيدية,,", "4.1,مكتب الموقع,مقطوعية,1", ",المجموع الكلي,,"].join("\n");
+  await splitCsvBill(page, baseURL, run.folder, csv);
+  const split = page.getByTestId("tender-split");
+  await reviewTheUnplacedRow(split);
+  await split.getByRole("tab", { name: "المقاولون والتصدير" }).click();
+  const status = split.getByTestId("split-status");
+  await expect(status).toHaveText("كل البنود موزعة ✓");
+  const exportButton = split.getByRole("button", { name: "صدّر طلبات العروض" });
+
+  // The total row is left out and counted; taken as an item it counts in the client's bill, and back it does not.
+  const source = split.locator("table.split-recon tr").filter({ hasText: "الجدول الأصلي" }).locator("td").nth(1);
+  await expect(source).toHaveText("5");
+  const summary = split.locator("details.split-summary");
+  await expect(summary.locator("summary")).toHaveText("صف واحد مجموع أو مرحّل مستبعد. ");
+  await summary.locator("summary").click();
+  await summary.getByRole("button", { name: "هذا بند" }).click();
+  await expect(split.getByText("صف مجموع عُدّ بنداً: المجموع الكلي")).toBeVisible();
+  await expect(source).toHaveText("6");
+  await expect(summary).toHaveCount(0);
+  await split.getByRole("button", { name: "ليس بنداً" }).click();
+  await expect(source).toHaveText("5");
+  await expect(summary).toHaveCount(1);
+  await expect(status).toHaveText("كل البنود موزعة ✓");
+  await expect(exportButton).toBeEnabled();
+
+  // The preliminaries stay with the company until ticked to go out: then they get a contractor chooser and a file.
+  const own = split.getByTestId("split-recon-row").filter({ has: page.getByRole("checkbox", { name: "أرسلها لمقاول" }) });
+  await expect(own).toContainText("الشروط العامة والتمهيدية");
+  const send = own.getByRole("checkbox", { name: "أرسلها لمقاول" });
+  await expect(send).not.toBeChecked();
+  await expect(own.getByRole("combobox", { name: "أضف مقاولاً" })).toHaveCount(0);
+  await send.check();
+  await expect(own.getByRole("combobox", { name: "أضف مقاولاً" })).toBeVisible();
+
+  const options = split.locator(".split-options");
+  await options.getByRole("combobox", { name: "لغة الملفات" }).selectOption({ label: "الإنجليزية" });
+  await options.getByRole("textbox", { name: "آخر موعد للرد" }).fill("2027-01-15");
+  await options.getByRole("checkbox", { name: "اقفل الورقة إلا عمودي السعر والملاحظات" }).uncheck();
+  await options.getByRole("checkbox", { name: "أضف ورقة الغلاف وورقتي الانحرافات والمستندات" }).uncheck();
+  const { out, files } = await exportRequests(split, baseURL, run.folder);
+
+  // Concrete, electrical and the preliminaries sent out, and the English reconciliation workbook.
+  expect(files).toHaveLength(4);
+  expect(files.filter((f) => f.endsWith("/00-Reconciliation.xlsx"))).toHaveLength(1);
+  for (const f of files.filter((x) => !x.endsWith("/00-Reconciliation.xlsx"))) {
+    expect(readBook(OPTIONS, join(out, f))).toEqual(["1", "False", "False", "True"]);
+  }
+  expect(run.problems).toEqual([]);
+});
