@@ -8,7 +8,7 @@ import { parseDxf } from "./parse";
 import { randomName, visualRuns } from "./text";
 import { clusterPages, type Group, type Page } from "./pages";
 import { layoutPages } from "./layouts";
-import { reverseArabicLigatures } from "./font";
+import { reverseArabicLigatures, unwrapWoff } from "./font";
 import { Content, deflate } from "./content";
 
 export const UNITS: Record<number, number> = { 1: 0.0254, 2: 0.3048, 4: 0.001, 5: 0.01, 6: 1, 7: 1000, 14: 0.1 };
@@ -112,7 +112,7 @@ export async function dxfToPdf(text: string, fontBytes?: Uint8Array | ArrayBuffe
   if (fontBytes && g.texts.length) {
     try {
       pdf.registerFontkit(fontkit);
-      font = await pdf.embedFont(fontBytes instanceof Uint8Array ? fontBytes : new Uint8Array(fontBytes), { subset: true });
+      font = await pdf.embedFont(unwrapWoff(fontBytes instanceof Uint8Array ? fontBytes : new Uint8Array(fontBytes)), { subset: true });
       reverseArabicLigatures(font);
       await report();
     } catch {
@@ -259,10 +259,11 @@ async function lineWork(out: Content, g: Geometry, gr: Group, layerOrder: number
       open = li;
     }
     rgbOp(out, paperRgb(key - li * 16_777_216, false), "RG");
+    const S = g.segs;
     for (let q = start[k], n = 0; q < start[k + 1]; q++, n++) {
       const o = sorted[q] * 4;
-      const x1 = g.segs[o], y1 = g.segs[o + 1], x2 = g.segs[o + 2], y2 = g.segs[o + 3];
-      out.num(a * x1 + c * y1 + e).num(b * x1 + dd * y1 + f).raw("m ").num(a * x2 + c * y2 + e).num(b * x2 + dd * y2 + f).line("l");
+      const x1 = S[o], y1 = S[o + 1], x2 = S[o + 2], y2 = S[o + 3];
+      out.seg(a * x1 + c * y1 + e, b * x1 + dd * y1 + f, a * x2 + c * y2 + e, b * x2 + dd * y2 + f);
       if (n % 5000 === 4999) {
         out.line("S");
         await flush(true);

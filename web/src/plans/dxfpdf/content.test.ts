@@ -1,0 +1,22 @@
+import { describe, expect, it } from "vitest";
+import { Content } from "./content";
+
+const text = (c: Content) => new TextDecoder().decode(c.take());
+
+describe("Content", () => {
+  it.each([
+    [0, "0"], [1, "1"], [-1, "-1"], [0.5, "0.5"], [0.05, "0.05"], [0.005, "0.005"], [0.0004, "0"], [-0.0004, "0"],
+    [-0.0005, "-0.001"], [12.3, "12.3"], [12.34, "12.34"], [-1234.056, "-1234.056"], [999.9996, "1000"], [1e6 + 0.25, "1000000.25"],
+    [2147483.6475, "2147483.648"], [2 ** 35 + 0.125, "34359738368.125"], [1e20, "1000000000000"], [NaN, "0"], [Infinity, "1000000000000"],
+  ])("writes %d as %s", (v, s) => {
+    expect(text(new Content().num(v))).toBe(`${s} `);
+  });
+
+  it("writes a segment as a path of its own and grows past its buffer", () => {
+    const c = new Content();
+    for (let i = 0; i < 30_000; i++) c.seg(i, -i / 4, 1.5, 2);
+    const t = text(c).split("\n");
+    expect(t[0]).toBe("0 0 m 1.5 2 l");
+    expect(t[29_999]).toBe("29999 -7499.75 m 1.5 2 l");
+  });
+});
