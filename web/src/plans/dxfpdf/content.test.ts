@@ -19,4 +19,10 @@ describe("Content", () => {
     expect(t[0]).toBe("0 0 m 1.5 2 l");
     expect(t[29_999]).toBe("29999 -7499.75 m 1.5 2 l");
   });
+
+  it("joins a segment to the one before where they touch, until the path is stroked", () => {
+    const c = new Content();
+    c.seg(0, 0, 1, 0); c.seg(1, 0, 1, 1); c.seg(1, 1, 0, 1); c.seg(0.5, 1, 0, 0); c.stroke(); c.seg(0, 0, 1, 0);
+    expect(text(c)).toBe("0 0 m 1 0 l\n1 1 l\n0 1 l\n0.5 1 m 0 0 l\nS\n0 0 m 1 0 l\n");
+  });
 });

@@ -73,17 +73,33 @@ export class Content {
     return this;
   }
 
-  // A segment as a path of its own: "x1 y1 m x2 y2 l".
+  // A segment of the path being stroked: "x1 y1 m x2 y2 l", or only "x2 y2 l" when it starts where the one
+  // before it ended. With round caps and joins the joined path covers the same ink as separate segments, in
+  // about half the bytes to write and compress.
+  private endX = NaN;
+  private endY = NaN;
   seg(x1: number, y1: number, x2: number, y2: number): void {
     if (this.n + 128 > this.buf.length) this.room(128);
     const b = this.buf;
-    let n = put(b, this.n, x1);
-    n = put(b, n, y1);
-    b[n] = 109; b[n + 1] = SPACE; // "m "
-    n = put(b, n + 2, x2);
+    let n = this.n;
+    if (x1 !== this.endX || y1 !== this.endY) {
+      n = put(b, n, x1);
+      n = put(b, n, y1);
+      b[n] = 109; b[n + 1] = SPACE; // "m "
+      n += 2;
+    }
+    n = put(b, n, x2);
     n = put(b, n, y2);
     b[n] = 108; b[n + 1] = NL; // "l\n"
     this.n = n + 2;
+    this.endX = x2;
+    this.endY = y2;
+  }
+
+  // Ends the path of segments: the next one starts a path of its own.
+  stroke(): this {
+    this.endX = this.endY = NaN;
+    return this.line("S");
   }
 
   // The bytes so far, the buffer left empty for the next chunk.

@@ -265,11 +265,11 @@ async function lineWork(out: Content, g: Geometry, gr: Group, layerOrder: number
       const x1 = S[o], y1 = S[o + 1], x2 = S[o + 2], y2 = S[o + 3];
       out.seg(a * x1 + c * y1 + e, b * x1 + dd * y1 + f, a * x2 + c * y2 + e, b * x2 + dd * y2 + f);
       if (n % 5000 === 4999) {
-        out.line("S");
+        out.stroke();
         await flush(true);
       }
     }
-    out.line("S");
+    out.stroke();
   }
   if (open >= 0) out.line("EMC");
   if (gr.clip) out.line("Q");
