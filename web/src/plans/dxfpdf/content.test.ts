@@ -1,5 +1,7 @@
 import { describe, expect, it } from "vitest";
+import { PDFHexString } from "pdf-lib";
 import { Content } from "./content";
+import { utf16Hex } from "./render";
 
 const text = (c: Content) => new TextDecoder().decode(c.take());
 
@@ -24,5 +26,14 @@ describe("Content", () => {
     const c = new Content();
     c.seg(0, 0, 1, 0); c.seg(1, 0, 1, 1); c.seg(1, 1, 0, 1); c.seg(0.5, 1, 0, 0); c.stroke(); c.seg(0, 0, 1, 0);
     expect(text(c)).toBe("0 0 m 1 0 l\n1 1 l\n0 1 l\n0.5 1 m 0 0 l\nS\n0 0 m 1 0 l\n");
+  });
+});
+
+describe("utf16Hex", () => {
+  it.each([
+    ["nothing", ""], ["a block record", "brs-cad-blocks={\"n\":[\"باب\"]}"], ["Arabic", "رمز بلا اسم 3"],
+    ["pairs and a lone surrogate", "𝑥 emoji 🚪 and a lone \ud800 surrogate"], ["a long text", "x".repeat(70_000)],
+  ])("writes %s as the library's hex string does", (_, s) => {
+    expect(utf16Hex(s)).toBe(PDFHexString.fromText(s).asString().replace(/^<|>$/g, ""));
   });
 });

@@ -1,7 +1,7 @@
 // DXF drawing -> vector PDF at a true drawing scale: one page per layout or per cluster of model space, CAD layers as
 // optional content, texts with the embedded font, and the metadata that scale detection and counting read.
 import fontkit from "@pdf-lib/fontkit";
-import { PDFDocument, PDFHexString, PDFName, type PDFFont } from "pdf-lib";
+import { PDFDict, PDFDocument, PDFHexString, PDFName, type PDFFont } from "pdf-lib";
 import { paperRgb } from "./colors";
 import { Geometry } from "./geometry";
 import { parseDxf } from "./parse";
@@ -141,6 +141,7 @@ export async function dxfToPdf(text: string, fontBytes?: Uint8Array | ArrayBuffe
   let texts = 0;
   const maps: string[] = [];
   const shaped = new Map<string, Shaped | null>();
+  const laid = new Map<string, Shaped[] | null>();
   for (let pi = 0; pi < pages.length; pi++) {
     const p = pages[pi];
     const page = pdf.addPage([p.width, p.height]);
@@ -161,7 +162,7 @@ export async function dxfToPdf(text: string, fontBytes?: Uint8Array | ArrayBuffe
     for (const gr of p.groups) await lineWork(out, g, gr, layerOrder, flush);
     if (font) {
       const key = page.node.newFontDictionary(font.name, font.ref).asString().slice(1);
-      for (const gr of p.groups) texts += await drawTexts(out, key, font, shaped, g, gr, p.height, flush);
+      for (const gr of p.groups) texts += await drawTexts(out, key, font, shaped, laid, g, gr, p.height, flush);
     }
     await flush();
     for (const c of chunks) {
@@ -182,7 +183,12 @@ export async function dxfToPdf(text: string, fontBytes?: Uint8Array | ArrayBuffe
   if (unitM !== declared) kw.push(`${UNIT_FIX_KEY}${declared}>${unitM}`);
   pdf.setKeywords(kw);
   const rec = await blockRecord(g, pages, unitM, () => report(0.96));
-  if (rec) pdf.setSubject(BLOCKS_PREFIX + JSON.stringify(rec));
+  if (rec) {
+    // the record runs to megabytes: its hex text is written here in one pass, as the library would write it
+    pdf.setSubject("");
+    const info = pdf.context.lookup(pdf.context.trailerInfo.Info, PDFDict);
+    info.set(PDFName.of("Subject"), PDFHexString.of(utf16Hex(BLOCKS_PREFIX + JSON.stringify(rec))));
+  }
   pdf.setProducer("Brisotane");
   pdf.setCreator("Brisotane");
   pdf.setCreationDate(new Date(0));
@@ -196,6 +202,20 @@ export async function dxfToPdf(text: string, fontBytes?: Uint8Array | ArrayBuffe
 }
 
 const CHUNK = 1 << 20;
+
+// A text as a PDF hex string holds it: UTF-16 code units after a byte-order mark, four upper-case digits each.
+export function utf16Hex(s: string): string {
+  const out = new Uint8Array((s.length + 1) * 4);
+  const put = (o: number, u: number) => {
+    for (let k = 3; k >= 0; k--, u >>= 4) out[o + k] = HEX[u & 15];
+  };
+  put(0, 0xfeff);
+  for (let i = 0; i < s.length; i++) put(4 * i + 4, s.charCodeAt(i));
+  let text = "";
+  for (let o = 0; o < out.length; o += 0x8000) text += String.fromCharCode(...out.subarray(o, o + 0x8000));
+  return text;
+}
+const HEX = Uint8Array.from("0123456789ABCDEF", (c) => c.charCodeAt(0));
 const rgbOp = (out: Content, [r, g, b]: [number, number, number] | number[], op: string) => out.num(r).num(g).num(b).line(op);
 
 // Line work of one view: per layer a marked optional-content section, per colour one stroked path. The view's
@@ -320,7 +340,7 @@ function shapeWords(font: PDFFont, glyphs: Set<number>, cache: Map<string, Shape
 }
 
 // Texts of a view, run by run in display order, written as text operators; a size under 0.25 points is not drawn.
-async function drawTexts(out: Content, fontKey: string, font: PDFFont, cache: Map<string, Shaped | null>, g: Geometry, p: Group, pageHeight: number, flush: (full?: boolean) => Promise<void>): Promise<number> {
+async function drawTexts(out: Content, fontKey: string, font: PDFFont, cache: Map<string, Shaped | null>, laid: Map<string, Shaped[] | null>, g: Geometry, p: Group, pageHeight: number, flush: (full?: boolean) => Promise<void>): Promise<number> {
   const [a, b, c, d, e, f] = p.m;
   const k = Math.sqrt(Math.abs(a * d - b * c));
   let drawn = 0;
@@ -347,12 +367,19 @@ async function drawTexts(out: Content, fontKey: string, font: PDFFont, cache: Ma
     const first = t.va === 3 ? -capH : t.va === 2 ? block / 2 - capH : t.va === 1 ? (n - 1) * lineH + size * 0.2 : 0;
     let opened = false;
     for (let li = 0; li < n; li++) {
-      const runs = visualRuns(t.lines[li]).map((r) => shapeWords(font, glyphs, cache, r.rtl ? [...r.text].reverse().join("") : r.text));
-      if (runs.some((r) => !r)) continue; // a text the font cannot shape
-      const total = runs.reduce((s, r) => s + r!.width * size, 0);
+      // a line's runs in display order, shaped once per distinct line
+      let runs = laid.get(t.lines[li]);
+      if (runs === undefined) {
+        const all = visualRuns(t.lines[li]).map((r) => shapeWords(font, glyphs, cache, r.rtl ? [...r.text].reverse().join("") : r.text));
+        runs = all.some((r) => !r) ? null : (all as Shaped[]);
+        if (laid.size < 200_000) laid.set(t.lines[li], runs);
+      }
+      if (!runs) continue; // a text the font cannot shape
+      let total = 0;
+      for (const r of runs) total += r.width * size;
       let dx = t.ha === 1 ? -total / 2 : t.ha === 2 ? -total : 0;
       const dy = first - li * lineH;
-      for (const run of runs as Shaped[]) {
+      for (const run of runs) {
         if (run.hex !== null) {
           if (!opened) {
             out.line(`/OC /${ocName(t.layer)} BDC`);
