@@ -211,9 +211,7 @@ export function utf16Hex(s: string): string {
   };
   put(0, 0xfeff);
   for (let i = 0; i < s.length; i++) put(4 * i + 4, s.charCodeAt(i));
-  let text = "";
-  for (let o = 0; o < out.length; o += 0x8000) text += String.fromCharCode(...out.subarray(o, o + 0x8000));
-  return text;
+  return new TextDecoder().decode(out); // ASCII digits read the same in UTF-8
 }
 const HEX = Uint8Array.from("0123456789ABCDEF", (c) => c.charCodeAt(0));
 const rgbOp = (out: Content, [r, g, b]: [number, number, number] | number[], op: string) => out.num(r).num(g).num(b).line(op);
@@ -242,16 +240,20 @@ async function lineWork(out: Content, g: Geometry, gr: Group, layerOrder: number
   const runKey: number[] = [];
   const runCount: number[] = [];
   const at = new Int32Array(segs.length);
+  const SL = g.segLayer, SR = g.segRgb;
+  let lastKey = -1, lastRun = -1; // neighbours mostly share their layer and colour
   for (let q = 0; q < segs.length; q++) {
     const i = segs[q];
-    const key = g.segLayer[i] * 16_777_216 + g.segRgb[i];
-    let r = runOf.get(key);
+    const key = SL[i] * 16_777_216 + SR[i];
+    let r = key === lastKey ? lastRun : runOf.get(key);
+    lastKey = key;
     if (r === undefined) {
       r = runKey.length;
       runOf.set(key, r);
       runKey.push(key);
       runCount.push(0);
     }
+    lastRun = r;
     at[q] = r;
     runCount[r]++;
     if ((q & 0xffff) === 0xffff) await flush(true);
