@@ -58,7 +58,15 @@ export class Geometry {
   private expanding = new Set<string>(); // blocks being drawn: a block inside itself is not drawn again
   private read = new Map<string, string[]>();
 
-  constructor(readonly d: Drawing) {}
+  constructor(readonly d: Drawing) {
+    // room for the line work of an ordinary drawing at once: a few segments per entity
+    // (a power of two, as growing gives, so that the segment limit is met at the same count)
+    const guess = Math.min(1 << 21, Math.max(1024, 2 ** Math.ceil(Math.log2(d.entities.length * 8 + 1))));
+    this.segs = new Float64Array(guess * 4);
+    this.segLayer = new Int32Array(guess);
+    this.segRgb = new Int32Array(guess);
+    this.segTop = new Int32Array(guess);
+  }
 
   layer(name: string): number {
     let i = this.layerIdx.get(name);
@@ -123,7 +131,9 @@ export class Geometry {
       const e = ents[i];
       if (e.paper || e.type === "VIEWPORT") continue;
       this.top = i;
-      yield* this.entity(e, ID, 0, "", 0xffffff, i, true);
+      // a leaf is drawn at once, without a walk of its own
+      if (e.type !== "INSERT" && e.type !== "DIMENSION") this.leaf(e, ID, "", 0xffffff, i);
+      else yield* this.entity(e, ID, 0, "", 0xffffff, i, true);
       if ((i & 255) === 0) yield;
     }
   }
