@@ -147,12 +147,12 @@ export async function clusterPages(d: Drawing, g: Geometry, unitM: number, pause
     }
   }
   await pause?.();
-  interface C { root: number; segs: Int32Array; n: number; texts: number[]; tops: Set<number>; x0: number; y0: number; x1: number; y1: number }
+  interface C { root: number; segs: Int32Array; n: number; texts: number[]; roots: Set<number>; x0: number; y0: number; x1: number; y1: number }
   const byRoot = new Map<number, C>();
   const get = (t: number) => {
     const r = sets.find(t);
     let c = byRoot.get(r);
-    if (!c) byRoot.set(r, (c = { root: r, segs: NONE, n: 0, texts: [], tops: new Set(), x0: Infinity, y0: Infinity, x1: -Infinity, y1: -Infinity }));
+    if (!c) byRoot.set(r, (c = { root: r, segs: NONE, n: 0, texts: [], roots: new Set([r]), x0: Infinity, y0: Infinity, x1: -Infinity, y1: -Infinity }));
     return c;
   };
   // the segments of one item come one after the other: each cluster's are counted, then listed
@@ -168,11 +168,13 @@ export async function clusterPages(d: Drawing, g: Geometry, unitM: number, pause
     if (!pass) for (const c of byRoot.values()) { c.segs = new Int32Array(c.n); c.n = 0; }
   }
   g.texts.forEach((t, i) => t.top < tops && get(t.top).texts.push(i));
+  // an item belongs to the cluster of its root; one without a box to none
+  const rootOf = new Int32Array(tops).fill(-1);
   for (let t = 0; t < tops; t++) {
     const o = t * 4;
     if (Number.isNaN(box[o])) continue;
     const c = get(t);
-    c.tops.add(t);
+    rootOf[t] = c.root;
     c.x0 = Math.min(c.x0, box[o]); c.y0 = Math.min(c.y0, box[o + 1]); c.x1 = Math.max(c.x1, box[o + 2]); c.y1 = Math.max(c.y1, box[o + 3]);
   }
   await pause?.();
@@ -185,7 +187,7 @@ export async function clusterPages(d: Drawing, g: Geometry, unitM: number, pause
       if (stray.some((v) => v)) throw { code: "far_away", message: FAR_AWAY };
       return [];
     }
-    kept = [all.reduce((a, c) => ({ ...a, segs: Int32Array.from([...a.segs, ...c.segs]), texts: a.texts.concat(c.texts), tops: new Set([...a.tops, ...c.tops]),
+    kept = [all.reduce((a, c) => ({ ...a, segs: Int32Array.from([...a.segs, ...c.segs]), texts: a.texts.concat(c.texts), roots: new Set([...a.roots, ...c.roots]),
       x0: Math.min(a.x0, c.x0), y0: Math.min(a.y0, c.y0), x1: Math.max(a.x1, c.x1), y1: Math.max(a.y1, c.y1) }))];
   }
   kept = kept.sort((a, b) => b.segs.length - a.segs.length).slice(0, 80);
@@ -202,7 +204,7 @@ export async function clusterPages(d: Drawing, g: Geometry, unitM: number, pause
   const pages: Page[] = [];
   for (const c of ordered) {
     await pause?.();
-    const page = await clusterPage(g, c, unitM, pause);
+    const page = await clusterPage(g, c, (t) => t >= 0 && t < tops && c.roots.has(rootOf[t]), unitM, pause);
     // a stray too far or too long for any sheet is left out
     if (page.width <= MAX_SIDE && page.height <= MAX_SIDE) pages.push(page);
   }
@@ -212,9 +214,9 @@ export async function clusterPages(d: Drawing, g: Geometry, unitM: number, pause
 
 const NONE = new Int32Array(0);
 
-interface Cluster { segs: Int32Array; texts: number[]; tops: Set<number>; x0: number; y0: number; x1: number; y1: number }
+interface Cluster { segs: Int32Array; texts: number[]; x0: number; y0: number; x1: number; y1: number }
 
-async function clusterPage(g: Geometry, c: Cluster, unitM: number, pause?: () => Promise<void>): Promise<Page> {
+async function clusterPage(g: Geometry, c: Cluster, holds: (top: number) => boolean, unitM: number, pause?: () => Promise<void>): Promise<Page> {
   {
     let { x0, y0, x1, y1 } = c;
     let clip = false;
@@ -239,9 +241,9 @@ async function clusterPage(g: Geometry, c: Cluster, unitM: number, pause?: () =>
     const width = Math.max(72, (x1 - x0) * k + 2 * margin), height = Math.max(72, (y1 - y0) * k + 2 * margin);
     const m = [k, 0, 0, k, margin - x0 * k, margin - y0 * k];
     const inPage = (x: number, y: number) => x >= x0 && x <= x1 && y >= y0 && y <= y1;
-    const blocks = g.blocks.map((b, i) => (c.tops.has(b.src) ? i : -1)).filter((i) => i >= 0);
+    const blocks = g.blocks.map((b, i) => (holds(b.src) ? i : -1)).filter((i) => i >= 0);
     const hatches = g.hatches.map((h, i) => {
-      if (!c.tops.has(h.src)) return -1;
+      if (!holds(h.src)) return -1;
       const l = h.loops[0];
       let sx = 0, sy = 0;
       for (let j = 0; j < l.length; j += 2) { sx += l[j]; sy += l[j + 1]; }

@@ -39,11 +39,14 @@ export function checkUnit(g: Geometry, unitM: number): number {
   const cell = Math.max(1e-9, median(g.swings.map((s) => s.r)) * 0.15);
   const ends = new Map<number, number[]>();
   const key = (x: number, y: number) => Math.round(x / cell) * 67_108_864 + Math.round(y / cell);
+  const put = (k: number, i: number) => {
+    const list = ends.get(k);
+    if (list) list.push(i);
+    else ends.set(k, [i]);
+  };
   g.lineEnds.forEach((l, i) => {
-    for (const [x, y] of [[l.x1, l.y1], [l.x2, l.y2]]) {
-      const k = key(x, y);
-      (ends.get(k) ?? ends.set(k, []).get(k)!).push(i);
-    }
+    put(key(l.x1, l.y1), i);
+    put(key(l.x2, l.y2), i);
   });
   const radii: number[] = [];
   for (const s of g.swings) {
@@ -51,7 +54,9 @@ export function checkUnit(g: Geometry, unitM: number): number {
     let hit = false;
     for (let dx = -1; dx <= 1 && !hit; dx++) {
       for (let dy = -1; dy <= 1 && !hit; dy++) {
-        for (const i of ends.get((cx + dx) * 67_108_864 + cy + dy) ?? []) {
+        const list = ends.get((cx + dx) * 67_108_864 + cy + dy);
+        if (!list) continue;
+        for (const i of list) {
           const l = g.lineEnds[i];
           const near = Math.min(Math.hypot(l.x1 - s.x, l.y1 - s.y), Math.hypot(l.x2 - s.x, l.y2 - s.y));
           if (near <= s.r * 0.15 && Math.abs(l.len - s.r) <= s.r * 0.15) { hit = true; break; }
