@@ -1,12 +1,12 @@
 // The company's suppliers and contractors: a file the import does not take is refused without calling the
 // service; a workbook with clear headers is read on this computer, reviewed, and saved, a supplier already
 // on the list being merged into (its empty fields filled) rather than made twice; the supplier's dialog
-// shows its count of prices and the prices themselves.
+// shows its count of prices and the prices themselves; a client's card counts its wins among its decided projects.
 import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 import type { Page } from "@playwright/test";
 import { expect, test, testEndpoint } from "./fixtures";
-import { eachTestWithFolder, openFromPalette, storedDb } from "./helpers";
+import { eachTestWithFolder, openFromPalette, openProjectFile, storedDb } from "./helpers";
 import { fake } from "./service";
 
 const state = eachTestWithFolder("brs-e2e-parties-");
@@ -79,4 +79,25 @@ test("suppliers imported from a workbook are reviewed and saved, an existing one
   const card = page.getByRole("dialog");
   await expect(card).toContainText(`حديد تسليح 12 مم ${stamp}`);
   await expect(card).toContainText("2,750.00");
+});
+
+test("a client's card counts its projects and its wins among the decided ones", async ({ page, baseURL }) => {
+  const stamp = Date.now();
+  const client = { id: crypto.randomUUID(), kind: "client", name: `شركة الريان العقارية ${stamp}`, city: "الرياض", createdAt: new Date().toISOString() };
+  const lines = [{ id: "l1", division: "finishes", description: "دهان", unit: "م²", qty: 10, rates: { materials: 20, labor: 0, equipment: 0, subcontract: 0 } }];
+  const statuses = ["won", "won", "lost", "draft"];
+  for (const [i, status] of statuses.entries()) {
+    const id = crypto.randomUUID();
+    await openProjectFile(page, baseURL, state.folder, { id, name: `مشروع الريان ${i + 1} ${stamp}`, clientId: client.id, status, lines }, { client });
+    await expect.poll(async () => (await storedDb<{ projects: { id: string }[] }>(page)).projects.some((p) => p.id === id)).toBe(true);
+  }
+  await openFromPalette(page, "العملاء");
+  const row = page.locator(".parties-page tbody tr", { hasText: client.name });
+  await expect(row.locator("td").last()).toHaveText("4");
+  await row.locator("td").first().click();
+  const card = page.getByRole("dialog");
+  await expect(card).toContainText("المشاريع (4)");
+  // Two won of three decided; the draft is not decided.
+  await expect(card).toContainText("الفوز: 2 / 3 (67٪)");
+  await expect(card).toContainText("لم يُصدر عرض");
 });
