@@ -1,6 +1,6 @@
 // Keeping the price library up to date: the request for prices that went stale (renewed by a typed price,
 // kept by "still valid", exported as a request workbook), merging a library workbook from another device,
-// and an item's price analysis saved as a template and applied to another item.
+// an item's price analysis saved as a template and applied to another item, and its suppliers compared.
 import { execFileSync } from "node:child_process";
 import { existsSync, readdirSync } from "node:fs";
 import { join } from "node:path";
@@ -160,5 +160,51 @@ test("an item's price analysis saved as a template is offered to another item an
   const resourcesOf = async (name: string) => (await storedDb<Db>(page)).items.find((i) => i.name === name)?.analysis?.map((r) => r.resourceId) ?? [];
   await expect.poll(() => resourcesOf(second)).toHaveLength(rows);
   expect(await resourcesOf(second)).toEqual(await resourcesOf(first));
+  expect(state.problems).toEqual([]);
+});
+
+test("an item's suppliers are compared cheapest first, and the one chosen is what pricing takes until released", async ({ page }) => {
+  const stamp = Date.now();
+  const cheap = `مصنع البلاط الوطني ${stamp}`;
+  const dear = `معرض السيراميك الحديث ${stamp}`;
+  await openFromPalette(page, "الموردون");
+  for (const name of [cheap, dear]) {
+    await page.locator(".parties-page .page-head").getByRole("button", { name: "إضافة" }).click();
+    const party = page.getByRole("dialog");
+    await party.locator(".field", { hasText: "الاسم" }).first().locator("input").fill(name);
+    await party.getByRole("button", { name: "حفظ" }).click();
+    await expect(party).toHaveCount(0);
+  }
+  await openFromPalette(page, "مكتبة الأسعار");
+  const item = await newItem(page, `بلاط بورسلين 60×60 ${stamp}`);
+  for (const [party, price, date] of [[cheap, "100", day(20)], [dear, "112", day(2)]] as const) {
+    await item.getByRole("button", { name: "إضافة سعر" }).click();
+    const entry = page.getByRole("dialog").last();
+    await entry.locator(".field", { hasText: "المصدر" }).locator("select").selectOption({ label: "عرض مورد" });
+    await entry.locator(".field", { hasText: "الجهة" }).locator("select").selectOption({ label: party });
+    await entry.locator(".field", { hasText: "السعر (" }).locator("input").fill(price);
+    await entry.locator(".field", { hasText: "التاريخ" }).locator("input").fill(date);
+    await entry.getByRole("button", { name: "حفظ السعر" }).click();
+  }
+  const comparison = item.locator("section.comparison");
+  const row = (name: string) => comparison.locator("tr", { hasText: name });
+  await expect(comparison.locator("tr").first()).toContainText(cheap);
+  await expect(row(cheap)).toContainText("الأرخص");
+  await expect(row(dear)).toContainText("+12.0٪");
+  // The newer price is the one pricing takes; the cheaper one is chosen instead.
+  await expect(row(dear)).toContainText("يأخذه التسعير");
+  await row(cheap).getByRole("button", { name: "اعتمده" }).click();
+  await expect(row(cheap)).toContainText("✓ معتمد في التسعير");
+  await expect(row(dear).getByRole("button", { name: "اعتمده" })).toBeVisible();
+  await row(cheap).getByRole("button", { name: "ألغِ الاعتماد" }).click();
+  await expect(row(dear)).toContainText("يأخذه التسعير");
+  await row(cheap).getByRole("button", { name: "اعتمده" }).click();
+  await saveItem(page, item);
+  const preferred = async () => {
+    const db = await storedDb<Db & { parties: { id: string; name: string }[] }>(page);
+    const ids = new Map(db.parties.map((p) => [p.id, p.name]));
+    return db.prices.filter((p) => (p as { preferred?: boolean }).preferred && ids.get(p.partyId ?? "")?.endsWith(String(stamp))).map((p) => ids.get(p.partyId!));
+  };
+  await expect.poll(preferred).toEqual([cheap]);
   expect(state.problems).toEqual([]);
 });
