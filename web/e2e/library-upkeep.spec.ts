@@ -1,12 +1,12 @@
 // Keeping the price library up to date: the request for prices that went stale (renewed by a typed price,
 // kept by "still valid", exported as a request workbook), merging a library workbook from another device,
-// an item's price analysis saved as a template and applied to another item, and its suppliers compared.
+// an item's price analysis saved as a template and applied to another item, its suppliers compared, and the material templates edited.
 import { execFileSync } from "node:child_process";
 import { existsSync, readdirSync } from "node:fs";
 import { join } from "node:path";
 import type { Page } from "@playwright/test";
 import { expect, test, testEndpoint } from "./fixtures";
-import { addSavedPrice, eachTestWithFolder, openFromPalette, storedDb } from "./helpers";
+import { addSavedPrice, eachTestWithFolder, openFromPalette, openProjectFile, storedDb } from "./helpers";
 import { python } from "../src/plans/cad/testFixtures";
 
 const state = eachTestWithFolder("brs-e2e-libkeep-");
@@ -206,5 +206,68 @@ test("an item's suppliers are compared cheapest first, and the one chosen is wha
     return db.prices.filter((p) => (p as { preferred?: boolean }).preferred && ids.get(p.partyId ?? "")?.endsWith(String(stamp))).map((p) => ids.get(p.partyId!));
   };
   await expect.poll(preferred).toEqual([cheap]);
+  expect(state.problems).toEqual([]);
+});
+
+test("material templates: a built-in one edited and restored, hidden and restored; the company's own opens the line's calculator", async ({ page, baseURL }) => {
+  const stamp = Date.now();
+  const own = `ألواح عزل حراري ${stamp}`;
+  const openTemplates = async () => {
+    await openFromPalette(page, "مكتبة الأسعار");
+    await page.locator(".page-head summary", { hasText: "المزيد" }).click();
+    await page.getByRole("button", { name: "قوالب المواد" }).click();
+    return page.getByRole("dialog", { name: "قوالب المواد" });
+  };
+  const dialog = await openTemplates();
+  const list = dialog.locator("ul.list");
+  const editor = dialog.locator(".editor");
+  const builtIn = list.getByRole("button").first();
+  const builtInName = (await builtIn.innerText()).trim();
+
+  // A built-in template edited becomes the company's version, and goes back to the original on request.
+  await builtIn.click();
+  const firstPer = editor.locator("tbody tr").first().getByRole("spinbutton");
+  const original = await firstPer.inputValue();
+  await firstPer.fill("9");
+  await editor.getByRole("button", { name: "حفظ", exact: true }).click();
+  await list.getByRole("button", { name: builtInName, exact: true }).click();
+  await expect(firstPer).toHaveValue("9");
+  await editor.getByRole("button", { name: "استعد الأصل" }).click();
+  await list.getByRole("button", { name: builtInName, exact: true }).click();
+  await expect(firstPer).toHaveValue(original);
+
+  // Hidden, it leaves the list for the hidden ones, and comes back.
+  await editor.getByRole("button", { name: "أخفِه" }).click();
+  await expect(list.getByRole("button", { name: builtInName, exact: true })).toHaveCount(0);
+  await list.locator("li.muted", { hasText: builtInName }).getByRole("button", { name: "استعد الأصل" }).click();
+  await expect(list.getByRole("button", { name: builtInName, exact: true })).toHaveCount(1);
+
+  // The company's own template, found by its keyword.
+  await list.getByRole("button", { name: "قالب جديد" }).click();
+  await editor.locator(".field", { hasText: "اسم القالب" }).locator("input").fill(own);
+  await editor.locator(".field", { hasText: "الكلمات المفتاحية" }).locator("textarea").fill(`عزل حراري ${stamp}`);
+  const row = editor.locator("tbody tr").first();
+  await row.getByRole("textbox").first().fill("ألواح بوليسترين");
+  await row.getByRole("textbox").nth(1).fill("م²");
+  await row.getByRole("spinbutton").fill("1.05");
+  await editor.getByRole("button", { name: "حفظ", exact: true }).click();
+  await expect(list.getByRole("button", { name: `${own} (خاص بالشركة)` })).toHaveCount(1);
+  await page.keyboard.press("Escape");
+
+  const id = crypto.randomUUID();
+  const description = `عزل حراري ${stamp} للأسطح`;
+  await openProjectFile(page, baseURL, state.folder, { id, name: `قالب المواد ${stamp}`, lines: [{ id: "t1", division: "finishes", description, unit: "م²", qty: 80, rates: { materials: 0, labor: 0, equipment: 0, subcontract: 0 } }] });
+  await expect.poll(async () => (await storedDb<{ projects: { id: string }[] }>(page)).projects.some((p) => p.id === id)).toBe(true);
+  await page.locator(".stage-steps").getByRole("button", { name: /^التسعير/ }).click();
+  await page.locator(".price-table tr[data-line]").getByRole("button", { name: description }).click();
+  const calc = page.getByRole("group", { name: "حاسبة المواد" });
+  await expect(calc.getByRole("textbox", { name: "المادة" }).first()).toHaveValue("ألواح بوليسترين");
+  await page.getByRole("dialog").getByRole("button", { name: /إغلاق|أغلق/ }).first().click();
+
+  // Removed again, nothing of it is left in the settings.
+  const again = await openTemplates();
+  await again.locator("ul.list").getByRole("button", { name: `${own} (خاص بالشركة)` }).click();
+  await again.locator(".editor").getByRole("button", { name: "احذف القالب" }).click();
+  await expect(again.locator("ul.list").getByRole("button", { name: `${own} (خاص بالشركة)` })).toHaveCount(0);
   expect(state.problems).toEqual([]);
 });
