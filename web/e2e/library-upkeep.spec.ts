@@ -1,6 +1,7 @@
 // Keeping the price library up to date: the request for prices that went stale (renewed by a typed price,
 // kept by "still valid", exported as a request workbook), merging a library workbook from another device,
-// an item's price analysis saved as a template and applied to another item, its suppliers compared, and the material templates edited.
+// an item's price analysis saved as a template and applied to another item, its suppliers compared, and the
+// material templates edited.
 import { execFileSync } from "node:child_process";
 import { existsSync, readdirSync } from "node:fs";
 import { join } from "node:path";
