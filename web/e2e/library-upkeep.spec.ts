@@ -1,7 +1,7 @@
 // Keeping the price library up to date: the request for prices that went stale (renewed by a typed price,
 // kept by "still valid", exported as a request workbook), merging a library workbook from another device,
 // an item's price analysis saved as a template and applied to another item, its suppliers compared, and the
-// material templates edited.
+// material templates edited; a material resource priced from the price guide.
 import { execFileSync } from "node:child_process";
 import { existsSync, readdirSync } from "node:fs";
 import { join } from "node:path";
@@ -270,5 +270,39 @@ test("material templates: a built-in one edited and restored, hidden and restore
   await again.locator("ul.list").getByRole("button", { name: `${own} (خاص بالشركة)` }).click();
   await again.locator(".editor").getByRole("button", { name: "احذف القالب" }).click();
   await expect(again.locator("ul.list").getByRole("button", { name: `${own} (خاص بالشركة)` })).toHaveCount(0);
+  expect(state.problems).toEqual([]);
+});
+
+test("a material resource takes a reference price from the price guide, converted to its unit, and a price of its own", async ({ page }) => {
+  // Every word and number of the name must be in the guide's: the name cannot carry a mark of this run.
+  const name = "إسمنت أسود 50";
+  await openFromPalette(page, "مكتبة الأسعار");
+  await page.getByRole("tab", { name: /^العناصر/ }).click();
+  await page.getByRole("button", { name: "إضافة عنصر" }).click();
+  const dialog = page.getByRole("dialog").last();
+  await dialog.locator(".field", { hasText: "اسم العنصر" }).locator("input").fill(name);
+  await dialog.locator(".field", { hasText: "الوحدة" }).locator("input").fill("كجم");
+  // The bag of 50 kg priced 15.70 in the guide is 0.314 a kilogram.
+  const guide = dialog.locator("section", { hasText: "دليل الأسعار" });
+  const cement = guide.locator("li", { hasText: "إسمنت أسود وطني" });
+  await expect(cement).toContainText("0.31 / كجم");
+  await expect(cement).toContainText("(محوّل من كيس)");
+  await cement.getByRole("button", { name: "أضف" }).click();
+  await expect(cement).toContainText("✓ أُضيف");
+  await dialog.locator(".field", { hasText: "سعر جديد" }).locator("input").fill("0.29");
+  await dialog.getByRole("button", { name: "حفظ", exact: true }).click();
+  await expect(page.getByRole("dialog")).toHaveCount(0);
+
+  const stored = async () => (await storedDb<{ resources: { name: string; unit: string; prices: { price: number; includesVat?: boolean; note?: string }[] }[] }>(page)).resources?.find((r) => r.name === name);
+  await expect.poll(async () => (await stored())?.prices.length).toBe(2);
+  const prices = (await stored())!.prices;
+  expect(prices).toEqual(expect.arrayContaining([
+    expect.objectContaining({ price: 0.314, includesVat: true, note: expect.stringContaining("دليل الأسعار: إسمنت أسود وطني") }),
+    expect.objectContaining({ price: 0.29 }),
+  ]));
+  // The row shows the price in use and the count of the others.
+  const row = page.locator("tr", { hasText: name });
+  await expect(row).toContainText("0.29");
+  await expect(row).toContainText("+سعر واحد آخر");
   expect(state.problems).toEqual([]);
 });
