@@ -39,7 +39,7 @@ function useNote(): [string | null, (t: string) => void] {
   return [note, setNote];
 }
 
-function SettingsScreen(_: PageProps) {
+function SettingsScreen({ go }: PageProps) {
   const db = useCompany();
   const [note, setNote] = useNote();
   // The form shows typed fields at once; the store gets them after the pause.
@@ -93,6 +93,7 @@ function SettingsScreen(_: PageProps) {
           <input type="checkbox" disabled={!split} checked={s.lockQty === true} onChange={(e) => tick({ lockQty: e.target.checked })} />
           {translate("اقفل الكميات بعد تسليمها للتسعير")}
         </label>
+        <button type="button" className="btn" onClick={() => go({ page: "qty-templates", from: "settings" })}>{translate("قوالب الكميات…")}</button>
       </fieldset>
 
       <fieldset className="panel">

@@ -128,6 +128,7 @@ export const ITEMS_DICTIONARY: Readonly<Record<string, string>> = {
   "دُمج {n} بنداً في «{d}».": "Merged {n} items into “{d}”.",
   "رتّب حسب": "Sort by",
   "سعّر كميته هو أيضاً": "Price its own quantity too",
+  "قالب الكميات «{l}»…": "Quantity template “{l}”…",
   "طبّق": "Apply",
   "طول": "Length",
   "عدد": "Count",
