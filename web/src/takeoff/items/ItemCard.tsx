@@ -11,7 +11,7 @@ import { BILL_UNITS, kindOf, str, UNIT_LABEL, type ShapeFact, type Unit } from "
 import { countsInRoom, type QtyRow } from "./rows";
 import { ItemValues } from "./ItemValues";
 import { RoomOpenings } from "../walls/RoomOpenings";
-import type { QtyTemplate } from "../../plans/formula";
+import { mostlyElongated, STAIR_TEMPLATE, type QtyTemplate } from "../../plans/formula";
 import { QtyTemplatesDialog } from "../../plans/formula/TemplatesPage";
 
 export function ItemCard({ m, rows, setField, palette, onColour, db, city, replace, shapes, onSplit, all, onSelect, onAddColour, onMove, template, onShow }: {
@@ -81,6 +81,9 @@ export function ItemCard({ m, rows, setField, palette, onColour, db, city, repla
         </label>
       ))}
       <ItemValues m={m} rows={rows} template={template} setField={setField} />
+      {template?.id === STAIR_TEMPLATE && mostlyElongated(facts.map((f) => ({ box: { x0: f.box[0], y0: f.box[1], x1: f.box[2], y1: f.box[3] } }))) && (
+        <p className="tk-warn" role="note">{translate("يبدو أن الدرج رُسم خطوطاً، وقالبه يعدّ الدرج: أحِط كل قلبة بمستطيل في أداة العدّ ليُقرأ عدد نائماتها.")}</p>
+      )}
       {template && <button type="button" onClick={() => setEditing(true)}>{translate("قالب الكميات «{l}»…", { l: template.label })}</button>}
       {editing && template && <QtyTemplatesDialog initial={template.id} onClose={() => setEditing(false)} />}
       <label>
