@@ -91,6 +91,8 @@ export const TAKEOFF_DICTIONARY: Readonly<Record<string, string>> = {
   "دُوّرت اللوحة {a}° لتُقرأ كتابتها.": "The sheet was rotated {a}° so that its text reads across.",
   "أخفِ صور اللوحات": "Hide sheet pictures",
   "أظهر صور اللوحات": "Show sheet pictures",
+  "اسحب اللوحة لتغيير ترتيبها، أو Alt+↑ وAlt+↓": "Drag the sheet to change its place, or Alt+↑ and Alt+↓",
+  "رتّب اللوحات حسب الأدوار": "Order the sheets by floor",
   "اللوحات": "Sheets",
   "نعم، نسخة معدّلة": "Yes, a revised version",
   "لوحات مجلد المشروع": "Sheets in the project folder",
