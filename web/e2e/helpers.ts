@@ -178,3 +178,10 @@ export function eachTestWithFolder(prefix: string): { folder: string; problems: 
   test.afterEach(() => rmSync(state.folder, { recursive: true, force: true }));
   return state;
 }
+
+/** The take-off page's «عرض» menu, opened. */
+export async function viewMenu(ws: import("@playwright/test").Locator) {
+  const button = ws.getByTestId("tk-view");
+  if ((await button.getAttribute("aria-expanded")) !== "true") await button.click();
+  return ws.getByRole("group", { name: "عرض" });
+}
