@@ -252,6 +252,16 @@ test("isolating, labels, a count lasso and a deleted sheet: the sheet and the qu
   await expect(drawnItems).toHaveCount(2);
   await expect(list).toHaveCount(2);
 
+  // Hiding the first from the sheet: it stays in the list with its quantity, until shown again.
+  await list.nth(0).locator(".tk-item-name").click();
+  const qty = await list.nth(0).getByTestId("tk-item-qty").textContent();
+  await ws.getByRole("button", { name: "أخفه من اللوحة (يبقى في القائمة والكمية)" }).click();
+  await expect(drawnItems).toHaveCount(1);
+  await expect(list).toHaveCount(2);
+  await expect(list.nth(0).getByTestId("tk-item-qty")).toHaveText(qty!);
+  await ws.getByRole("button", { name: "أظهره على اللوحة" }).click();
+  await expect(drawnItems).toHaveCount(2);
+
   // Three counted spots; a count lasso round two of them, and Delete excludes them.
   await typed(ws, "عد");
   for (const x of [500, 540, 700]) await clickAt(page, x, 300);
