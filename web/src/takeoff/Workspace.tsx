@@ -17,6 +17,7 @@ import { CountTools } from "./count/CountTools";
 import { metresPerPoint } from "./document";
 import { ExportMenu } from "./exports/ExportMenu";
 import { SavedViews } from "./SavedViews";
+import { ViewMenu } from "./ViewMenu";
 import { LayerPanel, TEXT_KEY } from "./LayerPanel";
 import { SharpLayer, SideSheet } from "./SheetViews";
 import type { OpenedDrawing } from "./opening";
@@ -54,6 +55,8 @@ export interface WorkspaceProps {
   incoming?: HandedCopy | null;
   /** A line of the bill to show: its row id, its description and the drawing's rows as now. */
   focusRow?: { row: string; desc: string; rows: () => readonly QtyRow[] } | null;
+  /** Saves the project the drawing belongs to (the typed QS); absent outside a project. */
+  saveProject?: () => void;
 }
 
 function useSessionState(session: TakeoffSession) {
@@ -128,7 +131,7 @@ function useThumbs(doc: PdfDoc, pages: readonly number[], on: boolean): Readonly
   return thumbs;
 }
 
-export function Workspace({ drawing, session, shownName, previous, startCompare, onRevision, onClose, sidePanel, exportInfo, pageTools, focusRow, otherDrawings = [], onCopyToDrawing, incoming }: WorkspaceProps) {
+export function Workspace({ drawing, session, shownName, previous, startCompare, onRevision, onClose, sidePanel, exportInfo, pageTools, focusRow, otherDrawings = [], onCopyToDrawing, incoming, saveProject }: WorkspaceProps) {
   const state = useSessionState(session);
   const pages = drawing.sheets.map((s) => s.index);
   const shown = visibleSheets(pages, state.drop);
@@ -185,12 +188,27 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
     setBrowser(on);
     rememberBrowser(on);
   };
+  // Opened again by the user, the layers panel floats and closes by itself.
+  const toggleLayers = () => {
+    setLayersFloat(true);
+    setLayersShown((v) => !v);
+  };
 
+  const sizeNow = useRef(size);
+  const fitOf = useRef({ width: sheet.width, height: sheet.height, rot });
+  fitOf.current = { width: sheet.width, height: sheet.height, rot };
   useEffect(() => {
     const el = box.current;
     if (!el) return;
     const measure = () => {
-      setSize({ w: el.clientWidth || 800, h: el.clientHeight || 600 });
+      const next = { w: el.clientWidth || 800, h: el.clientHeight || 600 };
+      const prev = sizeNow.current;
+      sizeNow.current = next;
+      setSize(next);
+      // A view still at the fit stays the fit when the canvas changes size (a panel shown, the tool bar
+      // wrapping): the sheet shows whole and the zoom to its drawing area still applies.
+      const { width, height, rot: r } = fitOf.current;
+      setView((v) => (sameView(v, fit(width, height, prev.w, prev.h, r)) ? fit(width, height, next.w, next.h, r) : v));
       setSized(true);
     };
     measure();
@@ -463,8 +481,9 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
   const measure = useMeasure({
     session, doc: drawing.doc, page, sheet, view, rot, viewSize: size, scale: scaleValue, setView,
     fitView: () => setView(fit(sheet.width, sheet.height, size.w, size.h, rot)), rotateLeft: () => rotate(-1), notify: setMessage,
-    compare: previous ? () => setComparing((c) => !c) : undefined, title: sheet.title, element, catalogue: choice, toggleBrowser: () => showBrowser(!browser), toggleLayers: () => { setLayersFloat(true); setLayersShown((v) => !v); },
+    compare: previous ? () => setComparing((c) => !c) : undefined, title: sheet.title, element, catalogue: choice, toggleBrowser: () => showBrowser(!browser), toggleLayers,
     chooseElement, layers: drawing.layers, sheets: ordered, freshUsed: () => setChoice((c) => (c?.fresh ? { ...c, fresh: false } : c)),
+    saveProject,
     copyToSheet: shown.length > 1 || otherDrawings.length > 0 ? () => (selectionOf(session).length ? setCopying(true) : setMessage(translate("حدّد شكلاً أولاً."))) : undefined,
   });
 
@@ -514,15 +533,12 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
           <button type="button" aria-pressed={comparing} onClick={() => setComparing((c) => !c)}>{translate("قارن بالنسخة السابقة")}</button>
         )}
         <button type="button" aria-pressed={counting} onClick={() => setCounting((c) => !c)}>{translate("العدّ")}</button>
-        {shown.length > 1 && <button type="button" aria-pressed={side} onClick={() => setSide((v) => !v)}>{translate("لوحتان جنباً إلى جنب")}</button>}
         <button type="button" onClick={onRevision}>{translate("أضف نسخة معدّلة من المخطط…")}</button>
-        <label>
-          {translate("تبهيت الرسم")}{" "}
-          <input type="range" min={0} max={85} step={5} value={fade} aria-label={translate("تبهيت الرسم")} onChange={(e) => setFade(Number(e.target.value))} />
-        </label>
-        <label>
-          <input type="checkbox" checked={zoomDraw} onChange={(e) => setZoomDraw(e.target.checked)} /> {translate("قرّب على منطقة الرسم عند فتح اللوحة")}
-        </label>
+        <ViewMenu
+          browser={browser} onBrowser={showBrowser} layers={layersShown} onLayers={toggleLayers}
+          side={shown.length > 1 ? side : null} onSide={() => setSide((v) => !v)}
+          fade={fade} onFade={setFade} zoomDraw={zoomDraw} onZoomDraw={setZoomDraw}
+        />
         <span data-testid="tk-scale">
           {scaleValue ? translate("المقياس 1:{n}", { n: Math.round(scaleValue) }) : scale ? translate("المقياس غير معروف: قِس بُعداً معروفاً") : translate("يقرأ المقياس…")}
         </span>
@@ -562,9 +578,7 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
           />
           {pageTools?.(setMessage)}
           <SavedViews session={session} />
-          <button type="button" onClick={() => showBrowser(!browser)}>
-            {browser ? translate("أخفِ صور اللوحات") : translate("أظهر صور اللوحات")}
-          </button>
+          {browser && <button type="button" onClick={() => showBrowser(false)}>{translate("أخفِ المتصفح (يظهر من «عرض»)")}</button>}
           <ol data-testid="tk-sheets">
             {ordered.filter((s) => shown.includes(s.index)).map((s) => (
               <li

@@ -177,6 +177,8 @@ export const ITEMS_DICTIONARY: Readonly<Record<string, string>> = {
   "انقله إلى بند": "Move it to an item",
   "انقله إلى بند…": "Move it to an item…",
   "اعزلها": "Isolate them",
+  "أخفه من اللوحة (يبقى في القائمة والكمية)": "Hide it from the sheet (it stays in the list and the quantities)",
+  "أظهره على اللوحة": "Show it on the sheet",
   "معزول: {n} بنداً ظاهرة وحدها.": "Isolated: {n} items shown on their own.",
   "كل المحدد من بند واحد: عدّله من بطاقته.": "Everything selected belongs to one item: edit it from its card.",
   "حُدد {n} بنود في القائمة: اكتب الدور أو الرمز أو غيره في «عدّلها معاً» ثم «طبّق».": "{n} items selected in the list: type the floor, code or another field in “Edit them together”, then “Apply”.",
