@@ -5,9 +5,12 @@
 #include <openssl/rand.h>
 #include <simdjson.h>
 
+#include <atomic>
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <system_error>
+#include <thread>
 
 namespace brs::storage {
 namespace {
@@ -76,6 +79,51 @@ size_t whole_sequences_end(const unsigned char* text, size_t from, size_t to) {
 
 // Decrypted text is checked a cache-sized piece at a time, while it is still in the cache.
 constexpr size_t check_piece = size_t{1} << 16;
+// From this size the check runs on a second core, a piece behind the decryption: starting a thread costs
+// less than the check itself.
+constexpr size_t check_beside = size_t{1} << 19;
+
+// Checks the text that `ready` says is decrypted, piece by piece as it grows, until all `n` bytes are
+// checked, one is found invalid, or `stop` is set.
+class BesideCheck {
+public:
+    BesideCheck(const unsigned char* c, size_t n) : m_c(c), m_n(n), m_thread([this] { run(); }) {}
+    ~BesideCheck() { finish(true); }
+
+    void decrypted(size_t upto) { m_ready.store(upto, std::memory_order_release); }
+
+    // Whether the whole text was valid; `stop` ends the check early.
+    bool finish(bool stop = false) {
+        if (stop) m_stop.store(true, std::memory_order_relaxed);
+        if (m_thread.joinable()) m_thread.join();
+        return m_valid;
+    }
+
+private:
+    void run() {
+        size_t checked = 0;
+        while (checked < m_n && !m_stop.load(std::memory_order_relaxed)) {
+            size_t ready = m_ready.load(std::memory_order_acquire);
+            size_t upto = ready == m_n ? m_n : whole_sequences_end(m_c, checked, ready);
+            if (upto <= checked) {
+                std::this_thread::yield();
+                continue;
+            }
+            if (!simdjson::validate_utf8(reinterpret_cast<const char*>(m_c + checked), upto - checked)) {
+                m_valid = false;
+                return;
+            }
+            checked = upto;
+        }
+    }
+
+    const unsigned char* m_c;
+    size_t m_n;
+    std::atomic<size_t> m_ready{0};
+    std::atomic<bool> m_stop{false};
+    bool m_valid = true;  // read only after the join
+    std::thread m_thread;
+};
 
 }  // namespace
 
@@ -96,17 +144,28 @@ Result<size_t, std::string> open_in_place(const DataKey& key, const unsigned cha
     const size_t step = text_valid ? check_piece : piece;
     bool valid = true;
     size_t checked = 0;  // the text before this is known to be whole, valid UTF-8
+    std::unique_ptr<BesideCheck> beside;
+    if (text_valid && n >= check_beside) {
+        try {
+            beside = std::make_unique<BesideCheck>(c, n);
+        } catch (const std::system_error&) {
+            // no thread to be had: the check runs here
+        }
+    }
     for (size_t at = 0; at < n; at += step) {
         int part = static_cast<int>(std::min(step, n - at));
         int len = 0;
         if (EVP_DecryptUpdate(ctx.get(), c + at, &len, c + at, part) != 1) return fail(std::string(decrypt_error));
-        if (text_valid && valid) {
+        if (beside) {
+            beside->decrypted(at + static_cast<size_t>(part));
+        } else if (text_valid && valid) {
             size_t end = at + static_cast<size_t>(part);
             size_t upto = end == n ? n : whole_sequences_end(c, checked, end);
             valid = simdjson::validate_utf8(reinterpret_cast<const char*>(c + checked), upto - checked);
             checked = upto;
         }
     }
+    if (beside) valid = beside->finish();
     if (text_valid) *text_valid = valid;
     int len = 0;
     // OpenSSL compares the tag in constant time.
