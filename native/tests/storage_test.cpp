@@ -5,6 +5,8 @@
 
 #include <map>
 #include <random>
+#include <thread>
+#include <vector>
 
 #include "platform/fsx.hpp"
 #include "storage/company_db.hpp"
@@ -126,6 +128,27 @@ TEST(Container, TextCheckedWhileOpenedAcrossEveryPieceBoundary) {
         bool valid = false;
         EXPECT_FALSE(open_container(test_key(), std::move(bytes), &valid).ok());
     }
+}
+
+TEST(Container, LargeTextsOpenedAtOnceAreEachChecked) {
+    // The second core checks one text at a time: the others are checked where they are opened.
+    std::string good;
+    while (good.size() < (size_t{1} << 20)) good += "مؤسسة البناء \xf0\x9f\x8f\x97 ";
+    std::string bad = good.substr(0, 700000) + "\xff" + good.substr(700000);
+    const std::string sealed_good = sealed(good), sealed_bad = sealed(bad);
+    std::vector<int> wrong(8, 0);
+    {
+        std::vector<std::jthread> openers;
+        for (int t = 0; t < 8; ++t)
+            openers.emplace_back([&, t] {
+                for (int k = 0; k < 20; ++k) {
+                    bool even = (t + k) % 2 == 0, valid = !even;
+                    auto r = open_container(test_key(), std::string(even ? sealed_good : sealed_bad), &valid);
+                    if (!r.ok() || valid != even || r->size() != (even ? good.size() : bad.size())) wrong[t]++;
+                }
+            });
+    }
+    EXPECT_EQ(wrong, std::vector<int>(8, 0));
 }
 
 TEST(Container, AnyFlippedByteIsCaught) {
