@@ -8,7 +8,7 @@ import { gated, pageTextBoxes, pageTextData, renderPage, sheetOrder, type Box, t
 import { mainDrawingArea, visibleSegments, type Segment } from "../plans/vectors";
 import { resolveScale } from "../plans/scale";
 import {
-  asRotation, autoRotation, cadUnitNote, toScreen, compareImages, COMPARE_SIZE, deleteSheet, drawingAreaView, fit, pan, sameView, RENDER_SIZE, rotated, shapesOnSheet, showBoxView, textDirection, toPage, visibleSheets, withoutSheet, wheelFactor, zoomAt,
+  asRotation, autoRotation, cadUnitNote, movedSheet, toScreen, compareImages, COMPARE_SIZE, deleteSheet, drawingAreaView, fit, pan, sameView, RENDER_SIZE, rotated, shapesOnSheet, showBoxView, textDirection, toPage, visibleSheets, withoutSheet, wheelFactor, zoomAt,
   type Rotation, type View,
 } from "./canvasRules";
 import { activeElementOf, canvasToolsOf, countElementOf, divisionsOf, useDiscipline } from "./catalogue/active";
@@ -136,8 +136,12 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
   const state = useSessionState(session);
   const pages = drawing.sheets.map((s) => s.index);
   const shown = visibleSheets(pages, state.drop);
-  // Listed by floor, from the basement up to the roof, as their titles name them.
-  const ordered = sheetOrder(drawing.sheets.map((s) => ({ key: String(s.index), floor: s.title }))).map((k) => drawing.sheets.find((s) => String(s.index) === k)!);
+  // Listed by floor, from the basement up to the roof, as their titles name them, unless the user set the order.
+  const ordered = sheetOrder(drawing.sheets.map((s) => ({ key: String(s.index), floor: s.title })), state.sorder).map((k) => drawing.sheets.find((s) => String(s.index) === k)!);
+  const moveSheet = (index: number, to: number) => {
+    session.change({ sorder: movedSheet(ordered.map((s) => String(s.index)), String(index), to) }, null);
+  };
+  const dragged = useRef<number | null>(null);
   const [page, setPage] = useState(() => (shown.includes(session.page) ? session.page : shown[0] ?? 1));
   const sheet = drawing.sheets.find((s) => s.index === page) ?? drawing.sheets[0]!;
   const rot: Rotation = asRotation(state.rots.get(page));
@@ -586,14 +590,44 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
           {browser && <button type="button" onClick={() => showBrowser(false)}>{translate("أخفِ المتصفح (يظهر من «عرض»)")}</button>}
           <ol data-testid="tk-sheets">
             {ordered.filter((s) => shown.includes(s.index)).map((s) => (
-              <li key={s.index}>
-                <button type="button" aria-current={s.index === page} onClick={() => setPage(s.index)}>
+              <li
+                key={s.index}
+                draggable
+                onDragStart={() => { dragged.current = s.index; }}
+                onDragOver={(e) => { if (dragged.current !== null) e.preventDefault(); }}
+                onDrop={(e) => {
+                  e.preventDefault();
+                  const from = dragged.current;
+                  dragged.current = null;
+                  if (from !== null && from !== s.index) moveSheet(from, ordered.findIndex((x) => x.index === s.index));
+                }}
+              >
+                <button
+                  type="button"
+                  aria-current={s.index === page}
+                  title={translate("اسحب اللوحة لتغيير ترتيبها، أو Alt+↑ وAlt+↓")}
+                  onClick={() => setPage(s.index)}
+                  onKeyDown={(e) => {
+                    if (!e.altKey || (e.key !== "ArrowUp" && e.key !== "ArrowDown")) return;
+                    e.preventDefault();
+                    const at = ordered.findIndex((x) => x.index === s.index);
+                    // past the deleted sheets next to it, to the next sheet on the list
+                    let to = at;
+                    do to += e.key === "ArrowUp" ? -1 : 1; while (to >= 0 && to < ordered.length && !shown.includes(ordered[to]!.index));
+                    if (to >= 0 && to < ordered.length) moveSheet(s.index, to);
+                    const el = e.currentTarget;
+                    requestAnimationFrame(() => el.focus());
+                  }}
+                >
                   {browser && thumbs.get(s.index) ? <img src={thumbs.get(s.index)} alt="" width={160} /> : null}
                   <span>{s.index}. {s.title}</span>
                 </button>
               </li>
             ))}
           </ol>
+          {state.sorder && (
+            <button type="button" onClick={() => session.change({ sorder: undefined }, null)}>{translate("رتّب اللوحات حسب الأدوار")}</button>
+          )}
         </nav>
         <div
           ref={box}

@@ -128,6 +128,8 @@ export const ITEMS_DICTIONARY: Readonly<Record<string, string>> = {
   "دُمج {n} بنداً في «{d}».": "Merged {n} items into “{d}”.",
   "رتّب حسب": "Sort by",
   "سعّر كميته هو أيضاً": "Price its own quantity too",
+  "قالب الكميات «{l}»…": "Quantity template “{l}”…",
+  "يبدو أن الدرج رُسم خطوطاً، وقالبه يعدّ الدرج: أحِط كل قلبة بمستطيل في أداة العدّ ليُقرأ عدد نائماتها.": "The stair seems drawn as lines, and its template counts stairs: box each flight with the counting tool to read its steps.",
   "طبّق": "Apply",
   "طول": "Length",
   "عدد": "Count",
