@@ -409,6 +409,42 @@ test("a room's card edits its openings, and its wall row follows", async ({ page
   await expect.poll(async () => Number(/: ([\d.]+) م²/.exec((await walls.textContent()) ?? "")![1])).toBeCloseTo(before - 2.16, 1);
 });
 
+test("a room's card finds its doors again from the drawing once its outline has moved", async ({ page, baseURL }) => {
+  // At 1:100 a 4 x 3 m room with a 0.8 m door in its top wall: hinge at (1, 3), its leaf and quarter swing inside.
+  const M = 1000 / ((25.4 / 72) * 100);
+  const PH = 500;
+  const X = (m: number) => 60 + m * M;
+  const K = 0.5523;
+  let content = "0 0 0 RG 0.7 w\n";
+  const line = (x0: number, y0: number, x1: number, y1: number) => (content += `${X(x0)} ${X(y0)} m ${X(x1)} ${X(y1)} l S\n`);
+  line(0, 0, 4, 0); line(4, 0, 4, 3); line(0, 3, 0, 0); line(0, 3, 1, 3); line(1.8, 3, 4, 3);
+  line(1, 3, 1, 2.2);
+  content += `${X(1)} ${X(2.2)} m ${X(1 + K * 0.8)} ${X(2.2)} ${X(1.8)} ${X(3 - K * 0.8)} ${X(1.8)} ${X(3)} c S\n`;
+  for (let i = 0; i < 30; i++) content += `${20 + i * 6} 10 m ${20 + i * 6} 14 l S\n`;
+  const pdf = join(folder, "غرفة بباب.pdf");
+  writeFileSync(pdf, await makePdf([{ content, size: [600, PH] }]));
+  await newProject(page, `باب ${Date.now()}`);
+  const ws = await openDrawing(page, baseURL, pdf);
+  await scale100(ws);
+  await typed(ws, "RM");
+  await clickAt(page, X(3), PH - X(1));
+  await expect(ws.getByTestId("tk-quantity")).toHaveText(/12\.00 م²$/, { timeout: 15_000 });
+  const openings = ws.getByTestId("tk-card").getByTestId("tk-room-openings");
+  const ignore = openings.getByRole("button", { name: "تجاهل أبواب الرسم (1)" });
+  await expect(ignore).toBeVisible();
+
+  // The outline moved down, away from the door: found again, the room has none; moved back, it has it again.
+  const again = openings.getByRole("button", { name: "أعد خصم الأبواب المكتشفة من الرسم" });
+  for (let i = 0; i < 3; i++) await page.keyboard.press("Shift+ArrowDown");
+  await again.click();
+  await expect(openings.getByRole("status")).toHaveText("لم يُكتشف باب على حدود الغرفة.");
+  await expect(ignore).toHaveCount(0);
+  for (let i = 0; i < 3; i++) await page.keyboard.press("Shift+ArrowUp");
+  await again.click();
+  await expect(openings.getByRole("status")).toHaveText("اكتُشف باب واحد على حدود الغرفة.");
+  await expect(ignore).toBeVisible();
+});
+
 const zoomOf = async (ws: Locator) => Number(await ws.getByTestId("tk-canvas").getAttribute("data-zoom"));
 
 test("a saved view keeps the list's filter, counted spots are stepped through, and the bill opens the canvas at a line", async ({ page, baseURL }) => {

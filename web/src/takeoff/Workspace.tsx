@@ -29,6 +29,7 @@ import { CopySheetDialog } from "./measure/CopySheetDialog";
 import { selectionOf, setSelection, useSelection } from "./measure/selection";
 import { elementById, OWN_RIBBON } from "./catalogue/catalogue";
 import { setElementTaker } from "./measure/hooks";
+import { redetectDoors, setRoomDoorFinder } from "./walls/roomDoors";
 import type { Meas } from "./document";
 import { countStops, itemView, nextStop, rowItem } from "./showItem";
 import type { QtyRow } from "./items/rows";
@@ -517,6 +518,14 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
     setElementTaker((item, keepTool) => takeElement.current(item, keepTool));
     return () => setElementTaker(null);
   }, []);
+
+  // The room card's "find the doors again" reads this drawing at the scale of the room's sheet.
+  const scaleOfSheet = useRef<(p: number) => number | null>(() => null);
+  scaleOfSheet.current = (p) => state.scales.get(p) ?? (p === page ? scaleValue : null);
+  useEffect(() => {
+    setRoomDoorFinder(async (m) => (await redetectDoors(drawing.doc, m, (p) => scaleOfSheet.current(p))) ?? { refused: translate("حدّد مقياس لوحة الغرفة أولاً («قِس بُعداً معروفاً»).") });
+    return () => setRoomDoorFinder(null);
+  }, [drawing.doc]);
 
   return (
     <div className="tk-workspace" data-testid="tk-workspace">
