@@ -178,3 +178,12 @@ export function eachTestWithFolder(prefix: string): { folder: string; problems: 
   test.afterEach(() => rmSync(state.folder, { recursive: true, force: true }));
   return state;
 }
+
+/** From the open project's add menu to the analyze screen, with the drawing picked through the scripted file dialog. */
+export async function pickForAnalysis(page: Page, baseURL: string | undefined, file: string) {
+  await page.getByRole("button", { name: "أضف بنوداً" }).click();
+  await page.getByRole("menuitem", { name: "حصر بالذكاء الاصطناعي من المخططات" }).click();
+  await page.getByTestId("ai-start-page").getByRole("button", { name: "اختر ملف الرسم مباشرة" }).click();
+  await testEndpoint(baseURL, "dialogs", [[file]]);
+  await page.getByTestId("an-pick").click();
+}

@@ -11,7 +11,7 @@ import {
   asRotation, autoRotation, cadUnitNote, toScreen, compareImages, COMPARE_SIZE, deleteSheet, drawingAreaView, fit, pan, sameView, RENDER_SIZE, rotated, shapesOnSheet, showBoxView, textDirection, toPage, visibleSheets, withoutSheet, wheelFactor, zoomAt,
   type Rotation, type View,
 } from "./canvasRules";
-import { activeElementOf, canvasToolsOf, countElementOf, divisionsOf, useDiscipline } from "./catalogue/active";
+import { activeElementOf, canvasToolsOf, countElementOf, divisionsOf, panelToolsOf, useDiscipline } from "./catalogue/active";
 import { CatalogueBar, type CatalogueChoice } from "./catalogue/CatalogueBar";
 import { CountTools } from "./count/CountTools";
 import { metresPerPoint } from "./document";
@@ -29,6 +29,7 @@ import { elementById, OWN_RIBBON } from "./catalogue/catalogue";
 import { setElementTaker } from "./measure/hooks";
 import type { Meas } from "./document";
 import { countStops, itemView, nextStop, rowItem } from "./showItem";
+import { RoomBrowser } from "./items/RoomBrowser";
 import type { QtyRow } from "./items/rows";
 
 export interface WorkspaceProps {
@@ -164,8 +165,11 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
   // The catalogue element active in the tool bar: the items measured meanwhile carry it.
   const [choice, setChoice] = useState<CatalogueChoice | null>(null);
   const element = choice ? activeElementOf(choice.element, choice.chosen, choice.typed) : null;
+  const panelOffered = choice ? panelToolsOf(choice.element) : [];
   const discipline = useDiscipline();
-  const thumbs = useThumbs(drawing.doc, shown, browser);
+  // The browser's tabs: the sheets (their pictures made only while shown) and the rooms with their counts.
+  const [tab, setTab] = useState<"sheets" | "rooms">("sheets");
+  const thumbs = useThumbs(drawing.doc, shown, browser && tab === "sheets");
   // On a narrow window the browser lies over the sheet: it steps aside when it would cover a newly
   // selected shape, and comes back once the selection is cleared.
   const [narrow, setNarrow] = useState(() => typeof window !== "undefined" && window.innerWidth < NARROW);
@@ -506,7 +510,10 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
         {previous && (
           <button type="button" aria-pressed={comparing} onClick={() => setComparing((c) => !c)}>{translate("قارن بالنسخة السابقة")}</button>
         )}
-        <button type="button" aria-pressed={counting} onClick={() => setCounting((c) => !c)}>{translate("العدّ")}</button>
+        <button
+          type="button" aria-pressed={counting} onClick={() => setCounting((c) => !c)}
+          data-offered={panelOffered.length ? "" : undefined} title={panelOffered.length ? translate("من طرق قياس العنصر النشط") : undefined}
+        >{translate("العدّ")}</button>
         {shown.length > 1 && <button type="button" aria-pressed={side} onClick={() => setSide((v) => !v)}>{translate("لوحتان جنباً إلى جنب")}</button>}
         <button type="button" onClick={onRevision}>{translate("أضف نسخة معدّلة من المخطط…")}</button>
         <label>
@@ -558,16 +565,24 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
           <button type="button" onClick={() => showBrowser(!browser)}>
             {browser ? translate("أخفِ صور اللوحات") : translate("أظهر صور اللوحات")}
           </button>
-          <ol data-testid="tk-sheets">
-            {ordered.filter((s) => shown.includes(s.index)).map((s) => (
-              <li key={s.index}>
-                <button type="button" aria-current={s.index === page} onClick={() => setPage(s.index)}>
-                  {browser && thumbs.get(s.index) ? <img src={thumbs.get(s.index)} alt="" width={160} /> : null}
-                  <span>{s.index}. {s.title}</span>
-                </button>
-              </li>
-            ))}
-          </ol>
+          <div role="tablist" className="tk-browser-tabs" aria-label={translate("متصفح المشروع")}>
+            <button type="button" role="tab" aria-selected={tab === "sheets"} onClick={() => setTab("sheets")}>{translate("اللوحات")}</button>
+            <button type="button" role="tab" aria-selected={tab === "rooms"} onClick={() => setTab("rooms")}>{translate("الغرف")}</button>
+          </div>
+          {tab === "rooms" ? (
+            <RoomBrowser meas={state.meas} pages={shown} page={page} onShow={(id, p, b) => { setSelection(session, [id]); showBox(p, b, { always: true }); }} />
+          ) : (
+            <ol data-testid="tk-sheets">
+              {ordered.filter((s) => shown.includes(s.index)).map((s) => (
+                <li key={s.index}>
+                  <button type="button" aria-current={s.index === page} onClick={() => setPage(s.index)}>
+                    {browser && thumbs.get(s.index) ? <img src={thumbs.get(s.index)} alt="" width={160} /> : null}
+                    <span>{s.index}. {s.title}</span>
+                  </button>
+                </li>
+              ))}
+            </ol>
+          )}
         </nav>
         <div
           ref={box}
@@ -598,7 +613,7 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
             doc={drawing.doc} session={session} meas={state.meas} hidden={state.hidden} layers={drawing.layers} pages={shown} page={page}
             sheet={sheet} view={view} rot={rot} size={size} scaleOf={(p) => state.scales.get(p) ?? (p === page ? scale?.value ?? null : null)}
             open={counting} onClose={() => setCounting(false)}
-            element={choice && element ? countElementOf(choice.element, element) : null} discipline={divisionsOf(discipline)}
+            element={choice && element ? countElementOf(choice.element, element) : null} discipline={divisionsOf(discipline)} offered={panelOffered}
           />
           {rendering && <div className="tk-busy" role="status">{translate("يرسم اللوحة…")}</div>}
           {compare?.note && <div className="tk-busy" role="status">{compare.note}</div>}
