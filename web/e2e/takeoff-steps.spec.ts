@@ -425,3 +425,75 @@ test("Tab walks the shapes under the last click, and a click within four pixels 
   await expect(notice).toHaveText("الشكل 2 من 2 تحت المؤشر: «حجر». Tab للتالي.");
   expect(problems).toEqual([]);
 });
+
+test("the list approves items awaiting review, merges only items of one kind, edits several at once, sets a place's repetition within 1-200 and deletes all after asking", async ({ page, baseURL }) => {
+  const square = (x: number) => [[x, 400], [x + M, 400], [x + M, 400 + M], [x, 400 + M]];
+  const hit = (x: number) => ({ page: 1, cx: x, cy: 200, box: [x - 5, 195, x + 5, 205] });
+  const { ws, key, items } = await openDrawing(page, baseURL, "عمليات القائمة", PLAN, { meas: [
+    { id: "p1", name: "حساس حركة", kind: "count", pending: true, named: "ai", hits: [hit(200), hit(300)] },
+    { id: "p2", name: "جرس", kind: "count", pending: true, hits: [hit(400)] },
+    { id: "a1", name: "بلاط", kind: "area", areas: [{ page: 1, poly: square(150) }, { page: 1, poly: square(250) }] },
+    { id: "a2", name: "رخام", kind: "area", areas: [{ page: 1, poly: square(450) }] },
+    { id: "l1", name: "سلك", kind: "length", lines: [{ page: 1, pts: [[150, 600], [450, 600]] }] },
+  ] });
+  type Stored = { id: string; pending?: boolean; floor?: string; areas?: unknown[] };
+  const stored = async () => {
+    const text = await page.evaluate((key) => window.__BRS_IPC__!.invoke("takeoff_load", { key }), key);
+    return JSON.parse(String(text)) as { meas: Stored[]; places?: { mult?: Record<string, number> } };
+  };
+  const notice = ws.locator(".tk-notice");
+  const row = (name: string) => items.filter({ has: page.locator("bdi", { hasText: new RegExp(`^${name}$`) }) });
+  const pick = async (...names: string[]) => {
+    await row(names[0]!).locator(".tk-item-name").click();
+    for (const n of names.slice(1)) await row(n).locator(".tk-item-name").click({ modifiers: ["Control"] });
+  };
+
+  // Awaiting review: one approved by its own button, then the rest together.
+  const bar = page.getByTestId("tk-pending");
+  await expect(bar).toContainText("بعضها من قراءة الذكاء الاصطناعي");
+  await row("حساس حركة").getByRole("button", { name: "✓" }).click();
+  await expect.poll(async () => (await stored()).meas.filter((m) => m.pending).map((m) => m.id), { timeout: 10_000 }).toEqual(["p2"]);
+  await bar.getByRole("button", { name: "اعتمد الكل" }).click();
+  await expect(bar).toHaveCount(0);
+  await expect.poll(async () => (await stored()).meas.filter((m) => m.pending).length, { timeout: 10_000 }).toBe(0);
+
+  // An area and a length are not merged; two areas become the first one chosen.
+  await pick("بلاط", "سلك");
+  await page.getByRole("button", { name: "ادمجها في بند واحد" }).click();
+  await expect(notice).toHaveText("لا تُدمج بنود من أنواع مختلفة (عدد وطول ومساحة).");
+  await expect(items).toHaveCount(5);
+  await pick("بلاط", "رخام");
+  await page.getByRole("button", { name: "ادمجها في بند واحد" }).click();
+  await expect(items).toHaveCount(4);
+  await expect.poll(async () => (await stored()).meas.find((m) => m.id === "a1")?.areas?.length, { timeout: 10_000 }).toBe(3);
+
+  // Several items take one floor typed once.
+  await pick("بلاط", "سلك");
+  const batch = page.getByTestId("tk-batch");
+  await batch.getByLabel("الدور").fill("الأول");
+  await batch.getByRole("button", { name: "طبّق" }).click();
+  await expect.poll(async () => (await stored()).meas.filter((m) => m.floor === "الأول").map((m) => m.id).sort(), { timeout: 10_000 }).toEqual(["a1", "l1"]);
+
+  // The place's repetition is kept within 1-200 as a whole number; 1 is not stored.
+  const repeat = page.getByTestId("tk-items").getByRole("spinbutton", { name: /^تكرار .*الأول/ });
+  const mults = async () => (await stored()).places?.mult ?? {};
+  for (const [typed, kept] of [["250", [200]], ["1.4", []], ["3.6", [4]]] as const) {
+    await repeat.fill(typed);
+    await repeat.blur();
+    await expect.poll(async () => Object.values(await mults()), { timeout: 10_000 }).toEqual(kept);
+  }
+
+  await page.getByRole("button", { name: "افتح قفل الكل" }).click();
+  await expect(notice).toHaveText("لا بنود مقفلة.");
+  // Deleting everything asks first.
+  await page.getByTestId("tk-items").getByRole("button", { name: "احذف الكل", exact: true }).click();
+  const ask = page.getByRole("dialog");
+  await expect(ask).toContainText("احذف كل بنود هذا المخطط؟");
+  await ask.getByRole("button", { name: "إلغاء" }).click();
+  await expect(items).toHaveCount(4);
+  await page.getByTestId("tk-items").getByRole("button", { name: "احذف الكل", exact: true }).click();
+  await ask.getByRole("button", { name: "احذف الكل" }).click();
+  await expect(items).toHaveCount(0);
+  await expect.poll(async () => (await stored()).meas.length, { timeout: 10_000 }).toBe(0);
+  expect(problems).toEqual([]);
+});
