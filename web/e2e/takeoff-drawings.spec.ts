@@ -58,3 +58,51 @@ test("the sheets of the project's linked folder are sent for analysis together",
   await expect(pages.getByTestId("an-page-source")).toHaveText(["A-101 مسقط.pdf · صفحة 1", "A-102 مسقط.pdf · صفحة 1"]);
   expect(problems).toEqual([]);
 });
+
+test("the open drawing is removed from the project and the next one opens; a listed drawing whose file is gone is picked again, a different file only after asking", async ({ page, baseURL }) => {
+  const ground = join(folder, "الأرضي.pdf");
+  const first = join(folder, "الأول.pdf");
+  const other = join(folder, "السطح.pdf");
+  writeFileSync(ground, await sheet("GROUND FLOOR PLAN"));
+  writeFileSync(first, await sheet("FIRST FLOOR PLAN"));
+  writeFileSync(other, await sheet("ROOF PLAN"));
+  await newProject(page, `إزالة ${Date.now()}`);
+  await page.keyboard.press("Control+4");
+  const ws = page.getByTestId("tk-workspace");
+  for (const f of [ground, first]) {
+    await testEndpoint(baseURL, "dialogs", [[f]]);
+    await page.getByTestId("tk-pick").click();
+    await expect(ws.getByTestId("tk-scale")).toHaveText("المقياس 1:100");
+    if (f === ground) await ws.getByRole("button", { name: "المخططات" }).click();
+  }
+  await expect(ws.getByTestId("tk-drawing-name")).toHaveText("الأول");
+  // Asked as a dangerous step; refused, nothing changes.
+  await ws.getByRole("button", { name: "أزل هذا المخطط من المشروع" }).click();
+  const ask = page.getByRole("dialog");
+  await expect(ask).toContainText("أزل «الأول» من المشروع");
+  await ask.getByRole("button", { name: "إلغاء" }).click();
+  await expect(ws.getByTestId("tk-drawing-name")).toHaveText("الأول");
+  await ws.getByRole("button", { name: "أزل هذا المخطط من المشروع" }).click();
+  await ask.getByRole("button", { name: "موافق" }).click();
+  await expect(ws.getByTestId("tk-drawing-name")).toHaveText("الأرضي");
+  await ws.getByRole("button", { name: "المخططات" }).click();
+  await expect(page.getByTestId("tk-last")).toHaveText("الأرضي");
+  await expect(page.getByTestId("tk-drawings").getByRole("listitem")).toHaveCount(0);
+
+  // The file moved away: the user is told, picks another file, and is asked before it opens as new.
+  rmSync(ground);
+  await testEndpoint(baseURL, "dialogs", [[other]]);
+  await page.getByTestId("tk-last").click();
+  await expect(ask).toContainText("تعذّرت قراءة ملف «الأرضي» من مكانه. اختره من جديد.");
+  await ask.getByRole("contentinfo").getByRole("button").first().click();
+  await expect(ask).toContainText("هذا الملف ليس المخطط «الأرضي» الذي حصرت عليه");
+  await ask.getByRole("button", { name: "إلغاء" }).click();
+  await expect(ws).toHaveCount(0);
+  await testEndpoint(baseURL, "dialogs", [[other]]);
+  await page.getByTestId("tk-last").click();
+  await ask.getByRole("contentinfo").getByRole("button").first().click();
+  await expect(ask).toContainText("هذا الملف ليس المخطط «الأرضي»");
+  await ask.getByRole("contentinfo").getByRole("button").first().click();
+  await expect(ws.getByTestId("tk-drawing-name")).toHaveText("السطح");
+  expect(problems).toEqual([]);
+});
