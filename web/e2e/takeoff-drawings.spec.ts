@@ -21,6 +21,18 @@ test.afterEach(() => rmSync(folder, { recursive: true, force: true }));
 
 const sheet = (title: string) => makePdf([{ content: "2 w 100 100 m 900 100 l 900 700 l 100 700 l h S " + text(`${title} SCALE 1:100`, 600, 40, 10) }]);
 
+/** Opens each drawing on the take-off page in turn (back to the list between them); the last stays open. */
+async function openInTurn(page: import("@playwright/test").Page, baseURL: string | undefined, files: readonly string[]) {
+  const ws = page.getByTestId("tk-workspace");
+  for (const [i, f] of files.entries()) {
+    await testEndpoint(baseURL, "dialogs", [[f]]);
+    await page.getByTestId("tk-pick").click();
+    await expect(ws.getByTestId("tk-scale")).toHaveText("المقياس 1:100");
+    if (i < files.length - 1) await ws.getByRole("button", { name: "المخططات" }).click();
+  }
+  return ws;
+}
+
 test("the open workspace switches to another drawing of the project", async ({ page, baseURL }) => {
   const ground = join(folder, "الأرضي.pdf");
   const first = join(folder, "الأول.pdf");
@@ -28,13 +40,7 @@ test("the open workspace switches to another drawing of the project", async ({ p
   writeFileSync(first, await sheet("FIRST FLOOR PLAN"));
   await newProject(page, `مخططان ${Date.now()}`);
   await page.keyboard.press("Control+4");
-  for (const f of [ground, first]) {
-    await testEndpoint(baseURL, "dialogs", [[f]]);
-    await page.getByTestId("tk-pick").click();
-    await expect(page.getByTestId("tk-workspace").getByTestId("tk-scale")).toHaveText("المقياس 1:100");
-    if (f === ground) await page.getByTestId("tk-workspace").getByRole("button", { name: "المخططات" }).click();
-  }
-  const ws = page.getByTestId("tk-workspace");
+  const ws = await openInTurn(page, baseURL, [ground, first]);
   await expect(ws.getByTestId("tk-drawing-name")).toHaveText("الأول");
   await ws.getByRole("combobox", { name: "المخطط" }).selectOption({ label: "الأرضي" });
   await expect(page.getByTestId("tk-workspace").getByTestId("tk-drawing-name")).toHaveText("الأرضي");
@@ -69,13 +75,7 @@ test("the open drawing is removed from the project and the next one opens; a lis
   writeFileSync(other, await sheet("ROOF PLAN"));
   await newProject(page, `إزالة ${Date.now()}`);
   await page.keyboard.press("Control+4");
-  const ws = page.getByTestId("tk-workspace");
-  for (const f of [ground, first]) {
-    await testEndpoint(baseURL, "dialogs", [[f]]);
-    await page.getByTestId("tk-pick").click();
-    await expect(ws.getByTestId("tk-scale")).toHaveText("المقياس 1:100");
-    if (f === ground) await ws.getByRole("button", { name: "المخططات" }).click();
-  }
+  const ws = await openInTurn(page, baseURL, [ground, first]);
   await expect(ws.getByTestId("tk-drawing-name")).toHaveText("الأول");
   // Asked as a dangerous step; refused, nothing changes.
   await ws.getByRole("button", { name: "أزل هذا المخطط من المشروع" }).click();
@@ -127,13 +127,7 @@ test("a code defined otherwise in another drawing is reported and unified; a col
   };
 
   await page.keyboard.press("Control+4");
-  const ws = page.getByTestId("tk-workspace");
-  for (const f of [first, ground]) {
-    await testEndpoint(baseURL, "dialogs", [[f]]);
-    await page.getByTestId("tk-pick").click();
-    await expect(ws.getByTestId("tk-scale")).toHaveText("المقياس 1:100");
-    if (f === first) await ws.getByRole("button", { name: "المخططات" }).click();
-  }
+  const ws = await openInTurn(page, baseURL, [first, ground]);
   // Opened beside a drawing whose D1 is blue, the two orange doors are reported.
   await expect(ws.locator(".tk-notice").filter({ hasText: "رمزها معرّف بغير هذا في مخططات أخرى من المشروع" })).toBeVisible();
   const list = page.getByTestId("tk-items");
