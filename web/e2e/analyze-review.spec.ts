@@ -10,7 +10,7 @@ import { python } from "../src/plans/cad/testFixtures";
 import { makePdf, text } from "../src/plans/testing/pdfFixtures";
 import { expect, test, testEndpoint } from "./fixtures";
 import { DXF_SCRIPT } from "./dxfPlans";
-import { newProject, openPage, pickForAnalysis, storedDb } from "./helpers";
+import { openPage, pickOnAnalyze, storedDb } from "./helpers";
 import { fake } from "./service";
 
 let folder = "";
@@ -170,8 +170,7 @@ test("the review's positions are saved as an annotated PDF: the marked sheet wit
         { key: "s2", trade: "finishes", proposed: { description: "دهان", unit: "م²", qty: 50 }, basis: { kind: "pdf-vector", confidence: 0.9 } },
       ] } },
   });
-  await newProject(page, `مواضع ${Date.now()}`);
-  await pickForAnalysis(page, baseURL, pdf);
+  await pickOnAnalyze(page, baseURL, pdf, "مواضع");
   await expect(page.getByTestId("an-pages").locator("tbody tr")).toHaveCount(1, { timeout: 30_000 });
   await page.getByTestId("an-takeoff").click();
   await expect(page.getByTestId("an-review")).toBeVisible({ timeout: 30_000 });
