@@ -497,3 +497,36 @@ test("the list approves items awaiting review, merges only items of one kind, ed
   await expect.poll(async () => (await stored()).meas.length, { timeout: 10_000 }).toBe(0);
   expect(problems).toEqual([]);
 });
+
+test("Ctrl+Z names the item it takes away, Ctrl+Y brings it back, and a separator line is undone as a line", async ({ page, baseURL }) => {
+  const { ws, key, tools, items } = await openDrawing(page, baseURL, "تراجع", PLAN);
+  const notice = ws.locator(".tk-notice");
+  const stored = async () => {
+    const text = await page.evaluate((key) => window.__BRS_IPC__!.invoke("takeoff_load", { key }), key);
+    const doc = JSON.parse(String(text)) as { meas?: unknown[]; seps?: unknown[] };
+    return [doc.meas?.length ?? 0, doc.seps?.length ?? 0];
+  };
+  await tools.getByRole("button", { name: "مساحة بمستطيل" }).click();
+  await rectangle(page, 200, 200, 4, 3);
+  await expect(items).toHaveCount(1);
+  await page.keyboard.press("Control+z");
+  await expect(notice).toHaveText("أُزيل البند «مساحة 1».");
+  await expect(items).toHaveCount(0);
+  await expect.poll(stored, { timeout: 10_000 }).toEqual([0, 0]);
+  await page.keyboard.press("Control+y");
+  await expect(notice).toHaveText("تمت إعادة الخطوة.");
+  await expect(items).toHaveCount(1);
+  await expect.poll(stored, { timeout: 10_000 }).toEqual([1, 0]);
+
+  await tools.getByRole("button", { name: "خط فاصل بين الغرف" }).click();
+  await clickAt(page, 500, 200);
+  await clickAt(page, 500, 500);
+  await expect.poll(stored, { timeout: 10_000 }).toEqual([1, 1]);
+  await page.keyboard.press("Control+z");
+  await expect(notice).toHaveText("تم التراجع عن آخر بُعد أو خط فاصل.");
+  await expect.poll(stored, { timeout: 10_000 }).toEqual([1, 0]);
+  // The next undo goes on to the item, not the line.
+  await page.keyboard.press("Control+z");
+  await expect(notice).toHaveText("أُزيل البند «مساحة 1».");
+  expect(problems).toEqual([]);
+});
