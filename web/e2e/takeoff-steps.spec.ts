@@ -466,6 +466,15 @@ test("the list approves items awaiting review, merges only items of one kind, ed
   await page.getByRole("button", { name: "ادمجها في بند واحد" }).click();
   await expect(items).toHaveCount(4);
   await expect.poll(async () => (await stored()).meas.find((m) => m.id === "a1")?.areas?.length, { timeout: 10_000 }).toBe(3);
+  // One of its shapes, named on the card, is split off as an item of its own under that name.
+  const shapes = page.getByTestId("tk-card").getByTestId("tk-shapes").getByRole("listitem");
+  await expect(shapes).toHaveCount(3);
+  await shapes.nth(2).getByRole("textbox", { name: "اسم الشكل" }).fill("رخام المدخل");
+  await shapes.nth(2).getByRole("button", { name: "افصله بنداً" }).click();
+  await expect(notice).toHaveText("فُصل «رخام المدخل» بنداً.");
+  await expect(items).toHaveCount(5);
+  await expect.poll(async () => (await stored()).meas.map((m) => [(m as { name?: string }).name, m.areas?.length ?? 0]), { timeout: 10_000 })
+    .toEqual([["حساس حركة", 0], ["جرس", 0], ["بلاط", 2], ["رخام المدخل", 1], ["سلك", 0]]);
 
   // Several items take one floor typed once.
   await pick("بلاط", "سلك");
@@ -490,7 +499,7 @@ test("the list approves items awaiting review, merges only items of one kind, ed
   const ask = page.getByRole("dialog");
   await expect(ask).toContainText("احذف كل بنود هذا المخطط؟");
   await ask.getByRole("button", { name: "إلغاء" }).click();
-  await expect(items).toHaveCount(4);
+  await expect(items).toHaveCount(5);
   await page.getByTestId("tk-items").getByRole("button", { name: "احذف الكل", exact: true }).click();
   await ask.getByRole("button", { name: "احذف الكل" }).click();
   await expect(items).toHaveCount(0);
