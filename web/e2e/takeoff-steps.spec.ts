@@ -539,3 +539,21 @@ test("Ctrl+Z names the item it takes away, Ctrl+Y brings it back, and a separato
   await expect(notice).toHaveText("أُزيل البند «مساحة 1».");
   expect(problems).toEqual([]);
 });
+
+test("an item moved down passes the next item of its own place; dragged onto an item of another place it takes that place", async ({ page, baseURL }) => {
+  const square = (x: number) => [[x, 400], [x + M, 400], [x + M, 400 + M], [x, 400 + M]];
+  const item = (id: string, name: string, floor: string, x: number) => ({ id, name, kind: "area", bldg: "فيلا", floor, areas: [{ page: 1, poly: square(x) }] });
+  const { key, items } = await openDrawing(page, baseURL, "ترتيب", PLAN, { meas: [
+    item("a", "بلاط", "الأرضي", 150), item("b", "رخام", "الأول", 250), item("c", "دهان", "الأرضي", 350),
+  ] });
+  const order = async () => {
+    const text = await page.evaluate((key) => window.__BRS_IPC__!.invoke("takeoff_load", { key }), key);
+    return (JSON.parse(String(text)) as { meas: { id: string; floor?: string }[] }).meas.map((m) => `${m.id}:${m.floor ?? ""}`);
+  };
+  const row = (name: string) => items.filter({ has: page.locator("bdi", { hasText: new RegExp(`^${name}$`) }) });
+  await row("بلاط").getByRole("button", { name: "▼" }).click();
+  await expect.poll(order, { timeout: 10_000 }).toEqual(["c:الأرضي", "b:الأول", "a:الأرضي"]);
+  await row("رخام").dragTo(row("دهان"), { targetPosition: { x: 20, y: 2 } });
+  await expect.poll(order, { timeout: 10_000 }).toEqual(["b:الأرضي", "c:الأرضي", "a:الأرضي"]);
+  expect(problems).toEqual([]);
+});
