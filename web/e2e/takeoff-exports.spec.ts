@@ -8,7 +8,7 @@ import { join } from "node:path";
 import { makePdf, text } from "../src/plans/testing/pdfFixtures";
 import { fileKey, takeoffKey } from "../src/takeoff/keys";
 import { expect, test, testEndpoint } from "./fixtures";
-import { newProjectId } from "./helpers";
+import { newProjectId, viewMenu } from "./helpers";
 
 const python = existsSync("/usr/bin/python3") ? "/usr/bin/python3" : "python3"; // the Debian python carries openpyxl
 const READ = `
@@ -105,7 +105,7 @@ test("the sheets' PDF holds only the items chosen in its dialog, over the drawin
   const problems: string[] = [];
   page.on("pageerror", (e) => problems.push(e.message));
   const ws = await openWithTakeoff(page, baseURL);
-  await ws.getByRole("slider", { name: "تبهيت الرسم" }).fill("60");
+  await (await viewMenu(ws)).getByRole("slider", { name: "تبهيت الرسم" }).fill("60");
   await expect(ws.getByTestId("tk-fade")).toHaveCSS("opacity", "0.6");
   await ws.getByTestId("tk-export").click();
   await ws.getByRole("menuitem", { name: "صدّر لوحات الحصر PDF…" }).click();

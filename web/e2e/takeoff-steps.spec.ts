@@ -557,3 +557,29 @@ test("an item moved down passes the next item of its own place; dragged onto an 
   await expect.poll(order, { timeout: 10_000 }).toEqual(["b:الأرضي", "c:الأرضي", "a:الأرضي"]);
   expect(problems).toEqual([]);
 });
+
+test("an item's quantity template opens in the designer over the take-off, where a copy of it is made", async ({ page, baseURL }) => {
+  const stair = { id: "st1", name: "درج 18 نائمة", kind: "count", qt: "stair", tv: { w: 1.2, n: 18, g: 30 }, hits: [{ page: 1, cx: 300, cy: 300, box: [290, 290, 310, 310] }], off: [] };
+  // the same stair drawn as its tread lines, which its counting template cannot read
+  const asLines = { id: "st2", name: "درج بالخطوط", kind: "length", qt: "stair", lines: [200, 210, 220].map((y) => ({ page: 1, pts: [[500, y], [560, y]] })) };
+  const { ws, items } = await openDrawing(page, baseURL, "قالب البند", PLAN, { meas: [stair, asLines] });
+  const warning = page.getByTestId("tk-card").getByRole("note").filter({ hasText: "يبدو أن الدرج رُسم خطوطاً" });
+  await items.filter({ hasText: "درج بالخطوط" }).click();
+  await expect(warning).toBeVisible();
+  await items.filter({ hasText: "درج 18 نائمة" }).click();
+  await expect(warning).toHaveCount(0);
+  await page.getByTestId("tk-card").getByRole("button", { name: "قالب الكميات «درج»…" }).click();
+  const editor = page.getByRole("dialog", { name: "قوالب الكميات" });
+  // opened on the item's own template, which is built in: read only, to be copied
+  await expect(editor.getByRole("textbox", { name: "اسم القالب" })).toHaveValue("درج");
+  await expect(editor.getByRole("textbox", { name: "اسم القالب" })).not.toBeEditable();
+  await editor.getByRole("button", { name: "نسخ" }).click();
+  const label = `درج رخام R ${Date.now()}`;
+  await editor.getByRole("textbox", { name: "اسم القالب" }).fill(label);
+  await expect.poll(async () => ((await storedDb<{ settings: { qtyTemplates?: { label: string }[] } }>(page)).settings.qtyTemplates ?? []).map((t) => t.label)).toContain(label);
+  await editor.getByRole("button", { name: "إغلاق" }).click();
+  await expect(editor).toHaveCount(0);
+  // the take-off is still open under it
+  await expect(ws.getByTestId("tk-canvas")).toBeVisible();
+  expect(problems).toEqual([]);
+});

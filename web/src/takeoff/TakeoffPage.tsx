@@ -13,7 +13,7 @@ import { pageSegments, type Segment } from "../plans/vectors";
 import { symbolLengths } from "./items/symbolLength";
 import { api } from "../shell/api";
 import { ask, inform } from "../shell/dialogs";
-import type { PageProps } from "../shell/pages";
+import { SAVE_PROJECT_EVENT, type PageProps } from "../shell/pages";
 import { ANALYSIS_PAGE } from "../shell/routes";
 import { drawingsOf, dropChoice, earlierFor, folderSheets, kindOf, lastOpened, linesFrom, rememberLast, replacedBy, revisionOf, shownName, sizeMb, wantsCopy, type StoredDoc } from "./drawingRules";
 import { takeoffKey } from "./keys";
@@ -494,6 +494,7 @@ function ProjectTakeoff({ project, handed, start, go, row, rowDesc }: { project:
           otherDrawings={drawings.filter((d) => d.key !== opened.drawing.key).map((d) => ({ key: d.key, name: shownName(d.name) }))}
           onCopyToDrawing={copyToDrawing}
           incoming={copied && copied.key === opened.drawing.key ? copied.copy : null}
+          saveProject={() => window.dispatchEvent(new Event(SAVE_PROJECT_EVENT))}
         />
       ) : (
         <div className="tk-start">

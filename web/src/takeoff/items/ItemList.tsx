@@ -378,6 +378,15 @@ export function ItemList({ session, rows, projectId, drawingKey, notify, show, s
             session.change({ tkeep: [...selected] }, "v");
             notify(translate("عُزل {n} بنداً: يظهر وحده على اللوحة وفي القائمة. «أظهر الكل» يعيد البقية.", { n: selected.length }));
           }}>{translate("اعزلها")}</button>
+          {(() => {
+            // Hidden items leave the sheet only: the list and the quantities keep them.
+            const off = selected.every((id) => meas.find((m) => m.id === id)?.hidden === true);
+            return (
+              <button type="button" onClick={() => change(meas.map((m) => (!selected.includes(m.id) ? m : off ? withField(m, "hidden", undefined) : { ...m, hidden: true })))}>
+                {off ? translate("أظهره على اللوحة") : translate("أخفه من اللوحة (يبقى في القائمة والكمية)")}
+              </button>
+            );
+          })()}
         </div>
       )}
 
