@@ -52,6 +52,16 @@ test("a template made in the designer is exported and imported back through its 
   await expect.poll(async () => (await ownTemplates(page)).map((t) => t.label)).toContain(label);
 });
 
+test("the settings open the quantity-template designer and it closes back to them", async ({ page }) => {
+  await openFromPalette(page, "الإعدادات");
+  await expect(page.getByRole("heading", { name: "الإعدادات" })).toBeVisible();
+  await page.getByRole("button", { name: "قوالب الكميات…" }).click();
+  const editor = page.getByRole("dialog", { name: "قوالب الكميات" });
+  await expect(editor.getByRole("button", { name: "قالب جديد" })).toBeVisible();
+  await editor.getByRole("button", { name: "إغلاق" }).click();
+  await expect(page.getByRole("heading", { name: "الإعدادات" })).toBeVisible();
+});
+
 test("the price library's menu leads to the import of supplier offers", async ({ page }) => {
   await openFromPalette(page, "مكتبة الأسعار");
   await page.locator("summary", { hasText: "المزيد" }).click();

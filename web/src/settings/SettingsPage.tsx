@@ -93,6 +93,7 @@ function SettingsScreen({ go }: PageProps) {
           <input type="checkbox" disabled={!split} checked={s.lockQty === true} onChange={(e) => tick({ lockQty: e.target.checked })} />
           {translate("اقفل الكميات بعد تسليمها للتسعير")}
         </label>
+        <button type="button" className="btn" onClick={() => go({ page: "qty-templates", from: "settings" })}>{translate("قوالب الكميات…")}</button>
       </fieldset>
 
       <fieldset className="panel">

@@ -15,6 +15,7 @@ export const SETTINGS_DICTIONARY: Readonly<Record<string, string>> = {
   "اسم الشركة": "Company name",
   "اطبع الختم على عروض الأسعار": "Print the stamp on quotations",
   "اقفل الكميات بعد تسليمها للتسعير": "Lock quantities once handed over for pricing",
+  "قوالب الكميات…": "Quantity templates…",
   "الإعدادات": "Settings",
   "البيانات والنسخ الاحتياطية": "Data and backups",
   "الختم": "Stamp",
