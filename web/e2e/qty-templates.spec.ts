@@ -111,6 +111,10 @@ test("the designer opens from the settings and the palette; formulas are built f
   await editor.getByRole("button", { name: "نسخ" }).click();
   await expect(editor.getByRole("textbox", { name: "اسم القالب" })).toHaveValue(`${builtIn} (نسخة)`);
   await expect.poll(async () => (await ownTemplates(page)).filter((t) => t.label === `${builtIn} (نسخة)`).length).toBeGreaterThan(0);
+  // The copy is deleted again after the question: the company's list is left as it was.
+  await editor.getByRole("button", { name: "حذف", exact: true }).click();
+  await page.getByRole("dialog").filter({ hasText: "حذف القالب" }).locator("button.btn.primary").click();
+  await expect.poll(async () => (await ownTemplates(page)).filter((t) => t.label === `${builtIn} (نسخة)`).length).toBe(0);
   await editor.getByRole("button", { name: "إغلاق" }).click();
 
   // The palette leads there from anywhere.
