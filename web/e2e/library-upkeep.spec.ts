@@ -1,7 +1,8 @@
 // Keeping the price library up to date: the request for prices that went stale (renewed by a typed price,
 // kept by "still valid", exported as a request workbook), merging a library workbook from another device,
 // an item's price analysis saved as a template and applied to another item, its suppliers compared, and the
-// material templates edited; a material resource priced from the price guide.
+// material templates edited; a material resource priced from the price guide; earlier calculations turned into
+// analysis rows.
 import { execFileSync } from "node:child_process";
 import { existsSync, readdirSync } from "node:fs";
 import { join } from "node:path";
@@ -304,5 +305,29 @@ test("a material resource takes a reference price from the price guide, converte
   const row = page.locator("tr", { hasText: name });
   await expect(row).toContainText("0.29");
   await expect(row).toContainText("+سعر واحد آخر");
+  expect(state.problems).toEqual([]);
+});
+
+test("an item's earlier material and labour calculations become analysis rows at the same price", async ({ page, baseURL }) => {
+  const stamp = Date.now();
+  const name = `بلاط سيراميك للحمامات ${stamp}`;
+  const item = {
+    id: crypto.randomUUID(), code: "", division: "finishes", category: "", name, spec: "", unit: "م²",
+    materialCalc: [{ name: `بلاط ${stamp}`, unit: "م²", per: 1.05, price: 55 }, { name: `لاصق ${stamp}`, unit: "كجم", per: 5, price: 1 }],
+    laborCalc: { wage: 200, crew: 2, output: 20 },
+  };
+  const project = { id: crypto.randomUUID(), name: `حسابات قديمة ${stamp}`, lines: [] };
+  await openProjectFile(page, baseURL, state.folder, project, { items: [item] });
+  await expect.poll(async () => (await storedDb<Db>(page)).items.some((i) => i.name === name)).toBe(true);
+  await openFromPalette(page, "مكتبة الأسعار");
+  await page.getByRole("cell", { name: new RegExp(name) }).first().click();
+  const dialog = page.getByRole("dialog").first();
+  const analysis = dialog.locator("section.analysis");
+  await analysis.getByRole("button", { name: "حوّل الحساب إلى عناصر" }).click();
+  // Tiles 1.05 × 55 and adhesive 5 × 1 for the materials, a crew of 2 at 200 a day laying 20 m².
+  await expect(analysis.getByRole("spinbutton", { name: "الكمية لكل وحدة بند" })).toHaveCount(3);
+  await expect(analysis).toContainText("المجموع لكل م²: 82.75");
+  await saveItem(page, dialog);
+  await expect.poll(async () => (await storedDb<Db>(page)).items.find((i) => i.name === name)?.analysis?.length).toBe(3);
   expect(state.problems).toEqual([]);
 });

@@ -11,7 +11,7 @@ import {
   asRotation, autoRotation, cadUnitNote, movedSheet, toScreen, compareImages, COMPARE_SIZE, deleteSheet, drawingAreaView, fit, pan, sameView, RENDER_SIZE, rotated, shapesOnSheet, showBoxView, textDirection, toPage, visibleSheets, withoutSheet, wheelFactor, zoomAt,
   type Rotation, type View,
 } from "./canvasRules";
-import { activeElementOf, canvasToolsOf, countElementOf, divisionsOf, useDiscipline } from "./catalogue/active";
+import { activeElementOf, canvasToolsOf, countElementOf, divisionsOf, panelToolsOf, useDiscipline } from "./catalogue/active";
 import { CatalogueBar, type CatalogueChoice } from "./catalogue/CatalogueBar";
 import { CountTools } from "./count/CountTools";
 import { metresPerPoint } from "./document";
@@ -32,6 +32,7 @@ import { setElementTaker } from "./measure/hooks";
 import { redetectDoors, setRoomDoorFinder } from "./walls/roomDoors";
 import type { Meas } from "./document";
 import { countStops, itemView, nextStop, rowItem } from "./showItem";
+import { RoomBrowser } from "./items/RoomBrowser";
 import type { QtyRow } from "./items/rows";
 
 export interface WorkspaceProps {
@@ -173,8 +174,11 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
   // The catalogue element active in the tool bar: the items measured meanwhile carry it.
   const [choice, setChoice] = useState<CatalogueChoice | null>(null);
   const element = choice ? activeElementOf(choice.element, choice.chosen, choice.typed) : null;
+  const panelOffered = choice ? panelToolsOf(choice.element) : [];
   const discipline = useDiscipline();
-  const thumbs = useThumbs(drawing.doc, shown, browser);
+  // The browser's tabs: the sheets (their pictures made only while shown) and the rooms with their counts.
+  const [tab, setTab] = useState<"sheets" | "rooms">("sheets");
+  const thumbs = useThumbs(drawing.doc, shown, browser && tab === "sheets");
   // On a narrow window the browser lies over the sheet: it steps aside when it would cover a newly
   // selected shape, and comes back once the selection is cleared.
   const [narrow, setNarrow] = useState(() => typeof window !== "undefined" && window.innerWidth < NARROW);
@@ -541,7 +545,10 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
         {previous && (
           <button type="button" aria-pressed={comparing} onClick={() => setComparing((c) => !c)}>{translate("قارن بالنسخة السابقة")}</button>
         )}
-        <button type="button" aria-pressed={counting} onClick={() => setCounting((c) => !c)}>{translate("العدّ")}</button>
+        <button
+          type="button" aria-pressed={counting} onClick={() => setCounting((c) => !c)}
+          data-offered={panelOffered.length ? "" : undefined} title={panelOffered.length ? translate("من طرق قياس العنصر النشط") : undefined}
+        >{translate("العدّ")}</button>
         <button type="button" onClick={onRevision}>{translate("أضف نسخة معدّلة من المخطط…")}</button>
         <ViewMenu
           browser={browser} onBrowser={showBrowser} layers={layersShown} onLayers={toggleLayers}
@@ -588,45 +595,55 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
           {pageTools?.(setMessage)}
           <SavedViews session={session} />
           {browser && <button type="button" onClick={() => showBrowser(false)}>{translate("أخفِ المتصفح (يظهر من «عرض»)")}</button>}
-          <ol data-testid="tk-sheets">
-            {ordered.filter((s) => shown.includes(s.index)).map((s) => (
-              <li
-                key={s.index}
-                draggable
-                onDragStart={() => { dragged.current = s.index; }}
-                onDragOver={(e) => { if (dragged.current !== null) e.preventDefault(); }}
-                onDrop={(e) => {
-                  e.preventDefault();
-                  const from = dragged.current;
-                  dragged.current = null;
-                  if (from !== null && from !== s.index) moveSheet(from, ordered.findIndex((x) => x.index === s.index));
-                }}
-              >
-                <button
-                  type="button"
-                  aria-current={s.index === page}
-                  title={translate("اسحب اللوحة لتغيير ترتيبها، أو Alt+↑ وAlt+↓")}
-                  onClick={() => setPage(s.index)}
-                  onKeyDown={(e) => {
-                    if (!e.altKey || (e.key !== "ArrowUp" && e.key !== "ArrowDown")) return;
-                    e.preventDefault();
-                    const at = ordered.findIndex((x) => x.index === s.index);
-                    // past the deleted sheets next to it, to the next sheet on the list
-                    let to = at;
-                    do to += e.key === "ArrowUp" ? -1 : 1; while (to >= 0 && to < ordered.length && !shown.includes(ordered[to]!.index));
-                    if (to >= 0 && to < ordered.length) moveSheet(s.index, to);
-                    const el = e.currentTarget;
-                    requestAnimationFrame(() => el.focus());
-                  }}
-                >
-                  {browser && thumbs.get(s.index) ? <img src={thumbs.get(s.index)} alt="" width={160} /> : null}
-                  <span>{s.index}. {s.title}</span>
-                </button>
-              </li>
-            ))}
-          </ol>
-          {state.sorder && (
-            <button type="button" onClick={() => session.change({ sorder: undefined }, null)}>{translate("رتّب اللوحات حسب الأدوار")}</button>
+          <div role="tablist" className="tk-browser-tabs" aria-label={translate("متصفح المشروع")}>
+            <button type="button" role="tab" aria-selected={tab === "sheets"} onClick={() => setTab("sheets")}>{translate("اللوحات")}</button>
+            <button type="button" role="tab" aria-selected={tab === "rooms"} onClick={() => setTab("rooms")}>{translate("الغرف")}</button>
+          </div>
+          {tab === "rooms" ? (
+            <RoomBrowser meas={state.meas} pages={shown} page={page} onShow={(id, p, b) => { setSelection(session, [id]); showBox(p, b, { always: true }); }} />
+          ) : (
+            <>
+              <ol data-testid="tk-sheets">
+                {ordered.filter((s) => shown.includes(s.index)).map((s) => (
+                  <li
+                    key={s.index}
+                    draggable
+                    onDragStart={() => { dragged.current = s.index; }}
+                    onDragOver={(e) => { if (dragged.current !== null) e.preventDefault(); }}
+                    onDrop={(e) => {
+                      e.preventDefault();
+                      const from = dragged.current;
+                      dragged.current = null;
+                      if (from !== null && from !== s.index) moveSheet(from, ordered.findIndex((x) => x.index === s.index));
+                    }}
+                  >
+                    <button
+                      type="button"
+                      aria-current={s.index === page}
+                      title={translate("اسحب اللوحة لتغيير ترتيبها، أو Alt+↑ وAlt+↓")}
+                      onClick={() => setPage(s.index)}
+                      onKeyDown={(e) => {
+                        if (!e.altKey || (e.key !== "ArrowUp" && e.key !== "ArrowDown")) return;
+                        e.preventDefault();
+                        const at = ordered.findIndex((x) => x.index === s.index);
+                        // past the deleted sheets next to it, to the next sheet on the list
+                        let to = at;
+                        do to += e.key === "ArrowUp" ? -1 : 1; while (to >= 0 && to < ordered.length && !shown.includes(ordered[to]!.index));
+                        if (to >= 0 && to < ordered.length) moveSheet(s.index, to);
+                        const el = e.currentTarget;
+                        requestAnimationFrame(() => el.focus());
+                      }}
+                    >
+                      {browser && thumbs.get(s.index) ? <img src={thumbs.get(s.index)} alt="" width={160} /> : null}
+                      <span>{s.index}. {s.title}</span>
+                    </button>
+                  </li>
+                ))}
+              </ol>
+              {state.sorder && (
+                <button type="button" onClick={() => session.change({ sorder: undefined }, null)}>{translate("رتّب اللوحات حسب الأدوار")}</button>
+              )}
+            </>
           )}
         </nav>
         <div
@@ -658,7 +675,7 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
             doc={drawing.doc} session={session} meas={state.meas} hidden={state.hidden} layers={drawing.layers} pages={shown} page={page}
             sheet={sheet} view={view} rot={rot} size={size} scaleOf={(p) => state.scales.get(p) ?? (p === page ? scale?.value ?? null : null)}
             open={counting} onClose={() => setCounting(false)}
-            element={choice && element ? countElementOf(choice.element, element) : null} discipline={divisionsOf(discipline)}
+            element={choice && element ? countElementOf(choice.element, element) : null} discipline={divisionsOf(discipline)} offered={panelOffered}
           />
           {rendering && <div className="tk-busy" role="status">{translate("يرسم اللوحة…")}</div>}
           {compare?.note && <div className="tk-busy" role="status">{compare.note}</div>}

@@ -25,6 +25,7 @@ export const TAKEOFF_DICTIONARY: Readonly<Record<string, string>> = {
   "على هذه اللوحة قياسات ستُحذف معها. احذفها؟": "This sheet has measurements that will be deleted with it. Delete it?",
   "({l} بنداً في المشروع من هذا المخطط)": "({l} project lines come from this drawing)",
   "أزل «{n}» من المشروع": "Remove «{n}» from the project",
+  "أزل هذا المخطط من المشروع": "Remove this drawing from the project",
   "أزل": "Remove",
   "أضف نسخة معدّلة من المخطط…": "Add a revised version of the drawing…",
   "أعد اللوحات المحذوفة ({n})": "Restore deleted sheets ({n})",

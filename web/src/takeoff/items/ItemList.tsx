@@ -181,7 +181,7 @@ export function ItemList({ session, rows, projectId, drawingKey, notify, show, s
     <ItemCard
       m={m} rows={projectRowsNow} setField={setField} palette={palette} onColour={(c) => change(recolour(meas, m.id, c, selected))} db={db} city={city}
       replace={(next) => change(meas.map((x) => (x.id === next.id ? next : x)))} shapes={shapesOf} onSplit={split} all={meas}
-      onSelect={(id) => setSelected([id])} onAddColour={addColour} onMove={moveTo} onShow={show}
+      onAddColour={addColour} onMove={moveTo} onShow={show}
       template={str(m.qt) ? templateOf(str(m.qt), (db.settings as Record<string, unknown>).qtyTemplates) : undefined}
     />
   );

@@ -210,4 +210,7 @@ export const ITEMS_DICTIONARY: Readonly<Record<string, string>> = {
   "وحدة ثانية": "Second unit",
   "وزن المتر (كجم/م)": "Weight per metre (kg/m)",
   "قرّب عليه": "Zoom to it",
+  "لا غرف مرسومة بعد: ارسمها بأداة «غرفة بنقرة داخلها».": "No rooms drawn yet: draw them with the “Room by one click inside it” tool.",
+  "غرفة": "Room",
+  "متصفح المشروع": "Project browser",
 };
