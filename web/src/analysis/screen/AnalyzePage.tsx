@@ -49,6 +49,9 @@ export function AnalyzePage({ route, go }: PageProps) {
   const recent = recentAnalyses(db.projects);
   const [choice, setChoice] = useState<TakeoffChoice | undefined>(undefined);
   const abort = useRef<AbortController | null>(null);
+  // Files chosen again start over, even the same ones.
+  const opened = useRef(0);
+  const screenKey = (files: readonly FileEntry[]) => `${opened.current}|${files.map((f) => f.path).join("|")}`;
   useEffect(() => () => { abort.current?.abort(); setJob(JOB_KEY, null); }, []);
 
   async function readPlan(file: FileEntry, kind: "dxf" | "ifc") {
@@ -113,6 +116,7 @@ export function AnalyzePage({ route, go }: PageProps) {
   }
 
   async function open(files: FileEntry[], asBill: boolean) {
+    opened.current++;
     const way = routeFiles(files, asBill);
     if (way.way === "refused") return setState({ step: "failed", text: translate(way.text, way.values), revit: way.text === REVIT_GUIDANCE });
     if (way.way === "plan") return readPlan(way.file, way.kind);
@@ -183,10 +187,10 @@ export function AnalyzePage({ route, go }: PageProps) {
         </button>
       )}
       {state.step === "reopen" && <Reopened saved={state.analysis} projectId={state.projectId} onAccepted={(id) => go({ page: "project", id })} />}
-      {state.step === "pdf" && <PdfTakeoff key={state.files.map((f) => f.path).join("|")} files={state.files} choice={choice} projectId={projectId} auto={autoDrawing}
+      {state.step === "pdf" && <PdfTakeoff key={screenKey(state.files)} files={state.files} choice={choice} projectId={projectId} auto={autoDrawing}
         onAccepted={(id, file) => go(file ? { page: "takeoff", projectId: id, file } : { page: "project", id })} />}
-      {state.step === "images" && <Images key={state.files.map((f) => f.path).join("|")} files={state.files} city={choice?.city} projectId={projectId} auto={autoDrawing} onAccepted={(id) => go({ page: "project", id })} />}
-      {state.step === "boq" && <BoqAnalysis key={state.file.path} file={state.file} here={billHere} auto={autoBill} city={choice?.city} projectId={projectId} onAccepted={(id) => go({ page: "project", id })} />}
+      {state.step === "images" && <Images key={screenKey(state.files)} files={state.files} city={choice?.city} projectId={projectId} auto={autoDrawing} onAccepted={(id) => go({ page: "project", id })} />}
+      {state.step === "boq" && <BoqAnalysis key={screenKey([state.file])} file={state.file} here={billHere} auto={autoBill} city={choice?.city} projectId={projectId} onAccepted={(id) => go({ page: "project", id })} />}
       {state.step === "read" && (
         <>
           <PlanPanel reading={state.reading} name={state.name} />
