@@ -7,7 +7,7 @@ import { join } from "node:path";
 import type { Locator, Page } from "@playwright/test";
 import { makePdf, text } from "../src/plans/testing/pdfFixtures";
 import { expect, test, testEndpoint } from "./fixtures";
-import { boqRows, clickAt, newProject, openDrawing, openPage, screenOf } from "./helpers";
+import { boqRows, clickAt, newProject, openDrawing, openPage, pixelAt, screenOf } from "./helpers";
 import { libreOfficePlan } from "./libreoffice";
 
 let folder = "";
@@ -514,16 +514,7 @@ test("a revised drawing compared with its previous version: grey in both, red re
   await expect(overlay).toHaveCount(1, { timeout: 20_000 });
 
   // The comparison's pixels where the page has a line (PDF points, y up).
-  const colourAt = (x: number, y: number) => overlay.evaluate(async (img: HTMLImageElement, [fx, fy]) => {
-    await img.decode();
-    const c = document.createElement("canvas");
-    c.width = img.naturalWidth;
-    c.height = img.naturalHeight;
-    const g = c.getContext("2d")!;
-    g.drawImage(img, 0, 0);
-    const d = g.getImageData(Math.round(fx! * c.width), Math.round(fy! * c.height), 1, 1).data;
-    return [d[0], d[1], d[2]];
-  }, [x / W, 1 - y / H]);
+  const colourAt = (x: number, y: number) => pixelAt(overlay, x / W, 1 - y / H);
   expect(await overlay.evaluate((img: HTMLImageElement) => Math.max(img.naturalWidth, img.naturalHeight))).toBe(1800);
   expect(await colourAt(500, 100)).toEqual([150, 150, 150]);
   expect(await colourAt(300, 400)).toEqual([220, 38, 38]);

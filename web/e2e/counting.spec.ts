@@ -308,3 +308,28 @@ test("a block that does not fit the active element asks once before it is counte
   await expect(page.getByRole("dialog").filter({ hasText: "لا تبدو" })).toHaveCount(0);
   expect(problems).toEqual([]);
 });
+
+// Letters drawn as strokes, 10 points high: an O is the same box as the symbol counted below.
+const LETTER: Record<string, (x: number, y: number) => string> = {
+  D: (x, y) => `${x} ${y} m ${x} ${y + 10} l ${x + 4} ${y + 10} l ${x + 6} ${y + 7} l ${x + 6} ${y + 3} l ${x + 4} ${y} l h S `,
+  O: (x, y) => `${x} ${y} m ${x + 6} ${y} l ${x + 6} ${y + 10} l ${x} ${y + 10} l h S `,
+  R: (x, y) => `${x} ${y} m ${x} ${y + 10} l ${x + 5} ${y + 10} l ${x + 6} ${y + 8.5} l ${x + 6} ${y + 6.5} l ${x + 5} ${y + 5} l ${x} ${y + 5} S ${x + 2.5} ${y + 5} m ${x + 6} ${y} l S `,
+};
+const strokeWord = (word: string, x: number, y: number) => `0.5 w ${[...word].map((ch, i) => LETTER[ch]!(x + i * 8, y)).join("")}\n`;
+
+test("lettering drawn as strokes is not counted as the symbol its letters look like", async ({ page, baseURL }) => {
+  const pdf = join(folder, "strokes.pdf");
+  const box = (x: number, y: number) => `0.5 w ${LETTER.O!(x, y)}\n`;
+  const content = [box(100, 600), box(400, 600), box(700, 300), strokeWord("DOOR", 300, 400), strokeWord("DOOR", 600, 500), "2 w 50 50 m 1100 50 l S 1100 50 m 1100 800 l S\n"].join("");
+  writeFileSync(pdf, await makePdf([{ content }]));
+  await newProject(page, `كتابة بالخطوط ${Date.now()}`);
+  await testEndpoint(baseURL, "dialogs", [[pdf]]);
+  await page.getByTestId("tk-pick").click();
+  const ws = page.getByTestId("tk-workspace");
+  await expect(ws.locator(".tk-sheet img")).toHaveCount(1);
+  const { panel } = await boxSymbol(page, ws, W, H, [96, 614], [110, 596]);
+  await expect(panel.getByTestId("tk-count-notice")).toContainText(/وُجد|عُدّ/, { timeout: 20_000 });
+  // the three boxes, and none of the four Os of the two words
+  await expect(ws.getByTestId("tk-count-marks").locator("g")).toHaveCount(3);
+  expect(problems).toEqual([]);
+});

@@ -108,6 +108,7 @@ test("a contractor's filled reply picked from the distribution menu is read onto
   await expect(report).toContainText("0 سطر لم يُعرف");
   // The tile line is another trade's: saved only when accepted.
   await expect(report).toContainText("في الرد سطر واحد لبنود ليست من حرفة هذا الرد");
+  await expect(report.getByRole("listitem").filter({ hasText: "من حزمة أخرى" })).toHaveText("سطر واحد من حزمة أخرى");
   await report.getByRole("button", { name: "احفظ العروض" }).click();
   await expect(screen.getByTestId("replies-notice")).toContainText("حُفظ 2 عرضاً.");
 
@@ -201,6 +202,19 @@ test("a reply tagged for another tender of the project is saved only after the u
   expect(await closing).toBe(false);
   await expect(report).toContainText("رد قديم.xlsx");
 
+  // Leaving the replies step for another step, or the screen with «رجوع», asks the same; cancelling keeps the reply.
+  const split = page.getByTestId("tender-split");
+  const leaveBy = [split.getByRole("tab", { name: "المقاولون والتصدير" }), page.getByRole("button", { name: "رجوع" })];
+  for (const leave of leaveBy) {
+    await leave.click();
+    const asked = page.getByRole("dialog");
+    await expect(asked).toContainText("لم تحفظ رد مستورد واحد. أغلق وتتركها؟");
+    await asked.getByRole("button", { name: "إلغاء" }).click();
+    await expect(asked).toHaveCount(0);
+    await expect(split.getByRole("tab", { name: "الردود والمقارنة" })).toHaveAttribute("aria-selected", "true");
+    await expect(report).toContainText("رد قديم.xlsx");
+  }
+
   await override.check();
   await expect(save).toBeEnabled();
   await save.click();
@@ -209,5 +223,9 @@ test("a reply tagged for another tender of the project is saved only after the u
   closing = closeWindow(page);
   expect(await closing).toBe(true);
   await expect(screen.getByTestId("offer-compare").getByRole("columnheader", { name: /مؤسسة الخرسانة الحديثة/ })).toBeVisible();
+  // Nothing left unsaved, «رجوع» leaves for the project page without a question.
+  await page.getByRole("button", { name: "رجوع" }).click();
+  await expect(page.getByTestId("distribution-menu")).toBeVisible();
+  await expect(page.getByRole("dialog")).toHaveCount(0);
   expect(problems).toEqual([]);
 });

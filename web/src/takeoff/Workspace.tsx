@@ -22,6 +22,7 @@ import { SharpLayer, SideSheet } from "./SheetViews";
 import type { OpenedDrawing } from "./opening";
 import type { TakeoffSession } from "./session";
 import { useMeasure } from "./measure/useMeasure";
+import { hiddenImages } from "./measure/hiding";
 import { copyToSheet, handOver, pasteHanded, type HandedCopy } from "./measure/copySheet";
 import { CopySheetDialog } from "./measure/CopySheetDialog";
 import { selectionOf, setSelection, useSelection } from "./measure/selection";
@@ -291,22 +292,24 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
   }, [selKey]);
 
   const hiddenKey = state.hidden.join("\n");
+  const imagesKey = state.chidden.filter((k) => k.startsWith("i:")).join("\n");
   // The lines hidden by a click, once the measuring hook has found them on this sheet.
   const [removed, setRemoved] = useState<{ segs: readonly Segment[]; texts: readonly Box[] }>({ segs: [], texts: [] });
   useEffect(() => {
     let live = true;
     setRendering(true);
     const noText = state.chidden.includes(TEXT_KEY);
+    const images = hiddenImages(state.chidden);
     (noText ? pageTextBoxes(drawing.doc, page) : Promise.resolve([])).then((all) => {
       const textBoxes = [...removed.texts, ...all];
-      const skip = removed.segs.length || textBoxes.length ? { segs: removed.segs, textBoxes, images: [] } : undefined;
+      const skip = removed.segs.length || textBoxes.length || images.length ? { segs: removed.segs, textBoxes, images } : undefined;
       return renderPage(drawing.doc, page, RENDER_SIZE, undefined, state.hidden, skip);
     }).then((c) => {
       if (live) setImage(c.toDataURL("image/jpeg", 0.9));
     }, (err: unknown) => live && setMessage(err instanceof Error ? err.message : String(err))).finally(() => live && setRendering(false));
     return () => { live = false; };
     // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [drawing.doc, page, hiddenKey, removed, state.chidden.includes(TEXT_KEY)]);
+  }, [drawing.doc, page, hiddenKey, removed, state.chidden.includes(TEXT_KEY), imagesKey]);
 
   useEffect(() => {
     let live = true;
@@ -587,7 +590,7 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
           onPointerLeave={() => setCursor(null)}
         >
           <div className="tk-sheet" style={{ width: sheet.width, height: sheet.height, transform, transformOrigin: "0 0" }}>
-            {image && <img src={image} alt="" width={sheet.width} height={sheet.height} draggable={false} data-skipped={removed.segs.length} data-skipped-texts={removed.texts.length} />}
+            {image && <img src={image} alt="" width={sheet.width} height={sheet.height} draggable={false} data-skipped={removed.segs.length} data-skipped-texts={removed.texts.length} data-skipped-images={imagesKey ? imagesKey.split("\n").length : 0} />}
             <SharpLayer doc={drawing.doc} page={page} view={view} rot={rot} size={size} sheet={sheet} hidden={state.hidden} />
             {fade > 0 && <div className="tk-fade" data-testid="tk-fade" style={{ position: "absolute", inset: 0, background: "#ffffff", opacity: fade / 100, pointerEvents: "none" }} />}
             {compare?.url && <img className="tk-compare" src={compare.url} alt="" width={sheet.width} height={sheet.height} draggable={false} />}

@@ -195,6 +195,8 @@ export const MEASURE_DICTIONARY: Readonly<Record<string, string>> = {
   "ستُخفى كتابات هذا النوع: {n} (المُبرزة بالأحمر).": "The texts of this kind will be hidden: {n} (highlighted in red).",
   "سيُخفى هذا الشكل ونسخه: {c} نسخة، {n} خطاً (المُبرزة بالأحمر).": "This shape and its copies will be hidden: {c} copies, {n} lines (highlighted in red).",
   "إخفاء بالنقر": "Hide by a click",
+  "ستُخفى هذه الصورة من اللوحة (المُبرزة بالأحمر).": "This picture will be hidden from the sheet (highlighted in red).",
+  "أُخفيت الصورة من اللوحة. للتراجع اضغط Ctrl+Z.": "Hid the picture from the sheet. Press Ctrl+Z to undo.",
   "كل خطوط هذا النمط ({n})": "Every line of this style ({n})",
   "هذا الشكل ونسخه ({n})": "This shape and its copies ({n})",
   "وأخفِ الكتابة داخلها ({n})": "And hide the text inside ({n})",

@@ -1,5 +1,5 @@
 // What a click with the hide tool can hide besides a layer: the lines of a drawing style, one repeated
-// shape of that style and its copies, the texts of a text style, and single texts inside hidden shapes.
+// shape of that style and its copies, the texts of a text style, single texts inside hidden shapes, and images.
 // Each is a key in the document's `chidden`.
 import { pageTextRuns, type PdfDoc } from "../../plans/pdf";
 
@@ -10,6 +10,7 @@ export interface TextBox { x0: number; y0: number; x1: number; y1: number; key: 
 export const styleKey = (key: string) => `s:${key}`;
 export const shapeKey = (style: string, sig: string) => `r:${style}#${sig}`;
 export const textStyleKey = (key: string) => `t:${key}`;
+export const imageKey = (b: Seg) => `i:${[b.x0, b.y0, b.x1, b.y1].map((v) => Math.round(v * 10) / 10).join(",")}`;
 export const textKey = (b: Seg) => `b:${[b.x0, b.y0, b.x1, b.y1].map((v) => Math.round(v * 10) / 10).join(",")}`;
 
 const geo = (g: Seg) => `${g.x0},${g.y0},${g.x1},${g.y1}`;
@@ -88,6 +89,17 @@ export function hiddenGeometry(keys: ReadonlySet<string>, styled: readonly Style
 /** The texts the keys hide: by their text style, or one by one. */
 export function hiddenTexts(keys: ReadonlySet<string>, texts: readonly TextBox[]): TextBox[] {
   return texts.filter((t) => keys.has(textStyleKey(t.key)) || keys.has(textKey(t)));
+}
+
+/** The boxes of the images the keys hide: each image key holds its box. */
+export function hiddenImages(keys: Iterable<string>): Seg[] {
+  const out: Seg[] = [];
+  for (const k of keys) {
+    if (!k.startsWith("i:")) continue;
+    const v = k.slice(2).split(",").map(Number);
+    if (v.length === 4 && v.every(Number.isFinite)) out.push({ x0: v[0]!, y0: v[1]!, x1: v[2]!, y1: v[3]! });
+  }
+  return out;
 }
 
 /** How many proposed lines are door swings: curves about a door's width across at the sheet's scale (any curve without one). */
