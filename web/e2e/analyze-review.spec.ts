@@ -9,7 +9,8 @@ import { join } from "node:path";
 import { python } from "../src/plans/cad/testFixtures";
 import { makePdf, text } from "../src/plans/testing/pdfFixtures";
 import { expect, test, testEndpoint } from "./fixtures";
-import { billWithPictures, PICTURE_ROWS } from "../src/boq/testing/pictureBill";
+import ExcelJS from "exceljs";
+import { billWithPictures, PICTURE_ROWS, png } from "../src/boq/testing/pictureBill";
 import { PH, threeRooms, X, Y } from "./plans/roomSheets";
 import { DXF_SCRIPT } from "./dxfPlans";
 import { openPage, storedDb } from "./helpers";
@@ -111,6 +112,32 @@ test("a PDF bill's analysed items are matched back to its rows, so each row's pi
   const byCode = new Map(lines.map((l) => [l.code, l]));
   expect(PICTURE_ROWS.map(([code]) => [byCode.get(code)?.description, /^data:image\/jpeg;base64,/.test(byCode.get(code)?.img ?? "")])).toEqual(PICTURE_ROWS.map(([, text], i) => [text, i !== 5]));
   expect(new Set(lines.map((l) => l.img).filter(Boolean)).size).toBe(5);
+  expect(problems).toEqual([]);
+});
+
+test("a workbook bill's embedded picture reaches the accepted line of its row", async ({ page, baseURL }) => {
+  const bill = join(folder, "أدوات صحية.xlsx");
+  const wb = new ExcelJS.Workbook();
+  const ws = wb.addWorksheet("البنود");
+  ws.addRow(["الوصف", "الوحدة", "الكمية"]);
+  ws.addRow(["مغسلة سيراميك بقاعدة", "عدد", 6]);
+  ws.addRow(["خلاط مياه للمغسلة", "عدد", 6]);
+  // The picture stands beside the first item (the sheet's second row).
+  ws.addImage(wb.addImage({ buffer: Buffer.from(png(0, 80, 200, 8)) as never, extension: "png" }), { tl: { col: 3, row: 1 }, ext: { width: 40, height: 40 } });
+  await wb.xlsx.writeFile(bill);
+  await fake("uninject");
+  await pickOnAnalyze(page, baseURL, "جدول بالصور", [bill]);
+  await expect(page.getByTestId("an-boq").getByTestId("an-send")).toBeVisible({ timeout: 30_000 });
+  await page.getByTestId("an-send").click();
+  await expect(page.getByTestId("an-review-table").locator("tbody tr")).toHaveCount(2, { timeout: 30_000 });
+  await page.getByTestId("an-target").selectOption("");
+  const name = `صور الجدول ${Date.now()}`;
+  await page.getByRole("textbox", { name: "اسم المشروع" }).fill(name);
+  await page.getByTestId("an-accept").click();
+  type Line = { description: string; img?: string };
+  let lines: Line[] = [];
+  await expect.poll(async () => (lines = (await storedDb<{ projects: { name: string; lines: Line[] }[] }>(page)).projects.find((p) => p.name === name)?.lines ?? []).length, { timeout: 10_000 }).toBe(2);
+  expect(lines.map((l) => [l.description, /^data:image\/jpeg;base64,/.test(l.img ?? "")])).toEqual([["مغسلة سيراميك بقاعدة", true], ["خلاط مياه للمغسلة", false]]);
   expect(problems).toEqual([]);
 });
 

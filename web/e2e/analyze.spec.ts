@@ -336,6 +336,43 @@ test("a take-off job cancelled after some items arrived keeps them for the revie
   expect(problems).toEqual([]);
 });
 
+test("a job with a stopped stage names it with its failure, and its re-run keeps what was read and adds the rest", async ({ page, baseURL }) => {
+  test.setTimeout(90_000);
+  const pdf = join(folder, "دوران.pdf");
+  const sheet = (title: string) => ({ content: "2 w 100 100 m 900 100 l 900 700 l 100 700 l h S " + text(title, 650, 60, 16) });
+  writeFileSync(pdf, await makePdf([sheet("GROUND FLOOR PLAN"), sheet("FIRST FLOOR PLAN")]));
+  const stages = (second: string, error?: unknown) => [
+    { n: 1, label: "الأرضي", status: "done", pages: [1] }, { n: 2, label: "الأول", status: second, pages: [2], ...(error ? { error } : {}) },
+  ];
+  const item = (key: string, description: string) => ({ key, trade: "finishes", proposed: { description, unit: "م²", qty: 50 }, basis: { kind: "pdf" } });
+  await fake("uninject");
+  await fake("clear-requests");
+  await fake("inject", { path: "/api/desktop/v1/analyze/takeoff", method: "POST", status: 200, body: { job: { id: "e2e-retry", status: "queued" } } });
+  await fake("inject", { path: "/api/desktop/v1/analyze/takeoff/e2e-retry", method: "GET", status: 200, body: {
+    job: { id: "e2e-retry", status: "failed", stages: stages("failed", { code: "busy", message: "الخدمة مشغولة الآن." }) },
+    manifest: { id: "tk-retry", provider: "openai", items: [item("g1", "بلاط الدور الأرضي")] } } });
+  await fake("inject", { path: "/api/desktop/v1/analyze/takeoff/e2e-retry/retry", method: "POST", status: 200, body: { job_id: "e2e-retry", status: "queued" } });
+  await fake("inject", { path: "/api/desktop/v1/analyze/takeoff/e2e-retry", method: "GET", status: 200, body: {
+    job: { id: "e2e-retry", status: "done", stages: stages("done") },
+    manifest: { id: "tk-retry", provider: "openai", items: [item("g1", "بلاط الدور الأرضي"), item("f1", "بلاط الدور الأول")] } } });
+  await openAnalyze(page, "تحليل الاختبار");
+  await testEndpoint(baseURL, "dialogs", [[pdf]]);
+  await page.getByTestId("an-pick").click();
+  const pages = page.getByTestId("an-pages");
+  await expect(pages.locator("tbody tr")).toHaveCount(2, { timeout: 30_000 });
+  for (const n of [1, 2]) await pages.getByRole("checkbox", { name: `صفحة ${n}` }).check();
+  await page.getByTestId("an-takeoff").click();
+  await expect(page.getByTestId("an-run-note")).toHaveText("اكتملت 1 من 2 مرحلة، وتوقفت المرحلة 2: الخدمة مشغولة الآن.", { timeout: 30_000 });
+  await expect(page.getByTestId("an-summary")).toContainText("لم تكتمل كل المراحل");
+  await page.getByRole("button", { name: "أعد المراحل المتوقفة (1)" }).click();
+  const table = page.getByTestId("an-review-table");
+  await expect(table.locator("tr[data-key=f1]")).toContainText("بلاط الدور الأول", { timeout: 30_000 });
+  await expect(table.locator("tr[data-key=g1]")).toContainText("بلاط الدور الأرضي");
+  await expect(page.getByTestId("an-summary")).toContainText("اكتملت كل المراحل");
+  expect(await sentBodies("/analyze/takeoff/e2e-retry/retry")).toHaveLength(1);
+  expect(problems).toEqual([]);
+});
+
 test("the start screen's drawings tile assembles two PDFs and a photo into one take-off job with the chosen focus, and its rows are reviewed", async ({ page, baseURL }) => {
   const sheet = (title: string) => ({ content: "2 w 100 100 m 900 100 l 900 700 l 100 700 l h S " + text(title, 650, 60, 16) + text("SCALE 1:100", 650, 40, 10) });
   const villa = join(folder, "لوحات الفيلا.pdf");

@@ -150,7 +150,8 @@ export function BoqAnalysis({ file, projectId, onAccepted, city: chosenCity, her
           setState(rows.length ? { step: "ready", rows, pictures, unreadable } : { step: "failed", text: translate(NOTHING_READ) });
           return;
         }
-        const sheets = await readSpreadsheetInWorker(file.name, bytes);
+        // The worker takes its own copy: the pictures are read from these bytes afterwards.
+        const sheets = await readSpreadsheetInWorker(file.name, bytes.slice());
         const sheet = sheets.find((s) => billRows(s.rows).length > 0) ?? null;
         const rows = sheet ? billRows(sheet.rows) : [];
         const pictures = await rowPictures(file, bytes, rows, sheet);

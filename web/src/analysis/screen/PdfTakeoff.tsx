@@ -56,6 +56,7 @@ function liveProgress(status: TakeoffStatus | null, started: number): LiveProgre
   return { stage: at, of: stages.length, label: stages[at]?.label ?? "", stageStarted: started };
 }
 
+const STAGES_STOPPED = "اكتملت {a} من {b} مراحل، وتوقفت المرحلة {n}: {v0}";
 const CANCELLED_KEPT = "أُلغي الحصر، واحتُفظ بالبنود التي وصلت قبل الإلغاء ({n}).";
 
 const STAGE_WORD: Record<string, string> = { queued: "في الانتظار", running: "جارٍ", done: "انتهت", failed: "توقفت", cancelled: "أُلغيت" };
@@ -194,8 +195,13 @@ export function PdfTakeoff({ files, choice = NO_CHOICE, projectId, onAccepted, a
     analysis.set({ running: false, stage: 0, stages: 0, label: "", done: { ok: translate("انتهى تحليل {v0}.", { v0: names.join("، ") }) } });
     const stats = stageStats(run, manifest);
     const stopped = stoppedStages(run.status);
-    // A cancelled job keeps the items that had arrived, and says so.
-    const note = run.cancelled ? translate(CANCELLED_KEPT, { n: items.length }) : "";
+    // A cancelled job keeps the items that had arrived, and says so; stopped stages are named with the first failure.
+    const halted = run.status.job.stages.filter((st) => st.status === "failed" || st.status === "cancelled");
+    const note = run.cancelled
+      ? translate(CANCELLED_KEPT, { n: items.length })
+      : halted.length
+        ? translate(STAGES_STOPPED, { a: run.status.job.stages.length - halted.length, b: run.status.job.stages.length, n: halted[0]!.n, v0: halted[0]!.error ? errorMessage(halted[0]!.error) : translate(STAGE_WORD[halted[0]!.status]!) })
+        : "";
     setState({ step: "done", result, note, stopped, id, stats, ms, ok: stopped === 0 && !run.cancelled, dropped: joined.dropped });
   }
 
@@ -239,7 +245,7 @@ export function PdfTakeoff({ files, choice = NO_CHOICE, projectId, onAccepted, a
       const first = run.failures[0];
       // The run report ends with how far a partial run got.
       const note = first
-        ? translate("اكتملت {a} من {b} مراحل، وتوقفت المرحلة {n}: {v0}", { a: stages.length - run.failures.length, b: stages.length, n: first.stage + 1, v0: errorMessage(first.error) })
+        ? translate(STAGES_STOPPED, { a: stages.length - run.failures.length, b: stages.length, n: first.stage + 1, v0: errorMessage(first.error) })
         : "";
       analysis.set({ running: false, stage: 0, stages: 0, label: "", done: { ok: translate("انتهى تحليل {v0}.", { v0: names.join("، ") }) } });
       setState({ step: "done", result, note, stopped: 0, id: "", stats: run.stats, ms, ok: run.failures.length === 0, dropped: joined.dropped });
