@@ -15,7 +15,7 @@ import { PH, threeRooms, X, Y } from "./plans/roomSheets";
 import { DXF_SCRIPT } from "./dxfPlans";
 import { openPage, storedDb } from "./helpers";
 import { fake } from "./service";
-import { openAnalyze, pickOnAnalyze } from "./analyzeSteps";
+import { openAnalyze, pickOnAnalyze, pickPdfPages } from "./analyzeSteps";
 
 let folder = "";
 let problems: string[] = [];
@@ -39,9 +39,7 @@ test("a PDF set's two readings of the doors are paired, rows are edited, and acc
   await fake("uninject");
   await fake("clear-requests");
 
-  await pickOnAnalyze(page, baseURL, "مصدر التحليل", [pdf]);
-  const pages = page.getByTestId("an-pages");
-  await expect(pages.locator("tbody tr")).toHaveCount(3, { timeout: 30_000 });
+  const pages = await pickPdfPages(page, baseURL, "مصدر التحليل", pdf, 3);
   for (const n of [1, 2]) await pages.getByRole("checkbox", { name: `صفحة ${n}` }).check();
   await pages.getByRole("checkbox", { name: "صفحة 3" }).uncheck();
   await page.getByTestId("an-takeoff").click();
@@ -146,9 +144,7 @@ test("a zone is measured on its sheet by tracing the room from its walls, which 
   // Three rooms at 1:100; the first is 4 × 3 m.
   writeFileSync(pdf, await makePdf([{ content: threeRooms() + text("GROUND FLOOR PLAN", 300, 580, 12), size: [600, PH] }]));
   await fake("uninject");
-  await pickOnAnalyze(page, baseURL, "قياس الغرف", [pdf]);
-  const pages = page.getByTestId("an-pages");
-  await expect(pages.locator("tbody tr")).toHaveCount(1, { timeout: 30_000 });
+  const pages = await pickPdfPages(page, baseURL, "قياس الغرف", pdf, 1);
   await pages.getByRole("textbox", { name: "منطقة صفحة 1" }).fill("المجلس");
   await page.getByRole("checkbox", { name: "أرسل الصفحات صوراً من هذا الجهاز" }).check();
   await page.getByTestId("an-takeoff").click();

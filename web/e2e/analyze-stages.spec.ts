@@ -9,7 +9,7 @@ import { layeredPlan } from "../src/takeoff/aiinputs/testPlans";
 import { expect, test, testEndpoint } from "./fixtures";
 import { newProjectId, openPage, storedDb } from "./helpers";
 import { fake } from "./service";
-import { openAnalyze, sentBodies } from "./analyzeSteps";
+import { openAnalyze, pickPdfPages, sentBodies } from "./analyzeSteps";
 
 let folder = "";
 let problems: string[] = [];
@@ -31,11 +31,7 @@ test("sheet details corrected before sending set the stages, each stage goes as 
     sheet("GROUND FLOOR PLAN", text("ROOM 1", 300, 300, 10)), sheet("PLAN 2", text("ROOM 2", 300, 300, 10)),
     sheet("SECTION A-A", text("CEILING LEVEL +3.20", 300, 300, 10) + text("FFL +0.00", 300, 200, 10) + text("PARAPET LEVEL +9.50", 300, 400, 10)),
   ]));
-  await openAnalyze(page, "مراحل");
-  await testEndpoint(baseURL, "dialogs", [[pdf]]);
-  await page.getByTestId("an-pick").click();
-  const pages = page.getByTestId("an-pages");
-  await expect(pages.locator("tbody tr")).toHaveCount(3, { timeout: 30_000 });
+  const pages = await pickPdfPages(page, baseURL, "مراحل", pdf, 3);
   for (const n of [1, 2]) await pages.getByRole("checkbox", { name: `صفحة ${n}` }).check();
   await pages.getByRole("checkbox", { name: "صفحة 3" }).uncheck();
   // The second sheet's title says nothing of its floor: the user sets it, then gives the first a zone.
@@ -146,11 +142,7 @@ test("a structural sheet read on the screen gives structural items from the type
   const pdf = join(folder, "إنشائي.pdf");
   const marks = text("F1 2.00x2.00", 200, 500) + text("F1 2.00x2.00", 400, 500) + text("F2 2.00x2.00", 600, 500) + text("SCALE 1:100", 650, 40);
   writeFileSync(pdf, await makePdf([sheet("FOUNDATION PLAN", marks), sheet("GROUND FLOOR PLAN")]));
-  await openAnalyze(page, "مراحل");
-  await testEndpoint(baseURL, "dialogs", [[pdf]]);
-  await page.getByTestId("an-pick").click();
-  const pages = page.getByTestId("an-pages");
-  await expect(pages.locator("tbody tr")).toHaveCount(2, { timeout: 30_000 });
+  const pages = await pickPdfPages(page, baseURL, "مراحل", pdf, 2);
   for (const n of [1, 2]) await pages.getByRole("checkbox", { name: `صفحة ${n}` }).check();
   const panel = page.getByTestId("an-structure");
   await expect(panel.getByRole("combobox", { name: "نوع اللوحة الإنشائية 1" })).toHaveValue("foundation");
@@ -269,11 +261,7 @@ test("a bill added on the project's files page is analysed into that project and
 test("the drawing part chosen on a layered plan limits its census, whose facts and symbols sheet go with the page images", async ({ page, baseURL }) => {
   const pdf = join(folder, "مخطط الأثاث.pdf");
   writeFileSync(pdf, await layeredPlan(text("FURNITURE LAYOUT PLAN", 250, 380, 12)));
-  await openAnalyze(page, "مراحل");
-  await testEndpoint(baseURL, "dialogs", [[pdf]]);
-  await page.getByTestId("an-pick").click();
-  const pages = page.getByTestId("an-pages");
-  await expect(pages.locator("tbody tr")).toHaveCount(1, { timeout: 30_000 });
+  const pages = await pickPdfPages(page, baseURL, "مراحل", pdf, 1);
   await pages.getByRole("checkbox", { name: "صفحة 1" }).check();
   // The part from 30 % of the width: two chairs and the double door stay outside it.
   await pages.getByRole("button", { name: "جزء صفحة 1" }).click();
@@ -306,11 +294,7 @@ test("the drawing part chosen on a layered plan limits its census, whose facts a
 test("the whole chosen set goes in one request read as one project, and the missing-item search gets its row in the summary", async ({ page, baseURL }) => {
   const pdf = join(folder, "مشروع واحد.pdf");
   writeFileSync(pdf, await makePdf([sheet("GROUND FLOOR PLAN"), sheet("SECTION A-A"), sheet("FIRST FLOOR PLAN")]));
-  await openAnalyze(page, "مراحل");
-  await testEndpoint(baseURL, "dialogs", [[pdf]]);
-  await page.getByTestId("an-pick").click();
-  const pages = page.getByTestId("an-pages");
-  await expect(pages.locator("tbody tr")).toHaveCount(3, { timeout: 30_000 });
+  const pages = await pickPdfPages(page, baseURL, "مراحل", pdf, 3);
   for (const n of [1, 3]) await pages.getByRole("checkbox", { name: `صفحة ${n}` }).check();
   await pages.getByRole("checkbox", { name: "صفحة 2" }).uncheck();
   await page.getByRole("checkbox", { name: "حلّل اللوحات كلها في طلب واحد كمشروع واحد" }).check();

@@ -12,7 +12,7 @@ import { expect, test, testEndpoint } from "./fixtures";
 import { openPage, storedDb } from "./helpers";
 import { DXF_SCRIPT } from "./dxfPlans";
 import { fake } from "./service";
-import { openAnalyze, sentBodies } from "./analyzeSteps";
+import { openAnalyze, pickPdfPages, sentBodies } from "./analyzeSteps";
 
 
 
@@ -125,7 +125,7 @@ test("a read plan is sent with its facts sentence and city, reviewed, rated and 
     body: { manifest: { id: "an-e2e", provider: "openai", items: [
       { key: "p1", trade: "finishes", proposed: { description: "دهان حوائط داخلية", unit: "م²", qty: 182.5 }, basis: { kind: "dxf", confidence: 0.8 } },
       { key: "p2", proposed: { description: "أبواب خشب 90 سم", unit: "عدد", qty: 3 }, basis: { kind: "dxf" } },
-      { key: "p3", proposed: { description: "أرضيات بورسلين", unit: "م²", qty: null } },
+      { key: "p3", zone: "الصالة", proposed: { description: "أرضيات بورسلين", unit: "م²", qty: null } },
     ] } },
   });
   await openAnalyze(page, "تحليل الاختبار");
@@ -160,6 +160,10 @@ test("a read plan is sent with its facts sentence and city, reviewed, rated and 
   expect(rating).toMatchObject({ screen: "analyze", rating: { value: "up", kind: "dxf", items: 3 } });
   expect(rating.message).toContain("الكميات دقيقة");
 
+  // The hall's height typed in the room table is kept with the analysis.
+  const hall = page.getByTestId("an-room-table").locator("tr[data-zone=الصالة]");
+  await hall.getByRole("textbox", { name: "الصالة الارتفاع (م)" }).fill("3.1");
+  await hall.getByRole("textbox", { name: "الصالة الارتفاع (م)" }).blur();
   // Leaving out the door row, the other two become lines of the project, which opens.
   await table.locator("tr[data-key=p2]").getByRole("checkbox", { name: "أدرج" }).uncheck();
   await page.getByTestId("an-accept").click();
@@ -177,6 +181,7 @@ test("a read plan is sent with its facts sentence and city, reviewed, rated and 
   await expect(reopened.locator("tbody tr")).toHaveCount(3);
   await expect(reopened.locator("tr[data-key=p2]").getByRole("checkbox", { name: "أدرج" })).not.toBeChecked();
   await expect(reopened.locator("tr[data-key=p1]").getByRole("checkbox", { name: "أدرج" })).toBeChecked();
+  await expect(page.getByTestId("an-room-table").locator("tr[data-zone=الصالة]").getByRole("textbox", { name: "الصالة الارتفاع (م)" })).toHaveValue("3.10");
   expect(problems).toEqual([]);
 });
 
@@ -186,11 +191,7 @@ test("pages sent as images from this computer split a lone floor plan into four 
   writeFileSync(pdf, await makePdf([sheet("GROUND FLOOR PLAN"), sheet("SECTION A-A")]));
   await fake("uninject");
   await fake("clear-requests");
-  await openAnalyze(page, "تحليل الاختبار");
-  await testEndpoint(baseURL, "dialogs", [[pdf]]);
-  await page.getByTestId("an-pick").click();
-  const pages = page.getByTestId("an-pages");
-  await expect(pages.locator("tbody tr")).toHaveCount(2, { timeout: 30_000 });
+  const pages = await pickPdfPages(page, baseURL, "تحليل الاختبار", pdf, 2);
   await pages.getByRole("checkbox", { name: "صفحة 1" }).check();
   await pages.getByRole("checkbox", { name: "صفحة 2" }).uncheck();
   await page.getByRole("checkbox", { name: "أرسل الصفحات صوراً من هذا الجهاز" }).check();
@@ -261,11 +262,7 @@ test("a PDF drawing set is cut into stages, sent as one take-off job of the chos
   });
   await page.reload();
   await page.waitForFunction(() => window.__BRS_READY__ === true);
-  await openAnalyze(page, "تحليل الاختبار");
-  await testEndpoint(baseURL, "dialogs", [[pdf]]);
-  await page.getByTestId("an-pick").click();
-  const pages = page.getByTestId("an-pages");
-  await expect(pages.locator("tbody tr")).toHaveCount(4, { timeout: 30_000 });
+  const pages = await pickPdfPages(page, baseURL, "تحليل الاختبار", pdf, 4);
   // Only the two floor plans: the unchosen door schedule goes first as its own stage.
   for (const n of [1, 2, 3, 4]) {
     const box = pages.getByRole("checkbox", { name: `صفحة ${n}` });
@@ -355,11 +352,7 @@ test("a job with a stopped stage names it with its failure, and its re-run keeps
   await fake("inject", { path: "/api/desktop/v1/analyze/takeoff/e2e-retry", method: "GET", status: 200, body: {
     job: { id: "e2e-retry", status: "done", stages: stages("done") },
     manifest: { id: "tk-retry", provider: "openai", items: [item("g1", "بلاط الدور الأرضي"), item("f1", "بلاط الدور الأول")] } } });
-  await openAnalyze(page, "تحليل الاختبار");
-  await testEndpoint(baseURL, "dialogs", [[pdf]]);
-  await page.getByTestId("an-pick").click();
-  const pages = page.getByTestId("an-pages");
-  await expect(pages.locator("tbody tr")).toHaveCount(2, { timeout: 30_000 });
+  const pages = await pickPdfPages(page, baseURL, "تحليل الاختبار", pdf, 2);
   for (const n of [1, 2]) await pages.getByRole("checkbox", { name: `صفحة ${n}` }).check();
   await page.getByTestId("an-takeoff").click();
   await expect(page.getByTestId("an-run-note")).toHaveText("اكتملت 1 من 2 مرحلة، وتوقفت المرحلة 2: الخدمة مشغولة الآن.", { timeout: 30_000 });

@@ -32,3 +32,11 @@ export async function sentBodies(path: string): Promise<Record<string, unknown>[
     .filter((r) => r.method === "POST" && r.path === `/api/desktop/v1${path}`)
     .map((r) => JSON.parse(Buffer.from(r.body!, "latin1").toString("utf8")) as Record<string, unknown>);
 }
+
+/** The analyze screen of a new project with the PDF `file` picked, once its `count` pages are listed; the pages table. */
+export async function pickPdfPages(page: Page, baseURL: string | undefined, project: string, file: string, count: number) {
+  await pickOnAnalyze(page, baseURL, project, [file]);
+  const pages = page.getByTestId("an-pages");
+  await expect(pages.locator("tbody tr")).toHaveCount(count, { timeout: 30_000 });
+  return pages;
+}
