@@ -15,6 +15,7 @@ import { RatingBox } from "./RatingBox";
 import { MARKET_SEARCH, marketTargets, searchMarket } from "./marketSearch";
 import { language } from "../../data/language";
 import { RoomTable } from "./RoomTable";
+import type { RoomInputs } from "../quantities/rooms";
 import {
   basisText, confidencePct, counters, linesFromRows, mergeRows, MISSING_SEARCH_KIND, moveRow, newLinesOnly, newProjectFrom, reconciledRows, rowsFromResult, type ReviewRow,
 } from "./rows";
@@ -41,8 +42,9 @@ export interface ReviewProps {
   onAccepted?: (projectId: string, takeoffFile?: FileEntry) => void;
   // The missing-item search: the current rows go as known items, the answer's items come back.
   searchMissing?: (rows: readonly ReviewRow[]) => Promise<ResultItem[]>;
-  // Rows of a reopened analysis, as they were saved.
+  // Rows of a reopened analysis, as they were saved, and its room table's inputs.
   initialRows?: ReviewRow[] | null;
+  initialRoomInputs?: Record<string, RoomInputs> | null;
   // The drawing the marks sit on, for the review on the drawing.
   drawing?: { pdf: () => Promise<Uint8Array>; pageMm: (page: number) => { w: number; h: number } | null; title: string; pages?: readonly number[] };
   // The user's words for the rooms to take off (the start screen's note).
@@ -63,9 +65,10 @@ export interface ReviewProps {
 
 const PT_PER_MM = 72 / 25.4;
 
-export function Review({ result, files, kind, projectId, dropped = 0, report = "", onAccepted, searchMissing, initialRows, drawing, takeoff, focus, levelHeight, auto = false, onSearched, pictures, city = "" }: ReviewProps) {
+export function Review({ result, files, kind, projectId, dropped = 0, report = "", onAccepted, searchMissing, initialRows, drawing, takeoff, focus, levelHeight, auto = false, onSearched, pictures, city = "", initialRoomInputs = null }: ReviewProps) {
   const db = useCompany();
   const [rows, setRows] = useState<ReviewRow[]>(() => initialRows ?? reconciledRows(result));
+  const roomInputs = useRef<Record<string, RoomInputs>>(initialRoomInputs ?? {});
   const [picked, setPicked] = useState<string[]>([]);
   const [note, setNote] = useState<string | null>(null);
   const [undo, setUndo] = useState<ReviewRow[] | null>(null);
@@ -149,7 +152,10 @@ export function Review({ result, files, kind, projectId, dropped = 0, report = "
       ? measuredRows(rows, prefix, (p) => { const mm = drawing.pageMm(p); return mm ? { width: mm.w * PT_PER_MM, height: mm.h * PT_PER_MM } : null; }, Date.now())
       : { meas: [], keys: new Set<string>() };
     const lines = linesFromRows(rows.filter((r) => !measured.keys.has(r.key)), { source: translate("من تحليل: {v0}", { v0: files.join("، ") }), prefix, auto, pictures });
-    const saved = { id: prefix, savedAt: new Date().toISOString(), files, kind, manifest: result, rows: rows.map(({ item: _i, ...r }) => r) };
+    const saved = {
+      id: prefix, savedAt: new Date().toISOString(), files, kind, manifest: result, rows: rows.map(({ item: _i, ...r }) => r),
+      roomInputs: roomInputs.current, zones: Object.keys(roomInputs.current),
+    };
     const existing = target ? db.projects.find((p) => p.id === target) : undefined;
     let id: string;
     let added = lines.length;
@@ -268,6 +274,7 @@ export function Review({ result, files, kind, projectId, dropped = 0, report = "
         </tbody>
       </table>
       <RoomTable result={result} rows={rows} onRows={setRows} focus={focus} levelHeight={levelHeight}
+        initialInputs={initialRoomInputs} onInputs={(z) => { roomInputs.current = z; }}
         sheets={drawing?.pages?.length ? { pdf: drawing.pdf, pages: drawing.pages, pageMm: drawing.pageMm } : undefined} />
       {!accepted && (
         <div className="an-accept">

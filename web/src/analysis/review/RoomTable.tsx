@@ -1,6 +1,6 @@
 // The room table of the review: per zone the five measures (seeded from the reading), the finishes they
 // give, the warnings, and filling those finishes into the rows.
-import { useState } from "react";
+import { useEffect, useState } from "react";
 import { translate } from "../../i18n";
 import type { AnalysisResult } from "../model/manifest";
 import { settledText } from "../quantities/numbers";
@@ -35,8 +35,30 @@ export function seedZones(result: AnalysisResult, level: number | null = null): 
 // The sheets a zone can be measured on.
 export interface TraceSheets { pdf: () => Promise<Uint8Array>; pages: readonly number[]; pageMm: (page: number) => { w: number; h: number } | null }
 
-export function RoomTable({ result, rows, onRows, focus: firstFocus = "", levelHeight = null, sheets }: { result: AnalysisResult; rows: ReviewRow[]; onRows: (rows: ReviewRow[]) => void; focus?: string; levelHeight?: number | null; sheets?: TraceSheets }) {
-  const [zones, setZones] = useState<Record<string, RoomInputs>>(() => seedZones(result, levelHeight));
+// Inputs kept with a saved analysis, read back for the zones the result still has.
+export function savedInputs(raw: unknown): Record<string, RoomInputs> {
+  const out: Record<string, RoomInputs> = Object.create(null);
+  if (!raw || typeof raw !== "object") return out;
+  for (const [z, v] of Object.entries(raw as Record<string, unknown>)) {
+    if (!v || typeof v !== "object") continue;
+    const o = v as Record<string, unknown>;
+    const t = (k: string) => (typeof o[k] === "string" ? (o[k] as string) : "");
+    out[z] = { area: t("area"), perim: t("perim"), h: t("h"), openL: t("openL"), openA: t("openA"), ...(o.measured === true ? { measured: true } : {}) };
+  }
+  return out;
+}
+
+export function RoomTable({ result, rows, onRows, focus: firstFocus = "", levelHeight = null, sheets, initialInputs, onInputs }: {
+  result: AnalysisResult; rows: ReviewRow[]; onRows: (rows: ReviewRow[]) => void; focus?: string; levelHeight?: number | null; sheets?: TraceSheets;
+  // The inputs of a reopened analysis, and where the current ones are told (to be saved with it).
+  initialInputs?: Record<string, RoomInputs> | null; onInputs?: (zones: Record<string, RoomInputs>) => void;
+}) {
+  const [zones, setZones] = useState<Record<string, RoomInputs>>(() => {
+    const seeded = seedZones(result, levelHeight);
+    for (const [z, v] of Object.entries(initialInputs ?? {})) if (seeded[z]) seeded[z] = { ...seeded[z]!, ...v };
+    return seeded;
+  });
+  useEffect(() => onInputs?.(zones), [zones]);
   // The area each zone measured on its sheet, which a typed area is checked against.
   const [measuredArea, setMeasuredArea] = useState<Record<string, number>>({});
   const [tracing, setTracing] = useState<string | null>(null);

@@ -19,6 +19,7 @@ import { useCompany } from "../../data";
 import { parseManifest } from "../model/manifest";
 import { recentAnalyses, restoredRows, savedResult, type SavedAnalysis } from "../review/accept";
 import { Review } from "../review/Review";
+import { savedInputs } from "../review/RoomTable";
 import { SendPlan } from "./SendPlan";
 import type { AiChoice } from "../../takeoff/aiinputs";
 import { AI_START_PAGE } from "../../shell/routes";
@@ -210,5 +211,5 @@ function Reopened({ saved, projectId, onAccepted }: { saved: SavedAnalysis; proj
     return <p className="error" role="alert">{errorMessage(e)}</p>;
   }
   return <Review result={result} files={Array.isArray(saved.files) ? saved.files : []} kind={typeof saved.kind === "string" ? saved.kind : ""}
-    projectId={projectId} initialRows={restoredRows(saved, result.items)} onAccepted={onAccepted} />;
+    projectId={projectId} initialRows={restoredRows(saved, result.items)} initialRoomInputs={savedInputs(saved.roomInputs)} onAccepted={onAccepted} />;
 }
