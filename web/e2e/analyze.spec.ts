@@ -175,7 +175,10 @@ test("a read plan is sent with its facts sentence and city, reviewed, rated and 
   // The analysis is kept on the project and reopens with its rows as they were.
   await page.getByRole("button", { name: "أضف بنوداً" }).click();
   await page.getByRole("menuitem", { name: "حصر بالذكاء الاصطناعي من المخططات" }).click();
-  const saved = page.getByRole("region", { name: "ملفات التحليل الأخيرة" }).getByRole("listitem").filter({ hasText: "مسقط.dxf" });
+  // The plan picked on the analyze screen is among the recent files, beside the saved analysis.
+  const recent = page.getByRole("region", { name: "ملفات التحليل الأخيرة" });
+  await expect(recent.getByRole("button", { name: "مسقط.dxf", exact: true })).toBeVisible();
+  const saved = recent.getByRole("listitem").filter({ hasText: "مسقط.dxf" });
   await saved.getByRole("button", { name: /^تحليل الاختبار/ }).first().click();
   const reopened = page.getByTestId("an-review-table");
   await expect(reopened.locator("tbody tr")).toHaveCount(3);

@@ -21,7 +21,7 @@ import { recentAnalyses, restoredRows, savedResult, type SavedAnalysis } from ".
 import { Review } from "../review/Review";
 import { savedInputs } from "../review/RoomTable";
 import { SendPlan } from "./SendPlan";
-import type { AiChoice } from "../../takeoff/aiinputs";
+import { RECENT_AI, type AiChoice } from "../../takeoff/aiinputs";
 import { AI_START_PAGE } from "../../shell/routes";
 import type { TakeoffChoice } from "./PdfTakeoff";
 
@@ -105,8 +105,14 @@ export function AnalyzePage({ route, go }: PageProps) {
       return;
     }
     if (files.length === 0) return;
+    remember(files);
     return open(files, billMode);
   }
+
+  // Files chosen on this screen join the AI take-off's recent files, as those chosen on its start screen do.
+  const remember = (files: readonly FileEntry[]) => {
+    for (const f of files) void api.recents.add(f, RECENT_AI).catch(() => undefined);
+  };
 
   // The start screen's choice: its focus and city go with the take-off of the chosen files.
   function chosen(c: AiChoice) {
@@ -142,6 +148,7 @@ export function AnalyzePage({ route, go }: PageProps) {
     try {
       const kept = await api.fromDrop(files);
       const entries: FileEntry[] = kept.map((k, i) => ({ name: files[i]?.name ?? k.name, path: k.path }));
+      remember(entries);
       if (entries.length) await open(entries, billMode);
     } catch (e) {
       setState({ step: "failed", text: errorMessage(e) });
