@@ -13,7 +13,7 @@ import ExcelJS from "exceljs";
 import { billWithPictures, PICTURE_ROWS, png } from "../src/boq/testing/pictureBill";
 import { PH, threeRooms, X, Y } from "./plans/roomSheets";
 import { DXF_SCRIPT } from "./dxfPlans";
-import { openPage, pickOnAnalyze, storedDb } from "./helpers";
+import { openPage, storedDb } from "./helpers";
 import { fake } from "./service";
 import { openAnalyze, pickOnAnalyze, pickPdfPages } from "./analyzeSteps";
 
@@ -124,7 +124,7 @@ test("a workbook bill's embedded picture reaches the accepted line of its row", 
   ws.addImage(wb.addImage({ buffer: Buffer.from(png(0, 80, 200, 8)) as never, extension: "png" }), { tl: { col: 3, row: 1 }, ext: { width: 40, height: 40 } });
   await wb.xlsx.writeFile(bill);
   await fake("uninject");
-  await pickOnAnalyze(page, baseURL, "جدول بالصور", [bill]);
+  await pickOnAnalyze(page, baseURL, bill, "جدول بالصور");
   await expect(page.getByTestId("an-boq").getByTestId("an-send")).toBeVisible({ timeout: 30_000 });
   await page.getByTestId("an-send").click();
   await expect(page.getByTestId("an-review-table").locator("tbody tr")).toHaveCount(2, { timeout: 30_000 });
@@ -200,7 +200,7 @@ test("the rooms to take off are given in words: the room table keeps those the i
   const dxf = join(folder, "شقة.dxf");
   execFileSync(python, ["-c", DXF_SCRIPT, dxf]);
   await fake("uninject");
-  await pickOnAnalyze(page, baseURL, "غرف", [dxf]);
+  await pickOnAnalyze(page, baseURL, dxf, "غرف");
   await expect(page.getByTestId("an-plan")).toBeVisible({ timeout: 30_000 });
   await page.getByTestId("an-send").click();
 

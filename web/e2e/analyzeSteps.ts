@@ -17,10 +17,10 @@ export async function openAnalyze(page: Page, project: string, start = false) {
   await expect(page.getByTestId("an-page")).toBeVisible();
 }
 
-/** The analyze screen of a new project with `files` picked through the file button. */
-export async function pickOnAnalyze(page: Page, baseURL: string | undefined, project: string, files: string[]) {
+/** The analyze screen of a new project (named `project` and a time stamp) with `file` picked through the file button. */
+export async function pickOnAnalyze(page: Page, baseURL: string | undefined, file: string, project: string) {
   await openAnalyze(page, project);
-  await testEndpoint(baseURL, "dialogs", [files]);
+  await testEndpoint(baseURL, "dialogs", [[file]]);
   await page.getByTestId("an-pick").click();
 }
 
@@ -35,7 +35,7 @@ export async function sentBodies(path: string): Promise<Record<string, unknown>[
 
 /** The analyze screen of a new project with the PDF `file` picked, once its `count` pages are listed; the pages table. */
 export async function pickPdfPages(page: Page, baseURL: string | undefined, project: string, file: string, count: number) {
-  await pickOnAnalyze(page, baseURL, project, [file]);
+  await pickOnAnalyze(page, baseURL, file, project);
   const pages = page.getByTestId("an-pages");
   await expect(pages.locator("tbody tr")).toHaveCount(count, { timeout: 30_000 });
   return pages;

@@ -105,7 +105,7 @@ test("the analysis review of a drawing set is in Arabic", async ({ page, baseURL
     const sheet = (title: string) => ({ content: "2 w 100 100 m 900 100 l 900 700 l 100 700 l h S " + pdfText(title, 650, 60, 16) + pdfText("SCALE 1:100", 650, 40, 10) });
     writeFileSync(pdf, await makePdf([sheet("GROUND FLOOR PLAN"), sheet("FIRST FLOOR PLAN")]));
     await fake("uninject");
-    await pickOnAnalyze(page, baseURL, "مراجعة التحليل", [pdf]);
+    await pickOnAnalyze(page, baseURL, pdf, "مراجعة التحليل");
     const pages = page.getByTestId("an-pages");
     await expect(pages.locator("tbody tr")).toHaveCount(2, { timeout: 30_000 });
     const problems = await problemsOn(page, "analyze, pages chosen");
