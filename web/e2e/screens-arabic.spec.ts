@@ -8,6 +8,7 @@ import { makePdf, text as pdfText } from "../src/plans/testing/pdfFixtures";
 import { expect, test, testEndpoint } from "./fixtures";
 import { newProject, openPage, screenOf, typeLine } from "./helpers";
 import { fake } from "./service";
+import { pickOnAnalyze } from "./analyzeSteps";
 
 // Latin words the program may show in Arabic: file kinds, key names, units and product names.
 const LATIN_OK = new Set([
@@ -104,12 +105,7 @@ test("the analysis review of a drawing set is in Arabic", async ({ page, baseURL
     const sheet = (title: string) => ({ content: "2 w 100 100 m 900 100 l 900 700 l 100 700 l h S " + pdfText(title, 650, 60, 16) + pdfText("SCALE 1:100", 650, 40, 10) });
     writeFileSync(pdf, await makePdf([sheet("GROUND FLOOR PLAN"), sheet("FIRST FLOOR PLAN")]));
     await fake("uninject");
-    await newProject(page, `مراجعة التحليل ${Date.now()}`);
-    await page.getByRole("button", { name: "أضف بنوداً" }).click();
-    await page.getByRole("menuitem", { name: "حصر بالذكاء الاصطناعي من المخططات" }).click();
-    await page.getByTestId("ai-start-page").getByRole("button", { name: "اختر ملف الرسم مباشرة" }).click();
-    await testEndpoint(baseURL, "dialogs", [[pdf]]);
-    await page.getByTestId("an-pick").click();
+    await pickOnAnalyze(page, baseURL, pdf, "مراجعة التحليل");
     const pages = page.getByTestId("an-pages");
     await expect(pages.locator("tbody tr")).toHaveCount(2, { timeout: 30_000 });
     const problems = await problemsOn(page, "analyze, pages chosen");
