@@ -26,7 +26,7 @@ const DIVISION_KEYS = /\b(structural|architectural|finishes|electrical|mechanica
 async function problemsOn(page: Page, where: string): Promise<string[]> {
   await page.waitForTimeout(0);
   // What is shown and what the lists offer, less the user's own data (project names, also in the review's project list, and files made by
-  // other tests share the store; the sheet titles of a drawing).
+  // other tests share the store; the sheet titles of a drawing; the library's item codes, which imported workbooks bring).
   const text = await page.evaluate((userData) => {
     const out: string[] = [];
     const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
@@ -37,7 +37,7 @@ async function problemsOn(page: Page, where: string): Promise<string[]> {
       out.push(n.textContent ?? "");
     }
     return out.join("\n");
-  }, ".projects-list, .project-cards, .recent-files, .tab-name, .resume, .follow-up, .an-pages td[dir=auto], [data-testid=an-target]");
+  }, ".projects-list, .project-cards, .recent-files, .tab-name, .resume, .follow-up, .an-pages td[dir=auto], table.grid td[dir=auto], [data-testid=an-target]");
   const out: string[] = [];
   if (text.includes("هذه الشاشة غير متاحة في هذا الإصدار.")) out.push(`${where}: a route without a page`);
   const key = DIVISION_KEYS.exec(text);
