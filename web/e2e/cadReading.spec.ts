@@ -7,7 +7,8 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { python } from "../src/plans/cad/testFixtures";
 import { expect, test } from "./fixtures";
-import { openPage, pickOnAnalyze } from "./helpers";
+import { openPage } from "./helpers";
+import { pickOnAnalyze } from "./analyzeSteps";
 import { fake } from "./service";
 
 const PLAN = `

@@ -9,6 +9,7 @@ import { python } from "../src/plans/cad/testFixtures";
 import { expect, test, testEndpoint } from "./fixtures";
 import { newProject, openPage } from "./helpers";
 import { DXF_SCRIPT } from "./dxfPlans";
+import { openAnalyze } from "./analyzeSteps";
 
 const UNCONVERTIBLE = "تعذّر تحويل هذا الملف. ربما هو تالف أو من إصدار غير مدعوم. احفظه DXF من AutoCAD.";
 
@@ -52,14 +53,7 @@ test("a DWG picked on the take-off page is converted and opens with its sheets; 
 
 test("a DWG picked on the analyze screen is read as its DXF: rooms, doors and windows", async ({ page, baseURL }) => {
   const { good, damaged } = dwgFiles();
-  await page.getByRole("button", { name: "مشروع جديد", exact: true }).first().click();
-  const dialog = page.getByRole("dialog");
-  await dialog.getByLabel("اسم المشروع").fill(`تحليل DWG ${Date.now()}`);
-  await dialog.getByRole("button", { name: "أنشئ المشروع" }).click();
-  await expect(dialog).toHaveCount(0);
-  await page.getByRole("button", { name: "أضف بنوداً" }).click();
-  await page.getByRole("menuitem", { name: "حصر بالذكاء الاصطناعي من المخططات" }).click();
-  await page.getByTestId("ai-start-page").getByRole("button", { name: "اختر ملف الرسم مباشرة" }).click();
+  await openAnalyze(page, "تحليل DWG");
   await expect(page.getByTestId("an-page")).toBeVisible();
 
   await testEndpoint(baseURL, "dialogs", [[damaged]]);

@@ -186,19 +186,6 @@ export async function viewMenu(ws: import("@playwright/test").Locator) {
   return ws.getByRole("group", { name: "عرض" });
 }
 
-// A new project's AI take-off, the drawing picked directly.
-export async function pickOnAnalyze(page: Page, baseURL: string | undefined, file: string, project: string) {
-  await page.getByRole("button", { name: "مشروع جديد", exact: true }).first().click();
-  const dialog = page.getByRole("dialog");
-  await dialog.getByLabel("اسم المشروع").fill(`${project} ${Date.now()}`);
-  await dialog.getByRole("button", { name: "أنشئ المشروع" }).click();
-  await page.getByRole("button", { name: "أضف بنوداً" }).click();
-  await page.getByRole("menuitem", { name: "حصر بالذكاء الاصطناعي من المخططات" }).click();
-  await page.getByTestId("ai-start-page").getByRole("button", { name: "اختر ملف الرسم مباشرة" }).click();
-  await testEndpoint(baseURL, "dialogs", [[file]]);
-  await page.getByTestId("an-pick").click();
-}
-
 /** The colour of an image on the page at a point given as fractions of its width and height. */
 export function pixelAt(img: import("@playwright/test").Locator, fx: number, fy: number): Promise<number[]> {
   return img.evaluate(async (el: HTMLImageElement, [x, y]) => {

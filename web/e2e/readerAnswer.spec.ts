@@ -8,6 +8,7 @@ import { ifcRooms, roomTagsPlan } from "../src/plans/testing/hostileDrawings";
 import { expect, test, testEndpoint } from "./fixtures";
 import { openPage } from "./helpers";
 import { fake } from "./service";
+import { openAnalyze } from "./analyzeSteps";
 
 let folder = "";
 
@@ -20,16 +21,6 @@ test.afterEach(async () => {
   rmSync(folder, { recursive: true, force: true });
   await fake("uninject");
 });
-
-async function openAnalyze(page: import("@playwright/test").Page, name: string) {
-  await page.getByRole("button", { name: "مشروع جديد", exact: true }).first().click();
-  const dialog = page.getByRole("dialog");
-  await dialog.getByLabel("اسم المشروع").fill(`${name} ${Date.now()}`);
-  await dialog.getByRole("button", { name: "أنشئ المشروع" }).click();
-  await page.getByRole("button", { name: "أضف بنوداً" }).click();
-  await page.getByRole("menuitem", { name: "حصر بالذكاء الاصطناعي من المخططات" }).click();
-  await page.getByTestId("ai-start-page").getByRole("button", { name: "اختر ملف الرسم مباشرة" }).click();
-}
 
 test("a Revit model is refused with the IFC export settings file to save", async ({ page, baseURL }) => {
   const rvt = join(folder, "house.rvt");
