@@ -5,7 +5,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { makePdf, text } from "../src/plans/testing/pdfFixtures";
 import { expect, test, testEndpoint } from "./fixtures";
-import { clickAt, newProjectId, openPage, pickOnAnalyze, pixelAt } from "./helpers";
+import { clickAt, newProjectId, openPage, pickOnAnalyze, pixelAt, viewMenu } from "./helpers";
 import type { Page } from "@playwright/test";
 import { namedRooms, PH, threeRooms, wallPlan, X, Y } from "./plans/roomSheets";
 import { fake } from "./service";
@@ -232,8 +232,8 @@ test("a drawing's sheets are listed by floor, from the ground floor up to the ro
   const ws = await openSheet(page, baseURL, pdf);
   const list = ws.getByTestId("tk-sheets").getByRole("button");
   await expect(list).toHaveText(["5. BASEMENT PLAN", "4. GROUND FLOOR PLAN", "3. FIRST FLOOR PLAN", "1. ROOF PLAN", "2. SECTION A-A"]);
-  const toggle = ws.getByRole("button", { name: /صور اللوحات/ });
-  if ((await toggle.textContent()) === "أظهر صور اللوحات") await toggle.click();
+  const toggle = (await viewMenu(ws)).getByRole("button", { name: /المتصفح/ });
+  if ((await toggle.textContent()) === "أظهر المتصفح") await toggle.click();
   await expect(ws.getByTestId("tk-sheets").locator("img")).toHaveCount(5, { timeout: 30_000 });
 
   // The user's own order: the section moved up by keys, the roof dragged to the top; it is kept with the take-off.

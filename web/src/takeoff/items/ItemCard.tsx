@@ -14,10 +14,10 @@ import { RoomOpenings } from "../walls/RoomOpenings";
 import { mostlyElongated, STAIR_TEMPLATE, type QtyTemplate } from "../../plans/formula";
 import { QtyTemplatesDialog } from "../../plans/formula/TemplatesPage";
 
-export function ItemCard({ m, rows, setField, palette, onColour, db, city, replace, shapes, onSplit, all, onSelect, onAddColour, onMove, template, onShow }: {
+export function ItemCard({ m, rows, setField, palette, onColour, db, city, replace, shapes, onSplit, all, onAddColour, onMove, template, onShow }: {
   m: Meas; rows: readonly QtyRow[]; setField: (id: string, field: string, value: unknown) => void; palette: readonly string[]; onColour: (c: string) => void;
   db: CompanyDb; city: string; replace: (m: Meas) => void; shapes: (m: Meas) => ShapeFact[]; onSplit: (m: Meas, f: ShapeFact) => void;
-  all: readonly Meas[]; onSelect: (id: string) => void; onAddColour: (c: string) => void; onMove: (m: Meas, f: ShapeFact, to: string) => void;
+  all: readonly Meas[]; onAddColour: (c: string) => void; onMove: (m: Meas, f: ShapeFact, to: string) => void;
   template?: QtyTemplate; onShow?: (page: number, box: [number, number, number, number]) => void;
 }) {
   const [editing, setEditing] = useState(false);
@@ -117,17 +117,6 @@ export function ItemCard({ m, rows, setField, palette, onColour, db, city, repla
                   {sameKind.map((x) => <option key={x.id} value={x.id}>{str(x.name) || x.id}</option>)}
                 </select>
               )}
-            </li>
-          ))}
-        </ul>
-      )}
-      {counted.length > 0 && (
-        <ul className="tk-room-counts" aria-label={translate("عُدّ داخل هذه الغرفة")}>
-          {counted.map(({ item, n, first }) => (
-            <li key={item.id}>
-              <button type="button" onClick={() => { onSelect(item.id); onShow?.(first.page, first.box); }}>
-                <span className="tk-swatch" style={{ background: str(item.color) || "#999" }} aria-hidden /> <bdi>{str(item.name)}</bdi> × {n}
-              </button>
             </li>
           ))}
         </ul>

@@ -177,6 +177,8 @@ export const ITEMS_DICTIONARY: Readonly<Record<string, string>> = {
   "انقله إلى بند": "Move it to an item",
   "انقله إلى بند…": "Move it to an item…",
   "اعزلها": "Isolate them",
+  "أخفه من اللوحة (يبقى في القائمة والكمية)": "Hide it from the sheet (it stays in the list and the quantities)",
+  "أظهره على اللوحة": "Show it on the sheet",
   "معزول: {n} بنداً ظاهرة وحدها.": "Isolated: {n} items shown on their own.",
   "كل المحدد من بند واحد: عدّله من بطاقته.": "Everything selected belongs to one item: edit it from its card.",
   "حُدد {n} بنود في القائمة: اكتب الدور أو الرمز أو غيره في «عدّلها معاً» ثم «طبّق».": "{n} items selected in the list: type the floor, code or another field in “Edit them together”, then “Apply”.",
@@ -208,4 +210,7 @@ export const ITEMS_DICTIONARY: Readonly<Record<string, string>> = {
   "وحدة ثانية": "Second unit",
   "وزن المتر (كجم/م)": "Weight per metre (kg/m)",
   "قرّب عليه": "Zoom to it",
+  "لا غرف مرسومة بعد: ارسمها بأداة «غرفة بنقرة داخلها».": "No rooms drawn yet: draw them with the “Room by one click inside it” tool.",
+  "غرفة": "Room",
+  "متصفح المشروع": "Project browser",
 };

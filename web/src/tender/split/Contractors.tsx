@@ -102,7 +102,8 @@ export function Contractors({ doc, model, parties, tradeName, partyName, change,
       const read = await readCopies(copies, folder, deps.readBytes);
       files.push(...read.files);
       setNotCopied(notCopiedText(copies, read.unreadable));
-      const written = new Set(read.files.map((f) => f.rel));
+      // An empty drawing is not written, so the workbook does not list it as copied.
+      const written = new Set(read.files.filter((f) => f.bytes.length > 0).map((f) => f.rel));
       for (const cp of copies.copies) {
         if (!written.has(cp.rel)) continue;
         const dw = folder.drawings.find((d) => d.key === cp.key);
@@ -212,6 +213,7 @@ export function Contractors({ doc, model, parties, tradeName, partyName, change,
         <div className="split-result" data-testid="split-result">
           <p>{translate("حُفظ {n} ملفاً في «{v}».", { n: result.written.length, v: result.name })}</p>
           {notCopied.map((t) => <p className="warning" key={t}>{t}</p>)}
+          {result.skipped.length > 0 && <p className="warning">{translate("لم تُكتب هذه الملفات لأنها فارغة: {v}", { v: result.skipped.map((r) => r.split("/").pop()).join(translate("، ")) })}</p>}
           {result.left.length > 0 && (
             <>
               <p role="alert">{writeFailureText(result.error, result.left[0].rel)} {translate("{n} ملفاً لم يُحفظ بعد.", { n: result.left.length })}</p>
