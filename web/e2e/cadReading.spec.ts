@@ -7,6 +7,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { python } from "../src/plans/cad/testFixtures";
 import type { Page } from "@playwright/test";
+import { THREE_ROOMS } from "./dxfPlans";
 import { expect, test, testEndpoint } from "./fixtures";
 import { openPage } from "./helpers";
 import { fake } from "./service";
@@ -23,14 +24,7 @@ copy.add_lwpolyline([(0, 0), (300, 0), (300, 300), (0, 300)], close=True)
 copy.add_line((0, 0), (300, 300))
 odd = doc.blocks.new("XKCDFGHJ")
 odd.add_circle((0, 0), 150)
-msp = doc.modelspace()
-def room(x, y, w, h, name):
-    msp.add_lwpolyline([(x, y), (x + w, y), (x + w, y + h), (x, y + h)], close=True, dxfattribs={"layer": "A-AREA"})
-    msp.add_text(name, dxfattribs={"layer": "A-TEXT", "height": 250}).set_placement((x + w / 2, y + h / 2))
-room(0, 0, 5000, 4000, "Bedroom")
-room(5000, 0, 3000, 4000, "Kitchen")
-room(0, 4000, 8000, 5000, "Living")
-msp.add_blockref("SF-915", (500, 0), dxfattribs={"layer": "A-DOOR"})
+${THREE_ROOMS}msp.add_blockref("SF-915", (500, 0), dxfattribs={"layer": "A-DOOR"})
 msp.add_blockref("SF-915", (2500, 0), dxfattribs={"layer": "A-DOOR"})
 msp.add_blockref("SF-915", (6000, 0), dxfattribs={"layer": "0"})
 for i in range(4):

@@ -154,3 +154,28 @@ test("an IFC slab drawn as triangles without stored quantities is measured from 
   await expect(page.getByTestId("an-sentence")).toContainText("بلاطة دور: 1");
   await expect(page.getByTestId("an-sentence")).not.toContainText("FLOOR");
 });
+
+test("the model's walls and slabs are split by placement and kind under their Arabic names", async ({ page, baseURL }) => {
+  const ifc = join(folder, "placements.ifc");
+  const element = (id: number, entity: string, tail: string, area: number, external?: boolean) => [
+    `#${id}=${entity}('e${id}',$,'${entity}:${id}',$,$,$,$,$,${tail});`,
+    `#${id + 1}=IFCQUANTITYAREA('${entity === "IFCWALL" ? "NetSideArea" : "NetArea"}',$,$,${area}.);`,
+    `#${id + 2}=IFCELEMENTQUANTITY('q${id}',$,'Qto_BaseQuantities',$,$,(#${id + 1}));`,
+    `#${id + 3}=IFCRELDEFINESBYPROPERTIES('r${id}',$,$,$,(#${id}),#${id + 2});`,
+    ...(external === undefined ? [] : [`#${id + 4}=IFCPROPERTYSINGLEVALUE('IsExternal',$,IFCBOOLEAN(${external ? ".T." : ".F."}),$);`,
+      `#${id + 5}=IFCPROPERTYSET('p${id}',$,'Pset_WallCommon',$,(#${id + 4}));`, `#${id + 6}=IFCRELDEFINESBYPROPERTIES('s${id}',$,$,$,(#${id}),#${id + 5});`]),
+  ];
+  writeFileSync(ifc, ["ISO-10303-21;", "HEADER;", "FILE_SCHEMA(('IFC4'));", "ENDSEC;", "DATA;",
+    ...element(100, "IFCWALL", ".STANDARD.", 15, true), ...element(110, "IFCWALL", ".STANDARD.", 12, false),
+    ...element(200, "IFCSLAB", ".ROOF.", 40), ...element(210, "IFCSLAB", ".LANDING.", 3),
+    ...ifcRooms([["Hall", 20]]).split("\n").filter((l) => l.startsWith("#")),
+    "ENDSEC;", "END-ISO-10303-21;"].join("\n"));
+  await openAnalyze(page, "مواقع العناصر");
+  await testEndpoint(baseURL, "dialogs", [[ifc]]);
+  await page.getByTestId("an-pick").click();
+  await expect(page.getByTestId("an-plan")).toBeVisible({ timeout: 30_000 });
+  const sentence = page.getByTestId("an-sentence");
+  await expect(sentence).toContainText("جدران: 2، 27 م² — خارجي: 1، 15 م²؛ داخلي: 1، 12 م²");
+  await expect(sentence).toContainText("بلاطات: 2، 43 م² — بلاطة سطح: 1، 40 م²؛ بسطة درج: 1، 3 م²");
+  for (const word of ["ROOF", "LANDING", "external", "internal"]) await expect(sentence).not.toContainText(word);
+});

@@ -92,6 +92,15 @@ describe("overlay DXF", () => {
     expect(logicalText(s)).toBe(s);
   });
 
+  it.each([["بلاط أرضيات", undefined], ["بلاط", "d1"], ["غرفة النوم (1)", "R-1"]])("a layer and block named for %s read back as written", (name, tag) => {
+    const layer = overlayLayerName(name, tag);
+    const r = readOverlayDxf(writeOverlayDxf({ layers: [{ name: layer, color: 3 }], blocks: [{ name: layer + "_SYM", ents: [] }],
+      ents: [{ k: "insert", layer, block: layer + "_SYM", at: [0, 0] }], units: 0 }));
+    expect([...r.layers.keys()]).toEqual(["0", layer]);
+    expect(r.ents[0]).toMatchObject({ layer, block: layer + "_SYM" });
+    expect([...r.blocks.keys()]).toEqual([layer + "_SYM"]);
+  });
+
   it.each([
     ["بلاط", "d1", "BRS_بلاط_D1"], ["Walls", "w/1 a..b", "BRS_Walls_W_1_A_B"], ["X", "__", "BRS_X"], ["X", "ABCDEFGHIJKLMNOPQRSTUVWXYZ", "BRS_X_ABCDEFGHIJKLMNOPQRST"],
   ])("layer of %s tagged %s is %s", (name, tag, want) => expect(overlayLayerName(name, tag)).toBe(want));
