@@ -131,22 +131,28 @@ test("a DXF with room tags reads its rooms from them, their perimeters measured 
   await expect(page.getByTestId("an-notes")).toContainText("وقيس محيط 2 منها من خطوط الجدران حولها");
 });
 
+// An IFC model of the given instances and one 20 m² hall, read on a new project's analyze screen.
+async function analyzeModel(page: import("@playwright/test").Page, baseURL: string | undefined, project: string, data: string[]) {
+  const ifc = join(folder, "model.ifc");
+  writeFileSync(ifc, ["ISO-10303-21;", "HEADER;", "FILE_SCHEMA(('IFC4'));", "ENDSEC;", "DATA;", ...data,
+    ...ifcRooms([["Hall", 20]]).split("\n").filter((l) => l.startsWith("#")),
+    "ENDSEC;", "END-ISO-10303-21;"].join("\n"));
+  await openAnalyze(page, project);
+  await testEndpoint(baseURL, "dialogs", [[ifc]]);
+  await page.getByTestId("an-pick").click();
+  await expect(page.getByTestId("an-plan")).toBeVisible({ timeout: 30_000 });
+}
+
 test("an IFC slab drawn as triangles without stored quantities is measured from its faces", async ({ page, baseURL }) => {
-  const ifc = join(folder, "slab.ifc");
   const pts = [[0, 0, 0], [4, 0, 0], [4, 5, 0], [0, 5, 0], [0, 0, 0.2], [4, 0, 0.2], [4, 5, 0.2], [0, 5, 0.2]];
   const quads = [[1, 4, 3, 2], [5, 6, 7, 8], [1, 2, 6, 5], [2, 3, 7, 6], [3, 4, 8, 7], [4, 1, 5, 8]];
   const tri = quads.flatMap(([a, b, c, d]) => [[a, b, c], [a, c, d]]);
-  writeFileSync(ifc, ["ISO-10303-21;", "HEADER;", "FILE_SCHEMA(('IFC4'));", "ENDSEC;", "DATA;",
+  await analyzeModel(page, baseURL, "نموذج مثلثات", [
     `#1=IFCCARTESIANPOINTLIST3D((${pts.map((p) => `(${p.map((v) => v.toFixed(1)).join(",")})`).join(",")}));`,
     `#2=IFCTRIANGULATEDFACESET(#1,$,.T.,(${tri.map((t) => `(${t.join(",")})`).join(",")}),$);`,
     "#3=IFCSHAPEREPRESENTATION($,'Body','Tessellation',(#2));", "#4=IFCPRODUCTDEFINITIONSHAPE($,$,(#3));",
     "#5=IFCSLAB('0000000000000000000005',$,'Floor:200',$,$,$,#4,$,.FLOOR.);",
-    ...ifcRooms([["Hall", 20]]).split("\n").filter((l) => l.startsWith("#")),
-    "ENDSEC;", "END-ISO-10303-21;"].join("\n"));
-  await openAnalyze(page, "نموذج مثلثات");
-  await testEndpoint(baseURL, "dialogs", [[ifc]]);
-  await page.getByTestId("an-pick").click();
-  await expect(page.getByTestId("an-plan")).toBeVisible({ timeout: 30_000 });
+  ]);
   const slabs = page.getByTestId("an-quantities").locator("tr[data-key=slabs] td");
   await expect(slabs.first()).toHaveText("بلاطات");
   await expect(page.getByTestId("an-quantities").locator("tr[data-key=slabs]")).toContainText("20");
@@ -156,7 +162,6 @@ test("an IFC slab drawn as triangles without stored quantities is measured from 
 });
 
 test("the model's walls and slabs are split by placement and kind under their Arabic names", async ({ page, baseURL }) => {
-  const ifc = join(folder, "placements.ifc");
   const element = (id: number, entity: string, tail: string, area: number, external?: boolean) => [
     `#${id}=${entity}('e${id}',$,'${entity}:${id}',$,$,$,$,$,${tail});`,
     `#${id + 1}=IFCQUANTITYAREA('${entity === "IFCWALL" ? "NetSideArea" : "NetArea"}',$,$,${area}.);`,
@@ -165,15 +170,10 @@ test("the model's walls and slabs are split by placement and kind under their Ar
     ...(external === undefined ? [] : [`#${id + 4}=IFCPROPERTYSINGLEVALUE('IsExternal',$,IFCBOOLEAN(${external ? ".T." : ".F."}),$);`,
       `#${id + 5}=IFCPROPERTYSET('p${id}',$,'Pset_WallCommon',$,(#${id + 4}));`, `#${id + 6}=IFCRELDEFINESBYPROPERTIES('s${id}',$,$,$,(#${id}),#${id + 5});`]),
   ];
-  writeFileSync(ifc, ["ISO-10303-21;", "HEADER;", "FILE_SCHEMA(('IFC4'));", "ENDSEC;", "DATA;",
+  await analyzeModel(page, baseURL, "مواقع العناصر", [
     ...element(100, "IFCWALL", ".STANDARD.", 15, true), ...element(110, "IFCWALL", ".STANDARD.", 12, false),
     ...element(200, "IFCSLAB", ".ROOF.", 40), ...element(210, "IFCSLAB", ".LANDING.", 3),
-    ...ifcRooms([["Hall", 20]]).split("\n").filter((l) => l.startsWith("#")),
-    "ENDSEC;", "END-ISO-10303-21;"].join("\n"));
-  await openAnalyze(page, "مواقع العناصر");
-  await testEndpoint(baseURL, "dialogs", [[ifc]]);
-  await page.getByTestId("an-pick").click();
-  await expect(page.getByTestId("an-plan")).toBeVisible({ timeout: 30_000 });
+  ]);
   const sentence = page.getByTestId("an-sentence");
   await expect(sentence).toContainText("جدران: 2، 27 م² — خارجي: 1، 15 م²؛ داخلي: 1، 12 م²");
   await expect(sentence).toContainText("بلاطات: 2، 43 م² — بلاطة سطح: 1، 40 م²؛ بسطة درج: 1، 3 م²");
