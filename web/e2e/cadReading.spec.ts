@@ -2,7 +2,7 @@
 // symbols whose names say nothing are drawn on a numbered symbols sheet that the screen shows and the
 // request carries.
 import { execFileSync } from "node:child_process";
-import { mkdtempSync, rmSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { python } from "../src/plans/cad/testFixtures";
@@ -119,3 +119,29 @@ test("rooms closed only by wall lines are found from the walls, and a name outsi
   await expect(notes).toContainText("غرف لم تُغلق جدرانها في الرسم فلم تُقس: Store.");
   await expect(page.getByTestId("an-rooms").locator("tbody tr")).toHaveCount(3);
 });
+
+// Two rooms named in Arabic, saved in the code page the header names (ezdxf writes its own header value).
+const CODE_PAGE_PLAN = `
+import sys, ezdxf
+doc = ezdxf.new("R2000")
+doc.header["$INSUNITS"] = 4
+${THREE_ROOMS.replace(/"Bedroom"/, '"غرفة نوم"').replace(/"Kitchen"/, '"مطبخ"').replace(/"Living"/, '"صالة"')}
+doc.saveas(sys.argv[1], encoding=sys.argv[3])
+with open(sys.argv[1], "rb") as f:
+    data = f.read()
+with open(sys.argv[1], "wb") as f:
+    f.write(data.replace(b"$DWGCODEPAGE\\n  3\\nANSI_1252\\n", b"$DWGCODEPAGE\\n  3\\n" + sys.argv[2].encode() + b"\\n"))
+`;
+
+for (const [codePage, encoding] of [["ANSI_1256", "cp1256"], ["DOS720", "cp720"], ["ansi_1256", "cp1256"]]) {
+  test(`a drawing saved in code page ${codePage} shows its Arabic room names`, async ({ page, baseURL }) => {
+    const dxf = join(folder, `${encoding}.dxf`);
+    execFileSync(python, ["-c", CODE_PAGE_PLAN, dxf, codePage, encoding]);
+    expect(readFileSync(dxf).includes(Buffer.from(`$DWGCODEPAGE\n  3\n${codePage}\n`))).toBe(true);
+    await pickOnAnalyze(page, baseURL, dxf, "صفحة رموز");
+    await expect(page.getByTestId("an-plan")).toBeVisible({ timeout: 30_000 });
+    const rows = page.getByTestId("an-rooms").locator("tbody tr");
+    await expect(rows.locator("td:first-child")).toHaveText(["صالة", "غرفة نوم", "مطبخ"]);
+    await expect(rows.locator("td.num")).toHaveText(["40", "20", "12"]);
+  });
+}
