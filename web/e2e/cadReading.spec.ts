@@ -2,7 +2,7 @@
 // symbols whose names say nothing are drawn on a numbered symbols sheet that the screen shows and the
 // request carries.
 import { execFileSync } from "node:child_process";
-import { mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { python } from "../src/plans/cad/testFixtures";
@@ -145,3 +145,32 @@ for (const [codePage, encoding] of [["ANSI_1256", "cp1256"], ["DOS720", "cp720"]
     await expect(rows.locator("td.num")).toHaveText(["40", "20", "12"]);
   });
 }
+
+test("a reading whose worker runs out of memory after it started says so with the drawing's size", async ({ page, baseURL }) => {
+  // the worker dies as an exhausted one does: an error event after its started mark, seen after the page's own listener
+  await page.addInitScript(() => {
+    const Real = window.Worker;
+    window.Worker = class extends Real {
+      constructor(url: string | URL, opts?: WorkerOptions) {
+        super(url, opts);
+        if (opts?.name !== "planRead") return;
+        const add = this.addEventListener.bind(this);
+        this.addEventListener = ((type: string, listener: EventListener, o?: AddEventListenerOptions) => {
+          add(type, listener, o);
+          if (type === "message") add("message", (ev: Event) => {
+            if ((ev as MessageEvent).data?.started) this.dispatchEvent(new ErrorEvent("error", { message: "Uncaught RangeError: Array buffer allocation failed", cancelable: true }));
+          });
+        }) as Worker["addEventListener"];
+      }
+    };
+  });
+  await page.reload();
+  const dxf = join(folder, "كبير.dxf");
+  execFileSync(python, ["-c", PLAN, dxf]);
+  // padded with comments to a little over 4 MB: the message rounds up to 5
+  const text = readFileSync(dxf, "latin1");
+  writeFileSync(dxf, "999\n" + "x".repeat(4.2 * 1_048_576) + "\n" + text, "latin1");
+  await pickOnAnalyze(page, baseURL, dxf, "ذاكرة");
+  await expect(page.getByTestId("an-page")).toContainText("نفدت الذاكرة أثناء قراءة الملف (نحو 5 ميغابايت). ارفع PDF للوحة المطلوبة.", { timeout: 30_000 });
+  await expect(page.getByTestId("an-plan")).toHaveCount(0);
+});
