@@ -174,3 +174,34 @@ test("a reading whose worker runs out of memory after it started says so with th
   await expect(page.getByTestId("an-page")).toContainText("نفدت الذاكرة أثناء قراءة الملف (نحو 5 ميغابايت). ارفع PDF للوحة المطلوبة.", { timeout: 30_000 });
   await expect(page.getByTestId("an-plan")).toHaveCount(0);
 });
+
+test("kerbs drawn as repeated pieces go by the metre, and curtain-wall pieces are a curtain wall, not windows", async ({ page, baseURL }) => {
+  const dxf = join(folder, "واجهة.dxf");
+  const pieces = `kerb = doc.blocks.new("KERB-1000")
+kerb.add_lwpolyline([(0, 0), (1000, 0), (1000, 150), (0, 150)], close=True)
+mullion = doc.blocks.new("CW-MULLION-50")
+mullion.add_lwpolyline([(0, 0), (50, 0), (50, 150), (0, 150)], close=True)
+panel = doc.blocks.new("CW-PANEL")
+panel.add_lwpolyline([(0, 0), (1200, 0), (1200, 1200), (0, 1200)], close=True)
+glass = doc.blocks.new("CURTAIN-WINDOW")
+glass.add_lwpolyline([(0, 0), (1200, 0), (1200, 1500), (0, 1500)], close=True)
+for i in range(5):
+    msp.add_blockref("KERB-1000", (i * 1000, -2000), dxfattribs={"layer": "S-KERB"})
+for i in range(6):
+    msp.add_blockref("CW-MULLION-50", (i * 1250, 12000), dxfattribs={"layer": "A-GLAZ"})
+for i in range(4):
+    msp.add_blockref("CW-PANEL", (i * 1250, 12200), dxfattribs={"layer": "A-CURTAIN"})
+for i in range(3):
+    msp.add_blockref("CURTAIN-WINDOW", (i * 1250, 13500), dxfattribs={"layer": "A-GLAZ"})
+`;
+  execFileSync(python, ["-c", PLAN.replace("doc.saveas", pieces + "doc.saveas"), dxf]);
+  await pickOnAnalyze(page, baseURL, dxf, "قطع");
+  await expect(page.getByTestId("an-plan")).toBeVisible({ timeout: 30_000 });
+  const sentence = page.getByTestId("an-sentence");
+  await expect(sentence).toContainText("عناصر طولية مرسومة بقطع رموز (تُسعّر بالمتر الطولي لا بالعدد، وقطعها ليست بنوداً): KERB-1000 5 م (5 قطعة)");
+  await expect(sentence).toContainText("جدار ستائري مرسوم بقطع (13 قطعة من 3 نوع: CURTAIN-WINDOW، CW-MULLION-50، CW-PANEL)؛ لا تُعدّ شبابيك");
+  const fact = (label: string) => page.getByTestId("an-facts").locator("tr", { has: page.locator("th", { hasText: new RegExp(`^${label}$`) }) }).locator("td");
+  await expect(fact("الأبواب")).toHaveText("3");
+  await expect(fact("النوافذ")).toHaveText("0");
+  await expect(sentence).toContainText("عدد الأبواب 3 وعدد النوافذ 0");
+});
