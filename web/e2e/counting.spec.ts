@@ -308,3 +308,31 @@ test("a block that does not fit the active element asks once before it is counte
   await expect(page.getByRole("dialog").filter({ hasText: "لا تبدو" })).toHaveCount(0);
   expect(problems).toEqual([]);
 });
+
+test("a box drawn round a stair's tread lines counts the stair with its treads, going and width", async ({ page, baseURL }) => {
+  const pdf = join(folder, "stair.pdf");
+  // eleven treads 80 points wide, 15 points apart, at 1:50
+  const treads = Array.from({ length: 11 }, (_, i) => `200 ${300 + i * 15} m 280 ${300 + i * 15} l S`).join(" ");
+  writeFileSync(pdf, await makePdf([{ content: `0.5 w ${treads} 2 w 50 50 m 1100 50 l S ` + text("GROUND FLOOR PLAN SCALE 1:50", 700, 80, 12) }]));
+  await newProject(page, `درج ${Date.now()}`);
+  await testEndpoint(baseURL, "dialogs", [[pdf]]);
+  await page.getByTestId("tk-pick").click();
+  const ws = page.getByTestId("tk-workspace");
+  await expect(ws.locator(".tk-sheet img")).toHaveCount(1);
+  const canvas = ws.getByTestId("tk-canvas");
+  await ws.getByRole("button", { name: "العدّ", exact: true }).click();
+  const panel = ws.getByTestId("tk-count-panel");
+  await panel.getByRole("button", { name: "درج: أحِط بالنائمات" }).click();
+  const zoom = Number(await canvas.getAttribute("data-zoom"));
+  const r = (await canvas.boundingBox())!;
+  const screen = (x: number, y: number) => [r.x + r.width / 2 + (x - W / 2) * zoom, r.y + r.height / 2 + (H - y - H / 2) * zoom] as const;
+  const [ax, ay] = screen(190, 460), [bx, by] = screen(290, 290);
+  await page.mouse.move(ax, ay);
+  await page.mouse.down();
+  await page.mouse.move((ax + bx) / 2, (ay + by) / 2, { steps: 3 });
+  await page.mouse.move(bx, by, { steps: 3 });
+  await page.mouse.up();
+  await expect(panel.getByTestId("tk-count-notice")).toHaveText("قُرئ درج: 10 نائمة، النائمة 26.5 سم، العرض 1.41 م.", { timeout: 20_000 });
+  await expect(ws.getByTestId("tk-items").getByTestId("tk-item").locator(".tk-item-name bdi")).toHaveText(["درج 10 نائمة"]);
+  expect(problems).toEqual([]);
+});
