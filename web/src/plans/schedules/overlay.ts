@@ -303,6 +303,7 @@ export function readOverlayDxf(text: string): OverlayRead {
     const u = notes.find((n) => n.startsWith(UNITS_NOTE));
     if (u) units = num(u.slice(UNITS_NOTE.length));
   }
-  const note = notes.find((n) => new RegExp(`^${NOTE_PREFIX}(map|m|raw)\\b`).test(n)) ?? null;
+  // the take-off's export writes its map note as "BRS map …"
+  const note = notes.find((n) => new RegExp(`^(?:${NOTE_PREFIX}|BRS )(map|m|raw)\\b`).test(n.trim())) ?? null;
   return { units, descs, note, notes, layers, ents, blocks };
 }

@@ -212,24 +212,22 @@ export function readDxf(text: string): ReadDxf {
   const read = readOverlayDxf(text);
   let mode: Mode = "raw", page: number | null = null, geometry: SheetGeometry | null = null;
   const defs = new Map<string, Record<string, unknown>>();
-  for (const note of read.notes) {
-    const c = note.trim();
-    const head = /^BRS (map|m|raw)\b(.*)$/.exec(c);
-    if (head) {
-      mode = head[1] as Mode;
-      const f = new Map([...head[2]!.matchAll(/(\w+)=(\S+)/g)].map((m) => [m[1]!, m[2]!]));
-      const n = (k: string) => Number(f.get(k));
-      page = Number.isInteger(n("page")) && n("page") > 0 ? n("page") : null;
-      const t = (f.get("t") ?? "").split(",").map(Number);
-      if (n("w") > 0 && n("h") > 0) {
-        geometry = {
-          page: page ?? 1, width: n("w"), height: n("h"), scale: n("s") > 0 ? n("s") : null,
-          map: mode === "map" && t.length === 6 && t.every(Number.isFinite) && det(t as Matrix) !== 0 ? { m: t as Matrix, unitM: 1 } : null,
-        };
-      }
-      continue;
+  const head = read.note ? /^BRS (map|m|raw)\b(.*)$/.exec(read.note.trim()) : null;
+  if (head) {
+    mode = head[1] as Mode;
+    const f = new Map([...head[2]!.matchAll(/(\w+)=(\S+)/g)].map((m) => [m[1]!, m[2]!]));
+    const n = (k: string) => Number(f.get(k));
+    page = Number.isInteger(n("page")) && n("page") > 0 ? n("page") : null;
+    const t = (f.get("t") ?? "").split(",").map(Number);
+    if (n("w") > 0 && n("h") > 0) {
+      geometry = {
+        page: page ?? 1, width: n("w"), height: n("h"), scale: n("s") > 0 ? n("s") : null,
+        map: mode === "map" && t.length === 6 && t.every(Number.isFinite) && det(t as Matrix) !== 0 ? { m: t as Matrix, unitM: 1 } : null,
+      };
     }
-    const def = /^BRS-def (\{.*\})$/.exec(c);
+  }
+  for (const note of read.notes) {
+    const def = /^BRS-def (\{.*\})$/.exec(note.trim());
     if (def) {
       try {
         const d: unknown = JSON.parse(def[1]!);
