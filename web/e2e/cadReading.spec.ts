@@ -7,7 +7,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { python } from "../src/plans/cad/testFixtures";
 import type { Page } from "@playwright/test";
-import { THREE_ROOMS } from "./dxfPlans";
+import { DXF_SCRIPT, THREE_ROOMS } from "./dxfPlans";
 import { expect, test, testEndpoint } from "./fixtures";
 import { openPage } from "./helpers";
 import { fake } from "./service";
@@ -43,6 +43,9 @@ test.beforeEach(async ({ page }) => {
 
 test.afterEach(() => rmSync(folder, { recursive: true, force: true }));
 
+// The value of one row of the counted facts.
+const fact = (page: Page, label: string) => page.getByTestId("an-facts").locator("tr", { has: page.locator("th", { hasText: new RegExp(`^${label}$`) }) }).locator("td");
+
 // A new project's AI take-off, the drawing picked directly.
 async function pickOnAnalyze(page: Page, baseURL: string | undefined, dxf: string, project: string) {
   await page.getByRole("button", { name: "مشروع جديد", exact: true }).first().click();
@@ -62,8 +65,7 @@ test("a door block on another layer counts, and nameless symbols go on a numbere
   await pickOnAnalyze(page, baseURL, dxf, "رموز");
   const panel = page.getByTestId("an-plan");
   await expect(panel).toBeVisible({ timeout: 30_000 });
-  const fact = (label: string) => page.getByTestId("an-facts").locator("tr", { has: page.locator("th", { hasText: new RegExp(`^${label}$`) }) }).locator("td");
-  await expect(fact("الأبواب")).toHaveText("3");
+  await expect(fact(page, "الأبواب")).toHaveText("3");
 
   const sheet = page.getByTestId("an-symbols");
   await expect(sheet.locator("li")).toHaveCount(2);
@@ -200,8 +202,20 @@ for i in range(3):
   const sentence = page.getByTestId("an-sentence");
   await expect(sentence).toContainText("عناصر طولية مرسومة بقطع رموز (تُسعّر بالمتر الطولي لا بالعدد، وقطعها ليست بنوداً): KERB-1000 5 م (5 قطعة)");
   await expect(sentence).toContainText("جدار ستائري مرسوم بقطع (13 قطعة من 3 نوع: CURTAIN-WINDOW، CW-MULLION-50، CW-PANEL)؛ لا تُعدّ شبابيك");
-  const fact = (label: string) => page.getByTestId("an-facts").locator("tr", { has: page.locator("th", { hasText: new RegExp(`^${label}$`) }) }).locator("td");
-  await expect(fact("الأبواب")).toHaveText("3");
-  await expect(fact("النوافذ")).toHaveText("0");
+  await expect(fact(page, "الأبواب")).toHaveText("3");
+  await expect(fact(page, "النوافذ")).toHaveText("0");
   await expect(sentence).toContainText("عدد الأبواب 3 وعدد النوافذ 0");
 });
+
+for (const [kind, title] of [["a section", "SECTION A-A"], ["an elevation", "FRONT ELEVATION"], ["a detail sheet", "DOOR DETAILS"]]) {
+  test(`door and window blocks on ${kind} are not counted as the plan's`, async ({ page, baseURL }) => {
+    const dxf = join(folder, "لوحة.dxf");
+    const named = `msp.add_text("${title}", dxfattribs={"layer": "A-TITLE", "height": 400}).set_placement((2000, -1500))\n`;
+    execFileSync(python, ["-c", DXF_SCRIPT.replace("doc.saveas", named + "doc.saveas"), dxf]);
+    await pickOnAnalyze(page, baseURL, dxf, "نوع اللوحة");
+    await expect(page.getByTestId("an-plan")).toBeVisible({ timeout: 30_000 });
+    await expect(fact(page, "الأبواب")).toHaveText("0");
+    await expect(fact(page, "النوافذ")).toHaveText("0");
+    await expect(page.getByTestId("an-sentence")).toContainText("عدد الأبواب 0 وعدد النوافذ 0");
+  });
+}
