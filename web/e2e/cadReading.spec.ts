@@ -207,15 +207,24 @@ for i in range(3):
   await expect(sentence).toContainText("عدد الأبواب 3 وعدد النوافذ 0");
 });
 
-for (const [kind, title] of [["a section", "SECTION A-A"], ["an elevation", "FRONT ELEVATION"], ["a detail sheet", "DOOR DETAILS"]]) {
+const titled = (title: string) => `msp.add_text("${title}", dxfattribs={"layer": "A-TITLE", "height": 400}).set_placement((2000, -1500))\n`;
+const lights = `lamp = doc.blocks.new("LT-600")
+lamp.add_circle((0, 0), 150)
+lamp.add_line((-150, 0), (150, 0))
+for i in range(12):
+    msp.add_blockref("LT-600", (600 + (i % 6) * 1200, 1000 + (i // 6) * 2500), dxfattribs={"layer": "E-LIGHTING"})
+`;
+
+for (const [kind, extra, rooms] of [["a section", titled("SECTION A-A"), 4], ["an elevation", titled("FRONT ELEVATION"), 4], ["a detail sheet", titled("DOOR DETAILS"), 4], ["a lighting sheet", lights, 0]] as const) {
   test(`door and window blocks on ${kind} are not counted as the plan's`, async ({ page, baseURL }) => {
     const dxf = join(folder, "لوحة.dxf");
-    const named = `msp.add_text("${title}", dxfattribs={"layer": "A-TITLE", "height": 400}).set_placement((2000, -1500))\n`;
-    execFileSync(python, ["-c", DXF_SCRIPT.replace("doc.saveas", named + "doc.saveas"), dxf]);
+    execFileSync(python, ["-c", DXF_SCRIPT.replace("doc.saveas", extra + "doc.saveas"), dxf]);
     await pickOnAnalyze(page, baseURL, dxf, "نوع اللوحة");
     await expect(page.getByTestId("an-plan")).toBeVisible({ timeout: 30_000 });
     await expect(fact(page, "الأبواب")).toHaveText("0");
     await expect(fact(page, "النوافذ")).toHaveText("0");
     await expect(page.getByTestId("an-sentence")).toContainText("عدد الأبواب 0 وعدد النوافذ 0");
+    // a services sheet's rooms go too; other sheets keep theirs
+    await expect(page.getByTestId("an-rooms").locator("tbody tr")).toHaveCount(rooms);
   });
 }
