@@ -161,10 +161,10 @@ test("an IFC slab drawn as triangles without stored quantities is measured from 
   await expect(page.getByTestId("an-sentence")).not.toContainText("FLOOR");
 });
 
-test("the model's walls and slabs are split by placement and kind under their Arabic names", async ({ page, baseURL }) => {
+test("the model's walls, curtain walls, slabs and doors are given by placement and kind under their Arabic names", async ({ page, baseURL }) => {
   const element = (id: number, entity: string, tail: string, area: number, external?: boolean) => [
     `#${id}=${entity}('e${id}',$,'${entity}:${id}',$,$,$,$,$,${tail});`,
-    `#${id + 1}=IFCQUANTITYAREA('${entity === "IFCWALL" ? "NetSideArea" : "NetArea"}',$,$,${area}.);`,
+    `#${id + 1}=IFCQUANTITYAREA('${entity.endsWith("WALL") ? "NetSideArea" : "NetArea"}',$,$,${area}.);`,
     `#${id + 2}=IFCELEMENTQUANTITY('q${id}',$,'Qto_BaseQuantities',$,$,(#${id + 1}));`,
     `#${id + 3}=IFCRELDEFINESBYPROPERTIES('r${id}',$,$,$,(#${id}),#${id + 2});`,
     ...(external === undefined ? [] : [`#${id + 4}=IFCPROPERTYSINGLEVALUE('IsExternal',$,IFCBOOLEAN(${external ? ".T." : ".F."}),$);`,
@@ -173,9 +173,17 @@ test("the model's walls and slabs are split by placement and kind under their Ar
   await analyzeModel(page, baseURL, "مواقع العناصر", [
     ...element(100, "IFCWALL", ".STANDARD.", 15, true), ...element(110, "IFCWALL", ".STANDARD.", 12, false),
     ...element(200, "IFCSLAB", ".ROOF.", 40), ...element(210, "IFCSLAB", ".LANDING.", 3),
+    ...element(300, "IFCCURTAINWALL", ".NOTDEFINED.", 30, true),
+    // an inner door of 90 x 210 cm, and a door of the curtain wall without a size, which is not listed
+    "#400=IFCDOOR('d400',$,'Door:400',$,$,$,$,$,2.1,0.9,.DOOR.,$,$);", "#401=IFCPROPERTYSINGLEVALUE('IsExternal',$,IFCBOOLEAN(.F.),$);",
+    "#402=IFCPROPERTYSET('p400',$,'Pset_DoorCommon',$,(#401));", "#403=IFCRELDEFINESBYPROPERTIES('s400',$,$,$,(#400),#402);",
+    "#410=IFCDOOR('d410',$,'CW Door',$,$,$,$,$,$,$,.DOOR.,$,$);", "#411=IFCRELAGGREGATES('a411',$,$,$,#300,(#410));",
   ]);
   const sentence = page.getByTestId("an-sentence");
   await expect(sentence).toContainText("جدران: 2، 27 م² — خارجي: 1، 15 م²؛ داخلي: 1، 12 م²");
   await expect(sentence).toContainText("بلاطات: 2، 43 م² — بلاطة سطح: 1، 40 م²؛ بسطة درج: 1، 3 م²");
+  await expect(sentence).toContainText("جدران ستائرية: 1، 30 م² — خارجي: 1، 30 م²");
+  await expect(sentence).toContainText("الأبواب والشبابيك حسب المقاس (سم) والموقع: باب 90x210 داخلي ×1");
+  await expect(sentence).not.toContainText("باب ?");
   for (const word of ["ROOF", "LANDING", "external", "internal"]) await expect(sentence).not.toContainText(word);
 });
