@@ -8,8 +8,8 @@ import { join } from "node:path";
 import { python } from "../src/plans/cad/testFixtures";
 import type { Page } from "@playwright/test";
 import { DXF_SCRIPT, THREE_ROOMS } from "./dxfPlans";
-import { expect, test, testEndpoint } from "./fixtures";
-import { openPage } from "./helpers";
+import { expect, test } from "./fixtures";
+import { openPage, pickOnAnalyze } from "./helpers";
 import { fake } from "./service";
 
 const PLAN = `
@@ -45,19 +45,6 @@ test.afterEach(() => rmSync(folder, { recursive: true, force: true }));
 
 // The value of one row of the counted facts.
 const fact = (page: Page, label: string) => page.getByTestId("an-facts").locator("tr", { has: page.locator("th", { hasText: new RegExp(`^${label}$`) }) }).locator("td");
-
-// A new project's AI take-off, the drawing picked directly.
-async function pickOnAnalyze(page: Page, baseURL: string | undefined, dxf: string, project: string) {
-  await page.getByRole("button", { name: "مشروع جديد", exact: true }).first().click();
-  const dialog = page.getByRole("dialog");
-  await dialog.getByLabel("اسم المشروع").fill(`${project} ${Date.now()}`);
-  await dialog.getByRole("button", { name: "أنشئ المشروع" }).click();
-  await page.getByRole("button", { name: "أضف بنوداً" }).click();
-  await page.getByRole("menuitem", { name: "حصر بالذكاء الاصطناعي من المخططات" }).click();
-  await page.getByTestId("ai-start-page").getByRole("button", { name: "اختر ملف الرسم مباشرة" }).click();
-  await testEndpoint(baseURL, "dialogs", [[dxf]]);
-  await page.getByTestId("an-pick").click();
-}
 
 test("a door block on another layer counts, and nameless symbols go on a numbered sheet shown and sent", async ({ page, baseURL }) => {
   const dxf = join(folder, "شقة.dxf");

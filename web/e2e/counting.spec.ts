@@ -143,10 +143,11 @@ for (const [how, way, encircle] of ENCIRCLED) {
   });
 }
 
-test("the blocks of a DXF drawing are counted from its block list", async ({ page, baseURL }) => {
+/** A new project with the WC drawing (DXF, four WC blocks), its WC blocks counted from the block list. */
+async function countWcBlocks(page: import("@playwright/test").Page, baseURL: string | undefined, project: string) {
   const dxf = join(folder, "wc.dxf");
   execFileSync(python, ["-c", WC_DXF_SCRIPT, dxf]);
-  await newProject(page, `عدّ الكتل ${Date.now()}`);
+  await newProject(page, project);
   await testEndpoint(baseURL, "dialogs", [[dxf]]);
   await page.getByTestId("tk-pick").click();
   const ws = page.getByTestId("tk-workspace");
@@ -158,8 +159,13 @@ test("the blocks of a DXF drawing are counted from its block list", async ({ pag
   await expect(lists).toContainText("WC (4)");
   await lists.getByRole("checkbox", { name: /WC/ }).check();
   await lists.getByRole("button", { name: "عُدّ المختار" }).click();
-  await expect(panel.getByTestId("tk-count-notice")).toContainText("WC");
   await expect(ws.getByTestId("tk-count-marks").locator("g")).toHaveCount(4);
+  return { ws, panel };
+}
+
+test("the blocks of a DXF drawing are counted from its block list", async ({ page, baseURL }) => {
+  const { panel } = await countWcBlocks(page, baseURL, `عدّ الكتل ${Date.now()}`);
+  await expect(panel.getByTestId("tk-count-notice")).toContainText("WC");
   expect(problems).toEqual([]);
 });
 
@@ -267,22 +273,9 @@ test("a pipe network picked from the drawing takes the name of the room it runs 
 });
 
 test("a block that does not fit the active element asks once before it is counted as similar", async ({ page, baseURL }) => {
-  const dxf = join(folder, "wc.dxf");
-  execFileSync(python, ["-c", WC_DXF_SCRIPT, dxf]);
-  await newProject(page, `ملاءمة الكتل ${Date.now()}`);
-  await testEndpoint(baseURL, "dialogs", [[dxf]]);
-  await page.getByTestId("tk-pick").click();
-  const ws = page.getByTestId("tk-workspace");
-  await expect(ws.getByTestId("tk-drawing-name")).toHaveText("wc (DXF)", { timeout: 30_000 });
   // Where one WC lies on the sheet: its mark once counted from the block list.
-  await ws.getByRole("button", { name: "العدّ", exact: true }).click();
-  const panel = ws.getByTestId("tk-count-panel");
-  await panel.getByRole("button", { name: "قوائم الكتل والتهشير" }).click();
-  const lists = panel.getByTestId("tk-count-lists");
-  await lists.getByRole("checkbox", { name: /WC/ }).check();
-  await lists.getByRole("button", { name: "عُدّ المختار" }).click();
+  const { ws, panel } = await countWcBlocks(page, baseURL, `ملاءمة الكتل ${Date.now()}`);
   const marks = ws.getByTestId("tk-count-marks").locator("g");
-  await expect(marks).toHaveCount(4);
   const b = (await marks.first().boundingBox())!;
 
   // With the doors element active, boxing that WC asks first; "no" counts nothing.
@@ -322,5 +315,30 @@ test("a box drawn round a stair's tread lines counts the stair with its treads, 
   const { panel } = await boxSymbol(page, ws, W, H, [190, 460], [290, 290], "درج: أحِط بالنائمات");
   await expect(panel.getByTestId("tk-count-notice")).toHaveText("قُرئ درج: 10 نائمة، النائمة 26.5 سم، العرض 1.41 م.", { timeout: 20_000 });
   await expect(ws.getByTestId("tk-items").getByTestId("tk-item").locator(".tk-item-name bdi")).toHaveText(["درج 10 نائمة"]);
+  expect(problems).toEqual([]);
+});
+
+// Letters drawn as strokes, 10 points high: an O is the same box as the symbol counted below.
+const LETTER: Record<string, (x: number, y: number) => string> = {
+  D: (x, y) => `${x} ${y} m ${x} ${y + 10} l ${x + 4} ${y + 10} l ${x + 6} ${y + 7} l ${x + 6} ${y + 3} l ${x + 4} ${y} l h S `,
+  O: (x, y) => `${x} ${y} m ${x + 6} ${y} l ${x + 6} ${y + 10} l ${x} ${y + 10} l h S `,
+  R: (x, y) => `${x} ${y} m ${x} ${y + 10} l ${x + 5} ${y + 10} l ${x + 6} ${y + 8.5} l ${x + 6} ${y + 6.5} l ${x + 5} ${y + 5} l ${x} ${y + 5} S ${x + 2.5} ${y + 5} m ${x + 6} ${y} l S `,
+};
+const strokeWord = (word: string, x: number, y: number) => `0.5 w ${[...word].map((ch, i) => LETTER[ch]!(x + i * 8, y)).join("")}\n`;
+
+test("lettering drawn as strokes is not counted as the symbol its letters look like", async ({ page, baseURL }) => {
+  const pdf = join(folder, "strokes.pdf");
+  const box = (x: number, y: number) => `0.5 w ${LETTER.O!(x, y)}\n`;
+  const content = [box(100, 600), box(400, 600), box(700, 300), strokeWord("DOOR", 300, 400), strokeWord("DOOR", 600, 500), "2 w 50 50 m 1100 50 l S 1100 50 m 1100 800 l S\n"].join("");
+  writeFileSync(pdf, await makePdf([{ content }]));
+  await newProject(page, `كتابة بالخطوط ${Date.now()}`);
+  await testEndpoint(baseURL, "dialogs", [[pdf]]);
+  await page.getByTestId("tk-pick").click();
+  const ws = page.getByTestId("tk-workspace");
+  await expect(ws.locator(".tk-sheet img")).toHaveCount(1);
+  const { panel } = await boxSymbol(page, ws, W, H, [96, 614], [110, 596]);
+  await expect(panel.getByTestId("tk-count-notice")).toContainText(/وُجد|عُدّ/, { timeout: 20_000 });
+  // the three boxes, and none of the four Os of the two words
+  await expect(ws.getByTestId("tk-count-marks").locator("g")).toHaveCount(3);
   expect(problems).toEqual([]);
 });

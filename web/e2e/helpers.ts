@@ -178,3 +178,37 @@ export function eachTestWithFolder(prefix: string): { folder: string; problems: 
   test.afterEach(() => rmSync(state.folder, { recursive: true, force: true }));
   return state;
 }
+
+/** The take-off page's «عرض» menu, opened. */
+export async function viewMenu(ws: import("@playwright/test").Locator) {
+  const button = ws.getByTestId("tk-view");
+  if ((await button.getAttribute("aria-expanded")) !== "true") await button.click();
+  return ws.getByRole("group", { name: "عرض" });
+}
+
+// A new project's AI take-off, the drawing picked directly.
+export async function pickOnAnalyze(page: Page, baseURL: string | undefined, file: string, project: string) {
+  await page.getByRole("button", { name: "مشروع جديد", exact: true }).first().click();
+  const dialog = page.getByRole("dialog");
+  await dialog.getByLabel("اسم المشروع").fill(`${project} ${Date.now()}`);
+  await dialog.getByRole("button", { name: "أنشئ المشروع" }).click();
+  await page.getByRole("button", { name: "أضف بنوداً" }).click();
+  await page.getByRole("menuitem", { name: "حصر بالذكاء الاصطناعي من المخططات" }).click();
+  await page.getByTestId("ai-start-page").getByRole("button", { name: "اختر ملف الرسم مباشرة" }).click();
+  await testEndpoint(baseURL, "dialogs", [[file]]);
+  await page.getByTestId("an-pick").click();
+}
+
+/** The colour of an image on the page at a point given as fractions of its width and height. */
+export function pixelAt(img: import("@playwright/test").Locator, fx: number, fy: number): Promise<number[]> {
+  return img.evaluate(async (el: HTMLImageElement, [x, y]) => {
+    await el.decode();
+    const c = document.createElement("canvas");
+    c.width = el.naturalWidth;
+    c.height = el.naturalHeight;
+    const g = c.getContext("2d")!;
+    g.drawImage(el, 0, 0);
+    const d = g.getImageData(Math.round(x! * c.width), Math.round(y! * c.height), 1, 1).data;
+    return [d[0]!, d[1]!, d[2]!];
+  }, [fx, fy]);
+}

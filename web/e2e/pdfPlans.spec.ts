@@ -5,7 +5,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { makePdf, text } from "../src/plans/testing/pdfFixtures";
 import { expect, test, testEndpoint } from "./fixtures";
-import { newProjectId, openPage } from "./helpers";
+import { clickAt, newProjectId, openPage, pickOnAnalyze, pixelAt, viewMenu } from "./helpers";
 import type { Page } from "@playwright/test";
 import { namedRooms, PH, threeRooms, wallPlan, X, Y } from "./plans/roomSheets";
 import { fake } from "./service";
@@ -27,15 +27,7 @@ test("pages sent as images carry the rooms measured on them from their lines", a
   writeFileSync(pdf, await makePdf([{ content: namedRooms() + text("GROUND FLOOR PLAN", 420, 40, 12), size: [600, PH] }]));
   await fake("uninject");
   await fake("clear-requests");
-  await page.getByRole("button", { name: "مشروع جديد", exact: true }).first().click();
-  const dialog = page.getByRole("dialog");
-  await dialog.getByLabel("اسم المشروع").fill(`غرف إلى التحليل ${Date.now()}`);
-  await dialog.getByRole("button", { name: "أنشئ المشروع" }).click();
-  await page.getByRole("button", { name: "أضف بنوداً" }).click();
-  await page.getByRole("menuitem", { name: "حصر بالذكاء الاصطناعي من المخططات" }).click();
-  await page.getByTestId("ai-start-page").getByRole("button", { name: "اختر ملف الرسم مباشرة" }).click();
-  await testEndpoint(baseURL, "dialogs", [[pdf]]);
-  await page.getByTestId("an-pick").click();
+  await pickOnAnalyze(page, baseURL, pdf, "غرف إلى التحليل");
   await expect(page.getByTestId("an-pages").locator("tbody tr")).toHaveCount(1, { timeout: 30_000 });
   await page.getByRole("checkbox", { name: "أرسل الصفحات صوراً من هذا الجهاز" }).check();
   await page.getByTestId("an-takeoff").click();
@@ -240,9 +232,34 @@ test("a drawing's sheets are listed by floor, from the ground floor up to the ro
   const ws = await openSheet(page, baseURL, pdf);
   const list = ws.getByTestId("tk-sheets").getByRole("button");
   await expect(list).toHaveText(["5. BASEMENT PLAN", "4. GROUND FLOOR PLAN", "3. FIRST FLOOR PLAN", "1. ROOF PLAN", "2. SECTION A-A"]);
-  const toggle = ws.getByRole("button", { name: /صور اللوحات/ });
-  if ((await toggle.textContent()) === "أظهر صور اللوحات") await toggle.click();
+  const toggle = (await viewMenu(ws)).getByRole("button", { name: /المتصفح/ });
+  if ((await toggle.textContent()) === "أظهر المتصفح") await toggle.click();
   await expect(ws.getByTestId("tk-sheets").locator("img")).toHaveCount(5, { timeout: 30_000 });
+
+  // The user's own order: the section moved up by keys, the roof dragged to the top; it is kept with the take-off.
+  // (Without the pictures the whole list stays in sight while dragging.)
+  await ws.getByRole("button", { name: "أخفِ صور اللوحات" }).click();
+  await list.filter({ hasText: "SECTION A-A" }).press("Alt+ArrowUp");
+  await expect(list).toHaveText(["5. BASEMENT PLAN", "4. GROUND FLOOR PLAN", "3. FIRST FLOOR PLAN", "2. SECTION A-A", "1. ROOF PLAN"]);
+  await expect(list.filter({ hasText: "SECTION A-A" })).toBeFocused();
+  await list.filter({ hasText: "ROOF PLAN" }).dragTo(list.filter({ hasText: "BASEMENT PLAN" }));
+  const mine = ["1. ROOF PLAN", "5. BASEMENT PLAN", "4. GROUND FLOOR PLAN", "3. FIRST FLOOR PLAN", "2. SECTION A-A"];
+  await expect(list).toHaveText(mine);
+  const saved = () => page.evaluate(async () => {
+    const ipc = window.__BRS_IPC__!;
+    const keys = (await ipc.invoke("takeoff_list", {})) as unknown;
+    const list = Array.isArray(keys) ? keys.map((k) => (typeof k === "string" ? k : (k as { key: string }).key)) : [];
+    for (const key of list) {
+      const doc = JSON.parse((await ipc.invoke("takeoff_load", { key }).catch(() => "{}")) as string) as { sorder?: string[] };
+      if (doc.sorder) return doc.sorder;
+    }
+    return null;
+  });
+  await expect.poll(saved, { timeout: 10_000 }).toEqual(["1", "5", "4", "3", "2"]);
+  // and the order by floor comes back on request
+  await ws.getByRole("button", { name: "رتّب اللوحات حسب الأدوار" }).click();
+  await expect(list).toHaveText(["5. BASEMENT PLAN", "4. GROUND FLOOR PLAN", "3. FIRST FLOOR PLAN", "1. ROOF PLAN", "2. SECTION A-A"]);
+  await expect.poll(saved, { timeout: 10_000 }).toBeNull();
   expect(problems).toEqual([]);
 });
 
@@ -250,17 +267,41 @@ test("the analysis screen lists a set's pages by floor, from the basement up to 
   const sheet = (title: string) => ({ content: "2 w 100 100 m 900 100 l 900 700 l 100 700 l h S " + text(title, 650, 60, 16) });
   const pdf = join(folder, "أدوار للتحليل.pdf");
   writeFileSync(pdf, await makePdf([sheet("ROOF PLAN"), sheet("FIRST FLOOR PLAN"), sheet("GROUND FLOOR PLAN"), sheet("BASEMENT FLOOR PLAN")]));
-  await page.getByRole("button", { name: "مشروع جديد", exact: true }).first().click();
-  const dialog = page.getByRole("dialog");
-  await dialog.getByLabel("اسم المشروع").fill(`أدوار التحليل ${Date.now()}`);
-  await dialog.getByRole("button", { name: "أنشئ المشروع" }).click();
-  await page.getByRole("button", { name: "أضف بنوداً" }).click();
-  await page.getByRole("menuitem", { name: "حصر بالذكاء الاصطناعي من المخططات" }).click();
-  await page.getByTestId("ai-start-page").getByRole("button", { name: "اختر ملف الرسم مباشرة" }).click();
-  await testEndpoint(baseURL, "dialogs", [[pdf]]);
-  await page.getByTestId("an-pick").click();
+  await pickOnAnalyze(page, baseURL, pdf, "أدوار التحليل");
   const rows = page.getByTestId("an-pages").locator("tbody tr");
   await expect(rows).toHaveCount(4, { timeout: 30_000 });
   expect(await rows.evaluateAll((trs) => trs.map((tr) => tr.getAttribute("data-page")))).toEqual(["4", "3", "2", "1"]);
+  expect(problems).toEqual([]);
+});
+
+test("a picture on the sheet is hidden by clicking it with the hide tool, and comes back on undo", async ({ page, baseURL }) => {
+  const pdf = join(folder, "صورة على اللوحة.pdf");
+  // walls, and a red picture of 200 x 150 points whose centre is (400, 467) from the top left
+  const content = "2 w 100 100 m 1000 100 l 1000 700 l 100 700 l h S\nq 200 0 0 150 300 300 cm /I0 Do Q\n";
+  writeFileSync(pdf, await makePdf([{ content, images: [{ rgb: [220, 20, 20] }] }]));
+  await newProjectId(page, `صورة مخفية ${Date.now()}`);
+  const ws = await openSheet(page, baseURL, pdf);
+  const sheet = ws.locator(".tk-sheet img");
+  // the colour of the rendered sheet at a page point
+  const red = async () => {
+    const [r, g, b] = await pixelAt(sheet, 400 / 1190, 467 / 842);
+    return r! > 150 && g! < 100 && b! < 100;
+  };
+  await expect.poll(red).toBe(true);
+  const line = ws.getByTestId("tk-command");
+  await line.fill("HIDE");
+  await line.press("Enter");
+  await clickAt(page, 400, 467);
+  await expect(ws.getByText("ستُخفى هذه الصورة من اللوحة (المُبرزة بالأحمر).")).toBeVisible();
+  await expect(ws.getByTestId("tk-hide-proposal").locator("rect")).toHaveCount(1);
+  await ws.getByRole("button", { name: "أخفِها" }).click();
+  await expect(ws.locator(".tk-notice").last()).toHaveText(/أُخفيت الصورة من اللوحة/);
+  await expect(sheet).toHaveAttribute("data-skipped-images", "1");
+  await expect.poll(red).toBe(false);
+  // the lines stay
+  expect(await sheet.getAttribute("data-skipped")).toBe("0");
+  await page.keyboard.press("Control+z");
+  await expect(sheet).toHaveAttribute("data-skipped-images", "0");
+  await expect.poll(red).toBe(true);
   expect(problems).toEqual([]);
 });

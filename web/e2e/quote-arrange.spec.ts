@@ -28,10 +28,10 @@ const LINES: Line[] = [
 ] as Line[];
 
 /** Opens a project file of the three lines above and goes to its quotation step; the project's id. */
-async function openQuoteStep(page: Page, baseURL: string | undefined, more: Partial<Project>): Promise<string> {
+async function openQuoteStep(page: Page, baseURL: string | undefined, more: Partial<Project>, lines: Line[] = LINES): Promise<string> {
   const id = crypto.randomUUID();
-  await openProjectFile(page, baseURL, folder, { id, ...more, lines: LINES });
-  await expect.poll(async () => (await storedDb<{ projects: Project[] }>(page)).projects.find((p) => p.id === id)?.lines.length).toBe(3);
+  await openProjectFile(page, baseURL, folder, { id, ...more, lines });
+  await expect.poll(async () => (await storedDb<{ projects: Project[] }>(page)).projects.find((p) => p.id === id)?.lines.length).toBe(lines.length);
   await page.locator(".stage-steps").getByRole("button", { name: /^عرض السعر/ }).click();
   return id;
 }
@@ -135,6 +135,40 @@ test("the quotation workbook with its internal cost sheet recomputes in LibreOff
   }
   // Direct cost: 380 × 10 + 25 × 40 + (60 × 1.1 + 20) × 50.
   expect(formulas.map(([, c]) => Math.round(Number(c.v) * 100) / 100)).toContain(3800 + 1000 + 4300);
+});
+
+test("an incomplete offer is exported to Excel only once the user says so, its unpriced line marked in the file", async ({ page, baseURL }) => {
+  const incomplete = [
+    ...LINES,
+    { id: "u1", division: "finishes", code: "F-2", description: "دهان واجهات", unit: "م²", qty: 30, rates: rates() },
+    { id: "u2", division: "finishes", code: "F-3", description: "وزرة رخام", unit: "م.ط", qty: 0, qtyPending: true, rates: rates(40) },
+  ] as Line[];
+  await openQuoteStep(page, baseURL, { name: "فيلا غير مكتملة" }, incomplete);
+  await page.getByRole("button", { name: "تصدير Excel" }).click();
+  const dialog = page.getByRole("dialog", { name: "تصدير Excel" });
+  const gate = dialog.getByRole("alert");
+  await expect(gate).toContainText('1 بند دون سعر: يظهر في الملف "غير مسعّر" ولا يدخل في الإجمالي.');
+  // The skirting has materials only (partly priced), and its quantity is still to come.
+  await expect(gate).toContainText("1 بند ناقص السعر: يدخل بما سُعّر منه فقط.");
+  await expect(gate).toContainText("1 بند كميته تُحدد لاحقاً: لا يدخل في الإجمالي.");
+  await expect(gate).toContainText("الإجمالي في الملف أقل من التكلفة الفعلية. سعّر البنود في «التسعير»، أو قدّرها بزر «تقدير AI» هناك.");
+  const go = dialog.getByRole("button", { name: "صدّر", exact: true });
+  await expect(go).toBeDisabled();
+  // English chosen: the Arabic descriptions are counted.
+  await dialog.getByRole("combobox", { name: "لغة عرض السعر" }).selectOption("en");
+  await expect(dialog).toContainText(/وصفه بالعربية سيبقى كما هو في الملف الإنجليزي/);
+  await dialog.getByRole("combobox", { name: "لغة عرض السعر" }).selectOption("ar");
+  await gate.getByRole("checkbox", { name: "أعرف أن العرض غير مكتمل، وأريد تصديره الآن" }).check();
+  await expect(go).toBeEnabled();
+  const out = join(folder, "غير مكتمل.xlsx");
+  await testEndpoint(baseURL, "dialogs", [out]);
+  await go.click();
+  await expect(dialog).toHaveCount(0);
+  const sheet = readBack(new Uint8Array(readFileSync(out))).sheets[0];
+  const texts = Object.values(sheet.cells).map((c) => String(c.v ?? ""));
+  expect(texts).toContain("دهان واجهات");
+  expect(texts).toContain("غير مسعّر");
+  expect(texts.some((x) => x.includes("تُحدد لاحقاً"))).toBe(true);
 });
 
 test("before sending: the price check lists the price per square metre by division, and what-if recomputes the sale", async ({ page, baseURL }) => {

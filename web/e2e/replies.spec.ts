@@ -3,7 +3,7 @@
 // row by row onto the bill's references, saved as the contractor's offers, compared, and the cheapest
 // applied as priced lines that the company store keeps.
 import { spawnSync } from "node:child_process";
-import { copyFileSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { copyFileSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import type { Page } from "@playwright/test";
@@ -108,6 +108,7 @@ test("a contractor's filled reply picked from the distribution menu is read onto
   await expect(report).toContainText("0 سطر لم يُعرف");
   // The tile line is another trade's: saved only when accepted.
   await expect(report).toContainText("في الرد سطر واحد لبنود ليست من حرفة هذا الرد");
+  await expect(report.getByRole("listitem").filter({ hasText: "من حزمة أخرى" })).toHaveText("سطر واحد من حزمة أخرى");
   await report.getByRole("button", { name: "احفظ العروض" }).click();
   await expect(screen.getByTestId("replies-notice")).toContainText("حُفظ 2 عرضاً.");
 
@@ -147,6 +148,13 @@ test("a contractor's filled reply picked from the distribution menu is read onto
   await question.getByRole("button", { name: "احذف" }).click();
   await expect(screen.getByRole("columnheader", { name: /مؤسسة الخرسانة الحديثة/ })).toHaveCount(0);
   expect(readFileSync(reply).equals(before)).toBe(true);
+
+  // The line editor on the pricing step names the contractor's rate the line was priced from.
+  await page.getByRole("tab", { name }).click();
+  const toPricing = page.locator(".stage-steps").getByRole("button", { name: /^التسعير/ });
+  if (await toPricing.count()) await toPricing.click();
+  await page.locator(".price-table tr[data-line]").getByRole("button", { name: "خرسانة مسلحة للقواعد" }).click();
+  await expect(page.getByRole("dialog")).toContainText(`سعر المقاول «مؤسسة الخرسانة الحديثة» في ردّه: 420.00 (ملف «رد مؤسسة الخرسانة.xlsx»، صف ${footing.ref}).`);
   expect(problems).toEqual([]);
 });
 
@@ -201,6 +209,19 @@ test("a reply tagged for another tender of the project is saved only after the u
   expect(await closing).toBe(false);
   await expect(report).toContainText("رد قديم.xlsx");
 
+  // Leaving the replies step for another step, or the screen with «رجوع», asks the same; cancelling keeps the reply.
+  const split = page.getByTestId("tender-split");
+  const leaveBy = [split.getByRole("tab", { name: "المقاولون والتصدير" }), page.getByRole("button", { name: "رجوع" })];
+  for (const leave of leaveBy) {
+    await leave.click();
+    const asked = page.getByRole("dialog");
+    await expect(asked).toContainText("لم تحفظ رد مستورد واحد. أغلق وتتركها؟");
+    await asked.getByRole("button", { name: "إلغاء" }).click();
+    await expect(asked).toHaveCount(0);
+    await expect(split.getByRole("tab", { name: "الردود والمقارنة" })).toHaveAttribute("aria-selected", "true");
+    await expect(report).toContainText("رد قديم.xlsx");
+  }
+
   await override.check();
   await expect(save).toBeEnabled();
   await save.click();
@@ -209,5 +230,49 @@ test("a reply tagged for another tender of the project is saved only after the u
   closing = closeWindow(page);
   expect(await closing).toBe(true);
   await expect(screen.getByTestId("offer-compare").getByRole("columnheader", { name: /مؤسسة الخرسانة الحديثة/ })).toBeVisible();
+  // Nothing left unsaved, «رجوع» leaves for the project page without a question.
+  await page.getByRole("button", { name: "رجوع" }).click();
+  await expect(page.getByTestId("distribution-menu")).toBeVisible();
+  await expect(page.getByRole("dialog")).toHaveCount(0);
+  expect(problems).toEqual([]);
+});
+
+test("the distribution menu opens the split screen and the comparison, and names the picked files that are no replies", async ({ page, baseURL }) => {
+  const name = `قائمة التوزيع ${Date.now()}`;
+  const id = await newProjectId(page, name);
+  const rows = await tenderFromBill(page, baseURL!, id);
+  const footing = rows.find((r) => r.text === "خرسانة مسلحة للقواعد")!;
+  const split = page.getByTestId("tender-split");
+  const menu = page.getByTestId("distribution-menu");
+  const openMenu = async () => {
+    await page.locator(".tabs").getByRole("button", { name: new RegExp(`^${name}`) }).click();
+    await page.getByRole("button", { name: /^التسعير/ }).first().click();
+    await menu.locator("summary").click();
+  };
+
+  // The split screen from its first step, then the comparison at the replies step.
+  await openMenu();
+  await menu.getByRole("button", { name: "وزّع على المقاولين" }).click();
+  await expect(split.getByRole("tab", { name: "مراجعة الحرف" })).toHaveAttribute("aria-selected", "true");
+  await openMenu();
+  await menu.getByRole("button", { name: "قارن العروض" }).click();
+  await expect(split.getByRole("tab", { name: "الردود والمقارنة" })).toHaveAttribute("aria-selected", "true");
+  await expect(page.getByTestId("reply-report")).toHaveCount(0);
+
+  // A reply picked with a file that is none: the other file is named, the reply read at the replies step.
+  const reply = join(folder, "رد الخرسانة.xlsx");
+  const lines = [{ code: footing.code, text: footing.text, unit: footing.unit, qty: Number(footing.qty), price: 400, note: null, ref: footing.ref }];
+  const made = spawnSync("/usr/bin/python3", ["-c", REPLY, reply, JSON.stringify(lines)], { encoding: "utf8" });
+  expect(made.status, made.stderr).toBe(0);
+  const other = join(folder, "ملاحظات.csv");
+  writeFileSync(other, "ملاحظة,نص\nلا شيء,هنا\n");
+  await openMenu();
+  await testEndpoint(baseURL, "dialogs", [[reply, other]]);
+  await menu.getByRole("button", { name: "استورد ردود المقاولين…" }).click();
+  const told = page.getByRole("dialog");
+  await expect(told).toContainText("ليست ردوداً أو لم تُقرأ: ملاحظات.csv");
+  await told.getByRole("button").filter({ hasText: /موافق|حسناً|إغلاق/ }).first().click();
+  await expect(page.getByTestId("reply-report")).toContainText("رد الخرسانة.xlsx");
+  await expect(split.getByRole("tab", { name: "الردود والمقارنة" })).toHaveAttribute("aria-selected", "true");
   expect(problems).toEqual([]);
 });

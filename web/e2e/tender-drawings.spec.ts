@@ -25,6 +25,8 @@ test("the linked folder's drawings go to the trades that need them, with one con
   writeFileSync(join(folder, "جدول الكميات.csv"), CONCRETE_AND_CABLES.join("\n"));
   const sheet = await makePdf([{ content: "2 w 100 100 m 900 100 l 900 700 l 100 700 l h S " + text("PLAN", 600, 40, 10) }]);
   for (const name of ["S-101 مخطط القواعد.pdf", "E-201 مخطط الإنارة.pdf", "لوحة متفرقة.pdf"]) writeFileSync(join(folder, name), sheet);
+  // An empty drawing is planned like the others but has nothing to copy.
+  writeFileSync(join(folder, "E-202 مخطط المقابس.pdf"), "");
 
   await newProject(page, `مخططات الحزم ${Date.now()}`);
   await page.locator(".start-panel").getByRole("button", { name: "استورد جدول كميات العميل" }).click();
@@ -37,13 +39,13 @@ test("the linked folder's drawings go to the trades that need them, with one con
 
   const split = page.getByTestId("tender-split");
   await split.getByRole("tab", { name: "المقاولون والتصدير" }).click();
-  await split.getByRole("button", { name: "المخططات (3)" }).click();
+  await split.getByRole("button", { name: "المخططات (4)" }).click();
   const drawings = split.getByTestId("drawings-panel");
   const row = (name: string) => drawings.getByTestId("drawing-row").filter({ hasText: name });
   // At first only what needs a look is listed; then every drawing.
   await expect(drawings.getByTestId("drawing-row")).toHaveCount(1);
   await drawings.getByRole("checkbox", { name: "ما يحتاج نظرة فقط" }).uncheck();
-  await expect(drawings.getByTestId("drawing-row")).toHaveCount(3);
+  await expect(drawings.getByTestId("drawing-row")).toHaveCount(4);
   await expect(row("S-101 مخطط القواعد").getByTestId("level-chip")).toContainText("مؤكدة");
   // The sheet without a code or a telling word needs a look; confirming it keeps it the user's.
   const loose = row("لوحة متفرقة");
@@ -61,5 +63,7 @@ test("the linked folder's drawings go to the trades that need them, with one con
   expect(sheets).toContain("مخطط");
   expect(listed).toContain("S-101 مخطط القواعد");
   expect(listed).toContain("E-201 مخطط الإنارة");
+  expect(listed).not.toContain("E-202");
+  await expect(split.getByTestId("split-result")).toContainText("لم تُكتب هذه الملفات لأنها فارغة: E-202 مخطط المقابس.pdf");
   expect(run.problems).toEqual([]);
 });

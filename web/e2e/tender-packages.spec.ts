@@ -4,7 +4,7 @@
 // read back with openpyxl.
 import { execFileSync } from "node:child_process";
 import { join } from "node:path";
-import { CONCRETE_AND_CABLES } from "../src/tender/testing/sampleBill";
+import { CONCRETE_AND_CABLES, withUnplacedRow } from "../src/tender/testing/sampleBill";
 import { python } from "../src/boq/fixtures/generated";
 import { expect, test, testEndpoint } from "./fixtures";
 import { eachTestWithFolder, splitCsvBill } from "./helpers";
@@ -221,4 +221,74 @@ test("a reply whose rows lie in both packages of a split trade is saved only onc
   await save.click();
   await expect(screen.getByTestId("replies-notice")).toContainText("حُفظ 2 عرضاً.");
   await expect(screen.getByTestId("offer-compare").getByRole("columnheader", { name: /مقاولات التركيب/ })).toBeVisible();
+});
+
+test("the items table's filters and bulk changes: a package made of the selection, a row added to it for supply and set back, the package deleted and a trade given", async ({ page, baseURL }) => {
+  await splitCsvBill(page, baseURL, run.folder, withUnplacedRow());
+  const split = page.getByTestId("tender-split");
+  await split.getByRole("checkbox", { name: "خيارات متقدمة" }).check();
+  await split.getByRole("tab", { name: "البنود والحزم" }).click();
+  const items = split.getByTestId("split-items");
+  const rows = items.getByTestId("split-item");
+  const filter = (name: string) => items.locator(".split-filters").getByRole("radio", { name, exact: true }).check();
+
+  // The unassigned filter leaves the row nobody placed; a new package is made of it.
+  await filter("غير المسند فقط");
+  await expect(rows).toHaveCount(1);
+  await rows.getByRole("checkbox", { name: "3.1 بند غامض" }).check();
+  await items.getByRole("button", { name: "حزمة جديدة من المحدد…" }).click();
+  await items.getByRole("textbox", { name: "اسم الحزمة الجديدة" }).fill("أعمال متنوعة");
+  await items.getByRole("textbox", { name: "اسم الحزمة الجديدة" }).press("Enter");
+  await expect(items.getByRole("status")).toHaveText("عُدّلت حزم بند واحد. للتراجع اضغط Ctrl+Z.");
+  await expect(items.getByRole("tab", { name: "الحزم (1)" })).toBeVisible();
+  await filter("غير مغطّى");
+  await expect(rows).toHaveCount(0);
+
+  // A concrete row given to the new package for its supply, then set back to automatic.
+  await filter("الكل");
+  await rows.getByRole("checkbox", { name: "3.1 بند غامض" }).uncheck();
+  const footing = rows.filter({ hasText: "خرسانة مسلحة للقواعد" });
+  await footing.getByRole("checkbox").check();
+  await items.getByRole("combobox", { name: "أضف إلى حزمة…" }).selectOption({ label: "P-01 أعمال متنوعة: التوريد فقط" });
+  await expect(footing.locator("td").nth(4)).toContainText("P-01");
+  await expect(items.getByRole("status")).toHaveText("عُدّلت حزم بند واحد. للتراجع اضغط Ctrl+Z.");
+  await items.getByRole("button", { name: "أرجع الحزم والطبيعة تلقائية" }).click();
+  await expect(footing.locator("td").nth(4)).not.toContainText("P-01");
+
+  // A second package, of the cables.
+  await footing.getByRole("checkbox").uncheck();
+  await rows.filter({ hasText: "كابلات" }).getByRole("checkbox").check();
+  await items.getByRole("button", { name: "حزمة جديدة من المحدد…" }).click();
+  await items.getByRole("textbox", { name: "اسم الحزمة الجديدة" }).fill("الكابلات");
+  await items.getByRole("textbox", { name: "اسم الحزمة الجديدة" }).press("Enter");
+
+  // Deleting the first leaves its row, of no trade, without a package: asked first, kept on cancel, deleted on yes.
+  await items.getByRole("tab", { name: "الحزم (2)" }).click();
+  const tab = split.getByTestId("split-packages");
+  const listed = tab.getByTestId("split-package");
+  for (const answer of ["إلغاء", "موافق"]) {
+    await listed.filter({ hasText: "P-01" }).getByRole("button", { name: "احذف" }).click();
+    const asked = page.getByRole("dialog");
+    await expect(asked).toContainText("سيصير بند واحد من كل الحرف التي لا تأخذها حزمة بلا حزمة، ويُمنع التصدير حتى تأخذها حزم. متابعة؟");
+    await asked.getByRole("button", { name: answer }).click();
+    await expect(asked).toHaveCount(0);
+    await expect(listed).toHaveCount(answer === "إلغاء" ? 2 : 1);
+  }
+  await expect(tab.getByRole("status")).toHaveText("حُذفت الحزمة P-01 أعمال متنوعة.");
+  // The last one deleted, the tender is back in trade mode.
+  await listed.getByRole("button", { name: "احذف" }).click();
+  await expect(tab.getByRole("status")).toHaveText("رجعت إلى وضع الحرف.");
+  await expect(listed).toHaveCount(0);
+
+  // The row given a trade by the bulk choice is placed, by the user.
+  await items.getByRole("tab", { name: "البنود" }).click();
+  await filter("غير مغطّى");
+  await expect(rows).toHaveCount(1);
+  await rows.getByRole("checkbox", { name: "3.1 بند غامض" }).check();
+  await items.getByRole("combobox", { name: "أسند المحدّد إلى…" }).selectOption({ label: "الأعمال الكهربائية" });
+  await filter("الكل");
+  await expect(rows.filter({ hasText: "بند غامض" })).toContainText("الأعمال الكهربائية يدوي");
+  await filter("غير المسند فقط");
+  await expect(rows).toHaveCount(0);
+  expect(run.problems).toEqual([]);
 });

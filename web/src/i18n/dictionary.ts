@@ -48,6 +48,7 @@ export const dictionary: Readonly<Record<string, string>> = {
   "حفظ التغييرات في «{n}» قبل الخروج؟": "Save the changes to “{n}” before leaving?",
   "حفظ التغييرات قبل الخروج؟": "Save the changes before leaving?",
   "حُفظ الملف {name}": "Saved {name}",
+  "حُفظ مجلد التصدير {name}": "Saved the export folder {name}",
   "سعر السوق": "Market price",
   "سعر بتاريخ {d}": "Price dated {d}",
   "سعر محفوظ": "Saved price",

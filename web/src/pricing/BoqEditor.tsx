@@ -5,7 +5,7 @@ import { useEffect, useMemo, useRef, useState } from "react";
 import { useLanguage } from "../i18n";
 import type { Line, Project } from "./model";
 import { effectiveLayout, moveTo, QTY_COLUMNS, rename, setHidden, setWidth, toStored, type Column } from "./columns";
-import { cellText, cycleSort, passesFilters, readSortState, sortKey, sortLines, withFilter, type Filters, type SortState } from "./tableView";
+import { cellText, cycleSort, keepSort, passesFilters, sortLines, storedSort, withFilter, type Filters, type SortState } from "./tableView";
 import { tr, divisionLabel, DIVISION_IDS, type Translate } from "./external";
 import { groupLines, groupsBySheet, shownDivisionOrder } from "./boqGroups";
 import { placeByDescription } from "./classify";
@@ -49,23 +49,6 @@ export interface BoqEditorProps {
   t?: Translate;
 }
 
-function storedSort(projectId: string): SortState | null {
-  try {
-    return readSortState(JSON.parse(localStorage.getItem(sortKey("qty", projectId)) ?? "null"));
-  } catch {
-    return null;
-  }
-}
-
-function keepSort(projectId: string, s: SortState | null) {
-  try {
-    if (s) localStorage.setItem(sortKey("qty", projectId), JSON.stringify(s));
-    else localStorage.removeItem(sortKey("qty", projectId));
-  } catch {
-    // A device without local storage simply forgets the sort.
-  }
-}
-
 interface Undo {
   removed: RemovedLine[];
   timer: ReturnType<typeof setTimeout>;
@@ -78,7 +61,7 @@ export function BoqEditor(props: BoqEditorProps) {
   const db = useCompanyDb();
   const project = findProject(db, props.projectId);
   const [step, setStep] = useState<StepId>(props.step ?? "qty");
-  const [sort, setSortState] = useState<SortState | null>(() => storedSort(props.projectId));
+  const [sort, setSortState] = useState<SortState | null>(() => storedSort("qty", props.projectId));
   const [search, setSearch] = useState("");
   const [quick, setQuick] = useState<Quick>("all");
   const [freshOnly, setFreshOnly] = useState(false);
@@ -174,12 +157,12 @@ export function BoqEditor(props: BoqEditorProps) {
       onSort: (col) =>
         setSortState((s) => {
           const next = cycleSort(s, col);
-          keepSort(id, next);
+          keepSort("qty", id, next);
           return next;
         }),
       onSortSet: (col, dir) => {
         const next = dir ? { id: col, dir } : null;
-        keepSort(id, next);
+        keepSort("qty", id, next);
         setSortState(next);
       },
       onResize: (col, w) => layout((cols) => setWidth(cols, col, w)),
@@ -393,7 +376,7 @@ export function BoqEditor(props: BoqEditorProps) {
             c: columns.find((c) => c.id === sort.id)?.name || t(QTY_COLUMNS.find((c) => c.id === sort.id)?.label ?? ""),
             d: sort.dir === 1 ? t("تصاعدياً") : t("تنازلياً"),
           })}
-          <button type="button" onClick={() => (keepSort(id, null), setSortState(null))}>
+          <button type="button" onClick={() => (keepSort("qty", id, null), setSortState(null))}>
             {t("ألغِ الترتيب")}
           </button>
         </p>

@@ -72,7 +72,7 @@ function HeaderMenu({ col, sorted, onClose, onFilter, events, t }: {
   );
 }
 
-export function HeaderCell({ col, sort, filter, width, lines, events, dropTarget, setDropTarget, t }: {
+export function HeaderCell({ col, sort, filter, width, lines, events, dropTarget, setDropTarget, cellOf, t }: {
   col: Column;
   sort: SortState | null;
   filter: ValueFilter | undefined;
@@ -81,6 +81,8 @@ export function HeaderCell({ col, sort, filter, width, lines, events, dropTarget
   events: HeaderEvents;
   dropTarget: string | null;
   setDropTarget: (id: string | null) => void;
+  /** The cell text the value filter lists (the quantity table's by default). */
+  cellOf?: (line: Line, id: string) => string;
   t: Translate;
 }) {
   const th = useRef<HTMLTableCellElement>(null);
@@ -176,7 +178,7 @@ export function HeaderCell({ col, sort, filter, width, lines, events, dropTarget
       )}
       {filterAt && (
         <ValueFilterPopup
-          values={distinctValues(lines, col.id, (l, id) => cellText(l, id, t))}
+          values={distinctValues(lines, col.id, cellOf ?? ((l, id) => cellText(l, id, t)))}
           filter={filter}
           anchor={filterAt}
           onApply={(f) => events.onFilter(col.id, f)}

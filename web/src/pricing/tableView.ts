@@ -28,6 +28,24 @@ export function sortKey(table: "qty" | "price", projectId: string): string {
   return `brs-sort:${table}:${projectId}`;
 }
 
+/** The sort this device remembers for a project's table. */
+export function storedSort(table: "qty" | "price", projectId: string): SortState | null {
+  try {
+    return readSortState(JSON.parse(localStorage.getItem(sortKey(table, projectId)) ?? "null"));
+  } catch {
+    return null;
+  }
+}
+
+export function keepSort(table: "qty" | "price", projectId: string, s: SortState | null) {
+  try {
+    if (s) localStorage.setItem(sortKey(table, projectId), JSON.stringify(s));
+    else localStorage.removeItem(sortKey(table, projectId));
+  } catch {
+    // A device without local storage simply forgets the sort.
+  }
+}
+
 /** One collator for every table: natural (numeric) and case-insensitive. */
 export const naturalCollator = new Intl.Collator(["ar", "en"], { numeric: true, sensitivity: "base" });
 

@@ -1,7 +1,7 @@
 // The toast that names a saved file, with a button that shows it in the file manager.
 import { useEffect, useState } from "react";
 import { translate, translateParts } from "../i18n";
-import { errorMessage } from "./api";
+import { channel, errorMessage } from "./api";
 import { SAVED_EVENT, revealSaved, type SavedDetail } from "./save";
 
 const SHOWN_MS = 10_000;
@@ -15,7 +15,9 @@ export function splitNameEnd(name: string): [string, string] {
   return [name.slice(0, m.index + lead), name.slice(m.index + lead)];
 }
 
-export function SavedNotice({ reveal = revealSaved }: { reveal?: (path: string) => Promise<unknown> }) {
+const revealExport = (exportId: string) => channel.invoke<null>("tender_reveal", { exportId });
+
+export function SavedNotice({ reveal = revealSaved, showExport = revealExport }: { reveal?: (path: string) => Promise<unknown>; showExport?: (exportId: string) => Promise<unknown> }) {
   const [saved, setSaved] = useState<{ detail: SavedDetail; n: number } | null>(null);
   const [error, setError] = useState<string | null>(null);
 
@@ -38,17 +40,17 @@ export function SavedNotice({ reveal = revealSaved }: { reveal?: (path: string) 
   }, [saved]);
 
   if (!saved) return null;
-  const { name, path } = saved.detail;
+  const { name, path, exportId } = saved.detail;
   const [head, end] = splitNameEnd(name);
   const shownName = <b className="saved-name">{head}{end && <bdi dir="ltr" className="saved-end">{end}</bdi>}</b>;
   return (
     <div className="saved-notice" role="status">
-      <span>✓ {translateParts("حُفظ الملف {name}", { name: shownName })}</span>
+      <span>✓ {translateParts(exportId ? "حُفظ مجلد التصدير {name}" : "حُفظ الملف {name}", { name: shownName })}</span>
       {path && (
         <button
           type="button"
           className="btn link"
-          onClick={() => reveal(path).then(() => setError(null), (f) => setError(errorMessage(f)))}
+          onClick={() => (exportId ? showExport(exportId) : reveal(path)).then(() => setError(null), (f) => setError(errorMessage(f)))}
         >
           {translate("أظهره في المجلد")}
         </button>

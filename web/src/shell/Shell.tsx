@@ -5,7 +5,7 @@ import { getLanguage, setLanguage, translate, useLanguage } from "../i18n";
 import { channel, errorMessage, isDesktop, listen } from "./api";
 import { entryOf } from "./api/entries";
 import { findBridge } from "./api/transport";
-import { createCloseFlow, registerUnsavedWorkGuard, type ExitChoice } from "./closeFlow";
+import { createCloseFlow, hasLeaveGuards, mayLeave, registerUnsavedWorkGuard, type ExitChoice } from "./closeFlow";
 import { choose, inform } from "./dialogs";
 import { pageFor, SAVE_PROJECT_EVENT, shellHooks } from "./pages";
 import { FLUSH_EVENT, noProjects, type ShellProjects } from "./projects";
@@ -75,22 +75,35 @@ export function Shell({ projects, version, preview }: { projects: ShellProjects;
     setNav(next);
   }, [projects]);
 
+  // Leaving a screen that guards its work waits for its answer; a second request meanwhile is dropped.
+  const leaving = useRef(false);
+  const leave = useCallback((to: Route, then: () => void) => {
+    if (!hasLeaveGuards() || routeKey(to) === routeKey(navRef.current.route)) return then();
+    if (leaving.current) return;
+    leaving.current = true;
+    void mayLeave().then((ok) => { if (ok) then(); }, () => undefined).finally(() => { leaving.current = false; });
+  }, []);
+
   const go = useCallback((route: Route) => {
-    const state = navRef.current;
-    const target = resolveRoute(state, route, (id) => projectsRef.current.defaultView(id));
-    const p = projectOf(target);
-    // Returning to a project's last route puts it back where it was scrolled.
-    const returning = p !== null && state.lastRoute[p] !== undefined && routeKey(state.lastRoute[p]) === routeKey(target);
-    show(navigate(state, target), returning);
-  }, [projects, show]);
+    const target = resolveRoute(navRef.current, route, (id) => projectsRef.current.defaultView(id));
+    leave(target, () => {
+      const state = navRef.current;
+      const p = projectOf(target);
+      // Returning to a project's last route puts it back where it was scrolled.
+      const returning = p !== null && state.lastRoute[p] !== undefined && routeKey(state.lastRoute[p]) === routeKey(target);
+      show(navigate(state, target), returning);
+    });
+  }, [projects, show, leave]);
 
   const goBack = useCallback(() => {
     const e = new Event(BACK_EVENT, { cancelable: true });
     if (!window.dispatchEvent(e)) return;
     const state = navRef.current;
     if (state.history.length === 0) return;
-    show(backNav(state), true);
-  }, [show]);
+    leave(state.history[state.history.length - 1], () => {
+      if (navRef.current.history.length > 0) show(backNav(navRef.current), true);
+    });
+  }, [show, leave]);
 
   // Scroll: applied after two frames and checked again after 150 ms (late content moves it).
   useEffect(() => {
@@ -130,6 +143,7 @@ export function Shell({ projects, version, preview }: { projects: ShellProjects;
   }, [projects]);
 
   const closeProject = useCallback(async (id: string) => {
+    if (projectOf(navRef.current.route) === id && hasLeaveGuards() && !(await mayLeave())) return;
     if (projects.changed(id)) {
       const answer = await choose("", translate("حفظ التغييرات في «{n}»؟", { n: projects.name(id) ?? "" }), [
         { label: translate("احفظ"), value: "save" },

@@ -26,6 +26,19 @@ export function flushBeforeClose(fn: () => Promise<unknown>): () => void {
   return () => void flushers.delete(fn);
 }
 
+// Screens holding work that leaving them would drop (imported replies not saved, a tender save not yet
+// on disk) answer whether the user may leave them for another screen; one false keeps the screen.
+const leaveGuards = new Set<() => Promise<boolean>>();
+export function guardLeave(fn: () => Promise<boolean>): () => void {
+  leaveGuards.add(fn);
+  return () => void leaveGuards.delete(fn);
+}
+export const hasLeaveGuards = () => leaveGuards.size > 0;
+export async function mayLeave(): Promise<boolean> {
+  for (const fn of [...leaveGuards]) if (!(await fn())) return false;
+  return true;
+}
+
 export function createCloseFlow(deps: CloseDeps) {
   let asking = false;
 

@@ -11,6 +11,8 @@ export const SAVED_EVENT = "brs-saved";
 export interface SavedDetail {
   name: string;
   path?: string;
+  /** An export folder of a tender, shown through its own export id rather than a picked path. */
+  exportId?: string;
 }
 
 export interface SaveFilter {

@@ -44,6 +44,7 @@ export const SUPPLIERS_DICTIONARY: Readonly<Record<string, string>> = {
   "{n} بنداً من المشروع لم نجد صفها في ملف العميل:": "{n} project items have no row in the client’s file:",
   "{n} سطراً عليها ملاحظات لم تراجعها. احفظ رغم ذلك؟": "{n} lines have notes you have not reviewed. Save anyway?",
   "{n} سطراً لم يُعرف": "{n} lines not recognised",
+  "{n} سطراً من حزمة أخرى": "{n} lines of another package",
   "{n} سعراً": "{n} prices",
   "{n} صفاً في ملف العميل بلا بند في المشروع:": "{n} rows of the client’s file have no project item:",
   "{n} طوبق بالنص": "{n} matched by text",

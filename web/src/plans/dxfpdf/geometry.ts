@@ -1,5 +1,5 @@
 // Entities of model space drawn into flat segment arrays and text items, block inserts expanded.
-import { all, num, str, type Block, type Drawing, type Ent } from "./parse";
+import { all, has, num, str, strs, type Block, type Drawing, type Ent } from "./parse";
 import { aciRgb } from "./colors";
 import { blockKind, cadText, looksArShx, shxArabic } from "./text";
 
@@ -56,8 +56,17 @@ export class Geometry {
   private top = 0;
   private visits = 0;
   private expanding = new Set<string>(); // blocks being drawn: a block inside itself is not drawn again
+  private read = new Map<string, string[]>();
 
-  constructor(readonly d: Drawing) {}
+  constructor(readonly d: Drawing) {
+    // room for the line work of an ordinary drawing at once: a few segments per entity
+    // (a power of two, as growing gives, so that the segment limit is met at the same count)
+    const guess = Math.min(1 << 21, Math.max(1024, 2 ** Math.ceil(Math.log2(d.entities.length * 8 + 1))));
+    this.segs = new Float64Array(guess * 4);
+    this.segLayer = new Int32Array(guess);
+    this.segRgb = new Int32Array(guess);
+    this.segTop = new Int32Array(guess);
+  }
 
   layer(name: string): number {
     let i = this.layerIdx.get(name);
@@ -122,7 +131,9 @@ export class Geometry {
       const e = ents[i];
       if (e.paper || e.type === "VIEWPORT") continue;
       this.top = i;
-      yield* this.entity(e, ID, 0, "", 0xffffff, i, true);
+      // a leaf is drawn at once, without a walk of its own
+      if (e.type !== "INSERT" && e.type !== "DIMENSION") this.leaf(e, ID, "", 0xffffff, i);
+      else yield* this.entity(e, ID, 0, "", 0xffffff, i, true);
       if ((i & 255) === 0) yield;
     }
   }
@@ -208,17 +219,20 @@ export class Geometry {
     }
   }
 
+  // drawn point to point, with no list of points in between
   private arc(m: M, cx: number, cy: number, r: number, a0: number, a1: number, layer: number, rgb: number) {
     let sweep = a1 - a0;
     while (sweep <= 0) sweep += 360;
     if (sweep > 360) sweep = 360;
     const k = Math.max(4, Math.min(64, Math.ceil(sweep / 7.5)));
-    const pts: number[] = [];
+    let px = 0, py = 0;
     for (let i = 0; i <= k; i++) {
       const a = ((a0 + (sweep * i) / k) * Math.PI) / 180;
-      pts.push(cx + r * Math.cos(a), cy + r * Math.sin(a));
+      const x = cx + r * Math.cos(a), y = cy + r * Math.sin(a);
+      if (i) this.seg(m, px, py, x, y, layer, rgb);
+      px = x;
+      py = y;
     }
-    this.path(m, pts, false, layer, rgb);
     return sweep;
   }
 
@@ -233,11 +247,12 @@ export class Geometry {
       }
       case "LWPOLYLINE": {
         const v: number[] = [], bulge: number[] = [];
-        for (let i = 0; i < e.codes.length; i++) {
-          const c = e.codes[i];
-          if (c === 10) { v.push(Number(e.vals[i]) || 0, 0); bulge.push(0); }
-          else if (c === 20 && v.length) v[v.length - 1] = Number(e.vals[i]) || 0;
-          else if (c === 42 && bulge.length) bulge[bulge.length - 1] = Number(e.vals[i]) || 0;
+        const t = e.t;
+        for (let i = e.p0; i < e.p1; i++) {
+          const c = t.code[i];
+          if (c === 10) { v.push(t.number(i) || 0, 0); bulge.push(0); }
+          else if (c === 20 && v.length) v[v.length - 1] = t.number(i) || 0;
+          else if (c === 42 && bulge.length) bulge[bulge.length - 1] = t.number(i) || 0;
         }
         this.path(m, withBulges(v, bulge, (num(e, 70) & 1) === 1), false, layer, rgb);
         return true;
@@ -302,9 +317,15 @@ export class Geometry {
     if (e.type === "ATTDEF" || (e.type === "ATTRIB" && num(e, 70) & 1)) return e.type === "ATTRIB";
     if (this.texts.length >= LIMITS.texts) return false;
     const mtext = e.type === "MTEXT";
-    let raw = mtext ? e.vals.filter((_, i) => e.codes[i] === 3).join("") + str(e, 1) : str(e, 1);
+    let raw = mtext ? strs(e, 3).join("") + str(e, 1) : str(e, 1);
     const ar = this.d.arStyles.has(str(e, 7, "STANDARD").toUpperCase());
-    let lines = cadText(raw, mtext);
+    // texts repeat (room names, notes): each raw text is read once
+    const key = (mtext ? "M" : "T") + raw;
+    let lines = this.read.get(key);
+    if (!lines) {
+      lines = cadText(raw, mtext);
+      if (this.read.size < 100_000) this.read.set(key, lines);
+    }
     if (ar) lines = lines.map((l) => (looksArShx(l) || /[a-z]/i.test(l) ? shxArabic(l) : l));
     if (!lines.length) return true;
     let x = num(e, 10), y = num(e, 20), ang = num(e, 50), ha = 0, va = 0;
@@ -313,11 +334,11 @@ export class Geometry {
       const ap = num(e, 71, 1) - 1;
       ha = ap % 3;
       va = 3 - Math.floor(ap / 3); // 3 top, 2 middle, 1 bottom
-      if (e.codes.includes(11)) ang = (Math.atan2(num(e, 21), num(e, 11)) * 180) / Math.PI;
+      if (has(e, 11)) ang = (Math.atan2(num(e, 21), num(e, 11)) * 180) / Math.PI;
     } else {
       ha = num(e, 72);
       va = e.type === "ATTRIB" ? num(e, 74) : num(e, 73);
-      if ((ha || va) && e.codes.includes(11)) { x = num(e, 11); y = num(e, 21); }
+      if ((ha || va) && has(e, 11)) { x = num(e, 11); y = num(e, 21); }
       if (ha > 2) ha = 1; // aligned, middle and fit are centred
     }
     const a = (ang * Math.PI) / 180;
@@ -429,12 +450,14 @@ export function withBulges(v: number[], bulge: number[], closed: boolean): numbe
 
 // Boundary loops of a HATCH as flat x, y lists in its own plane.
 export function hatchLoops(e: Ent): number[][] {
-  const c = e.codes, v = e.vals;
+  // indices run over the entity's own pairs, from 0
+  const t = e.t, p0 = e.p0;
+  const c = t.code.subarray(p0, e.p1);
   let i = c.indexOf(91);
   if (i < 0) return [];
-  const count = Number(v[i]) || 0;
+  const n = (k: number) => t.number(p0 + k) || 0;
+  const count = n(i);
   const loops: number[][] = [];
-  const n = (k: number) => Number(v[k]) || 0;
   i++;
   for (let l = 0; l < count && i < c.length; l++) {
     while (i < c.length && c[i] !== 92) i++;

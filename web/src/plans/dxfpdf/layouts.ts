@@ -28,12 +28,13 @@ function viewport(e: Ent, d: Drawing, unitM: number, paperM: number): Viewport |
   const mx = num(e, 17) + c * vx + sn * vy, my = num(e, 27) - sn * vx + c * vy;
   const m = mul([s * c, s * sn, -s * sn, s * c, num(e, 10), num(e, 20)], [1, 0, 0, 1, -mx, -my]);
   const frozen = new Set<string>();
-  e.codes.forEach((code, i) => {
+  for (let i = e.p0; i < e.p1; i++) {
+    const code = e.t.code[i];
     if (code === 331 || code === 341) {
-      const n = d.layerByHandle.get(e.vals[i]);
+      const n = d.layerByHandle.get(e.t.value(i));
       if (n) frozen.add(n);
     }
-  });
+  }
   return { cx: num(e, 10), cy: num(e, 20), w, h, id: num(e, 69, -1), m, frozen, denom: (vh * unitM) / (h * paperM) };
 }
 

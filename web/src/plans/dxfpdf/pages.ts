@@ -8,7 +8,7 @@ const MAX_SIDE = 200_000; // points: about 70 m of paper
 export const STANDARD = [1, 2, 5, 10, 20, 25, 50, 100, 200, 250, 500, 1000, 2000, 2500, 5000, 10000];
 const PT_PER_M = 72 / 0.0254;
 
-export interface Group { m: number[]; segs: number[]; texts: number[]; clip?: number[]; fills?: number[]; label?: string }
+export interface Group { m: number[]; segs: Int32Array | number[]; texts: number[]; clip?: number[]; fills?: number[]; label?: string }
 export interface Page {
   width: number; height: number; scale: number;
   m: number[]; // drawing units -> PDF points (y up) of the page's main view
@@ -25,6 +25,39 @@ class Sets {
     return i;
   }
   join(a: number, b: number) { const x = this.find(a), y = this.find(b); if (x !== y) this.p[x] = y; }
+}
+
+// Grid cells to the first item that marked them: open addressing over typed arrays, so that a cell key is never a
+// boxed number.
+class Cells {
+  private xs = new Int32Array(1 << 12);
+  private ys = new Int32Array(1 << 12);
+  private vs = new Int32Array(1 << 12).fill(-1);
+  private used = 0;
+
+  // The item already in the cell; -1 when it was empty, and `t` now marks it.
+  mark(cx: number, cy: number, t: number): number {
+    if (this.used * 2 >= this.vs.length) this.grow();
+    const mask = this.vs.length - 1;
+    for (let s = (Math.imul(cx, 73_856_093) ^ Math.imul(cy, 19_349_663)) & mask; ; s = (s + 1) & mask) {
+      const v = this.vs[s];
+      if (v < 0) {
+        this.xs[s] = cx; this.ys[s] = cy; this.vs[s] = t;
+        this.used++;
+        return -1;
+      }
+      if (this.xs[s] === cx && this.ys[s] === cy) return v;
+    }
+  }
+
+  private grow() {
+    const { xs, ys, vs } = this;
+    this.xs = new Int32Array(vs.length * 2);
+    this.ys = new Int32Array(vs.length * 2);
+    this.vs = new Int32Array(vs.length * 2).fill(-1);
+    this.used = 0;
+    for (let s = 0; s < vs.length; s++) if (vs[s] >= 0) this.mark(xs[s], ys[s], vs[s]);
+  }
 }
 
 // The lower corner of the box around most of the drawing's items (0.3 % cut at each side).
@@ -76,7 +109,11 @@ export async function clusterPages(d: Drawing, g: Geometry, unitM: number, pause
     if (y < box[o + 1]) box[o + 1] = y; if (y > box[o + 3]) box[o + 3] = y;
   };
   // paper-space line work of layouts is numbered after the model's entities and stays out
-  for (let i = 0; i < g.n; i++) if (g.segTop[i] < tops) { add(g.segTop[i], g.segs[4 * i], g.segs[4 * i + 1]); add(g.segTop[i], g.segs[4 * i + 2], g.segs[4 * i + 3]); }
+  const S = g.segs, T = g.segTop;
+  for (let i = 0; i < g.n; i++) {
+    const t = T[i];
+    if (t < tops) { add(t, S[4 * i], S[4 * i + 1]); add(t, S[4 * i + 2], S[4 * i + 3]); }
+  }
   for (const t of g.texts) if (t.top < tops) add(t.top, t.x, t.y);
   // boxes closer than 2.5 m join: each box, grown by half the gap, marks the grid cells it covers. The grid starts at
   // the drawing's real extent (most of its items), so far-away strays neither blow it up nor lose its precision; a
@@ -84,7 +121,7 @@ export async function clusterPages(d: Drawing, g: Geometry, unitM: number, pause
   const gap = 2.5 / unitM;
   const cell = gap;
   const sets = new Sets(tops);
-  const cells = new Map<number, number>();
+  const cells = new Cells();
   const [ox, oy] = realOrigin(box, tops);
   const FAR = 2 ** 25, LONG = 8192;
   const stray = new Uint8Array(tops);
@@ -104,29 +141,40 @@ export async function clusterPages(d: Drawing, g: Geometry, unitM: number, pause
     for (let cx = x0; cx <= x1; cx++) {
       for (let cy = y0; cy <= y1; cy++) {
         if (many && cx !== x0 && cx !== x1 && cy !== y0 && cy !== y1) { cy = y1 - 1; continue; }
-        const k = cx * 67_108_864 + cy; // exact: both stay under 2^25 in size
-        const other = cells.get(k);
-        if (other === undefined) cells.set(k, t);
-        else sets.join(t, other);
+        const other = cells.mark(cx, cy, t); // both stay under 2^25 in size
+        if (other >= 0) sets.join(t, other);
       }
     }
   }
   await pause?.();
-  interface C { root: number; segs: number[]; texts: number[]; tops: Set<number>; x0: number; y0: number; x1: number; y1: number }
+  interface C { root: number; segs: Int32Array; n: number; texts: number[]; roots: Set<number>; x0: number; y0: number; x1: number; y1: number }
   const byRoot = new Map<number, C>();
   const get = (t: number) => {
     const r = sets.find(t);
     let c = byRoot.get(r);
-    if (!c) byRoot.set(r, (c = { root: r, segs: [], texts: [], tops: new Set(), x0: Infinity, y0: Infinity, x1: -Infinity, y1: -Infinity }));
+    if (!c) byRoot.set(r, (c = { root: r, segs: NONE, n: 0, texts: [], roots: new Set([r]), x0: Infinity, y0: Infinity, x1: -Infinity, y1: -Infinity }));
     return c;
   };
-  for (let i = 0; i < g.n; i++) if (g.segTop[i] < tops) get(g.segTop[i]).segs.push(i);
+  // the segments of one item come one after the other: each cluster's are counted, then listed
+  for (let pass = 0; pass < 2; pass++) {
+    let lastTop = -1, lastC: C | null = null;
+    for (let i = 0; i < g.n; i++) {
+      const t = T[i];
+      if (t >= tops) continue;
+      if (t !== lastTop) { lastTop = t; lastC = get(t); }
+      if (pass) lastC!.segs[lastC!.n++] = i;
+      else lastC!.n++;
+    }
+    if (!pass) for (const c of byRoot.values()) { c.segs = new Int32Array(c.n); c.n = 0; }
+  }
   g.texts.forEach((t, i) => t.top < tops && get(t.top).texts.push(i));
+  // an item belongs to the cluster of its root; one without a box to none
+  const rootOf = new Int32Array(tops).fill(-1);
   for (let t = 0; t < tops; t++) {
     const o = t * 4;
     if (Number.isNaN(box[o])) continue;
     const c = get(t);
-    c.tops.add(t);
+    rootOf[t] = c.root;
     c.x0 = Math.min(c.x0, box[o]); c.y0 = Math.min(c.y0, box[o + 1]); c.x1 = Math.max(c.x1, box[o + 2]); c.y1 = Math.max(c.y1, box[o + 3]);
   }
   await pause?.();
@@ -139,7 +187,7 @@ export async function clusterPages(d: Drawing, g: Geometry, unitM: number, pause
       if (stray.some((v) => v)) throw { code: "far_away", message: FAR_AWAY };
       return [];
     }
-    kept = [all.reduce((a, c) => ({ ...a, segs: a.segs.concat(c.segs), texts: a.texts.concat(c.texts), tops: new Set([...a.tops, ...c.tops]),
+    kept = [all.reduce((a, c) => ({ ...a, segs: Int32Array.from([...a.segs, ...c.segs]), texts: a.texts.concat(c.texts), roots: new Set([...a.roots, ...c.roots]),
       x0: Math.min(a.x0, c.x0), y0: Math.min(a.y0, c.y0), x1: Math.max(a.x1, c.x1), y1: Math.max(a.y1, c.y1) }))];
   }
   kept = kept.sort((a, b) => b.segs.length - a.segs.length).slice(0, 80);
@@ -156,7 +204,7 @@ export async function clusterPages(d: Drawing, g: Geometry, unitM: number, pause
   const pages: Page[] = [];
   for (const c of ordered) {
     await pause?.();
-    const page = await clusterPage(g, c, unitM, pause);
+    const page = await clusterPage(g, c, (t) => t >= 0 && t < tops && c.roots.has(rootOf[t]), unitM, pause);
     // a stray too far or too long for any sheet is left out
     if (page.width <= MAX_SIDE && page.height <= MAX_SIDE) pages.push(page);
   }
@@ -164,9 +212,11 @@ export async function clusterPages(d: Drawing, g: Geometry, unitM: number, pause
   return pages;
 }
 
-interface Cluster { segs: number[]; texts: number[]; tops: Set<number>; x0: number; y0: number; x1: number; y1: number }
+const NONE = new Int32Array(0);
 
-async function clusterPage(g: Geometry, c: Cluster, unitM: number, pause?: () => Promise<void>): Promise<Page> {
+interface Cluster { segs: Int32Array; texts: number[]; x0: number; y0: number; x1: number; y1: number }
+
+async function clusterPage(g: Geometry, c: Cluster, holds: (top: number) => boolean, unitM: number, pause?: () => Promise<void>): Promise<Page> {
   {
     let { x0, y0, x1, y1 } = c;
     let clip = false;
@@ -191,9 +241,9 @@ async function clusterPage(g: Geometry, c: Cluster, unitM: number, pause?: () =>
     const width = Math.max(72, (x1 - x0) * k + 2 * margin), height = Math.max(72, (y1 - y0) * k + 2 * margin);
     const m = [k, 0, 0, k, margin - x0 * k, margin - y0 * k];
     const inPage = (x: number, y: number) => x >= x0 && x <= x1 && y >= y0 && y <= y1;
-    const blocks = g.blocks.map((b, i) => (c.tops.has(b.src) ? i : -1)).filter((i) => i >= 0);
+    const blocks = g.blocks.map((b, i) => (holds(b.src) ? i : -1)).filter((i) => i >= 0);
     const hatches = g.hatches.map((h, i) => {
-      if (!c.tops.has(h.src)) return -1;
+      if (!holds(h.src)) return -1;
       const l = h.loops[0];
       let sx = 0, sy = 0;
       for (let j = 0; j < l.length; j += 2) { sx += l[j]; sy += l[j + 1]; }

@@ -11,8 +11,10 @@ export interface Ent {
   owner: string;
   paper: boolean;
   invisible: boolean;
-  codes: number[];
-  vals: string[];
+  // the entity's pairs are t's pairs p0 to p1 (not included): values stay in the text until read
+  t: PairTable;
+  p0: number;
+  p1: number;
   vertices?: Ent[]; // POLYLINE
   attribs?: Ent[]; // INSERT
 }
@@ -33,27 +35,98 @@ export interface Drawing {
   layouts: Layout[];
 }
 
+// Every group code of the file with where its value lies in the text: one entry per pair, no string per value.
+export class PairTable {
+  code = new Int32Array(1 << 14);
+  vs = new Int32Array(1 << 14);
+  ve = new Int32Array(1 << 14);
+  n = 0;
+  constructor(readonly text: string) {}
+
+  push(code: number, vs: number, ve: number) {
+    if (this.n === this.code.length) {
+      for (const k of ["code", "vs", "ve"] as const) {
+        const a = new Int32Array(this.n * 2);
+        a.set(this[k]);
+        this[k] = a;
+      }
+    }
+    this.code[this.n] = code;
+    this.vs[this.n] = vs;
+    this.ve[this.n] = ve;
+    this.n++;
+  }
+
+  value(i: number): string {
+    return this.text.substring(this.vs[i], this.ve[i]);
+  }
+
+  // The value as Number() reads it: up to 15 digits without an exponent it is read in place, exactly.
+  number(i: number): number {
+    const t = this.text, e = this.ve[i];
+    let k = this.vs[i];
+    if (k >= e) return 0;
+    let c = t.charCodeAt(k), neg = false;
+    if (c === 45 || c === 43) {
+      neg = c === 45;
+      c = t.charCodeAt(++k);
+    }
+    let m = 0, nd = 0, frac = 0, dot = false;
+    for (; k < e; c = t.charCodeAt(++k)) {
+      if (c >= 48 && c <= 57) {
+        m = m * 10 + c - 48;
+        nd++;
+        if (dot) frac++;
+      } else if (c === 46 && !dot) dot = true;
+      else break;
+    }
+    if (k < e || nd === 0 || nd > 15) return Number(this.value(i));
+    const v = m / POW10[frac];
+    return neg ? -v : v;
+  }
+
+  // The first pair of code among from to to, or -1.
+  find(code: number, from: number, to: number): number {
+    const c = this.code;
+    for (let i = from; i < to; i++) if (c[i] === code) return i;
+    return -1;
+  }
+}
+
+const POW10 = [1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15];
+
 // Group values of an entity by code.
 export function num(e: Ent, code: number, dflt = 0): number {
-  const i = e.codes.indexOf(code);
+  const i = e.t.find(code, e.p0, e.p1);
   if (i < 0) return dflt;
-  const v = Number(e.vals[i]);
+  const v = e.t.number(i);
   return Number.isFinite(v) ? v : dflt;
 }
 export function str(e: Ent, code: number, dflt = ""): string {
-  const i = e.codes.indexOf(code);
-  return i < 0 ? dflt : e.vals[i];
+  const i = e.t.find(code, e.p0, e.p1);
+  return i < 0 ? dflt : e.t.value(i);
 }
 export function all(e: Ent, code: number): number[] {
   const out: number[] = [];
-  for (let i = 0; i < e.codes.length; i++) if (e.codes[i] === code) out.push(Number(e.vals[i]) || 0);
+  const t = e.t;
+  for (let i = e.p0; i < e.p1; i++) if (t.code[i] === code) out.push(t.number(i) || 0);
+  return out;
+}
+export function has(e: Ent, code: number): boolean {
+  return e.t.find(code, e.p0, e.p1) >= 0;
+}
+// The values of code, in order, as strings.
+export function strs(e: Ent, code: number): string[] {
+  const out: string[] = [];
+  const t = e.t;
+  for (let i = e.p0; i < e.p1; i++) if (t.code[i] === code) out.push(t.value(i));
   return out;
 }
 
 const SECTIONS = new Set(["HEADER", "TABLES", "BLOCKS", "ENTITIES", "OBJECTS"]);
 
-function newEnt(type: string): Ent {
-  return { type, layer: "0", color: 256, rgb: -1, handle: "", owner: "", paper: false, invisible: false, codes: [], vals: [] };
+function newEnt(type: string, t: PairTable): Ent {
+  return { type, layer: "0", color: 256, rgb: -1, handle: "", owner: "", paper: false, invisible: false, t, p0: t.n, p1: t.n };
 }
 
 export async function parseDxf(text: string, pause?: () => Promise<void>): Promise<Drawing> {
@@ -62,6 +135,7 @@ export async function parseDxf(text: string, pause?: () => Promise<void>): Promi
     dynSource: new Map(), entities: [], layouts: [],
   };
   const p = new Pairs(text);
+  const pt = new PairTable(text);
   let section = "";
   let cur: Ent | null = null;
   let block: Block | null = null;
@@ -74,6 +148,7 @@ export async function parseDxf(text: string, pause?: () => Promise<void>): Promi
     if (!cur) return;
     const e = cur;
     cur = null;
+    e.p1 = pt.n;
     if (section === "TABLES" || section === "OBJECTS") {
       (section === "TABLES" ? tableRecs : objects).push(e);
       return;
@@ -120,7 +195,7 @@ export async function parseDxf(text: string, pause?: () => Promise<void>): Promi
         continue;
       }
       if (v === "EOF") break;
-      if (section && section !== "HEADER") cur = newEnt(v);
+      if (section && section !== "HEADER") cur = newEnt(v, pt);
       continue;
     }
     if (!section) {
@@ -133,18 +208,16 @@ export async function parseDxf(text: string, pause?: () => Promise<void>): Promi
       continue;
     }
     if (!cur) continue;
-    const v = p.value();
+    pt.push(code, p.vs, p.ve);
     switch (code) {
-      case 8: cur.layer = v; break;
-      case 62: cur.color = Number(v) || 0; break;
-      case 420: cur.rgb = Number(v) & 0xffffff; break;
-      case 5: cur.handle = v; break;
-      case 330: if (!cur.owner) cur.owner = v; break;
-      case 67: cur.paper = v === "1"; break;
-      case 60: cur.invisible = v === "1"; break;
+      case 8: cur.layer = p.name(); break;
+      case 62: cur.color = pt.number(pt.n - 1) || 0; break;
+      case 420: cur.rgb = pt.number(pt.n - 1) & 0xffffff; break;
+      case 5: cur.handle = p.value(); break;
+      case 330: if (!cur.owner) cur.owner = p.value(); break;
+      case 67: cur.paper = p.is("1"); break;
+      case 60: cur.invisible = p.is("1"); break;
     }
-    cur.codes.push(code);
-    cur.vals.push(v);
   }
   close();
 
@@ -158,18 +231,30 @@ export async function parseDxf(text: string, pause?: () => Promise<void>): Promi
       if (isArShxFont(str(r, 3))) d.arStyles.add(str(r, 2).toUpperCase());
     } else if (r.type === "BLOCK_RECORD") {
       d.recordName.set(r.handle, str(r, 2));
-      const tag = r.vals.indexOf("AcDbBlockRepBTag");
-      const src = tag >= 0 ? r.codes.indexOf(1005, tag) : -1;
-      if (src >= 0) d.dynSource.set(str(r, 2), r.vals[src]);
+      const tag = valueIndex(r, "AcDbBlockRepBTag");
+      const src = tag >= 0 ? pt.find(1005, tag, r.p1) : -1;
+      if (src >= 0) d.dynSource.set(str(r, 2), pt.value(src));
     }
   }
   for (const o of objects) {
     if (o.type !== "LAYOUT") continue;
-    const name = o.vals[o.codes.indexOf(1, o.vals.indexOf("AcDbLayout"))] ?? "";
-    const rec = o.codes.lastIndexOf(330);
-    const tab = o.codes.indexOf(71, o.vals.indexOf("AcDbLayout"));
-    d.layouts.push({ name, tab: tab >= 0 ? Number(o.vals[tab]) : 0, record: rec >= 0 ? o.vals[rec] : "" });
+    // without the marker the search starts at the last pair
+    const marker = valueIndex(o, "AcDbLayout");
+    const from = marker >= 0 ? marker : Math.max(o.p0, o.p1 - 1);
+    const at = pt.find(1, from, o.p1);
+    const name = at >= 0 ? pt.value(at) : "";
+    let rec = -1;
+    for (let i = o.p1 - 1; i >= o.p0 && rec < 0; i--) if (pt.code[i] === 330) rec = i;
+    const tab = pt.find(71, from, o.p1);
+    d.layouts.push({ name, tab: tab >= 0 ? Number(pt.value(tab)) : 0, record: rec >= 0 ? pt.value(rec) : "" });
   }
   d.layouts.sort((a, b) => a.tab - b.tab);
   return d;
+}
+
+// The first pair of the entity whose value is s, or -1.
+function valueIndex(e: Ent, s: string): number {
+  const t = e.t;
+  for (let i = e.p0; i < e.p1; i++) if (t.ve[i] - t.vs[i] === s.length && t.text.startsWith(s, t.vs[i])) return i;
+  return -1;
 }

@@ -1,14 +1,14 @@
 // DXF drawing -> vector PDF at a true drawing scale: one page per layout or per cluster of model space, CAD layers as
 // optional content, texts with the embedded font, and the metadata that scale detection and counting read.
 import fontkit from "@pdf-lib/fontkit";
-import { PDFDocument, PDFHexString, PDFName, type PDFFont } from "pdf-lib";
+import { PDFDict, PDFDocument, PDFHexString, PDFName, type PDFFont } from "pdf-lib";
 import { paperRgb } from "./colors";
 import { Geometry } from "./geometry";
 import { parseDxf } from "./parse";
 import { randomName, visualRuns } from "./text";
 import { clusterPages, type Group, type Page } from "./pages";
 import { layoutPages } from "./layouts";
-import { reverseArabicLigatures } from "./font";
+import { reverseArabicLigatures, unwrapWoff } from "./font";
 import { Content, deflate } from "./content";
 
 export const UNITS: Record<number, number> = { 1: 0.0254, 2: 0.3048, 4: 0.001, 5: 0.01, 6: 1, 7: 1000, 14: 0.1 };
@@ -39,11 +39,14 @@ export function checkUnit(g: Geometry, unitM: number): number {
   const cell = Math.max(1e-9, median(g.swings.map((s) => s.r)) * 0.15);
   const ends = new Map<number, number[]>();
   const key = (x: number, y: number) => Math.round(x / cell) * 67_108_864 + Math.round(y / cell);
+  const put = (k: number, i: number) => {
+    const list = ends.get(k);
+    if (list) list.push(i);
+    else ends.set(k, [i]);
+  };
   g.lineEnds.forEach((l, i) => {
-    for (const [x, y] of [[l.x1, l.y1], [l.x2, l.y2]]) {
-      const k = key(x, y);
-      (ends.get(k) ?? ends.set(k, []).get(k)!).push(i);
-    }
+    put(key(l.x1, l.y1), i);
+    put(key(l.x2, l.y2), i);
   });
   const radii: number[] = [];
   for (const s of g.swings) {
@@ -51,7 +54,9 @@ export function checkUnit(g: Geometry, unitM: number): number {
     let hit = false;
     for (let dx = -1; dx <= 1 && !hit; dx++) {
       for (let dy = -1; dy <= 1 && !hit; dy++) {
-        for (const i of ends.get((cx + dx) * 67_108_864 + cy + dy) ?? []) {
+        const list = ends.get((cx + dx) * 67_108_864 + cy + dy);
+        if (!list) continue;
+        for (const i of list) {
           const l = g.lineEnds[i];
           const near = Math.min(Math.hypot(l.x1 - s.x, l.y1 - s.y), Math.hypot(l.x2 - s.x, l.y2 - s.y));
           if (near <= s.r * 0.15 && Math.abs(l.len - s.r) <= s.r * 0.15) { hit = true; break; }
@@ -112,7 +117,7 @@ export async function dxfToPdf(text: string, fontBytes?: Uint8Array | ArrayBuffe
   if (fontBytes && g.texts.length) {
     try {
       pdf.registerFontkit(fontkit);
-      font = await pdf.embedFont(fontBytes instanceof Uint8Array ? fontBytes : new Uint8Array(fontBytes), { subset: true });
+      font = await pdf.embedFont(unwrapWoff(fontBytes instanceof Uint8Array ? fontBytes : new Uint8Array(fontBytes)), { subset: true });
       reverseArabicLigatures(font);
       await report();
     } catch {
@@ -141,6 +146,7 @@ export async function dxfToPdf(text: string, fontBytes?: Uint8Array | ArrayBuffe
   let texts = 0;
   const maps: string[] = [];
   const shaped = new Map<string, Shaped | null>();
+  const laid = new Map<string, Shaped[] | null>();
   for (let pi = 0; pi < pages.length; pi++) {
     const p = pages[pi];
     const page = pdf.addPage([p.width, p.height]);
@@ -161,7 +167,7 @@ export async function dxfToPdf(text: string, fontBytes?: Uint8Array | ArrayBuffe
     for (const gr of p.groups) await lineWork(out, g, gr, layerOrder, flush);
     if (font) {
       const key = page.node.newFontDictionary(font.name, font.ref).asString().slice(1);
-      for (const gr of p.groups) texts += await drawTexts(out, key, font, shaped, g, gr, p.height, flush);
+      for (const gr of p.groups) texts += await drawTexts(out, key, font, shaped, laid, g, gr, p.height, flush);
     }
     await flush();
     for (const c of chunks) {
@@ -182,7 +188,12 @@ export async function dxfToPdf(text: string, fontBytes?: Uint8Array | ArrayBuffe
   if (unitM !== declared) kw.push(`${UNIT_FIX_KEY}${declared}>${unitM}`);
   pdf.setKeywords(kw);
   const rec = await blockRecord(g, pages, unitM, () => report(0.96));
-  if (rec) pdf.setSubject(BLOCKS_PREFIX + JSON.stringify(rec));
+  if (rec) {
+    // the record runs to megabytes: its hex text is written here in one pass, as the library would write it
+    pdf.setSubject("");
+    const info = pdf.context.lookup(pdf.context.trailerInfo.Info, PDFDict);
+    info.set(PDFName.of("Subject"), PDFHexString.of(utf16Hex(BLOCKS_PREFIX + JSON.stringify(rec))));
+  }
   pdf.setProducer("Brisotane");
   pdf.setCreator("Brisotane");
   pdf.setCreationDate(new Date(0));
@@ -196,6 +207,18 @@ export async function dxfToPdf(text: string, fontBytes?: Uint8Array | ArrayBuffe
 }
 
 const CHUNK = 1 << 20;
+
+// A text as a PDF hex string holds it: UTF-16 code units after a byte-order mark, four upper-case digits each.
+export function utf16Hex(s: string): string {
+  const out = new Uint8Array((s.length + 1) * 4);
+  const put = (o: number, u: number) => {
+    for (let k = 3; k >= 0; k--, u >>= 4) out[o + k] = HEX[u & 15];
+  };
+  put(0, 0xfeff);
+  for (let i = 0; i < s.length; i++) put(4 * i + 4, s.charCodeAt(i));
+  return new TextDecoder().decode(out); // ASCII digits read the same in UTF-8
+}
+const HEX = Uint8Array.from("0123456789ABCDEF", (c) => c.charCodeAt(0));
 const rgbOp = (out: Content, [r, g, b]: [number, number, number] | number[], op: string) => out.num(r).num(g).num(b).line(op);
 
 // Line work of one view: per layer a marked optional-content section, per colour one stroked path. The view's
@@ -222,16 +245,20 @@ async function lineWork(out: Content, g: Geometry, gr: Group, layerOrder: number
   const runKey: number[] = [];
   const runCount: number[] = [];
   const at = new Int32Array(segs.length);
+  const SL = g.segLayer, SR = g.segRgb;
+  let lastKey = -1, lastRun = -1; // neighbours mostly share their layer and colour
   for (let q = 0; q < segs.length; q++) {
     const i = segs[q];
-    const key = g.segLayer[i] * 16_777_216 + g.segRgb[i];
-    let r = runOf.get(key);
+    const key = SL[i] * 16_777_216 + SR[i];
+    let r = key === lastKey ? lastRun : runOf.get(key);
+    lastKey = key;
     if (r === undefined) {
       r = runKey.length;
       runOf.set(key, r);
       runKey.push(key);
       runCount.push(0);
     }
+    lastRun = r;
     at[q] = r;
     runCount[r]++;
     if ((q & 0xffff) === 0xffff) await flush(true);
@@ -259,16 +286,17 @@ async function lineWork(out: Content, g: Geometry, gr: Group, layerOrder: number
       open = li;
     }
     rgbOp(out, paperRgb(key - li * 16_777_216, false), "RG");
+    const S = g.segs;
     for (let q = start[k], n = 0; q < start[k + 1]; q++, n++) {
       const o = sorted[q] * 4;
-      const x1 = g.segs[o], y1 = g.segs[o + 1], x2 = g.segs[o + 2], y2 = g.segs[o + 3];
-      out.num(a * x1 + c * y1 + e).num(b * x1 + dd * y1 + f).raw("m ").num(a * x2 + c * y2 + e).num(b * x2 + dd * y2 + f).line("l");
+      const x1 = S[o], y1 = S[o + 1], x2 = S[o + 2], y2 = S[o + 3];
+      out.seg(a * x1 + c * y1 + e, b * x1 + dd * y1 + f, a * x2 + c * y2 + e, b * x2 + dd * y2 + f);
       if (n % 5000 === 4999) {
-        out.line("S");
+        out.stroke();
         await flush(true);
       }
     }
-    out.line("S");
+    out.stroke();
   }
   if (open >= 0) out.line("EMC");
   if (gr.clip) out.line("Q");
@@ -319,7 +347,7 @@ function shapeWords(font: PDFFont, glyphs: Set<number>, cache: Map<string, Shape
 }
 
 // Texts of a view, run by run in display order, written as text operators; a size under 0.25 points is not drawn.
-async function drawTexts(out: Content, fontKey: string, font: PDFFont, cache: Map<string, Shaped | null>, g: Geometry, p: Group, pageHeight: number, flush: (full?: boolean) => Promise<void>): Promise<number> {
+async function drawTexts(out: Content, fontKey: string, font: PDFFont, cache: Map<string, Shaped | null>, laid: Map<string, Shaped[] | null>, g: Geometry, p: Group, pageHeight: number, flush: (full?: boolean) => Promise<void>): Promise<number> {
   const [a, b, c, d, e, f] = p.m;
   const k = Math.sqrt(Math.abs(a * d - b * c));
   let drawn = 0;
@@ -346,12 +374,19 @@ async function drawTexts(out: Content, fontKey: string, font: PDFFont, cache: Ma
     const first = t.va === 3 ? -capH : t.va === 2 ? block / 2 - capH : t.va === 1 ? (n - 1) * lineH + size * 0.2 : 0;
     let opened = false;
     for (let li = 0; li < n; li++) {
-      const runs = visualRuns(t.lines[li]).map((r) => shapeWords(font, glyphs, cache, r.rtl ? [...r.text].reverse().join("") : r.text));
-      if (runs.some((r) => !r)) continue; // a text the font cannot shape
-      const total = runs.reduce((s, r) => s + r!.width * size, 0);
+      // a line's runs in display order, shaped once per distinct line
+      let runs = laid.get(t.lines[li]);
+      if (runs === undefined) {
+        const all = visualRuns(t.lines[li]).map((r) => shapeWords(font, glyphs, cache, r.rtl ? [...r.text].reverse().join("") : r.text));
+        runs = all.some((r) => !r) ? null : (all as Shaped[]);
+        if (laid.size < 200_000) laid.set(t.lines[li], runs);
+      }
+      if (!runs) continue; // a text the font cannot shape
+      let total = 0;
+      for (const r of runs) total += r.width * size;
       let dx = t.ha === 1 ? -total / 2 : t.ha === 2 ? -total : 0;
       const dy = first - li * lineH;
-      for (const run of runs as Shaped[]) {
+      for (const run of runs) {
         if (run.hex !== null) {
           if (!opened) {
             out.line(`/OC /${ocName(t.layer)} BDC`);

@@ -13,3 +13,4 @@ export { cadFileTitle, suggestScore, sheetTitle } from "./titles";
 export { floorRank, sheetOrder } from "./sheetOrder";
 export type { OrderedSheet } from "./sheetOrder";
 export { readUploadImage, reduceUploadImage, reduceLargeUploadImage } from "./upload";
+export { pageImageBoxes } from "./images";

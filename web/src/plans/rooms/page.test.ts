@@ -102,3 +102,29 @@ describe("rooms of a document page", { timeout: 30_000 }, () => {
     await expect(roomAtClicks(doc, 1, click(), 100, { signal: ac.signal })).rejects.toMatchObject({ name: "AbortError" });
   });
 });
+
+// Letters drawn as strokes, 10 points high, as a drawing program exports its lettering.
+const LETTER: Record<string, (x: number, y: number) => string> = {
+  D: (x, y) => `${x} ${y} m ${x} ${y + 10} l ${x + 4} ${y + 10} l ${x + 6} ${y + 7} l ${x + 6} ${y + 3} l ${x + 4} ${y} l h S `,
+  O: (x, y) => `${x} ${y} m ${x + 6} ${y} l ${x + 6} ${y + 10} l ${x} ${y + 10} l h S `,
+  R: (x, y) => `${x} ${y} m ${x} ${y + 10} l ${x + 5} ${y + 10} l ${x + 6} ${y + 8.5} l ${x + 6} ${y + 6.5} l ${x + 5} ${y + 5} l ${x} ${y + 5} S ${x + 2.5} ${y + 5} m ${x + 6} ${y} l S `,
+};
+
+describe("lettering drawn as strokes", { timeout: 30_000 }, () => {
+  it("is no wall for the trace: a word written across a doorway, touching the wall ends, leaves the rooms joined", async () => {
+    // Two rooms of 4 x 3 m one above the other; the wall between them is open for the word's length, and its
+    // letters, half a point apart, touch both wall ends.
+    let s = "0 0 0 RG 0.7 w\n";
+    const at = (v: number) => 100 + v * M;
+    const line = (x0: number, y0: number, x1: number, y1: number) => (s += `${x0} ${y0} m ${x1} ${y1} l S\n`);
+    for (const y of [0, 6]) line(at(0), at(y), at(4), at(y));
+    for (const x of [0, 4]) line(at(x), at(0), at(x), at(6));
+    const word = "DOORROD", from = at(1.2), to = from + word.length * 6.5 - 0.5;
+    line(at(0), at(3), from, at(3));
+    line(to, at(3), at(4), at(3));
+    s += `0.5 w ${[...word].map((ch, i) => LETTER[ch]!(from + i * 6.5, at(3) - 5)).join("")}\n`;
+    const lettered = await openPdf(await makePdf([{ content: s, size: [PW, PH + 100] }]));
+    const room = (await roomAtClicks(lettered, 1, { x: at(2), y: PH + 100 - at(1.5) }, 100)) as TracedRoom;
+    expect(room.area).toBeGreaterThan(20);
+  });
+});

@@ -4,6 +4,7 @@ import type { PdfDoc } from "../pdf/document";
 import { docCache, docPromiseCache } from "../pdf/cache";
 import { listLayers } from "../pdf/render";
 import { hiddenLayers, pageVectors, removedSegments } from "../vectors/page";
+import { letteringStrokes } from "../strokes/lettering";
 import { analysisOf, packVectors, type AnalysisVectors } from "./analysis";
 import { RoomTracer } from "./tracer";
 import type { PageGeometry, Pt, TracedRoom, TraceResult } from "./trace";
@@ -100,8 +101,12 @@ export async function roomAtClicks(
   const a = await analysisVectors(doc, page);
   const geo = packedCache.get(doc, page, () => packVectors(a));
   const e = editsOf(doc, page);
+  // Lettering drawn as strokes is no wall.
+  const lettering = await letteringStrokes(doc, page);
+  const removed = removedSegments(doc, page);
+  const gone = lettering.size ? new Set([...removed, ...lettering]) : removed;
   const job = {
-    page: pageId(doc, page), geo, keep: keepMask(a, hiddenLayers(doc), hiddenHere(a, removedSegments(doc, page), e.removed)),
+    page: pageId(doc, page), geo, keep: keepMask(a, hiddenLayers(doc), hiddenHere(a, gone, e.removed)),
     seps: [...e.seps, ...(opts.seps ?? [])].map((l) => [...l] as Separator), scale, n: page, clicks, signal: opts.signal,
   };
   const t = roomTracer();

@@ -14,6 +14,8 @@ export interface FixturePage {
   content: string;
   // Form XObjects "/X0", "/X1", … with their own content and matrix.
   forms?: { content: string; matrix?: number[] }[];
+  // Image XObjects "/I0", "/I1", … each of one colour, 2 x 2 pixels (placed with "cm" and "Do").
+  images?: { rgb: [number, number, number] }[];
 }
 
 export interface FixtureOptions {
@@ -46,6 +48,10 @@ export async function makePdf(pages: FixturePage[], opts: FixtureOptions = {}): 
         Resources: { Font: { F1: font.ref }, Properties: properties },
       });
       xobjects[`X${i}`] = ctx.register(stream);
+    });
+    (p.images ?? []).forEach((im, i) => {
+      const pixels = new Uint8Array(12).map((_, k) => im.rgb[k % 3]!);
+      xobjects[`I${i}`] = ctx.register(ctx.stream(pixels, { Type: "XObject", Subtype: "Image", Width: 2, Height: 2, ColorSpace: "DeviceRGB", BitsPerComponent: 8 }));
     });
     page.node.set(PDFName.of("Resources"), ctx.obj({ Font: { F1: font.ref }, Properties: properties, XObject: xobjects }));
     page.node.set(PDFName.of("Contents"), ctx.register(ctx.stream(p.content)));

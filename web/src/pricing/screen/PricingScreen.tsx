@@ -6,7 +6,8 @@ import { useLanguage, getLanguage } from "../../i18n";
 import type { Component, Line } from "../model";
 import { COMPONENTS } from "../model";
 import { effectiveRates, lineStatus, componentName } from "../line";
-import { effectiveLayout, PRICE_COLUMNS, PRICE_FIXED_COLUMNS, columnTitle } from "../columns";
+import { effectiveLayout, moveTo, PRICE_COLUMNS, PRICE_FIXED_COLUMNS, rename, setHidden, setWidth, toStored, type Column } from "../columns";
+import { HeaderCell, type HeaderEvents } from "../TableHeader";
 import { typedUnitCost, setUnitCost } from "../edit";
 import { formatMoney, parseTypedNumber } from "../money";
 import { accuracyOf } from "../market";
@@ -32,7 +33,7 @@ import { matchCandidates, mergeRun, poolItems, rematchCandidates, runLibraryMatc
 import { applyEstimates, estimateCandidates, estimateMessage, runEstimates } from "./estimate";
 import { applyProposals, bulkEligible, bulkQuestion, marketAddition, marketMid, newerLibraryPrices, proposalFor, type Proposal } from "./propose";
 import { ValueFilterPopup } from "../ValueFilterPopup";
-import { distinctValues, passesFilters, withFilter, type Filters } from "../tableView";
+import { cycleSort, distinctValues, keepSort, passesFilters, storedSort, withFilter, type Filters, type SortState } from "../tableView";
 import { matchesPriceSearch, passesState, priceCellText, sortPriceLines, type CellContext, type StateFilter } from "./table";
 import { pricingLibrary } from "./library";
 import { LineEditor } from "./LineEditor";
@@ -81,7 +82,12 @@ export function PricingScreen(props: PricingScreenProps) {
   const project = findProject(db, id);
   const [search, setSearch] = useState("");
   const [state, setState] = useState<StateFilter>("all");
-  const [sort, setSort] = useState<{ id: string; dir: 1 | -1 } | null>(null);
+  const [sort, setSortState] = useState<SortState | null>(() => storedSort("price", props.projectId));
+  const setSort = (next: SortState | null) => {
+    keepSort("price", props.projectId, next);
+    setSortState(next);
+  };
+  const [dropTarget, setDropTarget] = useState<string | null>(null);
   const [filters, setFilters] = useState<Filters>({});
   const [filterOpen, setFilterOpen] = useState<{ id: string; anchor: DOMRect } | null>(null);
   const [open, setOpen] = useState<string | null>(null);
@@ -186,6 +192,36 @@ export function PricingScreen(props: PricingScreenProps) {
   const ctx: CellContext = { rates, sources: new Map(), sourceName, t };
   const cell = (l: Line, c: string) => priceCellText(l, c, ctx);
   const cols = effectiveLayout(project.priceCols, PRICE_COLUMNS, project.qtyCols).filter((c) => !c.hidden && c.id !== "direct");
+  const layout = (fn: (c: Column[]) => Column[]) => store.setPriceCols(id, toStored(fn(effectiveLayout(project.priceCols, PRICE_COLUMNS, project.qtyCols))));
+  const headerEvents: HeaderEvents = {
+    onSort: (c) => setSort(cycleSort(sort, c)),
+    onSortSet: (c, dir) => setSort(dir ? { id: c, dir } : null),
+    onResize: (c, w) => layout((all) => setWidth(all, c, w)),
+    onRename: (c, name) => layout((all) => rename(all, c, name)),
+    onHide: (c) => layout((all) => setHidden(all, c, true)),
+    onMoveColumn: (c, target) => layout((all) => moveTo(all, c, target)),
+    onFilter: (c, f) => setFilters((fs) => withFilter(fs, c, f)),
+  };
+  // The fixed columns always show: they sort and filter, and keep their own titles.
+  const fixedHead = (c: (typeof PRICE_FIXED_COLUMNS)[number]) => {
+    const dir = sort?.id === c.id ? sort.dir : 0;
+    return (
+      <th key={c.id} data-col={c.id} aria-sort={dir === 1 ? "ascending" : dir === -1 ? "descending" : undefined}>
+        <button type="button" className="sort" onClick={() => setSort(cycleSort(sort, c.id))}>
+          {t(c.label)}
+          {dir === 1 ? " ▲" : dir === -1 ? " ▼" : ""}
+        </button>
+        <button
+          type="button"
+          className={filters[c.id] ? "filter on" : "filter"}
+          aria-label={t("صفِّ «{c}»", { c: t(c.label) })}
+          onClick={(e) => setFilterOpen({ id: c.id, anchor: e.currentTarget.getBoundingClientRect() })}
+        >
+          ▾
+        </button>
+      </th>
+    );
+  };
   const shown = (() => {
     const kept = lines.filter((l) => matchesPriceSearch(l, search) && passesState(l, state, (x) => proposals.has(x.id)) && passesFilters(l, filters, cell));
     return sort ? sortPriceLines(kept, sort.id, sort.dir, ctx) : kept;
@@ -416,21 +452,23 @@ export function PricingScreen(props: PricingScreenProps) {
             <thead>
               <tr>
                 <th className="sel" />
-                {[PRICE_FIXED_COLUMNS[0], ...cols.map((c) => ({ id: c.id, label: columnTitle(c, t) })), ...PRICE_FIXED_COLUMNS.slice(1)].map((c) => (
-                  <th key={c.id} data-col={c.id} aria-sort={sort?.id === c.id ? (sort.dir === 1 ? "ascending" : "descending") : undefined}>
-                    <button type="button" className="sort" onClick={() => setSort(sort?.id === c.id ? (sort.dir === 1 ? { id: c.id, dir: -1 } : null) : { id: c.id, dir: 1 })}>
-                      {"def" in c ? c.label : t(c.label)}
-                    </button>
-                    <button
-                      type="button"
-                      className={filters[c.id] ? "filter on" : "filter"}
-                      aria-label={t("صفِّ «{c}»", { c: "def" in c ? c.label : t(c.label) })}
-                      onClick={(e) => setFilterOpen({ id: c.id, anchor: e.currentTarget.getBoundingClientRect() })}
-                    >
-                      ▾
-                    </button>
-                  </th>
+                {fixedHead(PRICE_FIXED_COLUMNS[0])}
+                {cols.map((c) => (
+                  <HeaderCell
+                    key={c.id}
+                    col={c}
+                    sort={sort}
+                    filter={Object.prototype.hasOwnProperty.call(filters, c.id) ? filters[c.id] : undefined}
+                    width={c.w}
+                    lines={lines}
+                    events={headerEvents}
+                    dropTarget={dropTarget}
+                    setDropTarget={setDropTarget}
+                    cellOf={cell}
+                    t={t}
+                  />
                 ))}
+                {PRICE_FIXED_COLUMNS.slice(1).map(fixedHead)}
                 <th data-col="direct">{t("التكلفة المباشرة للوحدة")}</th>
               </tr>
             </thead>

@@ -42,8 +42,9 @@ export interface SharedTender {
   save(next: TenderDoc): Promise<void>;
 }
 
-/** The replies, their comparison and the application of the picks; inside the split screen it works on the screen's tender. */
-export function Replies({ projectId, files, onClose, shared }: { projectId: string; files: readonly FileEntry[] | null; onClose?: () => void; shared?: SharedTender }) {
+/** The replies, their comparison and the application of the picks; inside the split screen it works on the
+ *  screen's tender, and tells it how many imported replies are not saved yet, so leaving the step asks. */
+export function Replies({ projectId, files, onUnsaved, shared }: { projectId: string; files: readonly FileEntry[] | null; onUnsaved?: (n: number) => void; shared?: SharedTender }) {
   const db = useCompany();
   const project = db.projects.find((p) => p.id === projectId) as Project | undefined;
   const [ownDoc, setOwnDoc] = useState<TenderDoc | null>(null);
@@ -86,6 +87,8 @@ export function Replies({ projectId, files, onClose, shared }: { projectId: stri
   // The window does not close on imported replies that were not saved unless the user says so.
   const unsaved = useRef(0);
   unsaved.current = imported.length;
+  useEffect(() => onUnsaved?.(imported.length), [imported.length, onUnsaved]);
+  useEffect(() => () => onUnsaved?.(0), [onUnsaved]);
   useEffect(() => flushBeforeClose(async () => {
     if (unsaved.current > 0 && !(await ask(translate(MSG_UNSAVED, { n: unsaved.current })))) throw { stay: true };
   }), []);
@@ -220,11 +223,6 @@ export function Replies({ projectId, files, onClose, shared }: { projectId: stri
     return more ? `${text} ${translate("و{n} غيرها", { n: more })}` : text;
   };
 
-  const close = async () => {
-    if (imported.length > 0 && !(await ask(translate(MSG_UNSAVED, { n: imported.length })))) return;
-    onClose?.();
-  };
-
   // A mark beside the quantity when a picked offer was priced for another quantity.
   const otherQty = (rowId: string, qty: unknown): string | null => {
     const p = picks[rowId] as Record<string, Choice> | undefined;
@@ -241,7 +239,6 @@ export function Replies({ projectId, files, onClose, shared }: { projectId: stri
   return (
     <section className="tender-replies" data-testid="tender-replies">
       <h1>{translate("ردود المقاولين")}</h1>
-      {onClose && <button type="button" onClick={() => void close()}>{translate("إغلاق")}</button>}
       <button type="button" disabled={!doc || busy !== null} onClick={() => void api.pickFiles().then(importFiles)}>{translate("استورد ردود المقاولين…")}</button>
       {busy && <p role="status">{busy}</p>}
       {notice && <p role="status" data-testid="replies-notice" style={{ whiteSpace: "pre-line" }}>{notice}</p>}
@@ -265,6 +262,7 @@ export function Replies({ projectId, files, onClose, shared }: { projectId: stri
               <li>{translate("{n} كمية عدّلها المقاول", { n: r.qtyChanged.length })}</li>
               <li>{translate("{n} بنداً تغيّرت كميته في الجدول بعد الطلب", { n: r.qtyStale.length })}</li>
               <li>{translate("{n} طوبق بالنص", { n: r.byText.length })}</li>
+              <li>{translate("{n} سطراً من حزمة أخرى", { n: r.otherTrade.length })}</li>
             </ul>
             <details>
               <summary>{translate("التفاصيل")}</summary>

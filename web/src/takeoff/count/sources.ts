@@ -2,6 +2,7 @@
 // centres, and the block index that a PDF made from a DXF carries.
 import type { PdfDoc } from "../../plans/pdf";
 import { pageTextRuns } from "../../plans/pdf";
+import { withoutLettering } from "../../plans/strokes";
 import { readBlockData, type BlockData } from "../../plans/schedules/blocks";
 import type { PlacedText, SymbolPages } from "../../plans/symbols";
 import { pageLayerRoles, visibleSegments, type Segment } from "../../plans/vectors";
@@ -13,7 +14,8 @@ export function pageSource(doc: PdfDoc, hidden: ReadonlySet<string>): SymbolPage
     segments(page) {
       let p = segs.get(page);
       if (!p) {
-        p = visibleSegments(doc, page).then((all) => (hidden.size ? all.filter((s) => !s.oc || !hidden.has(s.oc)) : all));
+        // lettering drawn as strokes is text, not symbols to count
+        p = visibleSegments(doc, page).then((all) => withoutLettering(doc, page, hidden.size ? all.filter((s) => !s.oc || !hidden.has(s.oc)) : all));
         segs.set(page, p);
       }
       return p;

@@ -1,7 +1,9 @@
 // What a click with the hide tool can hide besides a layer: the lines of a drawing style, one repeated
-// shape of that style and its copies, the texts of a text style, and single texts inside hidden shapes.
+// shape of that style and its copies, the texts of a text style, single texts inside hidden shapes, and images.
 // Each is a key in the document's `chidden`.
 import { pageTextRuns, type PdfDoc } from "../../plans/pdf";
+import { doorRadiiOf } from "../../plans/scale/doors";
+import type { Segment } from "../../plans/vectors";
 
 export interface Seg { x0: number; y0: number; x1: number; y1: number }
 export interface StyledLine extends Seg { key: string }
@@ -10,6 +12,7 @@ export interface TextBox { x0: number; y0: number; x1: number; y1: number; key: 
 export const styleKey = (key: string) => `s:${key}`;
 export const shapeKey = (style: string, sig: string) => `r:${style}#${sig}`;
 export const textStyleKey = (key: string) => `t:${key}`;
+export const imageKey = (b: Seg) => `i:${[b.x0, b.y0, b.x1, b.y1].map((v) => Math.round(v * 10) / 10).join(",")}`;
 export const textKey = (b: Seg) => `b:${[b.x0, b.y0, b.x1, b.y1].map((v) => Math.round(v * 10) / 10).join(",")}`;
 
 const geo = (g: Seg) => `${g.x0},${g.y0},${g.x1},${g.y1}`;
@@ -90,9 +93,23 @@ export function hiddenTexts(keys: ReadonlySet<string>, texts: readonly TextBox[]
   return texts.filter((t) => keys.has(textStyleKey(t.key)) || keys.has(textKey(t)));
 }
 
-/** How many proposed lines are door swings: curves about a door's width across at the sheet's scale (any curve without one). */
-export function doorSwings(lines: readonly (Seg & { c?: unknown })[], metresPerPoint: number | null): number {
-  return lines.filter((g) => g.c !== undefined && (metresPerPoint === null || (len(g) * metresPerPoint >= 0.5 && len(g) * metresPerPoint <= 1.4))).length;
+/** The boxes of the images the keys hide: each image key holds its box. */
+export function hiddenImages(keys: Iterable<string>): Seg[] {
+  const out: Seg[] = [];
+  for (const k of keys) {
+    if (!k.startsWith("i:")) continue;
+    const v = k.slice(2).split(",").map(Number);
+    if (v.length === 4 && v.every(Number.isFinite)) out.push({ x0: v[0]!, y0: v[1]!, x1: v[2]!, y1: v[3]! });
+  }
+  return out;
+}
+
+/**
+ * How many doors the door finder recognises among the proposed lines: their quarter arcs, each with a
+ * leaf from its centre among any of the sheet's straight lines (a door's leaf is often drawn in another style).
+ */
+export function doorsAmong(proposed: readonly Segment[], sheet: readonly Segment[]): number {
+  return doorRadiiOf([...proposed.filter((g) => g.c), ...sheet.filter((g) => !g.c)]).length;
 }
 
 /** Lines at least 3 m long at the sheet's scale. */

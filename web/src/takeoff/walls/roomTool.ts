@@ -59,15 +59,19 @@ async function strokeNames(doc: PdfDoc, page: number, polys: readonly P[][]): Pr
   }
 }
 
-export interface StepsInput {
+/** What every room step works on: the sheet, its scale, the take-off and where to tell the user. */
+interface OnSheet {
   doc: PdfDoc;
   page: number;
   scale: number;
   session: TakeoffSession;
+  notify: (message: string) => void;
+}
+
+export interface StepsInput extends OnSheet {
   itemId: string;
   /** The index of the new shape among the item's shapes. */
   shape: number;
-  notify: (message: string) => void;
   /** Texts read from the drawing's strokes, beside its own. */
   strokeTexts?: readonly NameText[];
 }
@@ -124,15 +128,10 @@ export async function roomSteps(s: StepsInput): Promise<void> {
   if (JSON.stringify(next) !== JSON.stringify(item)) s.session.change({ meas: replaceItem(s.session.state.meas, next) }, null);
 }
 
-export interface ClickInput {
-  doc: PdfDoc;
-  page: number;
-  scale: number;
-  session: TakeoffSession;
+export interface ClickInput extends OnSheet {
   at: P;
   /** The selected area item, which the room is added to. */
   selected: string | null;
-  notify: (message: string) => void;
   select: (id: string) => void;
   toSeparator: () => void;
   /** The room the preview already traced at this spot. */
@@ -275,12 +274,7 @@ const ALL_NONE = textKey("لم يُعثر على غرف مغلقة في هذه �
 const ALL_DONE = textKey("أُضيفت {n} غرفة من اللوحة كلها ({a} م²). راجع أسماءها وأنواعها.");
 const ALL_KNOWN = textKey("غرف اللوحة كلها مقيسة من قبل.");
 
-export interface SheetRoomsInput {
-  doc: PdfDoc;
-  page: number;
-  scale: number;
-  session: TakeoffSession;
-  notify: (message: string) => void;
+export interface SheetRoomsInput extends OnSheet {
   select: (ids: string[]) => void;
   element?: ActiveElement | null;
   roomType?: RoomType | null;

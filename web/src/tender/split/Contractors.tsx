@@ -5,6 +5,7 @@ import { saveParty, useCompany, type Party } from "../../data";
 import { translate } from "../../i18n";
 import { errorMessage } from "../../shell/api";
 import { ask, inform } from "../../shell/dialogs";
+import { SAVED_EVENT, type SavedDetail } from "../../shell/save";
 import { DrawingsPanel } from "../drawings/DrawingsPanel";
 import type { FolderDrawings } from "../drawings/folder";
 import { choicesOf, drawingSets, exportCopies, notCopiedText, readCopies, totalsText } from "../drawings/plan";
@@ -67,12 +68,17 @@ export function Contractors({ doc, model, parties, tradeName, partyName, change,
   };
 
   const [zipped, setZipped] = useState<string | null>(null);
-  const run = async (fn: () => Promise<Written | null>) => {
+  // `before`: files an earlier run already wrote into the same export.
+  const run = async (fn: () => Promise<Written | null>, before = 0) => {
     try {
       const w = await fn();
       if (!w) return;
       setResult(w);
-      if (w.written.length) change(withSent(markSent(doc, plan, w.written), plan, w.written, deps.now()));
+      if (w.written.length > before) {
+        change(withSent(markSent(doc, plan, w.written), plan, w.written, deps.now()));
+        // The saved notice names the export folder and shows it.
+        window.dispatchEvent(new CustomEvent<SavedDetail>(SAVED_EVENT, { detail: { name: w.name, path: w.path, exportId: w.id } }));
+      }
     } catch (e) {
       await inform(errorMessage(e));
     } finally {
@@ -96,7 +102,8 @@ export function Contractors({ doc, model, parties, tradeName, partyName, change,
       const read = await readCopies(copies, folder, deps.readBytes);
       files.push(...read.files);
       setNotCopied(notCopiedText(copies, read.unreadable));
-      const written = new Set(read.files.map((f) => f.rel));
+      // An empty drawing is not written, so the workbook does not list it as copied.
+      const written = new Set(read.files.filter((f) => f.bytes.length > 0).map((f) => f.rel));
       for (const cp of copies.copies) {
         if (!written.has(cp.rel)) continue;
         const dw = folder.drawings.find((d) => d.key === cp.key);
@@ -206,10 +213,11 @@ export function Contractors({ doc, model, parties, tradeName, partyName, change,
         <div className="split-result" data-testid="split-result">
           <p>{translate("حُفظ {n} ملفاً في «{v}».", { n: result.written.length, v: result.name })}</p>
           {notCopied.map((t) => <p className="warning" key={t}>{t}</p>)}
+          {result.skipped.length > 0 && <p className="warning">{translate("لم تُكتب هذه الملفات لأنها فارغة: {v}", { v: result.skipped.map((r) => r.split("/").pop()).join(translate("، ")) })}</p>}
           {result.left.length > 0 && (
             <>
               <p role="alert">{writeFailureText(result.error, result.left[0].rel)} {translate("{n} ملفاً لم يُحفظ بعد.", { n: result.left.length })}</p>
-              <button type="button" onClick={() => void run(() => retryRest(deps.writer, result, (n, m) => setBusy(translate("يحفظ {n} من {m}", { n, m }))))}>{translate("أعد المحاولة للباقي")}</button>
+              <button type="button" onClick={() => void run(() => retryRest(deps.writer, result, (n, m) => setBusy(translate("يحفظ {n} من {m}", { n, m }))), result.written.length)}>{translate("أعد المحاولة للباقي")}</button>
             </>
           )}
           <button type="button" onClick={() => void deps.reveal(result.id).catch((e) => inform(errorMessage(e)))}>{translate("افتح مجلد التصدير")}</button>

@@ -8,6 +8,7 @@ import { withTrades } from "../importBills";
 import type { TenderDoc } from "../store";
 import { HeadingTradeSelect } from "./HeadingTrade";
 import { assignedOf, setRowTrade, type SplitModel } from "./model";
+import { undoKey } from "./undo";
 import { confirmRows, groupRows, headingIndent, matchesSearch, headingLines, needText, needsUser, nextToReview, reasonText, rowStatus, STATUS_LABEL, tradeList } from "./review";
 
 const HEAD_STATUS = { conflict: "تعارض", ok: "مؤكد", set: "يدوي", likely: "مرجّح" } as const;
@@ -15,7 +16,7 @@ const HEAD_STATUS = { conflict: "تعارض", ok: "مؤكد", set: "يدوي", l
 const WALK_TRAIL = 50;
 const UNFOLD = 200;
 
-export function Review({ doc, model, tradeName, change, next, undoTick }: { doc: TenderDoc; model: SplitModel; tradeName: (id: string) => string; change: (d: TenderDoc) => void; next: () => void; undoTick: number }) {
+export function Review({ doc, model, tradeName, change, next, undoTick, history }: { doc: TenderDoc; model: SplitModel; tradeName: (id: string) => string; change: (d: TenderDoc) => TenderDoc | void; next: () => void; undoTick: number; history: (dir: "undo" | "redo") => void }) {
   const order = model.trades.map((t) => t.id);
   const list = tradeList(model.rows, doc.assign as never, doc.ok, order);
   const needing = list.reduce((n, e) => n + e.toReview.length, 0);
@@ -67,8 +68,9 @@ export function Review({ doc, model, tradeName, change, next, undoTick }: { doc:
     if (!walk) return;
     trail.current = [...trail.current, walk].slice(-WALK_TRAIL);
     const id = walk.ids[walk.at];
-    const after = withTrades(setRowTrade(doc, [id], trade));
-    change(after);
+    // The tender as the screen keeps it: what the decision taught may already have placed other rows.
+    const made = withTrades(setRowTrade(doc, [id], trade));
+    const after = change(made) ?? made;
     const stillAfter = (x: string) => x !== id && needsUser(rowStatus(assignedOf(after, x), after.ok, x));
     const at = nextToReview(walk.ids, walk.at, stillAfter);
     setQuery("");
@@ -86,7 +88,13 @@ export function Review({ doc, model, tradeName, change, next, undoTick }: { doc:
   const choices = q ? found.map((t) => t.id) : suggested;
 
   const onWalkKey = (e: ReactKeyboardEvent) => {
-    if (e.key === "Escape") setWalk(null);
+    // The search box holds the focus, which the screen's undo keys leave alone; while it is empty there is
+    // no typing to undo, so Ctrl+Z and Ctrl+Y step the tender's history as the walk's hint says.
+    const what = query === "" ? undoKey({ key: e.key, ctrlKey: e.ctrlKey, metaKey: e.metaKey, shiftKey: e.shiftKey, target: null }, false) : null;
+    if (what) {
+      e.preventDefault();
+      history(what);
+    } else if (e.key === "Escape") setWalk(null);
     else if (e.key === "Enter" && choices[0]) decide(choices[0]);
     // The search box holds the focus; while it is empty a digit picks, as no trade name is a number.
     else if (/^[1-9]$/.test(e.key) && !(e.target instanceof HTMLInputElement && e.target.value !== "") && choices[Number(e.key) - 1]) {

@@ -124,14 +124,12 @@ describe("tender split screen", () => {
     render(<TenderSplit route={{ page: "tender-split", projectId: "p1" }} go={() => {}} deps={d} />);
     await screen.findAllByTestId("split-trade");
     expect(screen.getAllByRole("status")[0].textContent).toBe("بندان يحتاجان رأيك");
-    const walk = () => screen.getByTestId("split-walk").textContent ?? "";
     reviewUnplaced("كهربائ", /الكهرباء|الأعمال الكهربائية/);
-    // The walk moves on to the second row, which the decision just taught already places.
+    // The decision taught the words the second row shares, which places it: the walk skips it and ends.
     expect(d.learn).toHaveBeenCalledWith([["قطع ويدجت مخصصه واجهه", "elec"]]);
-    await waitFor(() => expect(walk()).toContain("2 من 2"));
-    expect(walk()).toContain("قطع ويدجت مخصصة للواجهة 20 مم");
-    expect(walk()).toContain("من كلمات البند نفسه.");
-    expect(walk()).not.toContain("لم نعرف حرفته.");
+    await waitFor(() => expect(screen.getByText("انتهت المراجعة", { exact: false })).toBeTruthy());
+    expect(screen.queryByTestId("split-walk")).toBeNull();
+    expect(screen.getAllByRole("status")[0].textContent).toBe("كل البنود لها حرفة");
   });
 
   it("picks a suggested trade with its digit while the trade search has the focus", async () => {

@@ -5,11 +5,12 @@ import "./split.css";
 import { TENDER_TRADES_KEY, useCompany } from "../../data";
 import { translate } from "../../i18n";
 import { errorCode, errorMessage } from "../../shell/api";
-import { flushBeforeClose } from "../../shell/closeFlow";
-import { ask, currentDialog } from "../../shell/dialogs";
+import { flushBeforeClose, guardLeave } from "../../shell/closeFlow";
+import { ask, currentDialog, inform } from "../../shell/dialogs";
 import type { FileEntry } from "../../shell/api/types";
 import type { PageProps } from "../../shell/pages";
 import { Replies } from "../../suppliers/offers/Replies";
+import { MSG_UNSAVED } from "../../suppliers/offers/replies";
 import { FLUSH_EVENT } from "../../shell/projects";
 import type { Classification } from "../drawings/classify";
 import { dropMissing, selectedDrawings } from "../drawings/choose";
@@ -46,6 +47,14 @@ export function TenderSplit({ route, go, deps: given }: PageProps & { deps?: Spl
   const [undoTick, setUndoTick] = useState(0);
   const [saveError, setSaveError] = useState<string | null>(null);
   const queue = useRef<SaveQueue | null>(null);
+  // Imported replies not saved yet: leaving the replies step or the screen asks before dropping them.
+  const unsavedReplies = useRef(0);
+  const onUnsaved = useRef((n: number) => { unsavedReplies.current = n; }).current;
+  const keepReplies = async () => unsavedReplies.current > 0 && !(await ask(translate(MSG_UNSAVED, { n: unsavedReplies.current })));
+  const goStep = async (to: number) => {
+    if (step === 3 && to !== 3 && (await keepReplies())) return;
+    setStep(to);
+  };
   const advKey = deps.useAdvancedKey();
   const [advanced, setAdvancedState] = useState(() => localStorage.getItem(advKey) === "1");
   const [advNotice, setAdvNotice] = useState(false);
@@ -131,9 +140,18 @@ export function TenderSplit({ route, go, deps: given }: PageProps & { deps?: Spl
       await q.flush();
       if (q.dirty) throw failed ?? { message: translate("لم تُحفظ المناقصة.") };
     });
+    // Leaving for another screen is closing this one: the tender is on disk first, and a failed save stays.
+    const stopLeave = guardLeave(async () => {
+      if (await keepReplies()) return false;
+      await q.flush();
+      if (!q.dirty) return true;
+      await inform(translate("لم تُحفظ آخر التغييرات: {v}", { v: errorMessage(failed ?? { message: translate("لم تُحفظ المناقصة.") }) }));
+      return false;
+    });
     return () => {
       live = false;
       window.removeEventListener(FLUSH_EVENT, flush);
+      stopLeave();
       void q.flush().finally(stopGuard);
     };
   }, [deps, projectId]);
@@ -153,7 +171,7 @@ export function TenderSplit({ route, go, deps: given }: PageProps & { deps?: Spl
     if (pairs.length) deps.learn(pairs);
     return pairs;
   };
-  const change = (made: TenderDoc) => {
+  const change = (made: TenderDoc): TenderDoc | void => {
     if (!doc) return;
     const taught = learn(doc, made);
     // What was just taught already places the other rows of the same words.
@@ -170,6 +188,7 @@ export function TenderSplit({ route, go, deps: given }: PageProps & { deps?: Spl
     setSaveError(null);
     setDoc(next);
     queue.current?.queue(next);
+    return next;
   };
   const step_ = (dir: "undo" | "redo") => {
     if (!doc) return;
@@ -226,7 +245,7 @@ export function TenderSplit({ route, go, deps: given }: PageProps & { deps?: Spl
     <section className="tender-split" data-testid="tender-split">
       <nav className="split-steps" role="tablist">
         {steps.map((s, i) => (
-          <button key={s} type="button" role="tab" aria-selected={step === i + first} disabled={i + first > first && !hasRows} onClick={() => setStep(i + first)}>
+          <button key={s} type="button" role="tab" aria-selected={step === i + first} disabled={i + first > first && !hasRows} onClick={() => void goStep(i + first)}>
             {translate(s)}
           </button>
         ))}
@@ -249,11 +268,11 @@ export function TenderSplit({ route, go, deps: given }: PageProps & { deps?: Spl
           </div>
           {advanced
             ? <><ItemsTable doc={doc} model={model} tradeName={tradeName} change={change} /><button type="button" onClick={() => setStep(2)}>{translate("التالي: المطابقة والتصدير")}</button></>
-            : <Review doc={doc} model={model} tradeName={tradeName} change={change} next={() => setStep(2)} undoTick={undoTick} />}
+            : <Review doc={doc} model={model} tradeName={tradeName} change={change} next={() => setStep(2)} undoTick={undoTick} history={step_} />}
         </>
       )}
       {step === 2 && hasRows && <Contractors doc={doc} model={model} parties={db.parties} tradeName={tradeName} partyName={partyName} change={change} deps={deps} folder={folder} learnDrawing={learnDrawing} projectName={db.projects.find((p) => p.id === projectId)?.name ?? ""} projectId={projectId} toReplies={() => setStep(3)} />}
-      {step === 3 && <Replies projectId={projectId} files={Array.isArray(route.replies) ? (route.replies as FileEntry[]) : null} shared={shared} />}
+      {step === 3 && <Replies projectId={projectId} files={Array.isArray(route.replies) ? (route.replies as FileEntry[]) : null} shared={shared} onUnsaved={onUnsaved} />}
     </section>
   );
 }

@@ -1,5 +1,6 @@
 // English for the texts of the tender split screen: review, contractors and export.
 export const TENDER_SPLIT_DICTIONARY: Readonly<Record<string, string>> = {
+  "لم تُكتب هذه الملفات لأنها فارغة: {v}": "These files were not written because they are empty: {v}",
   "يدوي": "Manual",
   "مرجّح": "Likely",
   "تعارض": "Conflict",

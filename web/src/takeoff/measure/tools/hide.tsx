@@ -1,13 +1,14 @@
 // Hiding drawing content by a click: the layer of the picked line when that layer is not most of the
 // sheet, else every line of the picked line's drawing style, or that style's repeated shape and its
 // copies; the texts inside may go with them. A click on a text away from the lines proposes its kind of
-// text. The proposal is shown in red with its choices in the tool bar; each hiding is one undoable step.
+// text, and one on an image away from lines and texts proposes that image. The proposal is shown in red with its choices in the tool bar; each hiding is one undoable step.
 import { translate } from "../../../i18n";
+import { pageImageBoxes } from "../../../plans/pdf";
 import { styledSegments, type StyledSegment } from "../../../plans/vectors";
 import type { Segment } from "../../../plans/vectors";
 import { metresPerPoint } from "../../document";
 import {
-  doorSwings, geometryOf, longLines, pieces, shapeCopies, shapeKey, styledTextBoxes, styleKey, textKey, textsInside, textStyleKey,
+  doorsAmong, geometryOf, imageKey, longLines, pieces, shapeCopies, shapeKey, styledTextBoxes, styleKey, textKey, textsInside, textStyleKey,
   type Seg, type StyledLine, type TextBox,
 } from "../hiding";
 import type { P } from "../snap";
@@ -27,7 +28,7 @@ const near = <T extends { x0: number; y0: number; x1: number; y1: number }>(list
 export { styleKey };
 
 interface Proposal {
-  kind: "layer" | "lines" | "text";
+  kind: "layer" | "lines" | "text" | "image";
   layer?: { id: string; name: string };
   /** The picked line's style, and the lines of that style (or of the layer). */
   style?: string;
@@ -41,6 +42,7 @@ interface Proposal {
   doors: number;
   texts?: readonly TextBox[];
   textStyle?: string;
+  image?: Seg;
 }
 
 export class HideTool extends CanvasTool {
@@ -81,6 +83,14 @@ export class HideTool extends CanvasTool {
       const same = texts.filter((t) => t.key === onText.key);
       return this.show({ kind: "text", lines: [], mode: "style", inside: [], insideShape: [], withText: false, doors: 0, texts: same, textStyle: onText.key });
     }
+    // A click on a picture of the sheet, away from the lines, proposes that picture.
+    if (lineDist > 1.5) {
+      const images = await pageImageBoxes(env.ctx.doc, env.page);
+      const hidden = new Set(env.session.state.chidden);
+      const onImage = images.filter((b) => raw[0] >= b.x0 && raw[0] <= b.x1 && raw[1] >= b.y0 && raw[1] <= b.y1 && !hidden.has(imageKey(b)))
+        .sort((a, b) => (a.x1 - a.x0) * (a.y1 - a.y0) - (b.x1 - b.x0) * (b.y1 - b.y0))[0];
+      if (onImage) return this.show({ kind: "image", lines: [], mode: "style", inside: [], insideShape: [], withText: false, doors: 0, image: onImage });
+    }
     if (!seg) return env.notify(translate("لا خط تحت النقرة. انقر على خط من الرسم."));
     const all = env.segments;
     const mpp = env.scale ? metresPerPoint(env.scale) : null;
@@ -90,7 +100,7 @@ export class HideTool extends CanvasTool {
       const layer = env.ctx.layers?.find((l) => l.id === seg.oc);
       if (on.length * 2 <= all.length && layer) {
         const inside = textsInside(texts, pieces(on));
-        return this.show({ kind: "layer", layer, lines: on, mode: "style", inside, insideShape: inside, withText: false, doors: doorSwings(on, mpp) });
+        return this.show({ kind: "layer", layer, lines: on, mode: "style", inside, insideShape: inside, withText: false, doors: doorsAmong(on, all) });
       }
     }
     let styled: StyledSegment[] = [];
@@ -105,7 +115,7 @@ export class HideTool extends CanvasTool {
     const shape = shapeCopies(same, picked) ?? undefined;
     const geo = new Set(same.map(geometryOf));
     const proposed = all.filter((g) => geo.has(geometryOf(g)));
-    const doors = doorSwings(proposed, mpp);
+    const doors = doorsAmong(proposed, all);
     // The shape first when the style holds long lines (walls) or doors.
     const mode = shape && (longLines(same, mpp) > 20 || doors >= 3) ? "shape" : "style";
     this.show({
@@ -124,7 +134,10 @@ export class HideTool extends CanvasTool {
     const texts = p.mode === "shape" ? p.insideShape : p.inside;
     if (p.withText) for (const t of texts) add(textKey(t));
     let notice: string;
-    if (p.kind === "text") {
+    if (p.kind === "image") {
+      add(imageKey(p.image!));
+      notice = translate("أُخفيت الصورة من اللوحة. للتراجع اضغط Ctrl+Z.");
+    } else if (p.kind === "text") {
       add(textStyleKey(p.textStyle!));
       notice = translate("أُخفيت {n} كتابة من هذا النوع. للتراجع اضغط Ctrl+Z.", { n: p.texts?.length ?? 0 });
     } else if (p.kind === "layer") {
@@ -152,6 +165,7 @@ export class HideTool extends CanvasTool {
     return (
       <g data-testid="tk-hide-proposal">
         {lines.map((s, i) => <line key={`x${i}`} x1={s.x0} y1={s.y0} x2={s.x1} y2={s.y1} stroke="#dc2626" strokeWidth={3 * px} />)}
+        {p.image && <rect x={p.image.x0} y={p.image.y0} width={p.image.x1 - p.image.x0} height={p.image.y1 - p.image.y0} fill="rgba(220,38,38,0.25)" stroke="#dc2626" strokeWidth={3 * px} />}
         {texts.map((t, i) => <rect key={`t${i}`} x={t.x0} y={t.y0} width={t.x1 - t.x0} height={t.y1 - t.y0} fill="rgba(220,38,38,0.25)" stroke="#dc2626" strokeWidth={px} />)}
       </g>
     );
@@ -162,7 +176,9 @@ export class HideTool extends CanvasTool {
     if (p) {
       const set = (next: Partial<Proposal>) => this.show({ ...p, ...next });
       const texts = p.mode === "shape" ? p.insideShape : p.inside;
-      const message = p.kind === "text"
+      const message = p.kind === "image"
+        ? translate("ستُخفى هذه الصورة من اللوحة (المُبرزة بالأحمر).")
+        : p.kind === "text"
         ? translate("ستُخفى كتابات هذا النوع: {n} (المُبرزة بالأحمر).", { n: p.texts?.length ?? 0 })
         : p.kind === "layer"
           ? translate("ستُخفى طبقة «{l}»: {n} خطاً (المُبرزة بالأحمر).", { l: p.layer!.name, n: p.lines.length })
@@ -178,7 +194,7 @@ export class HideTool extends CanvasTool {
               <label><input type="radio" name="tk-hide-mode" checked={p.mode === "shape"} onChange={() => set({ mode: "shape" })} /> {translate("هذا الشكل ونسخه ({n})", { n: p.shape.copies.length })}</label>
             </>
           )}
-          {p.kind !== "text" && texts.length > 0 && (
+          {p.kind !== "text" && p.kind !== "image" && texts.length > 0 && (
             <label><input type="checkbox" checked={p.withText} onChange={(e) => set({ withText: e.target.checked })} /> {translate("وأخفِ الكتابة داخلها ({n})", { n: texts.length })}</label>
           )}
           {p.doors > 0 && <span>{translate("أبواب: تُخفى من العرض وتبقى في القياس بالنقر.")}</span>}
