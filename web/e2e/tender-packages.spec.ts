@@ -325,3 +325,37 @@ test("a tender with packages opens in advanced mode with a notice; its files ste
   await expect(split.locator(".split-files")).toContainText("جدول الكميات.csv");
   expect(run.problems).toEqual([]);
 });
+
+// The scope cell of each item row of a request workbook, by the row's description.
+const SCOPES = [
+  "import sys,openpyxl",
+  "ws=openpyxl.load_workbook(sys.argv[1]).worksheets[0]",
+  "rows=[list(r) for r in ws.iter_rows(values_only=True)]",
+  "h=next(i for i,r in enumerate(rows) if 'النطاق' in r and 'البند' in r)",
+  "si,ii=rows[h].index('النطاق'),rows[h].index('البند')",
+  "print('|'.join(f'{r[ii]}={r[si]}' for r in rows[h+1:] if r[si]))",
+].join("\n");
+
+test("a row that reads as supply only is suggested, not set, until the user takes the suggestion; its request then asks for the supply only", async ({ page, baseURL }) => {
+  await splitCsvBill(page, baseURL, run.folder, [...CONCRETE_AND_CABLES, "3,التشطيبات,,", "3.1,توريد بلاط بورسلين,م2,200"].join("\n"));
+  const split = page.getByTestId("tender-split");
+  await split.getByRole("tab", { name: "المقاولون والتصدير" }).click();
+  const hinted = split.getByText(/طبيعته(?:ا)? مقترحة فقط \(توريد أو تركيب\)\. راجعها في الخيارات المتقدمة\./);
+  await expect(hinted).toBeVisible();
+
+  await split.getByRole("tab", { name: "مراجعة الحرف" }).click();
+  await split.getByRole("checkbox", { name: "خيارات متقدمة" }).check();
+  await split.getByRole("tab", { name: "البنود والحزم" }).click();
+  const tiles = split.getByTestId("split-item").filter({ hasText: "توريد بلاط بورسلين" });
+  const take = tiles.getByRole("button", { name: "اقتراح فقط: اضغط لتجعل البند «توريد فقط»" });
+  await take.click();
+  await expect(take).toHaveCount(0);
+
+  await split.getByRole("tab", { name: "المقاولون والتصدير" }).click();
+  await expect(hinted).toHaveCount(0);
+  await split.getByRole("checkbox", { name: "أضف ورقة الغلاف وورقتي الانحرافات والمستندات" }).uncheck();
+  const { out, files } = await exportRequests(split, baseURL, run.folder);
+  const tileFile = files.find((f) => f.includes("البلاط") && f.endsWith(".xlsx"))!;
+  expect(readBook(SCOPES, join(out, tileFile))).toEqual(["توريد بلاط بورسلين=توريد فقط"]);
+  expect(run.problems).toEqual([]);
+});
