@@ -2,8 +2,8 @@
 // system, interleaved, medians: sealing and writing the bytes durably (plus the hard link of the previous
 // copy) for a save, reading and opening the file (its header read apart, so the text is never moved) for
 // a load. Goals: save at most 1.5x its floor at 10 and 50 MB, load at most 1.2x. The load's check that
-// the text is UTF-8 runs beside the decryption at about 15 GB/s, a fifth of the decryption's time, which
-// the floor does not do.
+// the text is UTF-8 (about 15 GB/s, a fifth of the decryption's time), which the floor does not do, runs
+// on a second core behind the decryption from half a megabyte.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/uio.h>

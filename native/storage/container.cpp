@@ -5,9 +5,15 @@
 #include <openssl/rand.h>
 #include <simdjson.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <system_error>
+#include <thread>
 
 namespace brs::storage {
 namespace {
@@ -76,6 +82,124 @@ size_t whole_sequences_end(const unsigned char* text, size_t from, size_t to) {
 
 // Decrypted text is checked a cache-sized piece at a time, while it is still in the cache.
 constexpr size_t check_piece = size_t{1} << 16;
+// From this size the check runs on a second core, a piece behind the decryption: waking the checking thread
+// costs less than the check itself.
+constexpr size_t check_beside = size_t{1} << 19;
+
+// The thread that checks decrypted text beside the decryption: one for the program, started by the first
+// large text and asleep between texts. It checks what `decrypted` says is ready, piece by piece, until all
+// `n` bytes are checked, one is found invalid, or the opener stops it.
+class BesideCheck {
+public:
+    static BesideCheck& shared() {
+        static BesideCheck one;
+        return one;
+    }
+
+    // Takes the text if no other opening holds the thread.
+    bool begin(const unsigned char* c, size_t n) {
+        std::lock_guard g(m_mutex);
+        if (m_busy) return false;
+        m_busy = true;
+        m_c = c;
+        m_n = n;
+        m_ready.store(0, std::memory_order_relaxed);
+        m_stop.store(false, std::memory_order_relaxed);
+        m_valid = true;
+        m_job = true;
+        m_wake.notify_one();
+        return true;
+    }
+
+    void decrypted(size_t upto) { m_ready.store(upto, std::memory_order_release); }
+
+    // Waits for the check and gives the thread back; whether the whole text was valid.
+    bool finish(bool stop = false) {
+        if (stop) m_stop.store(true, std::memory_order_relaxed);
+        std::unique_lock g(m_mutex);
+        m_wake.wait(g, [this] { return !m_job; });
+        m_busy = false;
+        return m_valid;
+    }
+
+private:
+    BesideCheck() : m_thread([this] { run(); }) {}
+    ~BesideCheck() {
+        {
+            std::lock_guard g(m_mutex);
+            m_quit = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+
+    void run() {
+        std::unique_lock g(m_mutex);
+        for (;;) {
+            m_wake.wait(g, [this] { return m_job || m_quit; });
+            if (!m_job) return;
+            g.unlock();
+            bool valid = check();
+            g.lock();
+            m_valid = valid;
+            m_job = false;
+            m_wake.notify_all();
+        }
+    }
+
+    bool check() {
+        size_t checked = 0;
+        while (checked < m_n && !m_stop.load(std::memory_order_relaxed)) {
+            size_t ready = m_ready.load(std::memory_order_acquire);
+            size_t upto = ready == m_n ? m_n : whole_sequences_end(m_c, checked, ready);
+            if (upto <= checked) {
+                std::this_thread::yield();
+                continue;
+            }
+            if (!simdjson::validate_utf8(reinterpret_cast<const char*>(m_c + checked), upto - checked)) return false;
+            checked = upto;
+        }
+        return true;
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;  // a text for the thread, the check done, or the program ending
+    bool m_busy = false;             // an opening holds the thread
+    bool m_job = false;              // the thread has a text to check
+    bool m_quit = false;
+    bool m_valid = true;
+    const unsigned char* m_c = nullptr;
+    size_t m_n = 0;
+    std::atomic<size_t> m_ready{0};
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+// Holds the shared thread for one opening; stops its check on every early return.
+class BesideHold {
+public:
+    BesideHold(const unsigned char* c, size_t n) {
+        try {
+            m_check = &BesideCheck::shared();
+        } catch (const std::system_error&) {
+            return;  // no thread to be had: the check runs in the opener
+        }
+        if (!m_check->begin(c, n)) m_check = nullptr;
+    }
+    ~BesideHold() {
+        if (m_check) m_check->finish(true);
+    }
+    explicit operator bool() const { return m_check != nullptr; }
+    void decrypted(size_t upto) { m_check->decrypted(upto); }
+    bool finish() {
+        bool valid = m_check->finish();
+        m_check = nullptr;
+        return valid;
+    }
+
+private:
+    BesideCheck* m_check = nullptr;
+};
 
 }  // namespace
 
@@ -96,17 +220,23 @@ Result<size_t, std::string> open_in_place(const DataKey& key, const unsigned cha
     const size_t step = text_valid ? check_piece : piece;
     bool valid = true;
     size_t checked = 0;  // the text before this is known to be whole, valid UTF-8
+    std::optional<BesideHold> beside;
+    if (text_valid && n >= check_beside) beside.emplace(c, n);
+    if (beside && !*beside) beside.reset();
     for (size_t at = 0; at < n; at += step) {
         int part = static_cast<int>(std::min(step, n - at));
         int len = 0;
         if (EVP_DecryptUpdate(ctx.get(), c + at, &len, c + at, part) != 1) return fail(std::string(decrypt_error));
-        if (text_valid && valid) {
+        if (beside) {
+            beside->decrypted(at + static_cast<size_t>(part));
+        } else if (text_valid && valid) {
             size_t end = at + static_cast<size_t>(part);
             size_t upto = end == n ? n : whole_sequences_end(c, checked, end);
             valid = simdjson::validate_utf8(reinterpret_cast<const char*>(c + checked), upto - checked);
             checked = upto;
         }
     }
+    if (beside) valid = beside->finish();
     if (text_valid) *text_valid = valid;
     int len = 0;
     // OpenSSL compares the tag in constant time.

@@ -90,7 +90,8 @@ Result<void> TestHost::reveal(const std::filesystem::path& path) {
 }
 
 Result<void> TestHost::print_pdf(const PrintJob&) {
-    return fail(command_error_new("pdf", "الطباعة غير متاحة في مضيف الاختبار."));
+    // No print engine here: the failure takes the form the real printer gives the page.
+    return fail(command_error_new("pdf", "تعذّر حفظ PDF: لا محرك طباعة في مضيف الاختبار"));
 }
 
 void TestHost::quit() {

@@ -5,6 +5,8 @@
 
 #include <map>
 #include <random>
+#include <thread>
+#include <vector>
 
 #include "platform/fsx.hpp"
 #include "storage/company_db.hpp"
@@ -88,10 +90,12 @@ TEST(Container, EmptyTextSealsTo32BytesAndSealsDiffer) {
 
 TEST(Container, TextCheckedWhileOpenedAcrossEveryPieceBoundary) {
     // Two-, three- and four-byte letters over many 64 KiB pieces, shifted so that every cut of a
-    // sequence happens somewhere; then single faults far in and at the very end.
+    // sequence happens somewhere; then single faults far in and at the very end. The larger text is
+    // checked on a second core behind the decryption.
+    for (size_t size : {(size_t{3} << 16) + 7, (size_t{9} << 16) + 7})
     for (size_t shift = 0; shift < 4; ++shift) {
         std::string text(shift, 'a');
-        while (text.size() < (size_t{3} << 16) + 7) text += "بن\xe2\x82\xac\xf0\x9f\x8f\x97x";
+        while (text.size() < size) text += "بن\xe2\x82\xac\xf0\x9f\x8f\x97x";
         struct Case {
             std::string text;
             bool valid;
@@ -101,6 +105,7 @@ TEST(Container, TextCheckedWhileOpenedAcrossEveryPieceBoundary) {
             {text + "\xd8", false},                                           // a letter cut at the end
             {text.substr(0, 70000) + "\x80" + text.substr(70000), false},  // a stray continuation byte
             {text.substr(0, 65536) + "\xc0\xaf" + text.substr(65536), false},  // an overlong form
+            {text.substr(0, text.size() - 65537) + "\x80" + text.substr(text.size() - 65537), false},
         };
         for (const auto& c : cases) {
             bool valid = !c.valid;
@@ -117,7 +122,33 @@ TEST(Container, TextCheckedWhileOpenedAcrossEveryPieceBoundary) {
             EXPECT_EQ(split_valid, c.valid);
             EXPECT_EQ(*split, c.text);
         }
+        // a wrong tag still refuses the file while the check runs
+        auto bytes = sealed(text);
+        bytes[bytes.size() - 1] ^= 1;
+        bool valid = false;
+        EXPECT_FALSE(open_container(test_key(), std::move(bytes), &valid).ok());
     }
+}
+
+TEST(Container, LargeTextsOpenedAtOnceAreEachChecked) {
+    // The second core checks one text at a time: the others are checked where they are opened.
+    std::string good;
+    while (good.size() < (size_t{1} << 20)) good += "مؤسسة البناء \xf0\x9f\x8f\x97 ";
+    std::string bad = good.substr(0, 700000) + "\xff" + good.substr(700000);
+    const std::string sealed_good = sealed(good), sealed_bad = sealed(bad);
+    std::vector<int> wrong(8, 0);
+    {
+        std::vector<std::jthread> openers;
+        for (int t = 0; t < 8; ++t)
+            openers.emplace_back([&, t] {
+                for (int k = 0; k < 20; ++k) {
+                    bool even = (t + k) % 2 == 0, valid = !even;
+                    auto r = open_container(test_key(), std::string(even ? sealed_good : sealed_bad), &valid);
+                    if (!r.ok() || valid != even || r->size() != (even ? good.size() : bad.size())) wrong[t]++;
+                }
+            });
+    }
+    EXPECT_EQ(wrong, std::vector<int>(8, 0));
 }
 
 TEST(Container, AnyFlippedByteIsCaught) {

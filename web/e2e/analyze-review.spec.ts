@@ -3,14 +3,14 @@
 // row, rows are edited, and acceptance into a new project keeps the answer's market prices and puts the
 // outlined rows into the drawing's take-off.
 import { execFileSync } from "node:child_process";
-import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { python } from "../src/plans/cad/testFixtures";
 import { makePdf, text } from "../src/plans/testing/pdfFixtures";
 import { expect, test, testEndpoint } from "./fixtures";
 import { DXF_SCRIPT } from "./dxfPlans";
-import { openPage, storedDb } from "./helpers";
+import { openPage, pickOnAnalyze, storedDb } from "./helpers";
 import { fake } from "./service";
 
 let folder = "";
@@ -154,3 +154,51 @@ test("a drawing dragged onto the analyze screen is read there as a chosen one", 
   expect(problems).toEqual([]);
 });
 
+
+test("the review's positions are saved as an annotated PDF: the marked sheet with point squares of a sixtieth of its short side, then the legend", async ({ page, baseURL }) => {
+  const pdf = join(folder, "مسقط المواضع.pdf");
+  writeFileSync(pdf, await makePdf([{ content: "2 w 100 100 m 900 100 l 900 700 l 100 700 l h S " + text("GROUND FLOOR PLAN", 650, 60, 16) }]));
+  await fake("uninject");
+  await fake("inject", { path: "/api/desktop/v1/analyze/takeoff", method: "POST", status: 200, body: { job: { id: "e2e-marks", status: "queued" } } });
+  await fake("inject", {
+    path: "/api/desktop/v1/analyze/takeoff/e2e-marks", method: "GET", status: 200, times: 5,
+    body: { job: { id: "e2e-marks", status: "done", stages: [{ n: 1, label: "الأرضي", status: "done", pages: [1] }] },
+      manifest: { id: "tk-marks", provider: "openai", items: [
+        { key: "s1", trade: "electrical", proposed: { description: "مفاتيح إنارة", unit: "عدد", qty: 2, marks: [
+          { page: 1, kind: "point", points: [[0.25, 0.5]] }, { page: 1, kind: "point", points: [[0.75, 0.5]] },
+        ] }, basis: { kind: "pdf-vector", confidence: 0.9 } },
+        { key: "s2", trade: "finishes", proposed: { description: "دهان", unit: "م²", qty: 50 }, basis: { kind: "pdf-vector", confidence: 0.9 } },
+      ] } },
+  });
+  await pickOnAnalyze(page, baseURL, pdf, "مواضع");
+  await expect(page.getByTestId("an-pages").locator("tbody tr")).toHaveCount(1, { timeout: 30_000 });
+  await page.getByTestId("an-takeoff").click();
+  await expect(page.getByTestId("an-review")).toBeVisible({ timeout: 30_000 });
+
+  // Only the row with positions goes on the drawing.
+  const target = join(folder, "المواضع");
+  await testEndpoint(baseURL, "dialogs", [target]);
+  await page.getByRole("button", { name: "راجعها على المخطط (1)" }).click();
+  await expect(page.getByText(/^حُفظ «.*المواضع\.pdf»\.$/)).toBeVisible({ timeout: 20_000 });
+  const file = `${target}.pdf`;
+  expect(execFileSync("qpdf", ["--check", file], { encoding: "utf8" })).toContain("No syntax or stream encoding errors");
+  expect(execFileSync("qpdf", ["--show-npages", file], { encoding: "utf8" }).trim()).toBe("2");
+  expect(execFileSync("pdfinfo", ["-f", "2", "-l", "2", file], { encoding: "utf8" })).toMatch(/Page\s+2 size:\s+595\.28 x 841\.89/);
+  // The sheet (1190 × 842 points) carries both positions numbered 1, over the drawing's own text.
+  const sheet = execFileSync("pdftotext", ["-f", "1", "-l", "1", "-layout", file, "-"], { encoding: "utf8" });
+  expect(sheet).toContain("GROUND FLOOR PLAN");
+  expect(sheet.match(/\b1\b/g)).toHaveLength(2);
+  // Each point is a square of 2 × 842 / 120 points, drawn as a path from its corner: read back from the uncompressed page.
+  const flat = join(folder, "flat.pdf");
+  execFileSync("qpdf", ["--qdf", "--object-streams=disable", file, flat]);
+  const body = readFileSync(flat, "latin1");
+  const squares = [...body.matchAll(/1 0 0 1 ([\d.]+) ([\d.]+) cm\s+(?:1 0 0 1 0 0 cm\s+)*0 0 m\s+0 ([\d.]+) l\s+([\d.]+) [\d.]+ l/g)]
+    .map((m) => [Number(m[1]), Number(m[2]), Number(m[4]), Number(m[3])])
+    .filter(([, , w, h]) => Math.abs(w! - h!) < 0.01);
+  const side = (2 * 842) / 120;
+  expect(squares.map(([x, y, w]) => [Math.round(x! + w! / 2), Math.round(y! + w! / 2), Number(w!.toFixed(2))])).toEqual([
+    [Math.round(1190 * 0.25), 421, Number(side.toFixed(2))],
+    [Math.round(1190 * 0.75), 421, Number(side.toFixed(2))],
+  ]);
+  expect(problems).toEqual([]);
+});

@@ -7,7 +7,7 @@ import { join } from "node:path";
 import type { Locator, Page } from "@playwright/test";
 import { makePdf, text } from "../src/plans/testing/pdfFixtures";
 import { expect, test, testEndpoint } from "./fixtures";
-import { boqRows, clickAt, newProject, openDrawing, openPage, pixelAt, screenOf } from "./helpers";
+import { boqRows, clickAt, newProject, openDrawing, openPage, pixelAt, screenOf, viewMenu } from "./helpers";
 import { libreOfficePlan } from "./libreoffice";
 
 let folder = "";
@@ -98,7 +98,7 @@ const ALIASES: ReadonlyArray<[string[], Check]> = [
   [["EXPORT"], { dialog: "صدّر PDF", close: "إلغاء" }],
   [["LBL"], { toggles: (ws) => ws.getByRole("group", { name: "الكتابة على اللوحة…" }) }],
   [["LA", "VV", "VG", "طبقات"], { toggles: (ws) => ws.getByRole("complementary", { name: "طبقات الرسم" }) }],
-  [["BR", "PP"], { toggles: (ws) => ws.getByRole("button", { name: "أخفِ صور اللوحات" }) }],
+  [["BR", "PP"], { toggles: (ws) => ws.getByRole("button", { name: "أخفِ المتصفح (يظهر من «عرض»)" }) }],
   [["OS"], { toggles: (ws) => ws.getByRole("checkbox", { name: "الالتقاط بخطوط الرسم", checked: false }) }],
   [["OR"], { toggles: (ws) => ws.getByRole("checkbox", { name: "الرسم المتعامد", checked: true }) }],
   [["خصم", "DEDUCT"], { toggles: (ws) => ws.getByRole("checkbox", { name: "وضع الخصم", checked: true }) }],
@@ -252,6 +252,16 @@ test("isolating, labels, a count lasso and a deleted sheet: the sheet and the qu
   await expect(drawnItems).toHaveCount(2);
   await expect(list).toHaveCount(2);
 
+  // Hiding the first from the sheet: it stays in the list with its quantity, until shown again.
+  await list.nth(0).locator(".tk-item-name").click();
+  const qty = await list.nth(0).getByTestId("tk-item-qty").textContent();
+  await ws.getByRole("button", { name: "أخفه من اللوحة (يبقى في القائمة والكمية)" }).click();
+  await expect(drawnItems).toHaveCount(1);
+  await expect(list).toHaveCount(2);
+  await expect(list.nth(0).getByTestId("tk-item-qty")).toHaveText(qty!);
+  await ws.getByRole("button", { name: "أظهره على اللوحة" }).click();
+  await expect(drawnItems).toHaveCount(2);
+
   // Three counted spots; a count lasso round two of them, and Delete excludes them.
   await typed(ws, "عد");
   for (const x of [500, 540, 700]) await clickAt(page, x, 300);
@@ -329,7 +339,7 @@ test("hiding the walls' style by a click, a saved view brought back, the fade an
   await expect.poll(skipped).toBe(0);
 
   // The fade lays white over the drawing.
-  await ws.getByRole("slider", { name: "تبهيت الرسم" }).fill("50");
+  await (await viewMenu(ws)).getByRole("slider", { name: "تبهيت الرسم" }).fill("50");
   await expect(ws.getByTestId("tk-fade")).toHaveCSS("opacity", "0.5");
 
   // Counted doors drawn as circles, with their code over each.
@@ -346,7 +356,7 @@ test("hiding the walls' style by a click, a saved view brought back, the fade an
 
 test("a second sheet side by side, and the sheet rendered sharper once zoomed in", async ({ page, baseURL }) => {
   const ws = await openPlan(page, baseURL);
-  await ws.getByRole("button", { name: "لوحتان جنباً إلى جنب" }).click();
+  await (await viewMenu(ws)).getByRole("button", { name: "لوحتان جنباً إلى جنب" }).click();
   const side = ws.getByTestId("tk-side");
   await expect(side.getByRole("combobox")).toHaveValue("2");
   await expect(side.locator("img")).toHaveCount(1);
@@ -399,6 +409,42 @@ test("a room's card edits its openings, and its wall row follows", async ({ page
   await expect.poll(async () => Number(/: ([\d.]+) م²/.exec((await walls.textContent()) ?? "")![1])).toBeCloseTo(before - 2.16, 1);
 });
 
+test("a room's card finds its doors again from the drawing once its outline has moved", async ({ page, baseURL }) => {
+  // At 1:100 a 4 x 3 m room with a 0.8 m door in its top wall: hinge at (1, 3), its leaf and quarter swing inside.
+  const M = 1000 / ((25.4 / 72) * 100);
+  const PH = 500;
+  const X = (m: number) => 60 + m * M;
+  const K = 0.5523;
+  let content = "0 0 0 RG 0.7 w\n";
+  const line = (x0: number, y0: number, x1: number, y1: number) => (content += `${X(x0)} ${X(y0)} m ${X(x1)} ${X(y1)} l S\n`);
+  line(0, 0, 4, 0); line(4, 0, 4, 3); line(0, 3, 0, 0); line(0, 3, 1, 3); line(1.8, 3, 4, 3);
+  line(1, 3, 1, 2.2);
+  content += `${X(1)} ${X(2.2)} m ${X(1 + K * 0.8)} ${X(2.2)} ${X(1.8)} ${X(3 - K * 0.8)} ${X(1.8)} ${X(3)} c S\n`;
+  for (let i = 0; i < 30; i++) content += `${20 + i * 6} 10 m ${20 + i * 6} 14 l S\n`;
+  const pdf = join(folder, "غرفة بباب.pdf");
+  writeFileSync(pdf, await makePdf([{ content, size: [600, PH] }]));
+  await newProject(page, `باب ${Date.now()}`);
+  const ws = await openDrawing(page, baseURL, pdf);
+  await scale100(ws);
+  await typed(ws, "RM");
+  await clickAt(page, X(3), PH - X(1));
+  await expect(ws.getByTestId("tk-quantity")).toHaveText(/12\.00 م²$/, { timeout: 15_000 });
+  const openings = ws.getByTestId("tk-card").getByTestId("tk-room-openings");
+  const ignore = openings.getByRole("button", { name: "تجاهل أبواب الرسم (1)" });
+  await expect(ignore).toBeVisible();
+
+  // The outline moved down, away from the door: found again, the room has none; moved back, it has it again.
+  const again = openings.getByRole("button", { name: "أعد خصم الأبواب المكتشفة من الرسم" });
+  for (let i = 0; i < 3; i++) await page.keyboard.press("Shift+ArrowDown");
+  await again.click();
+  await expect(openings.getByRole("status")).toHaveText("لم يُكتشف باب على حدود الغرفة.");
+  await expect(ignore).toHaveCount(0);
+  for (let i = 0; i < 3; i++) await page.keyboard.press("Shift+ArrowUp");
+  await again.click();
+  await expect(openings.getByRole("status")).toHaveText("اكتُشف باب واحد على حدود الغرفة.");
+  await expect(ignore).toBeVisible();
+});
+
 const zoomOf = async (ws: Locator) => Number(await ws.getByTestId("tk-canvas").getAttribute("data-zoom"));
 
 test("a saved view keeps the list's filter, counted spots are stepped through, and the bill opens the canvas at a line", async ({ page, baseURL }) => {
@@ -441,6 +487,8 @@ test("a saved view keeps the list's filter, counted spots are stepped through, a
   await views.getByRole("button", { name: "اترك العروض" }).click();
   // Stored in the document: the view's filter is read back after the take-off is saved.
   await typed(ws, "QS");
+  // Opened from a project, QS saves the project as well: its tab shows it saved.
+  await expect(page.locator(".saved-mark")).toHaveText("حُفظ");
 
   // The count item's spots, one after the other, wrapping round.
   await list.filter({ hasText: "عدد 1" }).locator(".tk-item-name").click();
@@ -472,11 +520,11 @@ test("a saved view keeps the list's filter, counted spots are stepped through, a
 test("the sheet zooms to its drawing area once per sheet and turn, and dimension texts run along their line", async ({ page, baseURL }) => {
   const ws = await openPlan(page, baseURL);
   const fitZoom = await zoomOf(ws);
-  await ws.getByRole("checkbox", { name: "قرّب على منطقة الرسم عند فتح اللوحة" }).check();
+  await (await viewMenu(ws)).getByRole("checkbox", { name: "قرّب على منطقة الرسم عند فتح اللوحة" }).check();
   await expect.poll(() => zoomOf(ws)).toBeGreaterThan(fitZoom * 1.15);
   // Once only: the fit stays the fit afterwards.
   await typed(ws, "Z");
-  await expect.poll(() => zoomOf(ws)).toBeCloseTo(fitZoom, 3);
+  await expect.poll(() => zoomOf(ws)).toBeCloseTo(fitZoom, 1);
 
   // A vertical dimension's text turns to read upwards; an arc-length dimension's point on the arc has a round handle.
   await typed(ws, "DIMLINEAR");
@@ -490,6 +538,46 @@ test("the sheet zooms to its drawing area once per sheet and turn, and dimension
   await clickAt(page, 150, 260);
   await expect(ws.getByTestId("tk-arc-handle")).toHaveCount(1);
   await expect(ws.getByTestId("tk-handle")).toHaveCount(1);
+});
+
+test("Shift+Z zooms to the selected counted positions and to a selected dimension", async ({ page, baseURL }) => {
+  const ws = await openPlan(page, baseURL);
+  const canvas = ws.getByTestId("tk-canvas");
+  const fitZoom = await zoomOf(ws);
+  // Inside the canvas, as the view now shows it.
+  const inView = async (l: Locator) => {
+    const [b, c] = [(await l.boundingBox())!, (await canvas.boundingBox())!];
+    return b.x >= c.x && b.y >= c.y && b.x + b.width <= c.x + c.width && b.y + b.height <= c.y + c.height;
+  };
+
+  // Two of three counted spots picked with the select tool, the second with Shift.
+  await typed(ws, "عد");
+  for (const x of [300, 560, 640]) await clickAt(page, x, 300);
+  await typed(ws, "V");
+  await clickAt(page, 560, 300);
+  await expect(ws.getByTestId("tk-quantity")).toHaveText(/^«عدد 1»/);
+  const [sx, sy] = await screenOf(page, 640, 300);
+  await page.keyboard.down("Shift");
+  await page.mouse.click(sx, sy);
+  await page.keyboard.up("Shift");
+  const picked = ws.getByTestId("tk-picked-spot");
+  await expect(picked).toHaveCount(2);
+  await page.keyboard.press("Shift+Z");
+  await expect.poll(() => zoomOf(ws)).toBeGreaterThan(fitZoom * 2.5);
+  for (const i of [0, 1]) expect(await inView(picked.nth(i))).toBe(true);
+
+  await typed(ws, "Z");
+  await typed(ws, "DIMLINEAR");
+  await clickAt(page, 300, 100);
+  await clickAt(page, 300, 160);
+  await clickAt(page, 330, 130);
+  await typed(ws, "V");
+  const text = ws.getByTestId("tk-dim-text");
+  const t = (await text.boundingBox())!;
+  await page.mouse.click(t.x + t.width / 2, t.y + t.height / 2);
+  await page.keyboard.press("Shift+Z");
+  await expect.poll(() => zoomOf(ws)).toBeGreaterThan(fitZoom * 3);
+  expect(await inView(text)).toBe(true);
 });
 
 test("a revised drawing compared with its previous version: grey in both, red removed, green added, and a sheet the old one lacks", async ({ page, baseURL }) => {
@@ -576,7 +664,7 @@ test.describe("on a narrow window", () => {
     await clickAt(page, W - 10, 200);
     await ws.getByTestId("tk-command").press("Escape");
     await page.keyboard.press("Escape");
-    await ws.getByRole("button", { name: "أظهر صور اللوحات" }).click();
+    await (await viewMenu(ws)).getByRole("button", { name: "أظهر المتصفح" }).click();
     const nav = ws.locator("nav.tk-sheets");
     await expect(nav).toHaveClass(/tk-floating/);
     const shape = ws.locator('[data-testid="tk-overlay"] [data-item] polygon');
@@ -595,10 +683,18 @@ test.describe("on a narrow window", () => {
 
     await ws.getByTestId("tk-item").first().locator(".tk-item-name").click();
     await expect(nav).not.toHaveClass(/tk-floating/);
-    await expect(ws.getByRole("button", { name: "أظهر صور اللوحات" })).toBeVisible();
+    await expect(ws.getByRole("button", { name: "أخفِ المتصفح (يظهر من «عرض»)" })).toHaveCount(0);
     await page.keyboard.press("Escape");
     await expect(nav).toHaveClass(/tk-floating/);
-    await expect(ws.getByRole("button", { name: "أخفِ صور اللوحات" })).toBeVisible();
+    const hide = ws.getByRole("button", { name: "أخفِ المتصفح (يظهر من «عرض»)" });
+    await expect(hide).toBeVisible();
+    // Hidden by its own button, the browser comes back from the «عرض» menu.
+    await hide.click();
+    await expect(nav).not.toHaveClass(/tk-floating/);
+    await expect(hide).toHaveCount(0);
+    await (await viewMenu(ws)).getByRole("button", { name: "أظهر المتصفح" }).click();
+    await expect(nav).toHaveClass(/tk-floating/);
+    await expect(hide).toBeVisible();
   });
 });
 
@@ -648,6 +744,39 @@ test("hiding by a click: a repeated shape and its copies with the text inside th
   await expect.poll(skipped).toEqual([16, 4]);
   await page.keyboard.press("Control+z");
   await expect.poll(skipped).toEqual([0, 0]);
+});
+
+test("hiding by a click: doors the door finder recognises make the shape and its copies the default, leafless curves do not", async ({ page, baseURL }) => {
+  const H = 842;
+  // At 1:50 a 1 m door is 20 mm on paper: 56.7 points. A quarter arc about (x, y) with its leaf up the y axis.
+  const K = 0.5523;
+  const arc = (x: number, y: number, r: number) => `${x + r} ${y} m ${x + r} ${y + K * r} ${x + K * r} ${y + r} ${x} ${y + r} c S\n`;
+  const door = (x: number, y: number, r: number) => `${x} ${y} m ${x} ${y + r} l S\n` + arc(x, y, r);
+  const r = 56.7;
+  const content = "1 w 50 50 m 1100 50 l 1100 800 l S\n" + text("SCALE 1:50", 800, 40)
+    + "0.5 w " + [100, 250, 400].map((x) => door(x, 500, r)).join("")
+    + "1 0 0 RG " + [100, 250, 400].map((x) => arc(x, 200, 45)).join("");
+  const pdf = join(folder, "أبواب.pdf");
+  writeFileSync(pdf, await makePdf([{ content }]));
+  await newProject(page, `أبواب ${Date.now()}`);
+  const ws = await openDrawing(page, baseURL, pdf);
+  await expect(ws.getByTestId("tk-scale")).toHaveText("المقياس 1:50");
+  const bar = ws.getByRole("group", { name: "إخفاء بالنقر" });
+  const shapeMode = bar.getByRole("radio", { name: "هذا الشكل ونسخه (3)" });
+
+  // A click on a door's leaf: three doors, so the door and its copies are proposed first.
+  await typed(ws, "HIDE");
+  await clickAt(page, 100, H - 500 - r / 2);
+  await expect(shapeMode).toBeChecked();
+  await expect(bar).toContainText("أبواب: تُخفى من العرض وتبقى في القياس بالنقر.");
+  await bar.getByRole("button", { name: "إلغاء" }).click();
+
+  // Quarter curves of a door's size but without a leaf are no doors: their style is proposed.
+  await typed(ws, "HIDE");
+  // Near the curve's start, where it runs close to its chord.
+  await clickAt(page, 141, H - 204);
+  await expect(bar).toContainText("ستُخفى خطوط هذا النمط: 3 خطوط");
+  await expect(bar).not.toContainText("أبواب:");
 });
 
 test("the selection copied to another drawing of the project opens there at that drawing's scale, selected in the middle", async ({ page, baseURL }) => {

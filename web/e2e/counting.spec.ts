@@ -143,10 +143,11 @@ for (const [how, way, encircle] of ENCIRCLED) {
   });
 }
 
-test("the blocks of a DXF drawing are counted from its block list", async ({ page, baseURL }) => {
+/** A new project with the WC drawing (DXF, four WC blocks), its WC blocks counted from the block list. */
+async function countWcBlocks(page: import("@playwright/test").Page, baseURL: string | undefined, project: string) {
   const dxf = join(folder, "wc.dxf");
   execFileSync(python, ["-c", WC_DXF_SCRIPT, dxf]);
-  await newProject(page, `عدّ الكتل ${Date.now()}`);
+  await newProject(page, project);
   await testEndpoint(baseURL, "dialogs", [[dxf]]);
   await page.getByTestId("tk-pick").click();
   const ws = page.getByTestId("tk-workspace");
@@ -158,8 +159,13 @@ test("the blocks of a DXF drawing are counted from its block list", async ({ pag
   await expect(lists).toContainText("WC (4)");
   await lists.getByRole("checkbox", { name: /WC/ }).check();
   await lists.getByRole("button", { name: "عُدّ المختار" }).click();
-  await expect(panel.getByTestId("tk-count-notice")).toContainText("WC");
   await expect(ws.getByTestId("tk-count-marks").locator("g")).toHaveCount(4);
+  return { ws, panel };
+}
+
+test("the blocks of a DXF drawing are counted from its block list", async ({ page, baseURL }) => {
+  const { panel } = await countWcBlocks(page, baseURL, `عدّ الكتل ${Date.now()}`);
+  await expect(panel.getByTestId("tk-count-notice")).toContainText("WC");
   expect(problems).toEqual([]);
 });
 
@@ -267,22 +273,9 @@ test("a pipe network picked from the drawing takes the name of the room it runs 
 });
 
 test("a block that does not fit the active element asks once before it is counted as similar", async ({ page, baseURL }) => {
-  const dxf = join(folder, "wc.dxf");
-  execFileSync(python, ["-c", WC_DXF_SCRIPT, dxf]);
-  await newProject(page, `ملاءمة الكتل ${Date.now()}`);
-  await testEndpoint(baseURL, "dialogs", [[dxf]]);
-  await page.getByTestId("tk-pick").click();
-  const ws = page.getByTestId("tk-workspace");
-  await expect(ws.getByTestId("tk-drawing-name")).toHaveText("wc (DXF)", { timeout: 30_000 });
   // Where one WC lies on the sheet: its mark once counted from the block list.
-  await ws.getByRole("button", { name: "العدّ", exact: true }).click();
-  const panel = ws.getByTestId("tk-count-panel");
-  await panel.getByRole("button", { name: "قوائم الكتل والتهشير" }).click();
-  const lists = panel.getByTestId("tk-count-lists");
-  await lists.getByRole("checkbox", { name: /WC/ }).check();
-  await lists.getByRole("button", { name: "عُدّ المختار" }).click();
+  const { ws, panel } = await countWcBlocks(page, baseURL, `ملاءمة الكتل ${Date.now()}`);
   const marks = ws.getByTestId("tk-count-marks").locator("g");
-  await expect(marks).toHaveCount(4);
   const b = (await marks.first().boundingBox())!;
 
   // With the doors element active, boxing that WC asks first; "no" counts nothing.

@@ -179,6 +179,13 @@ export function eachTestWithFolder(prefix: string): { folder: string; problems: 
   return state;
 }
 
+/** The take-off page's «عرض» menu, opened. */
+export async function viewMenu(ws: import("@playwright/test").Locator) {
+  const button = ws.getByTestId("tk-view");
+  if ((await button.getAttribute("aria-expanded")) !== "true") await button.click();
+  return ws.getByRole("group", { name: "عرض" });
+}
+
 // A new project's AI take-off, the drawing picked directly.
 export async function pickOnAnalyze(page: Page, baseURL: string | undefined, file: string, project: string) {
   await page.getByRole("button", { name: "مشروع جديد", exact: true }).first().click();

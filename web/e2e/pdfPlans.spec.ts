@@ -5,7 +5,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { makePdf, text } from "../src/plans/testing/pdfFixtures";
 import { expect, test, testEndpoint } from "./fixtures";
-import { clickAt, newProjectId, openPage, pickOnAnalyze, pixelAt } from "./helpers";
+import { clickAt, newProjectId, openPage, pickOnAnalyze, pixelAt, viewMenu } from "./helpers";
 import type { Page } from "@playwright/test";
 import { namedRooms, PH, threeRooms, wallPlan, X, Y } from "./plans/roomSheets";
 import { fake } from "./service";
@@ -232,9 +232,34 @@ test("a drawing's sheets are listed by floor, from the ground floor up to the ro
   const ws = await openSheet(page, baseURL, pdf);
   const list = ws.getByTestId("tk-sheets").getByRole("button");
   await expect(list).toHaveText(["5. BASEMENT PLAN", "4. GROUND FLOOR PLAN", "3. FIRST FLOOR PLAN", "1. ROOF PLAN", "2. SECTION A-A"]);
-  const toggle = ws.getByRole("button", { name: /صور اللوحات/ });
-  if ((await toggle.textContent()) === "أظهر صور اللوحات") await toggle.click();
+  const toggle = (await viewMenu(ws)).getByRole("button", { name: /المتصفح/ });
+  if ((await toggle.textContent()) === "أظهر المتصفح") await toggle.click();
   await expect(ws.getByTestId("tk-sheets").locator("img")).toHaveCount(5, { timeout: 30_000 });
+
+  // The user's own order: the section moved up by keys, the roof dragged to the top; it is kept with the take-off.
+  // (Without the pictures the whole list stays in sight while dragging.)
+  await ws.getByRole("button", { name: "أخفِ صور اللوحات" }).click();
+  await list.filter({ hasText: "SECTION A-A" }).press("Alt+ArrowUp");
+  await expect(list).toHaveText(["5. BASEMENT PLAN", "4. GROUND FLOOR PLAN", "3. FIRST FLOOR PLAN", "2. SECTION A-A", "1. ROOF PLAN"]);
+  await expect(list.filter({ hasText: "SECTION A-A" })).toBeFocused();
+  await list.filter({ hasText: "ROOF PLAN" }).dragTo(list.filter({ hasText: "BASEMENT PLAN" }));
+  const mine = ["1. ROOF PLAN", "5. BASEMENT PLAN", "4. GROUND FLOOR PLAN", "3. FIRST FLOOR PLAN", "2. SECTION A-A"];
+  await expect(list).toHaveText(mine);
+  const saved = () => page.evaluate(async () => {
+    const ipc = window.__BRS_IPC__!;
+    const keys = (await ipc.invoke("takeoff_list", {})) as unknown;
+    const list = Array.isArray(keys) ? keys.map((k) => (typeof k === "string" ? k : (k as { key: string }).key)) : [];
+    for (const key of list) {
+      const doc = JSON.parse((await ipc.invoke("takeoff_load", { key }).catch(() => "{}")) as string) as { sorder?: string[] };
+      if (doc.sorder) return doc.sorder;
+    }
+    return null;
+  });
+  await expect.poll(saved, { timeout: 10_000 }).toEqual(["1", "5", "4", "3", "2"]);
+  // and the order by floor comes back on request
+  await ws.getByRole("button", { name: "رتّب اللوحات حسب الأدوار" }).click();
+  await expect(list).toHaveText(["5. BASEMENT PLAN", "4. GROUND FLOOR PLAN", "3. FIRST FLOOR PLAN", "1. ROOF PLAN", "2. SECTION A-A"]);
+  await expect.poll(saved, { timeout: 10_000 }).toBeNull();
   expect(problems).toEqual([]);
 });
 

@@ -1,6 +1,7 @@
-// A project made by a quick m² estimate, once priced: the preliminary panel compares the priced total with
-// the estimate and stores the priced rate per m² for the next quick estimate of that type and level.
-import { expect, test } from "./fixtures";
+// A project made by a quick m² estimate: its preliminary PDF with the range of the estimate; once priced, the
+// preliminary panel compares the priced total with the estimate and stores the priced rate per m² for the next
+// quick estimate of that type and level.
+import { expect, test, testEndpoint } from "./fixtures";
 import { openPage, storedDb } from "./helpers";
 
 let errors: string[] = [];
@@ -10,7 +11,7 @@ test.beforeEach(async ({ page }) => {
 
 const number = (text: string) => Number(text.replace(/,/g, ""));
 
-test("the priced rate per m² of a quick estimate's project is stored for the next quick estimate", async ({ page }) => {
+test("a quick estimate's preliminary PDF, and its priced rate per m² stored for the next quick estimate", async ({ page, baseURL }) => {
   await page.getByRole("button", { name: /تقدير سريع بالمتر المربع/ }).click();
   const quick = page.getByRole("dialog");
   const type = await quick.getByLabel("النوع").inputValue();
@@ -20,6 +21,23 @@ test("the priced rate per m² of a quick estimate's project is stored for the ne
   await quick.getByRole("button", { name: "أنشئ المشروع من التقدير" }).click();
   const panel = page.getByRole("region", { name: "تقدير مبدئي" });
   await expect(panel).toContainText("200 م² × 1,000.00 = 200,000.00");
+
+  // The preliminary PDF: portrait, named after the project, with the range ±10 % and its VAT.
+  const sent: { html: string; landscape: boolean }[] = [];
+  await page.route("**/ipc/save_pdf_html", async (route) => {
+    sent.push(JSON.parse(route.request().postData() ?? "{}") as { html: string; landscape: boolean });
+    await route.fulfill({ status: 200, contentType: "application/json", body: "null" });
+  });
+  const name = (await page.getByRole("tab", { selected: true }).innerText()).split("\n")[0].trim();
+  expect(name).toContain("200 م²");
+  await testEndpoint(baseURL, "dialogs", [`/tmp/عرض سعر مبدئي - ${name}.pdf`]);
+  await panel.getByRole("button", { name: "عرض سعر مبدئي PDF" }).click();
+  await expect.poll(() => sent.length).toBe(1);
+  expect(sent[0].landscape).toBe(false);
+  for (const text of ["نوع المبنى", "900.00", "1,100.00", "180,000.00", "220,000.00", "ضريبة القيمة المضافة"]) expect(sent[0].html).toContain(text);
+  const asked = ((await testEndpoint(baseURL, "state")) as { dialogs: unknown[] }).dialogs;
+  expect(asked.at(-1)).toMatchObject({ kind: "save", defaultName: `عرض سعر مبدئي - ${name}.pdf` });
+  await page.unroute("**/ipc/save_pdf_html");
 
   // Its single line is priced on the pricing step: the panel compares the priced total with the estimate.
   const steps = page.locator(".stage-steps");

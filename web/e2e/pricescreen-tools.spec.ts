@@ -1,6 +1,7 @@
 // The pricing table's own tools: its columns (the columns dialog, the header menu, the sort kept for the
 // project), the pictures read from a client's table reviewed under their rows, a quantity question sent to
-// the take-off engineer and answered on the quantities step, and matching again against the library.
+// the take-off engineer and answered on the quantities step, matching again against the library, and a market
+// estimate for another city estimated again.
 import type { Page } from "@playwright/test";
 import { expect, test } from "./fixtures";
 import { addSavedPrice, eachTestWithFolder, openFromPalette, openProjectFile, storedDb } from "./helpers";
@@ -171,6 +172,26 @@ test("matching again against the library after it grew: a lost connection is tol
   expect(body.items[0].candidates.map((c) => c.id)).toContain(libraryItem.id);
   await expect.poll(async () => (await projectOf(page, id)).lines[0].libMatch).toMatchObject({ item: libraryItem.id, conf: "high" });
   await expect(page.locator('.proposal-row[data-for="m1"]')).toContainText(`عزل مائي رولات للأسطح ${stamp}`);
+  await fake("uninject");
+  expect(state.problems).toEqual([]);
+});
+
+test("a market estimate made for another city is marked for review and estimated again for the project's city", async ({ page, baseURL }) => {
+  const description = "بلاط بورسلين 60×60 للأرضيات";
+  const today = new Date().toISOString().slice(0, 10);
+  const marketRef = { covers: "materials", low: 70, mid: 80, high: 90, date: today, city: "جدة", sources: 1, estimated: true, forDesc: description, note: "تقدير بالذكاء الاصطناعي · من التسعير" };
+  const id = await openPricing(page, baseURL, `تقدير لمدينة أخرى ${Date.now()}`, [{ id: "r1", division: "finishes", description, unit: "م²", qty: 100, rates: zero, marketRef }]);
+  const proposal = page.locator('.proposal-row[data-for="r1"]');
+  await expect(proposal.locator(".badge.review")).toContainText("جدة");
+  await fake("uninject");
+  await fake("clear-requests");
+  await fake("inject", { path: "/api/desktop/v1/market/estimate", method: "POST", status: 200, body: { items: [{ key: "r1", covers: "materials", low: 88, mid: 95, high: 102 }] } });
+  await proposal.getByRole("button", { name: "أعد التقدير" }).click();
+  await expect.poll(async () => (await projectOf(page, id)).lines[0].marketRef?.mid).toBe(95);
+  const asked = (await fake("requests")) as { requests: { path: string; body?: string }[] };
+  const body = JSON.parse(asked.requests.find((r) => r.path.endsWith("/market/estimate"))?.body ?? "{}") as { city: string; items: { key: string }[] };
+  expect(body).toMatchObject({ city: "الرياض", items: [{ key: "r1" }] });
+  await expect(proposal.locator(".badge.review")).not.toContainText("جدة");
   await fake("uninject");
   expect(state.problems).toEqual([]);
 });

@@ -52,9 +52,68 @@ test("a template made in the designer is exported and imported back through its 
   await expect.poll(async () => (await ownTemplates(page)).map((t) => t.label)).toContain(label);
 });
 
+test("the settings open the quantity-template designer and it closes back to them", async ({ page }) => {
+  await openFromPalette(page, "الإعدادات");
+  await expect(page.getByRole("heading", { name: "الإعدادات" })).toBeVisible();
+  await page.getByRole("button", { name: "قوالب الكميات…" }).click();
+  const editor = page.getByRole("dialog", { name: "قوالب الكميات" });
+  await expect(editor.getByRole("button", { name: "قالب جديد" })).toBeVisible();
+  await editor.getByRole("button", { name: "إغلاق" }).click();
+  await expect(page.getByRole("heading", { name: "الإعدادات" })).toBeVisible();
+});
+
 test("the price library's menu leads to the import of supplier offers", async ({ page }) => {
   await openFromPalette(page, "مكتبة الأسعار");
   await page.locator("summary", { hasText: "المزيد" }).click();
   await page.getByRole("button", { name: "استيراد عروض الموردين" }).click();
   await expect(page.getByRole("heading", { name: "استيراد عروض الموردين" })).toBeVisible();
+});
+
+test("the designer opens from the settings and the palette; formulas are built from the insert bar and previewed", async ({ page }) => {
+  await page.getByRole("tab", { name: "الرئيسية" }).click();
+  await openFromPalette(page, "الإعدادات");
+  await page.getByRole("button", { name: "افتح مصمم قوالب الكميات" }).click();
+  const editor = page.getByRole("dialog", { name: "قوالب الكميات" });
+  await expect(editor).toBeVisible();
+
+  // A new template in Arabic: length kind, its default fields and outputs; previewed at length 10, one door.
+  await editor.getByRole("button", { name: "قالب جديد" }).click();
+  const label = `تكسية جدران ${Date.now()}`;
+  await editor.getByRole("textbox", { name: "اسم القالب" }).fill(label);
+  const outs = editor.locator("table").nth(1).locator("tbody tr");
+  await expect(outs).toHaveCount(3);
+  // Plaster: 10 × 3 − 1 × 1.89; skirting 10 − 1 × 0.9.
+  await expect(outs.nth(0).locator("td").last()).toHaveText("28.11 م²");
+  await expect(outs.nth(2).locator("td").last()).toHaveText("9.1 م.ط");
+
+  // A broken formula is marked where it fails; the insert bar writes a new one into the last formula used.
+  const formula = outs.nth(2).getByRole("textbox", { name: "المعادلة" });
+  await formula.fill("ط ×");
+  await expect(outs.nth(2)).toHaveAttribute("aria-invalid", "true");
+  await expect(outs.nth(2).getByRole("alert")).toBeVisible();
+  await expect(outs.nth(2).locator("td").last()).toHaveText("—");
+  await formula.fill("");
+  const bar = editor.locator(".brs-insert-bar");
+  for (const token of ["ط", "×", "ع"]) await bar.getByRole("button", { name: token, exact: true }).click();
+  await expect(formula).toHaveValue("ط × ع");
+  await expect(outs.nth(2).locator("td").last()).toHaveText("30 م.ط");
+  // Another preview length recomputes every output.
+  await editor.getByRole("textbox", { name: "ط الطول" }).fill("١٢");
+  await expect(outs.nth(2).locator("td").last()).toHaveText("36 م.ط");
+  await expect.poll(async () => (await ownTemplates(page)).find((t) => t.label === label) as unknown as { outs: { f: string }[] } | undefined)
+    .toMatchObject({ outs: [{}, {}, { f: "ط × ع" }] });
+
+  // A built-in template is read-only; its copy is the company's own.
+  await editor.locator("nav ul").last().getByRole("button").first().click();
+  await expect(editor.getByRole("textbox", { name: "اسم القالب" })).toHaveAttribute("readonly", "");
+  await expect(editor.getByRole("button", { name: "حذف" })).toHaveCount(0);
+  const builtIn = await editor.getByRole("textbox", { name: "اسم القالب" }).inputValue();
+  await editor.getByRole("button", { name: "نسخ" }).click();
+  await expect(editor.getByRole("textbox", { name: "اسم القالب" })).toHaveValue(`${builtIn} (نسخة)`);
+  await expect.poll(async () => (await ownTemplates(page)).filter((t) => t.label === `${builtIn} (نسخة)`).length).toBeGreaterThan(0);
+  await editor.getByRole("button", { name: "إغلاق" }).click();
+
+  // The palette leads there from anywhere.
+  await openFromPalette(page, "قوالب الكميات");
+  await expect(page.getByRole("dialog", { name: "قوالب الكميات" })).toBeVisible();
 });

@@ -68,6 +68,50 @@ async function catchPdfs(page: Page): Promise<string[]> {
 const money = (x: number) => x.toLocaleString("en-US", { minimumFractionDigits: 2, maximumFractionDigits: 2 });
 const frameText = (frame: FrameLocator) => frame.locator("body").innerText();
 
+test("a PDF the printer could not make is told in its own words; the number taken stays, and no one is asked whether it was sent", async ({ page, baseURL }) => {
+  const id = await openOn(page, baseURL, "عرض السعر");
+  const asked: string[] = [];
+  page.on("request", (r) => {
+    if (r.url().endsWith("/ipc/save_pdf_html")) asked.push((JSON.parse(r.postData() ?? "{}") as { path: string }).path);
+  });
+  // An upper-case ending passes the native check as it is; a name ending otherwise gets ".pdf" from the
+  // save dialog, so the check never refuses what the user picked. The test host has no print engine: its
+  // failure is the printer's record, and the page shows it under its own title.
+  const cases = [
+    { file: "عرض.PDF", printed: "عرض.PDF" },
+    { file: "عرض.pdf.html", printed: "عرض.pdf.html.pdf" },
+  ];
+  const numbers: string[] = [];
+  for (const c of cases) {
+    await testEndpoint(baseURL, "dialogs", [join(folder, c.file)]);
+    await page.getByRole("button", { name: "احفظ عرض السعر PDF" }).click();
+    const dialog = page.getByRole("dialog");
+    for (;;) {
+      await expect(dialog).toHaveCount(1);
+      const text = await dialog.innerText();
+      if (/احفظها في المكتبة/.test(text)) {
+        await dialog.getByRole("button", { name: "لا", exact: true }).click();
+        await expect(dialog.filter({ hasText: "احفظها في المكتبة" })).toHaveCount(0);
+        continue;
+      }
+      expect(text).toContain("تعذّر حفظ عرض السعر");
+      expect(text).toContain("تعذّر حفظ PDF: لا محرك طباعة في مضيف الاختبار");
+      expect(text).not.toMatch(/هل أرسلت العرض/);
+      await dialog.getByRole("button", { name: "حسناً" }).click();
+      break;
+    }
+    await expect(dialog).toHaveCount(0);
+    expect(asked.at(-1)).toBe(join(folder, c.printed));
+    // The number is taken before the document is made; trying again without a change is a reprint of it.
+    await expect.poll(async () => ((await project(page, id))!.quoteRevs as unknown[] | undefined)?.length).toBe(1);
+    numbers.push(String((await project(page, id))!.quoteNo));
+    await expect(page.getByText(/^حُفظ الملف/)).toHaveCount(0);
+  }
+  expect(numbers[0]).toMatch(/^Q-\d{4}-\d{3}$/);
+  expect(numbers[1]).toBe(numbers[0]);
+  expect(errors).toEqual([]);
+});
+
 test("the revision comparison lists each issue and the line that changed between them", async ({ page, baseURL }) => {
   const id = await openOn(page, baseURL, "عرض السعر");
   const html = await catchPdfs(page);

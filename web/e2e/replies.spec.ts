@@ -148,6 +148,13 @@ test("a contractor's filled reply picked from the distribution menu is read onto
   await question.getByRole("button", { name: "احذف" }).click();
   await expect(screen.getByRole("columnheader", { name: /مؤسسة الخرسانة الحديثة/ })).toHaveCount(0);
   expect(readFileSync(reply).equals(before)).toBe(true);
+
+  // The line editor on the pricing step names the contractor's rate the line was priced from.
+  await page.getByRole("tab", { name }).click();
+  const toPricing = page.locator(".stage-steps").getByRole("button", { name: /^التسعير/ });
+  if (await toPricing.count()) await toPricing.click();
+  await page.locator(".price-table tr[data-line]").getByRole("button", { name: "خرسانة مسلحة للقواعد" }).click();
+  await expect(page.getByRole("dialog")).toContainText(`سعر المقاول «مؤسسة الخرسانة الحديثة» في ردّه: 420.00 (ملف «رد مؤسسة الخرسانة.xlsx»، صف ${footing.ref}).`);
   expect(problems).toEqual([]);
 });
 

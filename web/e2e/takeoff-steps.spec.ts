@@ -216,7 +216,7 @@ test("strip lights counted by clicking are billed by the length of their lines, 
   expect(problems).toEqual([]);
 });
 
-test("a count listed under a room on the room's card selects its item and shows its first position, switching sheets", async ({ page, baseURL }) => {
+test("the browser's room list shows each room's counts; a count there selects its item and shows its first position, switching sheets", async ({ page, baseURL }) => {
   const pdf = join(folder, "غرف.pdf");
   writeFileSync(pdf, await makePdf([{ content: PLAN + text("PLAN SCALE 1:100", 600, 40, 10) }, { content: PLAN + text("PLAN SCALE 1:100", 600, 40, 10) }]));
   const id = await newProjectId(page, `غرف ${Date.now()}`);
@@ -225,7 +225,9 @@ test("a count listed under a room on the room's card selects its item and shows 
   await page.evaluate(([key, json]) => window.__BRS_IPC__!.invoke("takeoff_save", { key, json }), [key, JSON.stringify({
     v: 1, saved_at: 1, scales: { 1: 100, 2: 100 }, meas: [
       { id: "r1", name: "صالة", kind: "area", areas: [{ page: 2, poly: [[100, 100], [500, 100], [500, 400], [100, 400]] }] },
-      { id: "c1", name: "مفتاح حائط", kind: "count", hits: [hit(200, 200), hit(300, 300), hit(800, 600)] },
+      { id: "r2", name: "مطبخ", kind: "area", derive: { h: 3 }, areas: [{ page: 2, poly: [[600, 100], [880, 100], [880, 400], [600, 400]] }] },
+      { id: "c1", name: "مفتاح حائط", kind: "count", hits: [hit(800, 600), hit(200, 200), hit(300, 300)], off: [] },
+      { id: "c2", name: "فيش", kind: "count", hits: [hit(250, 250), hit(650, 150), hit(660, 160)], off: [1] },
     ],
   })]);
   await page.keyboard.press("Control+4");
@@ -235,12 +237,25 @@ test("a count listed under a room on the room's card selects its item and shows 
   const sheets = ws.getByTestId("tk-sheets");
   await expect(sheets.getByRole("button", { name: /^1\./ })).toHaveAttribute("aria-current", "true");
   const items = page.getByTestId("tk-items").getByTestId("tk-item");
-  await items.filter({ hasText: "صالة" }).getByRole("button").first().click();
-  const inRoom = page.getByTestId("tk-card").getByRole("list", { name: "عُدّ داخل هذه الغرفة" });
-  await expect(inRoom).toHaveText("مفتاح حائط × 2");
-  await inRoom.getByRole("button").click();
-  await expect(sheets.getByRole("button", { name: /^2\./ })).toHaveAttribute("aria-current", "true");
+  await ws.getByRole("tab", { name: "الغرف" }).click();
+  // Each room with the counts inside it (excluded positions left out); a position outside every room is in none.
+  const rooms = ws.getByTestId("tk-rooms").locator(":scope > li");
+  await expect(rooms).toHaveCount(2);
+  await expect(rooms.nth(0).getByRole("list", { name: "عُدّ داخل هذه الغرفة" }).getByRole("listitem")).toHaveText(["مفتاح حائط × 2", "فيش × 1"]);
+  await expect(rooms.nth(1).getByRole("list", { name: "عُدّ داخل هذه الغرفة" }).getByRole("listitem")).toHaveText(["فيش × 1"]);
+  await rooms.nth(0).getByRole("button", { name: "مفتاح حائط × 2" }).click();
   await expect(items.filter({ hasText: "مفتاح حائط" })).toHaveAttribute("aria-selected", "true");
+  // The first position inside the room (not the item's first) is brought into view on sheet 2.
+  const centre = () => page.locator(".tk-sheet").evaluate((el) => {
+    const m = /translate\((-?[\d.]+)px, (-?[\d.]+)px\)$/.exec((el as HTMLElement).style.transform);
+    return m ? [-Number(m[1]), -Number(m[2])] : null;
+  });
+  await expect.poll(centre).toEqual([200, 200]);
+  await rooms.nth(1).getByRole("button", { name: "فيش × 1" }).click();
+  await expect(items.filter({ hasText: "فيش" })).toHaveAttribute("aria-selected", "true");
+  await expect.poll(centre).toEqual([660, 160]);
+  await ws.getByRole("tab", { name: "اللوحات" }).click();
+  await expect(sheets.getByRole("button", { name: /^2\./ })).toHaveAttribute("aria-current", "true");
   expect(problems).toEqual([]);
 });
 
@@ -344,12 +359,227 @@ test("the tool bar marks the measuring tools of the chosen element's mode", asyn
   const ribbon = ws.getByTestId("tk-catalogue");
   const marked = tools.locator("button[data-offered]");
   await expect(marked).toHaveCount(0);
+  // The counting panel's own methods (by similarity, picked from the drawing) are marked in it, and its
+  // button on the bar says the panel holds some.
+  const counting = ws.getByRole("button", { name: "العدّ", exact: true });
+  await counting.click();
+  const panel = ws.getByTestId("tk-count-panel").locator("button[data-offered]");
+  await expect(panel).toHaveCount(0);
   await ribbon.getByRole("button", { name: "أرضيات", exact: true }).click();
-  await expect(marked).toHaveText(["مساحة بمستطيل", "مساحة بمضلع", "مساحة بدائرة من مركزها", "غرفة بنقرة داخلها", "شكل من خطوط الرسم"]);
+  await expect(marked).toHaveText(["مساحة بمستطيل", "مساحة بمضلع", "مساحة بدائرة من مركزها", "مساحة بدائرة من 3 نقاط", "غرفة بنقرة داخلها", "شكل من خطوط الرسم"]);
+  await expect(panel).toHaveText(["مساحة من الرسم"]);
   await expect(tools.getByRole("button", { name: "مساحة بمضلع" })).toHaveAttribute("aria-pressed", "true");
   await ribbon.getByRole("button", { name: "أبواب", exact: true }).click();
-  await expect(marked).toHaveText(["عدّ", "خطوط النمط نفسه"]);
-  await ribbon.getByRole("button", { name: "أبواب", exact: true }).click();
+  await expect(marked).toHaveText(["عدّ"]);
+  await expect(panel).toHaveText(["عدّ بالتشابه: أحِط برمز", "التقط كتلة أو تهشيراً"]);
+  await expect(counting).toHaveAttribute("data-offered", "");
+  await expect(tools.getByRole("button", { name: "عدّ", exact: true })).toHaveAttribute("aria-pressed", "true");
+  await ribbon.getByRole("button", { name: "درابزين", exact: true }).click();
+  await expect(marked).toHaveText(["طول"]);
+  await expect(panel).toHaveText(["طول من الرسم: مسار أو شبكة"]);
+  await ribbon.getByRole("button", { name: "درابزين", exact: true }).click();
   await expect(marked).toHaveCount(0);
+  await expect(panel).toHaveCount(0);
+  await expect(counting).not.toHaveAttribute("data-offered");
+  expect(problems).toEqual([]);
+});
+
+test("Tab walks the shapes under the last click, and a click within four pixels keeps the place in that walk", async ({ page, baseURL }) => {
+  const { ws, tools, items } = await openDrawing(page, baseURL, "تحت المؤشر", PLAN, { meas: [
+    { id: "m1", name: "حجر", kind: "area", areas: [{ page: 1, poly: [[200, 250], [400, 250], [400, 350], [200, 350]] }] },
+    { id: "m2", name: "بلاط", kind: "area", areas: [{ page: 1, poly: [[270, 270], [330, 270], [330, 330], [270, 330]] }] },
+    { id: "m3", name: "سلك", kind: "length", lines: [{ page: 1, pts: [[200, 300], [400, 300]] }] },
+  ] });
+  await tools.getByRole("button", { name: "تحديد", exact: true }).click();
+  const chosen = () => items.and(page.locator("[aria-selected=true]")).locator(".tk-item-name bdi");
+  const notice = ws.locator(".tk-notice");
+  const [sx, sy] = await screenOf(page, 300, 300);
+  await page.mouse.click(sx, sy);
+  await expect(chosen()).toHaveText("سلك");
+  // Lines first, then the smallest shape, wrapping round; Shift+Tab goes back.
+  for (const [i, name] of [[2, "بلاط"], [3, "حجر"], [1, "سلك"], [2, "بلاط"]] as const) {
+    await page.keyboard.press("Tab");
+    await expect(notice).toHaveText(`الشكل ${i} من 3 تحت المؤشر: «${name}». Tab للتالي.`);
+    await expect(chosen()).toHaveText(name);
+  }
+  await page.keyboard.press("Shift+Tab");
+  await expect(chosen()).toHaveText("سلك");
+  await page.keyboard.press("Tab");
+  await expect(chosen()).toHaveText("بلاط");
+  // Three pixels off (the notice above the sheet has moved it: the point is found again): the click
+  // keeps «بلاط» and the next Tab goes on from it.
+  const [tx, ty] = await screenOf(page, 300, 300);
+  expect(Math.abs(ty - sy)).toBeGreaterThan(0);
+  await page.mouse.click(tx + 3, ty);
+  await expect(chosen()).toHaveText("بلاط");
+  await page.keyboard.press("Tab");
+  await expect(notice).toHaveText("الشكل 3 من 3 تحت المؤشر: «حجر». Tab للتالي.");
+  // Farther off the click starts again with what lies under it.
+  await page.mouse.click(tx + 3, ty);
+  await expect(chosen()).toHaveText("حجر");
+  const [fx, fy] = await screenOf(page, 300, 326);
+  expect(fy - ty).toBeGreaterThan(4);
+  await page.mouse.click(fx, fy);
+  await expect(chosen()).toHaveText("بلاط");
+  await page.keyboard.press("Tab");
+  await expect(notice).toHaveText("الشكل 2 من 2 تحت المؤشر: «حجر». Tab للتالي.");
+  expect(problems).toEqual([]);
+});
+
+test("the list approves items awaiting review, merges only items of one kind, edits several at once, sets a place's repetition within 1-200 and deletes all after asking", async ({ page, baseURL }) => {
+  const square = (x: number) => [[x, 400], [x + M, 400], [x + M, 400 + M], [x, 400 + M]];
+  const hit = (x: number) => ({ page: 1, cx: x, cy: 200, box: [x - 5, 195, x + 5, 205] });
+  const { ws, key, items } = await openDrawing(page, baseURL, "عمليات القائمة", PLAN, { meas: [
+    { id: "p1", name: "حساس حركة", kind: "count", pending: true, named: "ai", hits: [hit(200), hit(300)] },
+    { id: "p2", name: "جرس", kind: "count", pending: true, hits: [hit(400)] },
+    { id: "a1", name: "بلاط", kind: "area", areas: [{ page: 1, poly: square(150) }, { page: 1, poly: square(250) }] },
+    { id: "a2", name: "رخام", kind: "area", areas: [{ page: 1, poly: square(450) }] },
+    { id: "l1", name: "سلك", kind: "length", lines: [{ page: 1, pts: [[150, 600], [450, 600]] }] },
+  ] });
+  type Stored = { id: string; pending?: boolean; floor?: string; areas?: unknown[] };
+  const stored = async () => {
+    const text = await page.evaluate((key) => window.__BRS_IPC__!.invoke("takeoff_load", { key }), key);
+    return JSON.parse(String(text)) as { meas: Stored[]; places?: { mult?: Record<string, number> } };
+  };
+  const notice = ws.locator(".tk-notice");
+  const row = (name: string) => items.filter({ has: page.locator("bdi", { hasText: new RegExp(`^${name}$`) }) });
+  const pick = async (...names: string[]) => {
+    await row(names[0]!).locator(".tk-item-name").click();
+    for (const n of names.slice(1)) await row(n).locator(".tk-item-name").click({ modifiers: ["Control"] });
+  };
+
+  // Awaiting review: one approved by its own button, then the rest together.
+  const bar = page.getByTestId("tk-pending");
+  await expect(bar).toContainText("بعضها من قراءة الذكاء الاصطناعي");
+  await row("حساس حركة").getByRole("button", { name: "✓" }).click();
+  await expect.poll(async () => (await stored()).meas.filter((m) => m.pending).map((m) => m.id), { timeout: 10_000 }).toEqual(["p2"]);
+  await bar.getByRole("button", { name: "اعتمد الكل" }).click();
+  await expect(bar).toHaveCount(0);
+  await expect.poll(async () => (await stored()).meas.filter((m) => m.pending).length, { timeout: 10_000 }).toBe(0);
+
+  // An area and a length are not merged; two areas become the first one chosen.
+  await pick("بلاط", "سلك");
+  await page.getByRole("button", { name: "ادمجها في بند واحد" }).click();
+  await expect(notice).toHaveText("لا تُدمج بنود من أنواع مختلفة (عدد وطول ومساحة).");
+  await expect(items).toHaveCount(5);
+  await pick("بلاط", "رخام");
+  await page.getByRole("button", { name: "ادمجها في بند واحد" }).click();
+  await expect(items).toHaveCount(4);
+  await expect.poll(async () => (await stored()).meas.find((m) => m.id === "a1")?.areas?.length, { timeout: 10_000 }).toBe(3);
+  // One of its shapes, named on the card, is split off as an item of its own under that name.
+  const shapes = page.getByTestId("tk-card").getByTestId("tk-shapes").getByRole("listitem");
+  await expect(shapes).toHaveCount(3);
+  await shapes.nth(2).getByRole("textbox", { name: "اسم الشكل" }).fill("رخام المدخل");
+  await shapes.nth(2).getByRole("button", { name: "افصله بنداً" }).click();
+  await expect(notice).toHaveText("فُصل «رخام المدخل» بنداً.");
+  await expect(items).toHaveCount(5);
+  await expect.poll(async () => (await stored()).meas.map((m) => [(m as { name?: string }).name, m.areas?.length ?? 0]), { timeout: 10_000 })
+    .toEqual([["حساس حركة", 0], ["جرس", 0], ["بلاط", 2], ["رخام المدخل", 1], ["سلك", 0]]);
+
+  // Several items take one floor typed once.
+  await pick("بلاط", "سلك");
+  const batch = page.getByTestId("tk-batch");
+  await batch.getByLabel("الدور").fill("الأول");
+  await batch.getByRole("button", { name: "طبّق" }).click();
+  await expect.poll(async () => (await stored()).meas.filter((m) => m.floor === "الأول").map((m) => m.id).sort(), { timeout: 10_000 }).toEqual(["a1", "l1"]);
+
+  // The place's repetition is kept within 1-200 as a whole number; 1 is not stored.
+  const repeat = page.getByTestId("tk-items").getByRole("spinbutton", { name: /^تكرار .*الأول/ });
+  const mults = async () => (await stored()).places?.mult ?? {};
+  for (const [typed, kept] of [["250", [200]], ["1.4", []], ["3.6", [4]]] as const) {
+    await repeat.fill(typed);
+    await repeat.blur();
+    await expect.poll(async () => Object.values(await mults()), { timeout: 10_000 }).toEqual(kept);
+  }
+
+  await page.getByRole("button", { name: "افتح قفل الكل" }).click();
+  await expect(notice).toHaveText("لا بنود مقفلة.");
+  // Deleting everything asks first.
+  await page.getByTestId("tk-items").getByRole("button", { name: "احذف الكل", exact: true }).click();
+  const ask = page.getByRole("dialog");
+  await expect(ask).toContainText("احذف كل بنود هذا المخطط؟");
+  await ask.getByRole("button", { name: "إلغاء" }).click();
+  await expect(items).toHaveCount(5);
+  await page.getByTestId("tk-items").getByRole("button", { name: "احذف الكل", exact: true }).click();
+  await ask.getByRole("button", { name: "احذف الكل" }).click();
+  await expect(items).toHaveCount(0);
+  await expect.poll(async () => (await stored()).meas.length, { timeout: 10_000 }).toBe(0);
+  expect(problems).toEqual([]);
+});
+
+test("Ctrl+Z names the item it takes away, Ctrl+Y brings it back, and a separator line is undone as a line", async ({ page, baseURL }) => {
+  const { ws, key, tools, items } = await openDrawing(page, baseURL, "تراجع", PLAN);
+  const notice = ws.locator(".tk-notice");
+  const stored = async () => {
+    const text = await page.evaluate((key) => window.__BRS_IPC__!.invoke("takeoff_load", { key }), key);
+    const doc = JSON.parse(String(text)) as { meas?: unknown[]; seps?: unknown[] };
+    return [doc.meas?.length ?? 0, doc.seps?.length ?? 0];
+  };
+  await tools.getByRole("button", { name: "مساحة بمستطيل" }).click();
+  await rectangle(page, 200, 200, 4, 3);
+  await expect(items).toHaveCount(1);
+  await page.keyboard.press("Control+z");
+  await expect(notice).toHaveText("أُزيل البند «مساحة 1».");
+  await expect(items).toHaveCount(0);
+  await expect.poll(stored, { timeout: 10_000 }).toEqual([0, 0]);
+  await page.keyboard.press("Control+y");
+  await expect(notice).toHaveText("تمت إعادة الخطوة.");
+  await expect(items).toHaveCount(1);
+  await expect.poll(stored, { timeout: 10_000 }).toEqual([1, 0]);
+
+  await tools.getByRole("button", { name: "خط فاصل بين الغرف" }).click();
+  await clickAt(page, 500, 200);
+  await clickAt(page, 500, 500);
+  await expect.poll(stored, { timeout: 10_000 }).toEqual([1, 1]);
+  await page.keyboard.press("Control+z");
+  await expect(notice).toHaveText("تم التراجع عن آخر بُعد أو خط فاصل.");
+  await expect.poll(stored, { timeout: 10_000 }).toEqual([1, 0]);
+  // The next undo goes on to the item, not the line.
+  await page.keyboard.press("Control+z");
+  await expect(notice).toHaveText("أُزيل البند «مساحة 1».");
+  expect(problems).toEqual([]);
+});
+
+test("an item moved down passes the next item of its own place; dragged onto an item of another place it takes that place", async ({ page, baseURL }) => {
+  const square = (x: number) => [[x, 400], [x + M, 400], [x + M, 400 + M], [x, 400 + M]];
+  const item = (id: string, name: string, floor: string, x: number) => ({ id, name, kind: "area", bldg: "فيلا", floor, areas: [{ page: 1, poly: square(x) }] });
+  const { key, items } = await openDrawing(page, baseURL, "ترتيب", PLAN, { meas: [
+    item("a", "بلاط", "الأرضي", 150), item("b", "رخام", "الأول", 250), item("c", "دهان", "الأرضي", 350),
+  ] });
+  const order = async () => {
+    const text = await page.evaluate((key) => window.__BRS_IPC__!.invoke("takeoff_load", { key }), key);
+    return (JSON.parse(String(text)) as { meas: { id: string; floor?: string }[] }).meas.map((m) => `${m.id}:${m.floor ?? ""}`);
+  };
+  const row = (name: string) => items.filter({ has: page.locator("bdi", { hasText: new RegExp(`^${name}$`) }) });
+  await row("بلاط").getByRole("button", { name: "▼" }).click();
+  await expect.poll(order, { timeout: 10_000 }).toEqual(["c:الأرضي", "b:الأول", "a:الأرضي"]);
+  await row("رخام").dragTo(row("دهان"), { targetPosition: { x: 20, y: 2 } });
+  await expect.poll(order, { timeout: 10_000 }).toEqual(["b:الأرضي", "c:الأرضي", "a:الأرضي"]);
+  expect(problems).toEqual([]);
+});
+
+test("an item's quantity template opens in the designer over the take-off, where a copy of it is made", async ({ page, baseURL }) => {
+  const stair = { id: "st1", name: "درج 18 نائمة", kind: "count", qt: "stair", tv: { w: 1.2, n: 18, g: 30 }, hits: [{ page: 1, cx: 300, cy: 300, box: [290, 290, 310, 310] }], off: [] };
+  // the same stair drawn as its tread lines, which its counting template cannot read
+  const asLines = { id: "st2", name: "درج بالخطوط", kind: "length", qt: "stair", lines: [200, 210, 220].map((y) => ({ page: 1, pts: [[500, y], [560, y]] })) };
+  const { ws, items } = await openDrawing(page, baseURL, "قالب البند", PLAN, { meas: [stair, asLines] });
+  const warning = page.getByTestId("tk-card").getByRole("note").filter({ hasText: "يبدو أن الدرج رُسم خطوطاً" });
+  await items.filter({ hasText: "درج بالخطوط" }).click();
+  await expect(warning).toBeVisible();
+  await items.filter({ hasText: "درج 18 نائمة" }).click();
+  await expect(warning).toHaveCount(0);
+  await page.getByTestId("tk-card").getByRole("button", { name: "قالب الكميات «درج»…" }).click();
+  const editor = page.getByRole("dialog", { name: "قوالب الكميات" });
+  // opened on the item's own template, which is built in: read only, to be copied
+  await expect(editor.getByRole("textbox", { name: "اسم القالب" })).toHaveValue("درج");
+  await expect(editor.getByRole("textbox", { name: "اسم القالب" })).not.toBeEditable();
+  await editor.getByRole("button", { name: "نسخ" }).click();
+  const label = `درج رخام R ${Date.now()}`;
+  await editor.getByRole("textbox", { name: "اسم القالب" }).fill(label);
+  await expect.poll(async () => ((await storedDb<{ settings: { qtyTemplates?: { label: string }[] } }>(page)).settings.qtyTemplates ?? []).map((t) => t.label)).toContain(label);
+  await editor.getByRole("button", { name: "إغلاق" }).click();
+  await expect(editor).toHaveCount(0);
+  // the take-off is still open under it
+  await expect(ws.getByTestId("tk-canvas")).toBeVisible();
   expect(problems).toEqual([]);
 });

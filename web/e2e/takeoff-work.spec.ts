@@ -458,3 +458,51 @@ test("a facade cladding measured by length is billed by area from the height its
   await expect(list.getByTestId("tk-rows").locator("tr", { hasText: "تكسية واجهة حجر ارتفاع 3 م (م²)" })).toContainText("30");
   expect(problems).toEqual([]);
 });
+
+test("a take-off saved for the file before projects is offered once: carried into the project, or the project starts empty; another project using the drawing is not offered it", async ({ page, baseURL }) => {
+  const pdfs = await Promise.all(["قديم", "فارغ"].map(async (n, i) => {
+    const f = join(folder, `${n}.pdf`);
+    writeFileSync(f, await makePdf([{ content: PLAN + text(`PLAN ${i + 1} SCALE 1:100`, 600, 40, 10) }]));
+    return f;
+  }));
+  const legacy = { v: 1, saved_at: 1, scales: { 1: 100 }, meas: [
+    { id: "m1", name: "بلاط قديم", kind: "area", areas: [{ page: 1, poly: rect(100, 100, 2, 2) }] },
+    { id: "m2", name: "دهان قديم", kind: "area", areas: [{ page: 1, poly: rect(400, 100, 2, 2) }] },
+  ] };
+  for (const f of pdfs) await saveDoc(page, await fileKey(readFileSync(f)), legacy);
+  const ws = page.getByTestId("tk-workspace");
+  const items = page.getByTestId("tk-items").getByTestId("tk-item");
+  const gate = page.getByTestId("tk-gate");
+  const open = async (f: string) => {
+    await page.keyboard.press("Control+4");
+    await testEndpoint(baseURL, "dialogs", [[f]]);
+    await page.getByTestId("tk-pick").click();
+  };
+
+  const first = await newProjectId(page, `سابق ${Date.now()}`);
+  await open(pdfs[0]!);
+  await expect(gate).toContainText("وُجد حصر سابق لهذا المخطط خارج المشروع");
+  await expect(ws).toHaveCount(0);
+  await gate.getByRole("button", { name: "انقله إلى هذا المشروع" }).click();
+  await expect(items).toHaveCount(2);
+  expect((await storedDoc(page, takeoffKey(first, await fileKey(readFileSync(pdfs[0]!)))))?.meas?.map((m) => m.name)).toEqual(["بلاط قديم", "دهان قديم"]);
+
+  // Starting empty keeps the older document out for good: an empty one is saved under the project.
+  await ws.getByRole("button", { name: "المخططات" }).click();
+  await testEndpoint(baseURL, "dialogs", [[pdfs[1]!]]);
+  await page.getByTestId("tk-pick").click();
+  await gate.getByRole("button", { name: "ابدأ فارغاً" }).click();
+  await expect(ws.getByTestId("tk-scale")).toHaveText("المقياس 1:100");
+  await expect(items).toHaveCount(0);
+  expect((await storedDoc(page, takeoffKey(first, await fileKey(readFileSync(pdfs[1]!)))))?.meas).toEqual([]);
+
+  // A second project opening the first drawing, which the first project already holds, is not offered it.
+  await ws.getByRole("button", { name: "المخططات" }).click();
+  await page.keyboard.press("Control+1");
+  await newProjectId(page, `آخر ${Date.now()}`);
+  await open(pdfs[0]!);
+  await expect(ws.getByTestId("tk-scale")).toHaveText("المقياس 1:100");
+  await expect(gate).toHaveCount(0);
+  await expect(items).toHaveCount(0);
+  expect(problems).toEqual([]);
+});

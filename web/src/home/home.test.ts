@@ -169,7 +169,7 @@ describe("palette", () => {
       { page: "takeoff", projectId: "p2" }, { page: "project", id: "p2", view: "qty" },
       { page: "project", id: "p2", view: "price" }, { page: "project", id: "p2", view: "quote" },
     ]);
-    expect(open.filter((e) => e.kind === "command")).toHaveLength(10);
+    expect(open.filter((e) => e.kind === "command")).toHaveLength(11);
     const recent = paletteResults(company, "", null, [{ id: "p3", at: 3 }, { id: "p2", at: 2 }, { id: "gone", at: 1 }], id);
     expect(recent.map((e) => e.label)).toEqual(["برج"]);
   });

@@ -24,6 +24,7 @@ export const COMMANDS: readonly PaletteEntry[] = [
   { kind: "command", label: textKey("الرئيسية"), route: { page: "dashboard" } },
   { kind: "command", label: textKey("المشاريع"), route: { page: "projects" } },
   { kind: "command", label: textKey("مكتبة الأسعار"), route: { page: "catalog" } },
+  { kind: "command", label: textKey("قوالب الكميات"), route: { page: "qty-templates" } },
   { kind: "command", label: textKey("استيراد جدول كميات"), route: { page: "import" } },
   { kind: "command", label: textKey("العملاء"), route: { page: "parties", kind: "client" } },
   { kind: "command", label: textKey("الموردون"), route: { page: "parties", kind: "supplier" } },

@@ -83,6 +83,7 @@ export const NATIVE_TEXTS: Readonly<Record<string, string>> = {
   "ملف البيانات ليس بصيغة البرنامج": "The data file is not in the program's format",
   "ملف البيانات موجود لكن مفتاح التشفير مفقود. استعد نسخة احتياطية.": "The data file exists but its encryption key is missing. Restore a backup.",
   "نوع ملف غير مسموح": "File type not allowed",
+  "نوع ملف غير مسموح للحفظ.": "This file type cannot be saved.",
   "هذا الأمر لملفات DWG فقط.": "This command is for DWG files only.",
   "هذا الأمر لملفات DXF وIFC فقط.": "This command is for DXF and IFC files only.",
   "هذا الملف لم يُختر من نافذة البرنامج.": "This file was not chosen in the program's window.",

@@ -39,7 +39,7 @@ function useNote(): [string | null, (t: string) => void] {
   return [note, setNote];
 }
 
-function SettingsScreen(_: PageProps) {
+function SettingsScreen({ go }: PageProps) {
   const db = useCompany();
   const [note, setNote] = useNote();
   // The form shows typed fields at once; the store gets them after the pause.
@@ -93,6 +93,7 @@ function SettingsScreen(_: PageProps) {
           <input type="checkbox" disabled={!split} checked={s.lockQty === true} onChange={(e) => tick({ lockQty: e.target.checked })} />
           {translate("اقفل الكميات بعد تسليمها للتسعير")}
         </label>
+        <button type="button" className="btn" onClick={() => go({ page: "qty-templates", from: "settings" })}>{translate("قوالب الكميات…")}</button>
       </fieldset>
 
       <fieldset className="panel">
@@ -110,6 +111,12 @@ function SettingsScreen(_: PageProps) {
         <Field label={translate("عمر السعر بالأيام قبل أن يُعدّ قديماً")} htmlFor="st-stale">
           <NumberInput id="st-stale" className="input num" value={Number(s.staleDays) || 0} onChange={(n) => type({ staleDays: staleDaysOf(n) })} />
         </Field>
+      </fieldset>
+
+      <fieldset className="panel">
+        <legend>{translate("قوالب الكميات")}</legend>
+        <p className="muted">{translate("رسمة واحدة تُخرج عدة بنود بمعادلاتها (جدار: لياسة ودهان ووزرة). يستعملها كل مهندسي الشركة")}</p>
+        <button type="button" className="btn" onClick={() => go({ page: "qty-templates" })}>{translate("افتح مصمم قوالب الكميات")}</button>
       </fieldset>
 
       <Templates settings={db.settings} onDelete={(id) => tick({ customTemplates: customTemplates(current().settings).filter((t) => t.id !== id) })} />

@@ -15,6 +15,7 @@ export const SETTINGS_DICTIONARY: Readonly<Record<string, string>> = {
   "اسم الشركة": "Company name",
   "اطبع الختم على عروض الأسعار": "Print the stamp on quotations",
   "اقفل الكميات بعد تسليمها للتسعير": "Lock quantities once handed over for pricing",
+  "قوالب الكميات…": "Quantity templates…",
   "الإعدادات": "Settings",
   "البيانات والنسخ الاحتياطية": "Data and backups",
   "الختم": "Stamp",
@@ -55,4 +56,5 @@ export const SETTINGS_DICTIONARY: Readonly<Record<string, string>> = {
   "نسخ المخططات للمقارنة: {n} مخططاً، {mb} م.ب": "Drawing copies for comparison: {n} drawings, {mb} MB",
   "نسخة احتياطية JSON": "JSON backup",
   "يظهر أسفل عرض السعر في خانة الختم. صوّر الختم على ورق أبيض، ويزيل البرنامج الخلفية البيضاء.": "Shown at the bottom of the quotation in the stamp box. Photograph the stamp on white paper; the program removes the white background.",
+  "افتح مصمم قوالب الكميات": "Open the quantity template designer",
 };

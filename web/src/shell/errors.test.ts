@@ -6,6 +6,8 @@ const dictionary = new Map<string, string>([
   ["تعذّر حفظ الملف", "Could not save the file"],
   ["مسار غير مسموح", "Path not allowed"],
   ["تعذّر حفظ الملف: القرص ممتلئ", "Could not save the file: the disk is full"],
+  ["تعذّر حفظ PDF", "Could not save the PDF"],
+  ["انتهت مهلة تحميل الصفحة", "Loading the page timed out"],
 ]);
 
 function useLanguage(language: Language) {
@@ -31,6 +33,8 @@ describe("errorMessage", () => {
     ["en", "تعذّر حفظ الملف: القرص ممتلئ", "Could not save the file: the disk is full"],
     // step 4: the sentence before ": " is translated, the system text after it is kept as is
     ["en", record("file", "تعذّر حفظ الملف: No space left on device (٢٨)"), "Could not save the file: No space left on device (٢٨)"],
+    // step 4: a reason of the program's own after the head is translated too
+    ["en", record("pdf", "تعذّر حفظ PDF: انتهت مهلة تحميل الصفحة"), "Could not save the PDF: Loading the page timed out"],
     // step 4 uses the first ": " only
     ["en", record("file", "تعذّر حفظ الملف: a: b"), "Could not save the file: a: b"],
     // step 5: the code's English fallback

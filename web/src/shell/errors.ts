@@ -74,8 +74,9 @@ export function errorMessage(failure: unknown): string {
   const cut = text.indexOf(": ", 1);
   if (cut > 0) {
     const head = translation.lookup(text.slice(0, cut));
-    // The system's error text after the separator stays as the system wrote it.
-    if (head !== undefined) return head + text.slice(cut);
+    // The system's error text after the separator stays as the system wrote it; a reason of the
+    // program's own (a print that timed out) is translated with its head.
+    if (head !== undefined) return head + ": " + (translation.lookup(text.slice(cut + 2)) ?? text.slice(cut + 2));
   }
   return englishFallback(failure);
 }

@@ -13,7 +13,7 @@ import { pageSegments, type Segment } from "../plans/vectors";
 import { symbolLengths } from "./items/symbolLength";
 import { api } from "../shell/api";
 import { ask, inform } from "../shell/dialogs";
-import type { PageProps } from "../shell/pages";
+import { SAVE_PROJECT_EVENT, type PageProps } from "../shell/pages";
 import { ANALYSIS_PAGE } from "../shell/routes";
 import { drawingsOf, dropChoice, earlierFor, folderSheets, kindOf, lastOpened, linesFrom, rememberLast, replacedBy, revisionOf, shownName, sizeMb, wantsCopy, type StoredDoc } from "./drawingRules";
 import { takeoffKey } from "./keys";
@@ -381,18 +381,26 @@ function ProjectTakeoff({ project, handed, start, go, row, rowDesc }: { project:
 
   async function openListed(d: Drawing) {
     if (opened?.drawing.key === d.key) return;
+    let file: OpenFile;
     try {
       if (!d.path) throw new Error("no path");
       const entry = await api.recents.open(d.path, RECENT_DRAWINGS);
-      await openFile({ name: d.name, path: entry.path });
+      // Read here: a file moved or deleted since is picked again, not reported as a failure to open.
+      file = { name: d.name, path: entry.path, bytes: (await readDrawing(api, { name: d.name, path: entry.path })).bytes };
     } catch {
       await inform(translate("تعذّرت قراءة ملف «{n}» من مكانه. اختره من جديد.", { n: shownName(d.name) }));
-      const [file] = await api.pickFiles().catch(() => []);
-      if (!file) return;
-      const read = await readDrawing(api, { name: file.name, path: file.path });
-      if (read.key !== d.key && !(await ask(translate("هذا الملف ليس المخطط «{n}» الذي حصرت عليه (أو عُدّل بعده)، فلن تظهر قياساتك السابقة عليه. افتحه مخططاً جديداً؟", { n: shownName(d.name) })))) return;
-      await openFile({ name: file.name, path: file.path, bytes: read.bytes });
+      const [picked] = await api.pickFiles().catch(() => []);
+      if (!picked) return;
+      try {
+        const read = await readDrawing(api, { name: picked.name, path: picked.path });
+        if (read.key !== d.key && !(await ask(translate("هذا الملف ليس المخطط «{n}» الذي حصرت عليه (أو عُدّل بعده)، فلن تظهر قياساتك السابقة عليه. افتحه مخططاً جديداً؟", { n: shownName(d.name) })))) return;
+        await openFile({ name: picked.name, path: picked.path, bytes: read.bytes });
+      } catch (err) {
+        setError(translate("تعذّر فتح «{f}»: {m}", { f: picked.name, m: messageOf(err) }));
+      }
+      return;
     }
+    await openFile(file);
   }
 
   async function remove(d: Drawing) {
@@ -428,6 +436,7 @@ function ProjectTakeoff({ project, handed, start, go, row, rowDesc }: { project:
   }
 
   const elapsed = busy ? Math.floor((now - busy.started) / 1000) : 0;
+  const openEntry = opened ? drawings.find((d) => d.key === opened.drawing.key) : undefined;
   return (
     <section className="tk-page" data-testid="tk-page">
       {busy && (
@@ -477,6 +486,7 @@ function ProjectTakeoff({ project, handed, start, go, row, rowDesc }: { project:
                 </label>
               )}
               <BackupsMenu session={opened.session} notify={notify} />
+              {openEntry && <button type="button" onClick={() => void remove(openEntry)}>{translate("أزل هذا المخطط من المشروع")}</button>}
             </>
           )}
           exportInfo={{ project: project.name, company: settings.companyName, logo: settings.logo }}
@@ -484,13 +494,17 @@ function ProjectTakeoff({ project, handed, start, go, row, rowDesc }: { project:
           otherDrawings={drawings.filter((d) => d.key !== opened.drawing.key).map((d) => ({ key: d.key, name: shownName(d.name) }))}
           onCopyToDrawing={copyToDrawing}
           incoming={copied && copied.key === opened.drawing.key ? copied.copy : null}
+          saveProject={() => window.dispatchEvent(new Event(SAVE_PROJECT_EVENT))}
         />
       ) : (
         <div className="tk-start">
           <h2>{translate("الحصر")}</h2>
           <p>{translate("تحصر لمشروع:")} <strong>{project.name}</strong></p>
           {first && (
-            <button type="button" className="primary" data-testid="tk-last" onClick={() => void openListed(first)}>{shownName(first.name)}</button>
+            <p>
+              <button type="button" className="primary" data-testid="tk-last" onClick={() => void openListed(first)}>{shownName(first.name)}</button>
+              {" "}<button type="button" onClick={() => void remove(first)}>{translate("أزل")}</button>
+            </p>
           )}
           <ul className="tk-drawings" data-testid="tk-drawings">
             {drawings.filter((d) => d !== first).map((d) => (

@@ -8,15 +8,16 @@ import { gated, pageTextBoxes, pageTextData, renderPage, sheetOrder, type Box, t
 import { mainDrawingArea, visibleSegments, type Segment } from "../plans/vectors";
 import { resolveScale } from "../plans/scale";
 import {
-  asRotation, autoRotation, cadUnitNote, toScreen, compareImages, COMPARE_SIZE, deleteSheet, drawingAreaView, fit, pan, sameView, RENDER_SIZE, rotated, shapesOnSheet, showBoxView, textDirection, toPage, visibleSheets, withoutSheet, wheelFactor, zoomAt,
+  asRotation, autoRotation, cadUnitNote, movedSheet, toScreen, compareImages, COMPARE_SIZE, deleteSheet, drawingAreaView, fit, pan, sameView, RENDER_SIZE, rotated, shapesOnSheet, showBoxView, textDirection, toPage, visibleSheets, withoutSheet, wheelFactor, zoomAt,
   type Rotation, type View,
 } from "./canvasRules";
-import { activeElementOf, canvasToolsOf, countElementOf, divisionsOf, useDiscipline } from "./catalogue/active";
+import { activeElementOf, canvasToolsOf, countElementOf, divisionsOf, panelToolsOf, useDiscipline } from "./catalogue/active";
 import { CatalogueBar, type CatalogueChoice } from "./catalogue/CatalogueBar";
 import { CountTools } from "./count/CountTools";
 import { metresPerPoint } from "./document";
 import { ExportMenu } from "./exports/ExportMenu";
 import { SavedViews } from "./SavedViews";
+import { ViewMenu } from "./ViewMenu";
 import { LayerPanel, TEXT_KEY } from "./LayerPanel";
 import { SharpLayer, SideSheet } from "./SheetViews";
 import type { OpenedDrawing } from "./opening";
@@ -28,8 +29,10 @@ import { CopySheetDialog } from "./measure/CopySheetDialog";
 import { selectionOf, setSelection, useSelection } from "./measure/selection";
 import { elementById, OWN_RIBBON } from "./catalogue/catalogue";
 import { setElementTaker } from "./measure/hooks";
+import { redetectDoors, setRoomDoorFinder } from "./walls/roomDoors";
 import type { Meas } from "./document";
 import { countStops, itemView, nextStop, rowItem } from "./showItem";
+import { RoomBrowser } from "./items/RoomBrowser";
 import type { QtyRow } from "./items/rows";
 
 export interface WorkspaceProps {
@@ -54,6 +57,8 @@ export interface WorkspaceProps {
   incoming?: HandedCopy | null;
   /** A line of the bill to show: its row id, its description and the drawing's rows as now. */
   focusRow?: { row: string; desc: string; rows: () => readonly QtyRow[] } | null;
+  /** Saves the project the drawing belongs to (the typed QS); absent outside a project. */
+  saveProject?: () => void;
 }
 
 function useSessionState(session: TakeoffSession) {
@@ -128,12 +133,16 @@ function useThumbs(doc: PdfDoc, pages: readonly number[], on: boolean): Readonly
   return thumbs;
 }
 
-export function Workspace({ drawing, session, shownName, previous, startCompare, onRevision, onClose, sidePanel, exportInfo, pageTools, focusRow, otherDrawings = [], onCopyToDrawing, incoming }: WorkspaceProps) {
+export function Workspace({ drawing, session, shownName, previous, startCompare, onRevision, onClose, sidePanel, exportInfo, pageTools, focusRow, otherDrawings = [], onCopyToDrawing, incoming, saveProject }: WorkspaceProps) {
   const state = useSessionState(session);
   const pages = drawing.sheets.map((s) => s.index);
   const shown = visibleSheets(pages, state.drop);
-  // Listed by floor, from the basement up to the roof, as their titles name them.
-  const ordered = sheetOrder(drawing.sheets.map((s) => ({ key: String(s.index), floor: s.title }))).map((k) => drawing.sheets.find((s) => String(s.index) === k)!);
+  // Listed by floor, from the basement up to the roof, as their titles name them, unless the user set the order.
+  const ordered = sheetOrder(drawing.sheets.map((s) => ({ key: String(s.index), floor: s.title })), state.sorder).map((k) => drawing.sheets.find((s) => String(s.index) === k)!);
+  const moveSheet = (index: number, to: number) => {
+    session.change({ sorder: movedSheet(ordered.map((s) => String(s.index)), String(index), to) }, null);
+  };
+  const dragged = useRef<number | null>(null);
   const [page, setPage] = useState(() => (shown.includes(session.page) ? session.page : shown[0] ?? 1));
   const sheet = drawing.sheets.find((s) => s.index === page) ?? drawing.sheets[0]!;
   const rot: Rotation = asRotation(state.rots.get(page));
@@ -165,8 +174,11 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
   // The catalogue element active in the tool bar: the items measured meanwhile carry it.
   const [choice, setChoice] = useState<CatalogueChoice | null>(null);
   const element = choice ? activeElementOf(choice.element, choice.chosen, choice.typed) : null;
+  const panelOffered = choice ? panelToolsOf(choice.element) : [];
   const discipline = useDiscipline();
-  const thumbs = useThumbs(drawing.doc, shown, browser);
+  // The browser's tabs: the sheets (their pictures made only while shown) and the rooms with their counts.
+  const [tab, setTab] = useState<"sheets" | "rooms">("sheets");
+  const thumbs = useThumbs(drawing.doc, shown, browser && tab === "sheets");
   // On a narrow window the browser lies over the sheet: it steps aside when it would cover a newly
   // selected shape, and comes back once the selection is cleared.
   const [narrow, setNarrow] = useState(() => typeof window !== "undefined" && window.innerWidth < NARROW);
@@ -181,12 +193,27 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
     setBrowser(on);
     rememberBrowser(on);
   };
+  // Opened again by the user, the layers panel floats and closes by itself.
+  const toggleLayers = () => {
+    setLayersFloat(true);
+    setLayersShown((v) => !v);
+  };
 
+  const sizeNow = useRef(size);
+  const fitOf = useRef({ width: sheet.width, height: sheet.height, rot });
+  fitOf.current = { width: sheet.width, height: sheet.height, rot };
   useEffect(() => {
     const el = box.current;
     if (!el) return;
     const measure = () => {
-      setSize({ w: el.clientWidth || 800, h: el.clientHeight || 600 });
+      const next = { w: el.clientWidth || 800, h: el.clientHeight || 600 };
+      const prev = sizeNow.current;
+      sizeNow.current = next;
+      setSize(next);
+      // A view still at the fit stays the fit when the canvas changes size (a panel shown, the tool bar
+      // wrapping): the sheet shows whole and the zoom to its drawing area still applies.
+      const { width, height, rot: r } = fitOf.current;
+      setView((v) => (sameView(v, fit(width, height, prev.w, prev.h, r)) ? fit(width, height, next.w, next.h, r) : v));
       setSized(true);
     };
     measure();
@@ -459,8 +486,9 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
   const measure = useMeasure({
     session, doc: drawing.doc, page, sheet, view, rot, viewSize: size, scale: scaleValue, setView,
     fitView: () => setView(fit(sheet.width, sheet.height, size.w, size.h, rot)), rotateLeft: () => rotate(-1), notify: setMessage,
-    compare: previous ? () => setComparing((c) => !c) : undefined, title: sheet.title, element, catalogue: choice, toggleBrowser: () => showBrowser(!browser), toggleLayers: () => { setLayersFloat(true); setLayersShown((v) => !v); },
+    compare: previous ? () => setComparing((c) => !c) : undefined, title: sheet.title, element, catalogue: choice, toggleBrowser: () => showBrowser(!browser), toggleLayers,
     chooseElement, layers: drawing.layers, sheets: ordered, freshUsed: () => setChoice((c) => (c?.fresh ? { ...c, fresh: false } : c)),
+    saveProject,
     copyToSheet: shown.length > 1 || otherDrawings.length > 0 ? () => (selectionOf(session).length ? setCopying(true) : setMessage(translate("حدّد شكلاً أولاً."))) : undefined,
   });
 
@@ -495,6 +523,14 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
     return () => setElementTaker(null);
   }, []);
 
+  // The room card's "find the doors again" reads this drawing at the scale of the room's sheet.
+  const scaleOfSheet = useRef<(p: number) => number | null>(() => null);
+  scaleOfSheet.current = (p) => state.scales.get(p) ?? (p === page ? scaleValue : null);
+  useEffect(() => {
+    setRoomDoorFinder(async (m) => (await redetectDoors(drawing.doc, m, (p) => scaleOfSheet.current(p))) ?? { refused: translate("حدّد مقياس لوحة الغرفة أولاً («قِس بُعداً معروفاً»).") });
+    return () => setRoomDoorFinder(null);
+  }, [drawing.doc]);
+
   return (
     <div className="tk-workspace" data-testid="tk-workspace">
       <div className="tk-toolbar">
@@ -509,16 +545,16 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
         {previous && (
           <button type="button" aria-pressed={comparing} onClick={() => setComparing((c) => !c)}>{translate("قارن بالنسخة السابقة")}</button>
         )}
-        <button type="button" aria-pressed={counting} onClick={() => setCounting((c) => !c)}>{translate("العدّ")}</button>
-        {shown.length > 1 && <button type="button" aria-pressed={side} onClick={() => setSide((v) => !v)}>{translate("لوحتان جنباً إلى جنب")}</button>}
+        <button
+          type="button" aria-pressed={counting} onClick={() => setCounting((c) => !c)}
+          data-offered={panelOffered.length ? "" : undefined} title={panelOffered.length ? translate("من طرق قياس العنصر النشط") : undefined}
+        >{translate("العدّ")}</button>
         <button type="button" onClick={onRevision}>{translate("أضف نسخة معدّلة من المخطط…")}</button>
-        <label>
-          {translate("تبهيت الرسم")}{" "}
-          <input type="range" min={0} max={85} step={5} value={fade} aria-label={translate("تبهيت الرسم")} onChange={(e) => setFade(Number(e.target.value))} />
-        </label>
-        <label>
-          <input type="checkbox" checked={zoomDraw} onChange={(e) => setZoomDraw(e.target.checked)} /> {translate("قرّب على منطقة الرسم عند فتح اللوحة")}
-        </label>
+        <ViewMenu
+          browser={browser} onBrowser={showBrowser} layers={layersShown} onLayers={toggleLayers}
+          side={shown.length > 1 ? side : null} onSide={() => setSide((v) => !v)}
+          fade={fade} onFade={setFade} zoomDraw={zoomDraw} onZoomDraw={setZoomDraw}
+        />
         <span data-testid="tk-scale">
           {scaleValue ? translate("المقياس 1:{n}", { n: Math.round(scaleValue) }) : scale ? translate("المقياس غير معروف: قِس بُعداً معروفاً") : translate("يقرأ المقياس…")}
         </span>
@@ -558,19 +594,57 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
           />
           {pageTools?.(setMessage)}
           <SavedViews session={session} />
-          <button type="button" onClick={() => showBrowser(!browser)}>
-            {browser ? translate("أخفِ صور اللوحات") : translate("أظهر صور اللوحات")}
-          </button>
-          <ol data-testid="tk-sheets">
-            {ordered.filter((s) => shown.includes(s.index)).map((s) => (
-              <li key={s.index}>
-                <button type="button" aria-current={s.index === page} onClick={() => setPage(s.index)}>
-                  {browser && thumbs.get(s.index) ? <img src={thumbs.get(s.index)} alt="" width={160} /> : null}
-                  <span>{s.index}. {s.title}</span>
-                </button>
-              </li>
-            ))}
-          </ol>
+          {browser && <button type="button" onClick={() => showBrowser(false)}>{translate("أخفِ المتصفح (يظهر من «عرض»)")}</button>}
+          <div role="tablist" className="tk-browser-tabs" aria-label={translate("متصفح المشروع")}>
+            <button type="button" role="tab" aria-selected={tab === "sheets"} onClick={() => setTab("sheets")}>{translate("اللوحات")}</button>
+            <button type="button" role="tab" aria-selected={tab === "rooms"} onClick={() => setTab("rooms")}>{translate("الغرف")}</button>
+          </div>
+          {tab === "rooms" ? (
+            <RoomBrowser meas={state.meas} pages={shown} page={page} onShow={(id, p, b) => { setSelection(session, [id]); showBox(p, b, { always: true }); }} />
+          ) : (
+            <>
+              <ol data-testid="tk-sheets">
+                {ordered.filter((s) => shown.includes(s.index)).map((s) => (
+                  <li
+                    key={s.index}
+                    draggable
+                    onDragStart={() => { dragged.current = s.index; }}
+                    onDragOver={(e) => { if (dragged.current !== null) e.preventDefault(); }}
+                    onDrop={(e) => {
+                      e.preventDefault();
+                      const from = dragged.current;
+                      dragged.current = null;
+                      if (from !== null && from !== s.index) moveSheet(from, ordered.findIndex((x) => x.index === s.index));
+                    }}
+                  >
+                    <button
+                      type="button"
+                      aria-current={s.index === page}
+                      title={translate("اسحب اللوحة لتغيير ترتيبها، أو Alt+↑ وAlt+↓")}
+                      onClick={() => setPage(s.index)}
+                      onKeyDown={(e) => {
+                        if (!e.altKey || (e.key !== "ArrowUp" && e.key !== "ArrowDown")) return;
+                        e.preventDefault();
+                        const at = ordered.findIndex((x) => x.index === s.index);
+                        // past the deleted sheets next to it, to the next sheet on the list
+                        let to = at;
+                        do to += e.key === "ArrowUp" ? -1 : 1; while (to >= 0 && to < ordered.length && !shown.includes(ordered[to]!.index));
+                        if (to >= 0 && to < ordered.length) moveSheet(s.index, to);
+                        const el = e.currentTarget;
+                        requestAnimationFrame(() => el.focus());
+                      }}
+                    >
+                      {browser && thumbs.get(s.index) ? <img src={thumbs.get(s.index)} alt="" width={160} /> : null}
+                      <span>{s.index}. {s.title}</span>
+                    </button>
+                  </li>
+                ))}
+              </ol>
+              {state.sorder && (
+                <button type="button" onClick={() => session.change({ sorder: undefined }, null)}>{translate("رتّب اللوحات حسب الأدوار")}</button>
+              )}
+            </>
+          )}
         </nav>
         <div
           ref={box}
@@ -601,7 +675,7 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
             doc={drawing.doc} session={session} meas={state.meas} hidden={state.hidden} layers={drawing.layers} pages={shown} page={page}
             sheet={sheet} view={view} rot={rot} size={size} scaleOf={(p) => state.scales.get(p) ?? (p === page ? scale?.value ?? null : null)}
             open={counting} onClose={() => setCounting(false)}
-            element={choice && element ? countElementOf(choice.element, element) : null} discipline={divisionsOf(discipline)}
+            element={choice && element ? countElementOf(choice.element, element) : null} discipline={divisionsOf(discipline)} offered={panelOffered}
           />
           {rendering && <div className="tk-busy" role="status">{translate("يرسم اللوحة…")}</div>}
           {compare?.note && <div className="tk-busy" role="status">{compare.note}</div>}

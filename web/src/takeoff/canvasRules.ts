@@ -108,6 +108,14 @@ const UNIT_NAMES: ReadonlyArray<[number, string]> = [
 ];
 
 /** The unit names of the CAD marker "brs-cad-unit=a>b" in the PDF keywords, or null. */
+/** The sheet order after moving one sheet to a position (0 first); the other sheets keep their order. */
+export function movedSheet(order: readonly string[], key: string, to: number): string[] {
+  const rest = order.filter((k) => k !== key);
+  if (rest.length === order.length) return [...order];
+  rest.splice(Math.max(0, Math.min(rest.length, to)), 0, key);
+  return rest;
+}
+
 export function cadUnitNote(keywords: unknown): { a: string; b: string } | null {
   if (typeof keywords !== "string") return null;
   const m = /brs-cad-unit=([0-9.eE+-]+)>([0-9.eE+-]+)/.exec(keywords);

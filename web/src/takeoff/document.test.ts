@@ -19,7 +19,7 @@ describe("loading a stored document", () => {
       dims: [{ page: 1, kind: "lin", a: [0, 0], b: [1, 0], c: [0, 1] }, 3],
       chidden: ["s:1", 2], tkeep: ["m1", null],
       views: [{ id: "v1", name: "كل", vf: {}, hiddenL: ["L1"] }, { id: "v2", vf: {} }],
-      drop: [2, 9], rots: { "1": 90, "2": "x" },
+      drop: [2, 9], rots: { "1": 90, "2": "x" }, sorder: ["3", "9", 1, "1", "3"],
     });
     const r = restoreDocument(text, drawing);
     expect(r.state.meas.map((m) => m.id)).toEqual(["m1"]);
@@ -37,6 +37,7 @@ describe("loading a stored document", () => {
     // The shown page was dropped: the first remaining one is shown.
     expect(r.page).toBe(1);
     expect([...r.state.rots]).toEqual([[1, 90]]);
+    expect(r.state.sorder).toEqual(["3", "1"]);
   });
 
   it("without `hidden` hides what the PDF hides; a drop of every page keeps them all", () => {
@@ -68,6 +69,8 @@ describe("saving the document", () => {
     const back = restoreDocument(text, drawing);
     expect(back.state.meas).toEqual(s.meas);
     expect([...back.state.scales]).toEqual([[2, 50]]);
+    s.sorder = ["2", "1", "3"];
+    expect(restoreDocument(buildDocument(s, { now: 1 }), drawing).state.sorder).toEqual(["2", "1", "3"]);
   });
 
   it("keeps an empty `hidden` when the user showed a layer the PDF hides", () => {

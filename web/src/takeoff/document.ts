@@ -48,6 +48,8 @@ export interface TakeoffState {
   views: SavedView[];
   drop: number[];
   rots: Map<number, number>;
+  /** The sheets in the order the user set by hand (page numbers as text); absent: by building and floor. */
+  sorder?: string[];
 }
 
 export const DOC_VERSION = 1;
@@ -140,6 +142,10 @@ export function restoreDocument(text: string | null, drawing: DrawingFacts): Res
   state.scales = pageMap(doc.scales, validScale);
   state.dims = Array.isArray(doc.dims) ? doc.dims.filter(isObject) : [];
   state.rots = pageMap(doc.rots, finite);
+  if (Array.isArray(doc.sorder)) {
+    const order = [...new Set(strings(doc.sorder).filter((k) => drawing.pages.includes(Number(k))))];
+    if (order.length) state.sorder = order;
+  }
 
   let page = drawing.page;
   const pages = new Set(drawing.pages);
@@ -227,6 +233,7 @@ export function buildDocument(state: TakeoffState, opts: BuildOptions): string {
   if (state.views.length > 0) doc.views = state.views;
   if (state.drop.length > 0) doc.drop = state.drop;
   if (state.rots.size > 0) doc.rots = pageObject(state.rots);
+  if (state.sorder?.length) doc.sorder = state.sorder;
 
   const body = JSON.stringify(doc);
   const held = [...(opts.memoryBackups ?? [])].filter((b) => Array.isArray(b.meas)).sort((a, b) => b.at - a.at);

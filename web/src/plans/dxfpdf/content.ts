@@ -9,23 +9,30 @@ function put(b: Uint8Array, n: number, v: number): number {
   let m = Math.round((v < 0 ? -v : v) * 1000);
   if (!(m <= 1e15)) m = m === m ? 1e15 : 0;
   if (v < 0 && m > 0) b[n++] = MINUS;
-  let whole: number, frac: number;
+  let frac: number;
   if (m < 2147483648) {
-    whole = (m / 1000) | 0;
+    // digits of the whole part, counted first and written from the right, in 32-bit integers
+    let whole = (m / 1000) | 0;
     frac = m - whole * 1000;
+    const k = whole < 10 ? 1 : whole < 100 ? 2 : whole < 1000 ? 3 : whole < 10000 ? 4 : whole < 100000 ? 5 : whole < 1000000 ? 6 : whole < 10000000 ? 7 : 8;
+    for (let i = n + k - 1; i >= n; i--) {
+      const q = (whole / 10) | 0;
+      b[i] = ZERO + (whole - q * 10);
+      whole = q;
+    }
+    n += k;
   } else {
-    whole = Math.floor(m / 1000);
+    let whole = Math.floor(m / 1000);
     frac = m - whole * 1000;
+    let k = 1;
+    for (let w = whole; w >= 10; k++) w = Math.floor(w / 10);
+    for (let i = n + k - 1; i >= n; i--) {
+      const q = Math.floor(whole / 10);
+      b[i] = ZERO + (whole - q * 10);
+      whole = q;
+    }
+    n += k;
   }
-  // digits of the whole part, counted first and written from the right
-  let k = 1;
-  for (let w = whole; w >= 10; k++) w = Math.floor(w / 10);
-  for (let i = n + k - 1; i >= n; i--) {
-    const q = Math.floor(whole / 10);
-    b[i] = ZERO + (whole - q * 10);
-    whole = q;
-  }
-  n += k;
   if (frac > 0) {
     const d1 = (frac / 100) | 0, r = frac - d1 * 100, d2 = (r / 10) | 0, d3 = r - d2 * 10;
     b[n++] = DOT;

@@ -1,5 +1,6 @@
-// The quantity-template designer as a screen of its own, reached from the price library's menu: the company's
-// templates in its settings, their file saved and read through the program's own file services.
+// The quantity-template designer: a screen of its own, reached from the price library's menu and the settings,
+// and a dialog over the take-off. The company's templates are in its settings, their file saved and read
+// through the program's own file services.
 
 import { useRef } from "react";
 import { getLanguage, translate, useLanguage } from "../../i18n";
@@ -19,7 +20,8 @@ function ownTemplates(settings: Record<string, unknown>): QtyTemplate[] {
   return Array.isArray(list) ? list.map(normaliseTemplate).filter((t): t is QtyTemplate => t !== null) : [];
 }
 
-export function TemplatesPage({ route, go }: PageProps) {
+/** The designer on the company's templates, opened on a template when one is given. */
+export function QtyTemplates({ initial, onClose }: { initial?: string; onClose: () => void }) {
   useLanguage();
   const db = useCompany();
   const settings = db.settings as unknown as Record<string, unknown>;
@@ -31,8 +33,7 @@ export function TemplatesPage({ route, go }: PageProps) {
       picker.current?.click();
     });
   return (
-    <section className="qty-templates-page">
-      <h2>{translate("قوالب الكميات")}</h2>
+    <>
       <input ref={picker} type="file" accept=".json,application/json" hidden aria-label={translate("ملف قوالب الكميات")}
         onChange={(e) => {
           const file = e.currentTarget.files?.[0];
@@ -46,7 +47,7 @@ export function TemplatesPage({ route, go }: PageProps) {
       <TemplateEditor
         lang={getLanguage()}
         templates={ownTemplates(settings)}
-        initial={typeof route.template === "string" ? route.template : undefined}
+        initial={initial}
         onChange={(list) => saveSettings({ ...current().settings, qtyTemplates: list } as typeof db.settings)}
         saveText={async (text) => {
           const name = templatesFileName(String(settings.companyName ?? ""), new Date());
@@ -55,9 +56,33 @@ export function TemplatesPage({ route, go }: PageProps) {
         pickText={pickText}
         ask={(message) => ask(translate(message))}
         inform={(message) => void inform(translate(message))}
-        onClose={() => go({ page: "catalog" })}
+        onClose={onClose}
+      />
+    </>
+  );
+}
+
+export function TemplatesPage({ route, go }: PageProps) {
+  useLanguage();
+  return (
+    <section className="qty-templates-page">
+      <h2>{translate("قوالب الكميات")}</h2>
+      <QtyTemplates
+        initial={typeof route.template === "string" ? route.template : undefined}
+        onClose={() => go({ page: route.from === "settings" ? "settings" : "catalog" })}
       />
     </section>
+  );
+}
+
+/** The designer as a dialog over the screen it was opened from. */
+export function QtyTemplatesDialog({ initial, onClose }: { initial?: string; onClose: () => void }) {
+  useLanguage();
+  return (
+    // Keys and clicks stay in the dialog, away from the screen under it.
+    <div className="modal-backdrop" onKeyDown={(e) => { e.stopPropagation(); if (e.key === "Escape") onClose(); }} onPointerDown={(e) => e.stopPropagation()}>
+      <div className="modal wide"><div className="modal-body"><QtyTemplates initial={initial} onClose={onClose} /></div></div>
+    </div>
   );
 }
 

@@ -82,7 +82,7 @@ export function contractorReplyNote(line: Line, t: Translate = tr): string | nul
   const r = f as { file?: unknown; party?: unknown; row?: unknown; rate?: unknown };
   if (typeof r.rate !== "number" || !(r.rate > 0)) return null;
   const note = t("سعر المقاول «{s}» في ردّه: {r} (ملف «{f}»، صف {n}).", {
-    s: typeof r.party === "string" ? r.party : "", r: formatMoney(r.rate), f: typeof r.file === "string" ? r.file : "", n: typeof r.row === "number" ? r.row : "",
+    s: typeof r.party === "string" ? r.party : "", r: formatMoney(r.rate), f: typeof r.file === "string" ? r.file : "", n: typeof r.row === "number" || typeof r.row === "string" ? r.row : "",
   });
   const d = Math.round((Math.abs(directUnitCost(line) - r.rate) / r.rate) * 100);
   return d > 0 ? `${note} ${t("سعرك الآن يختلف عنه {d}٪.", { d })}` : note;

@@ -175,6 +175,9 @@ describe("the contractor's reply note", () => {
     const priced = line({ subcontract: 100 }, { fileRate: { file: "رد.xlsx", party: "مؤسسة البناء", row: 12, rate: 100 } } as never);
     expect(contractorReplyNote(priced, t)).toBe("سعر المقاول «مؤسسة البناء» في ردّه: 100.00 (ملف «رد.xlsx»، صف 12).");
     expect(contractorReplyNote({ ...priced, rates: { ...priced.rates, subcontract: 112 } }, t)).toMatch(/يختلف عنه 12٪\.$/);
+    // A reply read back from its workbook keeps the row as the text it was written with.
+    const read = line({ subcontract: 100 }, { fileRate: { file: "رد.xlsx", party: "مؤسسة البناء", row: "7", rate: 100 } } as never);
+    expect(contractorReplyNote(read, t)).toBe("سعر المقاول «مؤسسة البناء» في ردّه: 100.00 (ملف «رد.xlsx»، صف 7).");
     expect(contractorReplyNote(line({ subcontract: 5 }), t)).toBeNull();
   });
 });

@@ -3,7 +3,7 @@ import { afterEach, describe, expect, it } from "vitest";
 import { emptyState } from "../document";
 import { newItem } from "../measure/items";
 import { libraryToItems } from "../count/rules";
-import { activeElementOf, canvasToolsOf, disciplineNow, divisionsOf, resetDiscipline, setDiscipline } from "./active";
+import { activeElementOf, canvasToolsOf, disciplineNow, panelToolsOf, divisionsOf, resetDiscipline, setDiscipline } from "./active";
 import { DISC_KEY, elementById } from "./catalogue";
 
 afterEach(() => {
@@ -32,11 +32,14 @@ describe("the active catalogue element", () => {
   });
 
   it.each([
-    ["floor", ["poly", "arect", "acircle", "pick", "room"]],
-    ["door", ["count", "sameStyle"]],
-    ["railing", ["line"]],
-  ] as const)("%s is measured with %j", (id, tools) => {
+    // element, canvas tools, counting panel tools
+    ["floor", ["poly", "arect", "acircle", "circle3", "pick", "room"], ["area"]],
+    ["door", ["count"], ["similar", "pick"]],
+    ["railing", ["line"], ["length"]],
+    ["cable", ["line"], ["length"]],
+  ] as const)("%s is measured with %j and the panel's %j", (id, tools, panel) => {
     expect(canvasToolsOf(el(id))).toEqual(tools);
+    expect(panelToolsOf(el(id))).toEqual(panel);
   });
 });
 

@@ -73,12 +73,30 @@ export function activeElementOf(el: Element, chosen?: ReadyItem, typed?: string)
 /** The element as the counting tools see it. */
 export const countElementOf = (el: Element, active: ActiveElement) => ({ id: el.id, kind: kindOfMode(el.mode), name: active.name });
 
-export type CanvasTool = "poly" | "arect" | "acircle" | "pick" | "room" | "line" | "count" | "sameStyle";
+export type CanvasTool = "poly" | "arect" | "acircle" | "circle3" | "pick" | "room" | "line" | "count";
+/** The counting panel's tools that measure from the drawing itself. */
+export type PanelTool = "similar" | "pick" | "area" | "length";
 
-const CANVAS_TOOL: Record<Tool, CanvasTool | null> = {
-  polygon: "poly", rect: "arect", circle: "acircle", picklines: "pick", pick: null, room: "room", sized: "line", count: "count", similar: "sameStyle", line: "line",
-};
+// Picking from the drawing is one method per mode: a block or hatch counted, a hatch or outline taken
+// as an area, a route or network taken as a length.
+const PICK_OF: Record<Element["mode"], PanelTool> = { pt: "pick", area: "area", cable: "length", length: "length" };
+
+function method(t: Tool, mode: Element["mode"]): { canvas?: CanvasTool[]; panel?: PanelTool } {
+  switch (t) {
+    case "polygon": return { canvas: ["poly"] };
+    case "rect": return { canvas: ["arect"] };
+    case "circle": return { canvas: ["acircle", "circle3"] };
+    case "picklines": return { canvas: ["pick"] };
+    case "room": return { canvas: ["room"] };
+    case "sized": case "line": return { canvas: ["line"] };
+    case "count": return { canvas: ["count"] };
+    case "similar": return { panel: "similar" };
+    case "pick": return { panel: PICK_OF[mode] };
+  }
+}
 
 /** The canvas tools an element is measured with, its first the one taken when it is chosen. */
-export const canvasToolsOf = (el: Element): CanvasTool[] =>
-  toolsFor(el.mode).map((t) => CANVAS_TOOL[t]).filter((t): t is CanvasTool => t !== null);
+export const canvasToolsOf = (el: Element): CanvasTool[] => toolsFor(el.mode).flatMap((t) => method(t, el.mode).canvas ?? []);
+
+/** The counting panel's tools among the element's methods. */
+export const panelToolsOf = (el: Element): PanelTool[] => toolsFor(el.mode).flatMap((t) => method(t, el.mode).panel ?? []);

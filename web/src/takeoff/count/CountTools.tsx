@@ -45,6 +45,8 @@ export interface CountToolsProps {
   element?: { id: string; kind: string; name: string } | null;
   /** The divisions of the discipline chosen: library counting holds back other divisions' entries. */
   discipline?: readonly string[] | null;
+  /** The tools among the active element's measuring methods, marked as the tool bar marks its own. */
+  offered?: readonly CountTool[];
 }
 
 interface Split { parts: Seg[][]; whole: Seg[]; checked: boolean[]; box: Box4 }
@@ -386,7 +388,10 @@ export function CountTools(props: CountToolsProps) {
               ["erase", translate("استبعد مواضع بتحديد")],
               ["split", translate("افصل مواضع بتحديد إلى بند جديد")],
             ] as [CountTool, string][]).map(([k, label]) => (
-              <button key={k} type="button" aria-pressed={tool === k} onClick={() => setTool(tool === k ? null : k)}>{label}</button>
+              <button
+                key={k} type="button" aria-pressed={tool === k} onClick={() => setTool(tool === k ? null : k)}
+                data-offered={props.offered?.includes(k) ? "" : undefined} title={props.offered?.includes(k) ? translate("من طرق قياس العنصر النشط") : undefined}
+              >{label}</button>
             ))}
           </div>
           {tool === "similar" && (

@@ -31,11 +31,12 @@ function mount(s: TakeoffSession) {
 }
 
 describe("the workspace's export menu", () => {
-  it("says there is nothing to export without measurements", async () => {
+  it.each([["the items schedule", "جدول بنود الحصر (Excel)"], ["the sheets' PDF", "صدّر لوحات الحصر PDF…"]])("says there is nothing to export without measurements: %s", async (_, entry) => {
     const notices = mount(await session([]));
     fireEvent.click(screen.getByTestId("tk-export"));
-    fireEvent.click(screen.getByTestId("tk-export-items"));
+    fireEvent.click(screen.getByRole("menuitem", { name: entry }));
     await waitFor(() => expect(notices).toEqual(["لا قياسات بعد لتصديرها."]));
+    expect(screen.queryByTestId("tk-pdf-dialog")).toBeNull();
   });
 
   it("reads take-offs back from an exported DXF as one step that undo takes away", async () => {

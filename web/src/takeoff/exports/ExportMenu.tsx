@@ -4,7 +4,7 @@ import { setCommandHandler } from "../measure/hooks";
 import type { Action } from "../measure/commands";
 import { translate } from "../../i18n";
 import {
-  canUnderlay, exportAllSheetsDxf, exportSchedule, exportSheetDxf, exportSheetsPdf, importDxfFiles, previewOf, printRooms, rememberPdfOptions, type ExportContext, type SheetChoice,
+  canUnderlay, exportAllSheetsDxf, NOTHING_TO_EXPORT, exportSchedule, exportSheetDxf, exportSheetsPdf, importDxfFiles, previewOf, printRooms, rememberPdfOptions, type ExportContext, type SheetChoice,
 } from "./actions";
 import { CLIENT_PRESET, PDF_OPTIONS_KEY, readPdfOptions, COLUMN_TITLES, TABLE_COLUMNS, type PdfOptions } from "./pdfLayout";
 import { Preview } from "./Preview";
@@ -42,10 +42,16 @@ export function ExportMenu({ context, onNotice }: ExportMenuProps) {
       setBusy(null);
     }
   };
+  // The sheets' dialog opens only over measurements.
+  const openPdf = () => {
+    setOpen(false);
+    if (context().session.state.meas.length) setDialog(true);
+    else onNotice(translate(NOTHING_TO_EXPORT));
+  };
   // The typed commands of the exports run the same entries of this menu.
   const entries = useRef<Partial<Record<Action, () => void>>>({});
   entries.current = {
-    export: () => (context().session.state.meas.length ? setDialog(true) : onNotice(translate("لا بنود في الحصر بعد لتُصدَّر."))),
+    export: () => openPdf(),
     openings: () => void run(() => exportSchedule(context(), "openings")),
     schedule: () => void run(() => exportSchedule(context(), "rooms")),
     roomspdf: () => void run(() => printRooms(context())),
@@ -65,7 +71,7 @@ export function ExportMenu({ context, onNotice }: ExportMenuProps) {
       {busy && <span role="status" data-testid="tk-export-busy">{busy}</span>}
       {open && (
         <ul className="tk-export-menu" role="menu">
-          <li><button type="button" role="menuitem" onClick={() => { setOpen(false); setDialog(true); }}>{translate("صدّر لوحات الحصر PDF…")}</button></li>
+          <li><button type="button" role="menuitem" onClick={openPdf}>{translate("صدّر لوحات الحصر PDF…")}</button></li>
           <li><button type="button" role="menuitem" data-testid="tk-export-items" onClick={() => void run(() => exportSchedule(context(), "items"))}>{translate("جدول بنود الحصر (Excel)")}</button></li>
           <li><button type="button" role="menuitem" onClick={() => void run(() => exportSchedule(context(), "openings"))}>{translate("جدول الأبواب والنوافذ (Excel)")}</button></li>
           <li><button type="button" role="menuitem" onClick={() => void run(() => exportSchedule(context(), "rooms"))}>{translate("جدول الغرف (Excel)")}</button></li>

@@ -11,14 +11,16 @@ import { BILL_UNITS, kindOf, str, UNIT_LABEL, type ShapeFact, type Unit } from "
 import { countsInRoom, type QtyRow } from "./rows";
 import { ItemValues } from "./ItemValues";
 import { RoomOpenings } from "../walls/RoomOpenings";
-import type { QtyTemplate } from "../../plans/formula";
+import { mostlyElongated, STAIR_TEMPLATE, type QtyTemplate } from "../../plans/formula";
+import { QtyTemplatesDialog } from "../../plans/formula/TemplatesPage";
 
-export function ItemCard({ m, rows, setField, palette, onColour, db, city, replace, shapes, onSplit, all, onSelect, onAddColour, onMove, template, onShow }: {
+export function ItemCard({ m, rows, setField, palette, onColour, db, city, replace, shapes, onSplit, all, onAddColour, onMove, template, onShow }: {
   m: Meas; rows: readonly QtyRow[]; setField: (id: string, field: string, value: unknown) => void; palette: readonly string[]; onColour: (c: string) => void;
   db: CompanyDb; city: string; replace: (m: Meas) => void; shapes: (m: Meas) => ShapeFact[]; onSplit: (m: Meas, f: ShapeFact) => void;
-  all: readonly Meas[]; onSelect: (id: string) => void; onAddColour: (c: string) => void; onMove: (m: Meas, f: ShapeFact, to: string) => void;
+  all: readonly Meas[]; onAddColour: (c: string) => void; onMove: (m: Meas, f: ShapeFact, to: string) => void;
   template?: QtyTemplate; onShow?: (page: number, box: [number, number, number, number]) => void;
 }) {
+  const [editing, setEditing] = useState(false);
   const sameKind = all.filter((x) => x.id !== m.id && x.kind === m.kind);
   const facts = shapes(m);
   const counted = kindOf(m) === "area" ? countsInRoom(m, all) : [];
@@ -79,6 +81,11 @@ export function ItemCard({ m, rows, setField, palette, onColour, db, city, repla
         </label>
       ))}
       <ItemValues m={m} rows={rows} template={template} setField={setField} />
+      {template?.id === STAIR_TEMPLATE && mostlyElongated(facts.map((f) => ({ box: { x0: f.box[0], y0: f.box[1], x1: f.box[2], y1: f.box[3] } }))) && (
+        <p className="tk-warn" role="note">{translate("يبدو أن الدرج رُسم خطوطاً، وقالبه يعدّ الدرج: أحِط كل قلبة بمستطيل في أداة العدّ ليُقرأ عدد نائماتها.")}</p>
+      )}
+      {template && <button type="button" onClick={() => setEditing(true)}>{translate("قالب الكميات «{l}»…", { l: template.label })}</button>}
+      {editing && template && <QtyTemplatesDialog initial={template.id} onClose={() => setEditing(false)} />}
       <label>
         <input type="checkbox" checked={m.own === true} onChange={(e) => setField(m.id, "own", e.target.checked ? true : undefined)} /> {translate("سعّر كميته هو أيضاً")}
       </label>
@@ -110,17 +117,6 @@ export function ItemCard({ m, rows, setField, palette, onColour, db, city, repla
                   {sameKind.map((x) => <option key={x.id} value={x.id}>{str(x.name) || x.id}</option>)}
                 </select>
               )}
-            </li>
-          ))}
-        </ul>
-      )}
-      {counted.length > 0 && (
-        <ul className="tk-room-counts" aria-label={translate("عُدّ داخل هذه الغرفة")}>
-          {counted.map(({ item, n, first }) => (
-            <li key={item.id}>
-              <button type="button" onClick={() => { onSelect(item.id); onShow?.(first.page, first.box); }}>
-                <span className="tk-swatch" style={{ background: str(item.color) || "#999" }} aria-hidden /> <bdi>{str(item.name)}</bdi> × {n}
-              </button>
             </li>
           ))}
         </ul>

@@ -181,7 +181,7 @@ export function ItemList({ session, rows, projectId, drawingKey, notify, show, s
     <ItemCard
       m={m} rows={projectRowsNow} setField={setField} palette={palette} onColour={(c) => change(recolour(meas, m.id, c, selected))} db={db} city={city}
       replace={(next) => change(meas.map((x) => (x.id === next.id ? next : x)))} shapes={shapesOf} onSplit={split} all={meas}
-      onSelect={(id) => setSelected([id])} onAddColour={addColour} onMove={moveTo} onShow={show}
+      onAddColour={addColour} onMove={moveTo} onShow={show}
       template={str(m.qt) ? templateOf(str(m.qt), (db.settings as Record<string, unknown>).qtyTemplates) : undefined}
     />
   );
@@ -378,6 +378,15 @@ export function ItemList({ session, rows, projectId, drawingKey, notify, show, s
             session.change({ tkeep: [...selected] }, "v");
             notify(translate("عُزل {n} بنداً: يظهر وحده على اللوحة وفي القائمة. «أظهر الكل» يعيد البقية.", { n: selected.length }));
           }}>{translate("اعزلها")}</button>
+          {(() => {
+            // Hidden items leave the sheet only: the list and the quantities keep them.
+            const off = selected.every((id) => meas.find((m) => m.id === id)?.hidden === true);
+            return (
+              <button type="button" onClick={() => change(meas.map((m) => (!selected.includes(m.id) ? m : off ? withField(m, "hidden", undefined) : { ...m, hidden: true })))}>
+                {off ? translate("أظهره على اللوحة") : translate("أخفه من اللوحة (يبقى في القائمة والكمية)")}
+              </button>
+            );
+          })()}
         </div>
       )}
 

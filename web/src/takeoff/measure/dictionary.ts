@@ -132,7 +132,6 @@ export const MEASURE_DICTIONARY: Readonly<Record<string, string>> = {
   "لا أشكال محددة على هذه اللوحة للنسخ.": "No selected shapes on this sheet to copy.",
   "نُسخ {n} موضعاً معدوداً إلى اللوحة {p} ({k} بنود جديدة بالدور المكتوب).": "{n} counted spots copied to sheet {p} ({k} new items with the written floor).",
   "نُسخ {n} شكلاً و{k} موضعاً معدوداً إلى اللوحة {p}: بنود جديدة محددة، حرّكها إن لم تقع على الرسم.": "{n} shapes and {k} counted spots copied to sheet {p}: new items, selected; move them if they miss the drawing.",
-  "لا بنود في الحصر بعد لتُصدَّر.": "No take-off items to export yet.",
   "الدور للنسخ": "Floor of the copies",
   "تصير النسخ بنوداً جديدة بالأسماء والإعدادات نفسها، وتبقى محددة لتحرّكها إن لم تقع على الرسم.": "The copies become new items with the same names and settings, and stay selected so you can move them if they miss the drawing.",
   "حدّد المعدود بالرسم الحر": "Select counted spots freehand",

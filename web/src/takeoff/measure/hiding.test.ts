@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { doorSwings, hiddenGeometry, hiddenTexts, shapeCopies, shapeKey, styleKey, textKey, textsInside, textStyleKey, type StyledLine } from "./hiding";
+import type { Segment } from "../../plans/vectors";
+import { doorsAmong, hiddenGeometry, hiddenTexts, shapeCopies, shapeKey, styleKey, textKey, textsInside, textStyleKey, type StyledLine } from "./hiding";
 
 const square = (x: number, y: number, s: number, key = "k"): StyledLine[] => [
   { x0: x, y0: y, x1: x + s, y1: y, key }, { x0: x + s, y0: y, x1: x + s, y1: y + s, key },
@@ -25,10 +26,18 @@ describe("hiding a shape and its copies", () => {
     expect(hiddenTexts(new Set([textKey(texts[2]!)]), texts)).toEqual([texts[2]]);
   });
 
-  it("counts door swings: curves about a door's width at the scale", () => {
-    const arc = (l: number) => ({ x0: 0, y0: 0, x1: l, y1: 0, c: [0, 0, 0, 0] });
-    // At 1:50 a point is 1.76 cm: 50 points are 0.88 m, 200 points 3.5 m.
-    expect(doorSwings([arc(50), arc(200), { x0: 0, y0: 0, x1: 50, y1: 0 }], (25.4 / 72) * 50 / 1000)).toBe(1);
-    expect(doorSwings([arc(50), arc(200)], null)).toBe(2);
+  it("counts the doors the door finder recognises: quarter arcs with a leaf from their centre, the leaf in any style", () => {
+    const K = 0.5523;
+    // A quarter arc of radius r about (x, 0), from (x + r, 0) to (x, r), and its leaf along the y axis.
+    const arc = (x: number, r: number, k = K): Segment => ({ x0: x + r, y0: 0, x1: x, y1: r, lw: 1, c: [x + r, k * r, x + k * r, r] });
+    const leaf = (x: number, r: number): Segment => ({ x0: x, y0: 0, x1: x, y1: r, lw: 1 });
+    const cases: [string, Segment[], Segment[], number][] = [
+      ["two doors, leaves among the sheet's lines", [arc(0, 50), arc(200, 40)], [leaf(0, 50), leaf(200, 40)], 2],
+      ["an arc without a leaf is no door", [arc(0, 50)], [leaf(300, 50)], 0],
+      ["a curve that is not a quarter circle is no door", [arc(0, 50, 0.3)], [leaf(0, 50)], 0],
+      ["a leaf far shorter than the radius is no door", [arc(0, 50)], [leaf(0, 20)], 0],
+      ["a straight line proposed is no door", [leaf(0, 50)], [leaf(0, 50)], 0],
+    ];
+    for (const [name, proposed, sheet, n] of cases) expect(doorsAmong(proposed, [...proposed, ...sheet]), name).toBe(n);
   });
 });

@@ -2,6 +2,8 @@
 // shape of that style and its copies, the texts of a text style, single texts inside hidden shapes, and images.
 // Each is a key in the document's `chidden`.
 import { pageTextRuns, type PdfDoc } from "../../plans/pdf";
+import { doorRadiiOf } from "../../plans/scale/doors";
+import type { Segment } from "../../plans/vectors";
 
 export interface Seg { x0: number; y0: number; x1: number; y1: number }
 export interface StyledLine extends Seg { key: string }
@@ -102,9 +104,12 @@ export function hiddenImages(keys: Iterable<string>): Seg[] {
   return out;
 }
 
-/** How many proposed lines are door swings: curves about a door's width across at the sheet's scale (any curve without one). */
-export function doorSwings(lines: readonly (Seg & { c?: unknown })[], metresPerPoint: number | null): number {
-  return lines.filter((g) => g.c !== undefined && (metresPerPoint === null || (len(g) * metresPerPoint >= 0.5 && len(g) * metresPerPoint <= 1.4))).length;
+/**
+ * How many doors the door finder recognises among the proposed lines: their quarter arcs, each with a
+ * leaf from its centre among any of the sheet's straight lines (a door's leaf is often drawn in another style).
+ */
+export function doorsAmong(proposed: readonly Segment[], sheet: readonly Segment[]): number {
+  return doorRadiiOf([...proposed.filter((g) => g.c), ...sheet.filter((g) => !g.c)]).length;
 }
 
 /** Lines at least 3 m long at the sheet's scale. */

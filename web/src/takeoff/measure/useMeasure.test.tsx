@@ -265,3 +265,20 @@ describe("the exclusion box and rooms", () => {
     expect(session.state.meas[2]).toMatchObject({ kind: "area", areas: [{ page: 1, name: "صالة" }] });
   });
 });
+
+describe("the typed QS", () => {
+  it.each([
+    ["from a project it saves the take-off, then the project", true, "حُفظ الحصر."],
+    ["outside a project it says why it cannot", false, "لا يُنفَّذ «QS» الآن: الحفظ في المشروع متاح حين يُفتح الحصر من مشروع."],
+  ])("%s", async (_name, inProject, notice) => {
+    const session = await TakeoffSession.open({ key: "tk:qs", store: memoryTakeoffs(), drawing: { pages: [1], layers: [], page: 1 } });
+    const notices: string[] = [];
+    const saveProject = vi.fn();
+    render(<Harness session={session} notices={notices} out={{ m: null }} extra={inProject ? { saveProject } : {}} />);
+    const line = screen.getByTestId("tk-command") as HTMLInputElement;
+    fireEvent.change(line, { target: { value: "QS" } });
+    await act(async () => void fireEvent.keyDown(line, { key: "Enter" }));
+    await vi.waitFor(() => expect(notices.at(-1)).toBe(notice));
+    expect(saveProject).toHaveBeenCalledTimes(inProject ? 1 : 0);
+  });
+});

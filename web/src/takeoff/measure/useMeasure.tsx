@@ -28,6 +28,7 @@ import { setHiddenLayers, setSeparators } from "../../plans/rooms";
 import { addArea, NEED_SCALE, rounded } from "./tools/finish";
 import { makeTools, type Tools } from "./tools";
 import type { MeasureContext, Press, Tool, ToolEnv } from "./tools/tool";
+import { selectionPoints } from "./selectionBox";
 import { ghostOf, Overlay } from "./Overlay";
 import { HelpList } from "./Help";
 import { LABELS_KEY, layoutLabels, readLabelOptions, type Label, type LabelOptions } from "./labels";
@@ -341,10 +342,16 @@ export function useMeasure(ctx: MeasureContext): Measure {
     ...(ctx.compare ? { compare: ctx.compare } : {}),
     ...(ctx.toggleBrowser ? { browser: ctx.toggleBrowser } : {}),
     ...(ctx.toggleLayers ? { layers: ctx.toggleLayers } : {}),
-    save: () => {
-      void session.flush().then((ok) => notify(ok ? translate("حُفظ الحصر.") : session.saveError ?? translate("تعذّر حفظ الحصر.")));
-    },
   };
+  const saveProject = ctx.saveProject;
+  if (saveProject) {
+    handlers.save = () => {
+      void session.flush().then((ok) => {
+        notify(ok ? translate("حُفظ الحصر.") : session.saveError ?? translate("تعذّر حفظ الحصر."));
+        if (ok) saveProject();
+      });
+    };
+  }
   for (const [a, t] of Object.entries(TOOL_OF)) handlers[a as Action] = () => setTool(t!);
   if (ctx.chooseElement) {
     const choose = ctx.chooseElement;
@@ -497,14 +504,12 @@ export function useMeasure(ctx: MeasureContext): Measure {
   };
 
   const zoomToSelection = () => {
-    const pts = state.meas.filter((x) => selected.includes(x.id)).flatMap((x) => [
-      ...areasOf(x).filter((s) => s.page === page).flatMap((s) => s.poly),
-      ...linesOf(x).filter((s) => s.page === page).flatMap((s) => s.pts),
-    ]);
+    const pts = selectionPoints(state.meas, state.dims, state.seps, page, { ids: selected, positions, dim: tools.select.selDim, sep: tools.select.selSep });
     if (!pts.length) return;
     const xs = pts.map((p) => p[0]), ys = pts.map((p) => p[1]);
     const w = Math.max(4, Math.max(...xs) - Math.min(...xs)), h = Math.max(4, Math.max(...ys) - Math.min(...ys));
-    const zoom = clampZoom(Math.min(ctx.viewSize.w, ctx.viewSize.h) / 1.5 / Math.max(w, h));
+    // A single counted position (its two corners) is shown at 1/7 of the view, as showing an item does.
+    const zoom = clampZoom(Math.min(ctx.viewSize.w, ctx.viewSize.h) / (pts.length <= 2 ? 7 : 1.5) / Math.max(w, h));
     ctx.setView(() => ({ zoom, cx: (Math.max(...xs) + Math.min(...xs)) / 2, cy: (Math.max(...ys) + Math.min(...ys)) / 2 }));
   };
 

@@ -1,8 +1,10 @@
 // The openings on a room's card: the drawn doors' height or ignoring them, the count items on its walls
 // ticked in or out with their sizes, and openings typed by hand.
+import { useState } from "react";
 import { translate } from "../../i18n";
 import type { Meas } from "../document";
 import { openingKind, openingSizeOf, str } from "../items/quantity";
+import { roomDoorFinder } from "./roomDoors";
 import { deriveOf, doorHeight, extrasOf, isIn, listedOf, setDoorHeight, setExtras, setListed, tick, toggleAuto, type Extra } from "./openingsEdit";
 
 function Num({ label, value, onSet }: { label: string; value: number; onSet: (v: number) => void }) {
@@ -29,6 +31,7 @@ export function RoomOpenings({ m, counted, replace }: { m: Meas; counted: readon
           {d.noAuto === true ? translate("أعد أبواب الرسم") : translate("تجاهل أبواب الرسم")} ({autos})
         </button>
       )}
+      <DoorsAgain m={m} replace={replace} />
       <ul>
         {counted.filter(({ item }) => openingKind(item) !== null || listed.some((o) => o.mid === item.id)).map(({ item, n }) => {
           const on = isIn(m, item);
@@ -62,5 +65,28 @@ export function RoomOpenings({ m, counted, replace }: { m: Meas; counted: readon
       </ul>
       <button type="button" onClick={() => replace(setExtras(m, [...extras, { name: translate("فتحة"), n: 1, w: 0.9, h: doorHeight(d), sill: 0 }]))}>{translate("أضف فتحة")}</button>
     </fieldset>
+  );
+}
+
+// The doors along the room's outline found again from the drawing, the result said beside the button.
+function DoorsAgain({ m, replace }: { m: Meas; replace: (m: Meas) => void }) {
+  const [said, setSaid] = useState<string | null>(null);
+  const find = roomDoorFinder();
+  if (!find) return null;
+  const run = async () => {
+    try {
+      const r = await find(m);
+      if ("refused" in r) return setSaid(r.refused);
+      replace(r.room);
+      setSaid(r.doors ? translate("اكتُشف {n} باب على حدود الغرفة.", { n: r.doors }) : translate("لم يُكتشف باب على حدود الغرفة."));
+    } catch {
+      setSaid(translate("تعذّر البحث عن أبواب الغرفة في الرسم."));
+    }
+  };
+  return (
+    <span>
+      <button type="button" onClick={() => void run()}>{translate("أعد خصم الأبواب المكتشفة من الرسم")}</button>
+      {said && <span role="status">{said}</span>}
+    </span>
   );
 }

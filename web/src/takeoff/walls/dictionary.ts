@@ -1,5 +1,10 @@
 // English for the texts of rooms, walls and separator lines.
 export const WALLS_DICTIONARY: Readonly<Record<string, string>> = {
+  "أعد خصم الأبواب المكتشفة من الرسم": "Deduct the doors found in the drawing again",
+  "اكتُشف {n} باب على حدود الغرفة.": "{n} doors found on the room’s outline.",
+  "لم يُكتشف باب على حدود الغرفة.": "No door found on the room’s outline.",
+  "تعذّر البحث عن أبواب الغرفة في الرسم.": "Couldn’t look for the room’s doors in the drawing.",
+  "حدّد مقياس لوحة الغرفة أولاً («قِس بُعداً معروفاً»).": "Set the scale of the room’s sheet first (“Measure a known dimension”).",
   "سُمّيت الغرفة «{n}» من المخطط، وصار نوعها «{t}» حسب اسمها. غيّره من «نوع الغرفة» إن لزم.": "The room was named “{n}” from the drawing and its type set to “{t}” from that name. Change it from “Room type” if needed.",
   "تعذّر قياس الغرفة من خطوط المخطط هنا. انقر في وسطها بعيداً عن الأثاث والكتابة، أو ارسمها بالمضلع (P).": "Couldn’t measure the room from the drawing lines here. Click in its middle away from furniture and text, or draw it with Polygon (P).",
   "هذه اللوحة ممسوحة ضوئياً (بلا خطوط رسم)، فلا تُقاس الغرفة فيها بنقرة. ارسمها بالمضلع (P).": "This sheet is scanned (it has no drawing lines), so a room can’t be measured by a click. Draw it with Polygon (P).",

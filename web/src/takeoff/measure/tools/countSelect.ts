@@ -2,10 +2,11 @@
 // polygon). The positions of the selected count item, or of every count item when none is selected.
 import { translate } from "../../../i18n";
 import type { Meas } from "../../document";
+import { hitsOf } from "../../items/quantity";
 import type { P } from "../snap";
 import { LassoTool } from "./lasso";
 import { PointsTool } from "./points";
-import { pointIn } from "./select";
+import { pointIn } from "../shapes";
 import type { Press, Snap, ToolEnv } from "./tool";
 
 export interface Position { id: string; index: number }
@@ -21,6 +22,25 @@ export function positionsIn(items: readonly Meas[], page: number, outline: reado
     });
   }
   return out;
+}
+
+/** The counted position under the pointer: inside its box grown by `tol`, the nearest centre first; excluded ones are left out. */
+export function positionAt(items: readonly Meas[], page: number, p: P, tol: number): Position | null {
+  let best: (Position & { d: number }) | null = null;
+  for (const m of items) {
+    if (m.kind !== "count" || !Array.isArray(m.hits) || m.locked === true || m.hidden === true) continue;
+    const off = new Set(Array.isArray(m.off) ? m.off : []);
+    m.hits.forEach((h, index) => {
+      const one = hitsOf({ id: m.id, hits: [h] })[0];
+      if (!one || one.page !== page || off.has(index)) return;
+      const [x0, y0, x1, y1] = one.box;
+      if (p[0] < Math.min(x0, x1) - tol || p[0] > Math.max(x0, x1) + tol || p[1] < Math.min(y0, y1) - tol || p[1] > Math.max(y0, y1) + tol) return;
+      const d = Math.hypot(p[0] - one.cx, p[1] - one.cy);
+      if (!best || d < best.d) best = { id: m.id, index, d };
+    });
+  }
+  const b = best as (Position & { d: number }) | null;
+  return b ? { id: b.id, index: b.index } : null;
 }
 
 function select(env: ToolEnv, outline: readonly P[]): void {

@@ -8,7 +8,7 @@ import { styledSegments, type StyledSegment } from "../../../plans/vectors";
 import type { Segment } from "../../../plans/vectors";
 import { metresPerPoint } from "../../document";
 import {
-  doorSwings, geometryOf, imageKey, longLines, pieces, shapeCopies, shapeKey, styledTextBoxes, styleKey, textKey, textsInside, textStyleKey,
+  doorsAmong, geometryOf, imageKey, longLines, pieces, shapeCopies, shapeKey, styledTextBoxes, styleKey, textKey, textsInside, textStyleKey,
   type Seg, type StyledLine, type TextBox,
 } from "../hiding";
 import type { P } from "../snap";
@@ -100,7 +100,7 @@ export class HideTool extends CanvasTool {
       const layer = env.ctx.layers?.find((l) => l.id === seg.oc);
       if (on.length * 2 <= all.length && layer) {
         const inside = textsInside(texts, pieces(on));
-        return this.show({ kind: "layer", layer, lines: on, mode: "style", inside, insideShape: inside, withText: false, doors: doorSwings(on, mpp) });
+        return this.show({ kind: "layer", layer, lines: on, mode: "style", inside, insideShape: inside, withText: false, doors: doorsAmong(on, all) });
       }
     }
     let styled: StyledSegment[] = [];
@@ -115,7 +115,7 @@ export class HideTool extends CanvasTool {
     const shape = shapeCopies(same, picked) ?? undefined;
     const geo = new Set(same.map(geometryOf));
     const proposed = all.filter((g) => geo.has(geometryOf(g)));
-    const doors = doorSwings(proposed, mpp);
+    const doors = doorsAmong(proposed, all);
     // The shape first when the style holds long lines (walls) or doors.
     const mode = shape && (longLines(same, mpp) > 20 || doors >= 3) ? "shape" : "style";
     this.show({

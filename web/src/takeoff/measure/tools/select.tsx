@@ -12,6 +12,7 @@ import { areasOf, linesOf } from "../items";
 import { dist, pointIn, rectPoly } from "../shapes";
 import type { P } from "../snap";
 import { ptsAttr } from "./points";
+import { positionAt } from "./countSelect";
 import { CanvasTool, type Press, type Snap } from "./tool";
 
 function nearLine(p: P, pts: readonly P[], tol: number): boolean {
@@ -62,6 +63,8 @@ export class SelectTool extends CanvasTool {
 
   private selectAt(p: P, shift: boolean): { at: number; part: "a" | "b" | "whole" } | null {
     const { state, page, zoom, drawn } = this.env;
+    const picked = this.env.positions;
+    if (!shift) this.env.setPositions([]);
     const dimHit = dimAtLabel(state.dims, page, p, zoom);
     this.selDim = dimHit;
     if (dimHit !== null) {
@@ -78,6 +81,16 @@ export class SelectTool extends CanvasTool {
       return hit;
     }
     this.selSep = null;
+    // A counted position: it and its item are selected (Shift adds), so that Delete excludes it and Shift+Z shows it.
+    const spot = positionAt(drawn, page, p, PICK_PX / zoom);
+    if (spot) {
+      const now = picked;
+      const has = now.some((q) => q.id === spot.id && q.index === spot.index);
+      const next = shift ? (has ? now.filter((q) => !(q.id === spot.id && q.index === spot.index)) : [...now, spot]) : [spot];
+      this.env.setPositions(next);
+      this.env.setSelected([...new Set(next.map((q) => q.id))]);
+      return null;
+    }
     const cands = candidatesAt(drawn, page, p, PICK_PX / zoom);
     // A click within 4 pixels of the last one keeps the place in the Tab cycle.
     const last = this.under;

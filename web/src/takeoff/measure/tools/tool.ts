@@ -49,6 +49,8 @@ export interface MeasureContext {
   layers?: readonly { id: string; name: string }[];
   /** Opens the copy of the selection to another sheet. */
   copyToSheet?: () => void;
+  /** Saves the project the take-off was opened from; absent outside a project. */
+  saveProject?: () => void;
 }
 
 export interface Snap { pt: P; kind: SnapKind | null; wallCm?: number }
