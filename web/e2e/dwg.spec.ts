@@ -40,9 +40,15 @@ test("a DWG picked on the take-off page is converted and opens with its sheets; 
   await expect(page.getByText("تحصر لمشروع:")).toBeVisible();
   await expect(page.getByTestId("tk-dwg-converter")).toHaveText("ملفات DWG تُحوَّل على جهازك بأداة LibreDWG.");
 
-  await testEndpoint(baseURL, "dialogs", [[damaged]]);
-  await page.getByTestId("tk-pick").click();
-  await expect(page.getByTestId("tk-error")).toContainText(UNCONVERTIBLE, { timeout: 30_000 });
+  // damaged, a converter killed by a signal, a converter that exits without writing: the same advice each time
+  const killed = join(folder, "مقتول.dwg"), silent = join(folder, "صامت.dwg");
+  writeFileSync(killed, "AC1032 kill\n");
+  writeFileSync(silent, "AC1032 silent\n");
+  for (const [file, name] of [[damaged, "تالف.dwg"], [killed, "مقتول.dwg"], [silent, "صامت.dwg"]]) {
+    await testEndpoint(baseURL, "dialogs", [[file]]);
+    await page.getByTestId("tk-pick").click();
+    await expect(page.getByTestId("tk-error")).toHaveText(`تعذّر فتح «${name}»: ${UNCONVERTIBLE}`, { timeout: 30_000 });
+  }
 
   await testEndpoint(baseURL, "dialogs", [[good]]);
   await page.getByTestId("tk-pick").click();

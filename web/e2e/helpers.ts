@@ -150,11 +150,11 @@ export async function splitCsvBill(page: Page, baseURL: string | undefined, fold
 
 /** Opens the count panel's similar-symbol search and drags its box over a symbol, corners given in PDF space on a
  * sheet of W x H points. */
-export async function boxSymbol(page: Page, ws: import("@playwright/test").Locator, W: number, H: number, a: [number, number], b: [number, number]) {
+export async function boxSymbol(page: Page, ws: import("@playwright/test").Locator, W: number, H: number, a: [number, number], b: [number, number], tool = "عدّ بالتشابه: أحِط برمز") {
   const canvas = ws.getByTestId("tk-canvas");
   await ws.getByRole("button", { name: "العدّ", exact: true }).click();
   const panel = ws.getByTestId("tk-count-panel");
-  await panel.getByRole("button", { name: "عدّ بالتشابه: أحِط برمز" }).click();
+  await panel.getByRole("button", { name: tool }).click();
   // page point (PDF space) -> screen point, through the fitted view
   const zoom = Number(await canvas.getAttribute("data-zoom"));
   const r = (await canvas.boundingBox())!;

@@ -97,8 +97,8 @@ wb = openpyxl.Workbook()
 ws = wb.active
 ws.title = "البنود"
 ws.append(["الرمز", "القسم", "التصنيف", "اسم البند", "المواصفات", "الوحدة", "المكوّن", "السعر", "التاريخ", "المصدر", "الجهة", "المدينة"])
-ws.append(["MS-01", "أعمال البناء", "", sys.argv[2], "", "عدد", "مواد", "3.5", "2026-11-01", "عرض مورد", sys.argv[3], "الرياض"])
-ws.append(["MS-01", "أعمال البناء", "", sys.argv[2], "", "عدد", "مكوّن غريب", "4", "2026-11-01", "عرض مورد", sys.argv[3], "الرياض"])
+ws.append(["", "أعمال البناء", "", sys.argv[2], "", "عدد", "مواد", "3.5", "2026-11-01", "عرض مورد", sys.argv[3], "الرياض"])
+ws.append(["", "أعمال البناء", "", sys.argv[2], "", "عدد", "مكوّن غريب", "4", "2026-11-01", "عرض مورد", sys.argv[3], "الرياض"])
 wb.save(sys.argv[1])
 `, file, block, supplier]);
 
@@ -167,8 +167,8 @@ test("an item's price analysis saved as a template is offered to another item an
 
 test("an item's suppliers are compared cheapest first, and the one chosen is what pricing takes until released", async ({ page }) => {
   const stamp = Date.now();
-  const cheap = `مصنع البلاط الوطني ${stamp}`;
-  const dear = `معرض السيراميك الحديث ${stamp}`;
+  const cheap = `مصنع الفلين الوطني ${stamp}`;
+  const dear = `معرض العوازل الحديث ${stamp}`;
   await openFromPalette(page, "الموردون");
   for (const name of [cheap, dear]) {
     await page.locator(".parties-page .page-head").getByRole("button", { name: "إضافة" }).click();
@@ -178,7 +178,8 @@ test("an item's suppliers are compared cheapest first, and the one chosen is wha
     await expect(party).toHaveCount(0);
   }
   await openFromPalette(page, "مكتبة الأسعار");
-  const item = await newItem(page, `بلاط بورسلين 60×60 ${stamp}`);
+  // The library outlives the test: the item is named so that no other test's line is matched to it.
+  const item = await newItem(page, `ألواح فلين للصوت ${stamp}`);
   for (const [party, price, date] of [[cheap, "100", day(20)], [dear, "112", day(2)]] as const) {
     await item.getByRole("button", { name: "إضافة سعر" }).click();
     const entry = page.getByRole("dialog").last();

@@ -177,7 +177,7 @@ test("matching again against the library after it grew: a lost connection is tol
 });
 
 test("a market estimate made for another city is marked for review and estimated again for the project's city", async ({ page, baseURL }) => {
-  const description = "بلاط بورسلين 60×60 للأرضيات";
+  const description = `زجاج سيكوريت 10 مم للواجهات ${Date.now()}`;
   const today = new Date().toISOString().slice(0, 10);
   const marketRef = { covers: "materials", low: 70, mid: 80, high: 90, date: today, city: "جدة", sources: 1, estimated: true, forDesc: description, note: "تقدير بالذكاء الاصطناعي · من التسعير" };
   const id = await openPricing(page, baseURL, `تقدير لمدينة أخرى ${Date.now()}`, [{ id: "r1", division: "finishes", description, unit: "م²", qty: 100, rates: zero, marketRef }]);

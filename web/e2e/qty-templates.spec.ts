@@ -72,7 +72,7 @@ test("the price library's menu leads to the import of supplier offers", async ({
 test("the designer opens from the settings and the palette; formulas are built from the insert bar and previewed", async ({ page }) => {
   await page.getByRole("tab", { name: "الرئيسية" }).click();
   await openFromPalette(page, "الإعدادات");
-  await page.getByRole("button", { name: "افتح مصمم قوالب الكميات" }).click();
+  await page.getByRole("button", { name: "قوالب الكميات…" }).click();
   const editor = page.getByRole("dialog", { name: "قوالب الكميات" });
   await expect(editor).toBeVisible();
 

@@ -113,12 +113,6 @@ function SettingsScreen({ go }: PageProps) {
         </Field>
       </fieldset>
 
-      <fieldset className="panel">
-        <legend>{translate("قوالب الكميات")}</legend>
-        <p className="muted">{translate("رسمة واحدة تُخرج عدة بنود بمعادلاتها (جدار: لياسة ودهان ووزرة). يستعملها كل مهندسي الشركة")}</p>
-        <button type="button" className="btn" onClick={() => go({ page: "qty-templates" })}>{translate("افتح مصمم قوالب الكميات")}</button>
-      </fieldset>
-
       <Templates settings={db.settings} onDelete={(id) => tick({ customTemplates: customTemplates(current().settings).filter((t) => t.id !== id) })} />
       <QuoteTemplate />
       <DataSection setNote={setNote} />

@@ -56,5 +56,4 @@ export const SETTINGS_DICTIONARY: Readonly<Record<string, string>> = {
   "نسخ المخططات للمقارنة: {n} مخططاً، {mb} م.ب": "Drawing copies for comparison: {n} drawings, {mb} MB",
   "نسخة احتياطية JSON": "JSON backup",
   "يظهر أسفل عرض السعر في خانة الختم. صوّر الختم على ورق أبيض، ويزيل البرنامج الخلفية البيضاء.": "Shown at the bottom of the quotation in the stamp box. Photograph the stamp on white paper; the program removes the white background.",
-  "افتح مصمم قوالب الكميات": "Open the quantity template designer",
 };
