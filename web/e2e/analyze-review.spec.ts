@@ -9,9 +9,13 @@ import { join } from "node:path";
 import { python } from "../src/plans/cad/testFixtures";
 import { makePdf, text } from "../src/plans/testing/pdfFixtures";
 import { expect, test, testEndpoint } from "./fixtures";
+import ExcelJS from "exceljs";
+import { billWithPictures, PICTURE_ROWS, png } from "../src/boq/testing/pictureBill";
+import { PH, threeRooms, X, Y } from "./plans/roomSheets";
 import { DXF_SCRIPT } from "./dxfPlans";
-import { openPage, pickOnAnalyze, storedDb } from "./helpers";
+import { openPage, storedDb } from "./helpers";
 import { fake } from "./service";
+import { openAnalyze, pickOnAnalyze, pickPdfPages } from "./analyzeSteps";
 
 let folder = "";
 let problems: string[] = [];
@@ -35,18 +39,7 @@ test("a PDF set's two readings of the doors are paired, rows are edited, and acc
   await fake("uninject");
   await fake("clear-requests");
 
-  await page.getByRole("button", { name: "مشروع جديد", exact: true }).first().click();
-  const dialog = page.getByRole("dialog");
-  await dialog.getByLabel("اسم المشروع").fill(`مصدر التحليل ${Date.now()}`);
-  await dialog.getByRole("button", { name: "أنشئ المشروع" }).click();
-  await expect(dialog).toHaveCount(0);
-  await page.getByRole("button", { name: "أضف بنوداً" }).click();
-  await page.getByRole("menuitem", { name: "حصر بالذكاء الاصطناعي من المخططات" }).click();
-  await page.getByTestId("ai-start-page").getByRole("button", { name: "اختر ملف الرسم مباشرة" }).click();
-  await testEndpoint(baseURL, "dialogs", [[pdf]]);
-  await page.getByTestId("an-pick").click();
-  const pages = page.getByTestId("an-pages");
-  await expect(pages.locator("tbody tr")).toHaveCount(3, { timeout: 30_000 });
+  const pages = await pickPdfPages(page, baseURL, "مصدر التحليل", pdf, 3);
   for (const n of [1, 2]) await pages.getByRole("checkbox", { name: `صفحة ${n}` }).check();
   await pages.getByRole("checkbox", { name: "صفحة 3" }).uncheck();
   await page.getByTestId("an-takeoff").click();
@@ -94,21 +87,120 @@ test("a PDF set's two readings of the doors are paired, rows are edited, and acc
   expect(problems).toEqual([]);
 });
 
+test("a PDF bill's analysed items are matched back to its rows, so each row's picture reaches its accepted line", async ({ page, baseURL }) => {
+  const bill = join(folder, "جدول مصور.pdf");
+  writeFileSync(bill, await billWithPictures());
+  await fake("uninject");
+  await openAnalyze(page, "جدول مصور");
+  await page.getByTestId("an-bill-mode").check();
+  await page.getByTestId("an-bill-here").check();
+  await testEndpoint(baseURL, "dialogs", [[bill]]);
+  await page.getByTestId("an-pick").click();
+  await expect(page.getByTestId("an-boq")).toContainText("في الجدول 6 بنود.", { timeout: 30_000 });
+  await page.getByTestId("an-send").click();
+  await expect(page.getByTestId("an-review-table").locator("tbody tr")).toHaveCount(6, { timeout: 30_000 });
+  await page.getByTestId("an-target").selectOption("");
+  const name = `جدول بالصور ${Date.now()}`;
+  await page.getByRole("textbox", { name: "اسم المشروع" }).fill(name);
+  await page.getByTestId("an-accept").click();
+  type Line = { code: string; description: string; img?: string };
+  let lines: Line[] = [];
+  await expect.poll(async () => (lines = (await storedDb<{ projects: { name: string; lines: Line[] }[] }>(page)).projects.find((p) => p.name === name)?.lines ?? []).length, { timeout: 10_000 }).toBe(6);
+  // The last row has no picture; every other line has its own row's, not the logo.
+  const byCode = new Map(lines.map((l) => [l.code, l]));
+  expect(PICTURE_ROWS.map(([code]) => [byCode.get(code)?.description, /^data:image\/jpeg;base64,/.test(byCode.get(code)?.img ?? "")])).toEqual(PICTURE_ROWS.map(([, text], i) => [text, i !== 5]));
+  expect(new Set(lines.map((l) => l.img).filter(Boolean)).size).toBe(5);
+  expect(problems).toEqual([]);
+});
+
+test("a workbook bill's embedded picture reaches the accepted line of its row", async ({ page, baseURL }) => {
+  const bill = join(folder, "أدوات صحية.xlsx");
+  const wb = new ExcelJS.Workbook();
+  const ws = wb.addWorksheet("البنود");
+  ws.addRow(["الوصف", "الوحدة", "الكمية"]);
+  ws.addRow(["مغسلة سيراميك بقاعدة", "عدد", 6]);
+  ws.addRow(["خلاط مياه للمغسلة", "عدد", 6]);
+  // The picture stands beside the first item (the sheet's second row).
+  ws.addImage(wb.addImage({ buffer: Buffer.from(png(0, 80, 200, 8)) as never, extension: "png" }), { tl: { col: 3, row: 1 }, ext: { width: 40, height: 40 } });
+  await wb.xlsx.writeFile(bill);
+  await fake("uninject");
+  await pickOnAnalyze(page, baseURL, bill, "جدول بالصور");
+  await expect(page.getByTestId("an-boq").getByTestId("an-send")).toBeVisible({ timeout: 30_000 });
+  await page.getByTestId("an-send").click();
+  await expect(page.getByTestId("an-review-table").locator("tbody tr")).toHaveCount(2, { timeout: 30_000 });
+  await page.getByTestId("an-target").selectOption("");
+  const name = `صور الجدول ${Date.now()}`;
+  await page.getByRole("textbox", { name: "اسم المشروع" }).fill(name);
+  await page.getByTestId("an-accept").click();
+  type Line = { description: string; img?: string };
+  let lines: Line[] = [];
+  await expect.poll(async () => (lines = (await storedDb<{ projects: { name: string; lines: Line[] }[] }>(page)).projects.find((p) => p.name === name)?.lines ?? []).length, { timeout: 10_000 }).toBe(2);
+  expect(lines.map((l) => [l.description, /^data:image\/jpeg;base64,/.test(l.img ?? "")])).toEqual([["مغسلة سيراميك بقاعدة", true], ["خلاط مياه للمغسلة", false]]);
+  expect(problems).toEqual([]);
+});
+
+test("a zone is measured on its sheet by tracing the room from its walls, which fills its finishes and checks a typed area", async ({ page, baseURL }) => {
+  const pdf = join(folder, "مسقط المجلس.pdf");
+  // Three rooms at 1:100; the first is 4 × 3 m.
+  writeFileSync(pdf, await makePdf([{ content: threeRooms() + text("GROUND FLOOR PLAN", 300, 580, 12), size: [600, PH] }]));
+  await fake("uninject");
+  const pages = await pickPdfPages(page, baseURL, "قياس الغرف", pdf, 1);
+  await pages.getByRole("textbox", { name: "منطقة صفحة 1" }).fill("المجلس");
+  await page.getByRole("checkbox", { name: "أرسل الصفحات صوراً من هذا الجهاز" }).check();
+  await page.getByTestId("an-takeoff").click();
+  const rooms = page.getByTestId("an-room-table");
+  await expect(rooms.locator("tr[data-zone=المجلس]")).toBeVisible({ timeout: 30_000 });
+
+  await rooms.getByRole("button", { name: "قِس المجلس على اللوحة" }).click();
+  const dialog = page.getByRole("dialog");
+  const sheetShown = dialog.getByTestId("an-trace-page");
+  await expect(sheetShown).toBeVisible({ timeout: 15_000 });
+  const box = (await sheetShown.boundingBox())!;
+  // A click inside the first room (the page is 600 points square, measured from its top left).
+  await page.mouse.click(box.x + (X(2) / 600) * box.width, box.y + (Y(1.5) / PH) * box.height);
+  await expect(dialog.getByTestId("an-trace-result")).toBeVisible({ timeout: 15_000 });
+  const [area, perim] = ((await dialog.getByTestId("an-trace-result").textContent()) ?? "").match(/[\d.]+/g)!.map(Number);
+  expect(area).toBeGreaterThan(11);
+  expect(area).toBeLessThanOrEqual(12);
+  expect(perim).toBeGreaterThan(13);
+  expect(perim).toBeLessThanOrEqual(14.1);
+  await dialog.getByRole("button", { name: "استعمل القياس" }).click();
+  await expect(dialog).toHaveCount(0);
+  const row = rooms.locator("tr[data-zone=المجلس]");
+  await expect(row.getByRole("textbox", { name: "المجلس المساحة (م²)" })).toHaveValue(area!.toFixed(2));
+  await expect(row.getByTestId("an-room-measured")).toHaveText("مقيسة على اللوحة");
+  // The measured floor reaches its row, trusted as a measure on the drawing.
+  await rooms.getByTestId("an-room-apply").click();
+  const floor = page.getByTestId("an-review-table").locator('tr[data-key="rm-المجلس-floor"]');
+  await expect(floor.getByRole("textbox", { name: "الكمية" })).toHaveValue(String(area));
+  await expect(floor).toContainText("ثقة 70٪");
+  // A rectangle dragged over the second room (5 × 3 m) gives l × w and 2 (l + w).
+  await rooms.getByRole("button", { name: "قِس المجلس على اللوحة" }).click();
+  await expect(sheetShown).toBeVisible({ timeout: 15_000 });
+  const at = async (x: number, y: number) => {
+    const b = (await sheetShown.boundingBox())!;
+    return [b.x + (X(x) / 600) * b.width, b.y + (Y(y) / PH) * b.height] as const;
+  };
+  await page.mouse.move(...(await at(4, 0)));
+  await page.mouse.down();
+  await page.mouse.move(...(await at(9, 3)), { steps: 5 });
+  await page.mouse.up();
+  const [boxArea, boxPerim] = ((await dialog.getByTestId("an-trace-result").textContent()) ?? "").match(/[\d.]+/g)!.map(Number);
+  expect(boxArea).toBeCloseTo(15, 0);
+  expect(boxPerim).toBeCloseTo(16, 0);
+  await dialog.getByRole("button", { name: "استعمل القياس" }).click();
+  await expect(row.getByRole("textbox", { name: "المجلس المحيط (م)" })).toHaveValue(boxPerim!.toFixed(2));
+  // An area typed far from the measured one is questioned.
+  await row.getByRole("textbox", { name: "المجلس المساحة (م²)" }).fill("400");
+  await expect(row).toContainText(`المساحة المدخلة تبعد أكثر من 10٪ عن قراءة الموقع (${boxArea} م²).`);
+  expect(problems).toEqual([]);
+});
 
 test("the rooms to take off are given in words: the room table keeps those the instruction names and fills their finishes", async ({ page, baseURL }) => {
   const dxf = join(folder, "شقة.dxf");
   execFileSync(python, ["-c", DXF_SCRIPT, dxf]);
   await fake("uninject");
-  await page.getByRole("button", { name: "مشروع جديد", exact: true }).first().click();
-  const dialog = page.getByRole("dialog");
-  await dialog.getByLabel("اسم المشروع").fill(`غرف ${Date.now()}`);
-  await dialog.getByRole("button", { name: "أنشئ المشروع" }).click();
-  await expect(dialog).toHaveCount(0);
-  await page.getByRole("button", { name: "أضف بنوداً" }).click();
-  await page.getByRole("menuitem", { name: "حصر بالذكاء الاصطناعي من المخططات" }).click();
-  await page.getByTestId("ai-start-page").getByRole("button", { name: "اختر ملف الرسم مباشرة" }).click();
-  await testEndpoint(baseURL, "dialogs", [[dxf]]);
-  await page.getByTestId("an-pick").click();
+  await pickOnAnalyze(page, baseURL, dxf, "غرف");
   await expect(page.getByTestId("an-plan")).toBeVisible({ timeout: 30_000 });
   await page.getByTestId("an-send").click();
 
@@ -134,14 +226,7 @@ test("the rooms to take off are given in words: the room table keeps those the i
 test("a drawing dragged onto the analyze screen is read there as a chosen one", async ({ page }) => {
   const dxf = join(folder, "مسحوب.dxf");
   execFileSync(python, ["-c", DXF_SCRIPT, dxf]);
-  await page.getByRole("button", { name: "مشروع جديد", exact: true }).first().click();
-  const dialog = page.getByRole("dialog");
-  await dialog.getByLabel("اسم المشروع").fill(`سحب التحليل ${Date.now()}`);
-  await dialog.getByRole("button", { name: "أنشئ المشروع" }).click();
-  await expect(dialog).toHaveCount(0);
-  await page.getByRole("button", { name: "أضف بنوداً" }).click();
-  await page.getByRole("menuitem", { name: "حصر بالذكاء الاصطناعي من المخططات" }).click();
-  await page.getByTestId("ai-start-page").getByRole("button", { name: "اختر ملف الرسم مباشرة" }).click();
+  await openAnalyze(page, "سحب التحليل");
   const screen = page.getByTestId("an-page");
   const box = (await screen.boundingBox())!;
   const at = { x: box.x + box.width / 2, y: box.y + Math.min(box.height / 2, 200) };

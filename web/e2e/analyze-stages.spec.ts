@@ -9,6 +9,7 @@ import { layeredPlan } from "../src/takeoff/aiinputs/testPlans";
 import { expect, test, testEndpoint } from "./fixtures";
 import { newProjectId, openPage, storedDb } from "./helpers";
 import { fake } from "./service";
+import { openAnalyze, pickPdfPages, sentBodies } from "./analyzeSteps";
 
 let folder = "";
 let problems: string[] = [];
@@ -22,26 +23,6 @@ test.beforeEach(async ({ page }) => {
 
 test.afterEach(() => rmSync(folder, { recursive: true, force: true }));
 
-type Logged = { method: string; path: string; body: string | null };
-const bodies = async (path: string) => ((await fake("requests")) as { requests: Logged[] }).requests
-  .filter((r) => r.method === "POST" && r.path === `/api/desktop/v1${path}`)
-  .map((r) => JSON.parse(Buffer.from(r.body!, "latin1").toString("utf8")) as Record<string, unknown>);
-
-// To the analyze screen through the project's add menu and the AI start screen (left there when `start`).
-async function openAnalyze(page: import("@playwright/test").Page, start = false) {
-  await page.getByRole("button", { name: "مشروع جديد", exact: true }).first().click();
-  const dialog = page.getByRole("dialog");
-  await dialog.getByLabel("اسم المشروع").fill(`مراحل ${Date.now()}`);
-  await dialog.getByRole("button", { name: "أنشئ المشروع" }).click();
-  await expect(dialog).toHaveCount(0);
-  await page.getByRole("button", { name: "أضف بنوداً" }).click();
-  await page.getByRole("menuitem", { name: "حصر بالذكاء الاصطناعي من المخططات" }).click();
-  await expect(page.getByTestId("ai-start-page")).toBeVisible();
-  if (start) return;
-  await page.getByTestId("ai-start-page").getByRole("button", { name: "اختر ملف الرسم مباشرة" }).click();
-  await expect(page.getByTestId("an-page")).toBeVisible();
-}
-
 const sheet = (title: string, more = "") => ({ content: "2 w 100 100 m 900 100 l 900 700 l 100 700 l h S " + text(title, 650, 60, 16) + more });
 
 test("sheet details corrected before sending set the stages, each stage goes as its own PDF with two readings, and the readings are reconciled", async ({ page, baseURL }) => {
@@ -50,11 +31,7 @@ test("sheet details corrected before sending set the stages, each stage goes as 
     sheet("GROUND FLOOR PLAN", text("ROOM 1", 300, 300, 10)), sheet("PLAN 2", text("ROOM 2", 300, 300, 10)),
     sheet("SECTION A-A", text("CEILING LEVEL +3.20", 300, 300, 10) + text("FFL +0.00", 300, 200, 10) + text("PARAPET LEVEL +9.50", 300, 400, 10)),
   ]));
-  await openAnalyze(page);
-  await testEndpoint(baseURL, "dialogs", [[pdf]]);
-  await page.getByTestId("an-pick").click();
-  const pages = page.getByTestId("an-pages");
-  await expect(pages.locator("tbody tr")).toHaveCount(3, { timeout: 30_000 });
+  const pages = await pickPdfPages(page, baseURL, "مراحل", pdf, 3);
   for (const n of [1, 2]) await pages.getByRole("checkbox", { name: `صفحة ${n}` }).check();
   await pages.getByRole("checkbox", { name: "صفحة 3" }).uncheck();
   // The second sheet's title says nothing of its floor: the user sets it, then gives the first a zone.
@@ -72,9 +49,9 @@ test("sheet details corrected before sending set the stages, each stage goes as 
   await expect(page.getByTestId("an-review")).toBeVisible({ timeout: 30_000 });
 
   // Two requests, one a stage, each its own one-page PDF asking two models; no job was started.
-  const sent = await bodies("/analyze/pdf");
+  const sent = await sentBodies("/analyze/pdf");
   expect(sent).toHaveLength(2);
-  expect((await bodies("/analyze/takeoff"))).toHaveLength(0);
+  expect((await sentBodies("/analyze/takeoff"))).toHaveLength(0);
   const byLead = (lead: string) => sent.find((b) => String(b.description).startsWith(lead))!;
   const zone = byLead("المرحلة 1 من 2: المنطقة «المجلس»");
   const floor = byLead("المرحلة 2 من 2: الدور الأول");
@@ -110,14 +87,14 @@ test("a lone floor plan sent as images is cut where it crosses the fewest short 
   let band = "";
   for (let y = 200; y <= 600; y += 20) band += `545 ${y} m 645 ${y} l S `;
   writeFileSync(pdf, await makePdf([sheet("GROUND FLOOR PLAN", band + text("MAJLIS 5.00x4.00", 300, 300, 10))]));
-  await openAnalyze(page);
+  await openAnalyze(page, "مراحل");
   await testEndpoint(baseURL, "dialogs", [[pdf]]);
   await page.getByTestId("an-pick").click();
   await expect(page.getByTestId("an-pages").locator("tbody tr")).toHaveCount(1, { timeout: 30_000 });
   await page.getByRole("checkbox", { name: "أرسل الصفحات صوراً من هذا الجهاز" }).check();
   await page.getByTestId("an-takeoff").click();
   await expect(page.getByTestId("an-review")).toBeVisible({ timeout: 30_000 });
-  const [body] = await bodies("/analyze/pdf");
+  const [body] = await sentBodies("/analyze/pdf");
   const sheets = body!.image_sheets as { part: string; crop: { x: number; w: number } }[];
   expect(sheets.map((s) => s.part)).toEqual(["1/4", "2/4", "3/4", "4/4"]);
   // The band spans x 545 to 645: the cut falls just past it at 645.3 (not at the middle, 595.3), the right
@@ -131,15 +108,41 @@ test("a lone floor plan sent as images is cut where it crosses the fewest short 
   expect(problems).toEqual([]);
 });
 
+test("a self-checking take-off of pages already read once asks only the other model and reconciles the two readings", async ({ page, baseURL }) => {
+  const pdf = join(folder, "مسقط المجلس.pdf");
+  writeFileSync(pdf, await makePdf([sheet("GROUND FLOOR PLAN", text("MAJLIS 5.00x4.00", 300, 300, 10))]));
+  await openAnalyze(page, "مراحل");
+  const run = async (twoReadings: boolean) => {
+    await testEndpoint(baseURL, "dialogs", [[pdf]]);
+    await page.getByTestId("an-pick").click();
+    await expect(page.getByTestId("an-pages").locator("tbody tr")).toHaveCount(1, { timeout: 30_000 });
+    await page.getByRole("checkbox", { name: "أرسل الصفحات صوراً من هذا الجهاز" }).check();
+    if (twoReadings) await page.getByRole("checkbox", { name: "حصر ذاتي التحقق بقراءتين" }).check();
+    await page.getByTestId("an-takeoff").click();
+    await expect(page.getByTestId("an-review")).toBeVisible({ timeout: 30_000 });
+  };
+  // The first run is read by one model; the same page chosen again with two readings asks the other alone.
+  await run(false);
+  const [plain] = await sentBodies("/analyze/pdf");
+  expect(plain!.precise).toBeUndefined();
+  await fake("clear-requests");
+  await run(true);
+  const sent = await sentBodies("/analyze/pdf");
+  expect(sent).toHaveLength(1);
+  expect(sent[0]).toMatchObject({ precise: true, providers: ["anthropic"] });
+  // The cached reading and the new one are reconciled: the paint agrees, only the second saw the wallpaper.
+  await expect(page.getByTestId("an-summary")).toContainText("حصر AI بقراءتين: اتفقتا في");
+  const table = page.getByTestId("an-review-table");
+  await expect(table.locator("tbody tr", { hasText: "ورق جدران للمجلس" }).locator("td[title]")).toHaveAttribute("title", /^ذكره نموذج واحد فقط\./);
+  await expect(table.locator("tbody tr", { hasText: "دهان جدران داخلية" })).toContainText("ثقة 95٪");
+  expect(problems).toEqual([]);
+});
+
 test("a structural sheet read on the screen gives structural items from the typed thickness and rate, and the service's repeats without quantity are dropped", async ({ page, baseURL }) => {
   const pdf = join(folder, "إنشائي.pdf");
   const marks = text("F1 2.00x2.00", 200, 500) + text("F1 2.00x2.00", 400, 500) + text("F2 2.00x2.00", 600, 500) + text("SCALE 1:100", 650, 40);
   writeFileSync(pdf, await makePdf([sheet("FOUNDATION PLAN", marks), sheet("GROUND FLOOR PLAN")]));
-  await openAnalyze(page);
-  await testEndpoint(baseURL, "dialogs", [[pdf]]);
-  await page.getByTestId("an-pick").click();
-  const pages = page.getByTestId("an-pages");
-  await expect(pages.locator("tbody tr")).toHaveCount(2, { timeout: 30_000 });
+  const pages = await pickPdfPages(page, baseURL, "مراحل", pdf, 2);
   for (const n of [1, 2]) await pages.getByRole("checkbox", { name: `صفحة ${n}` }).check();
   const panel = page.getByTestId("an-structure");
   await expect(panel.getByRole("combobox", { name: "نوع اللوحة الإنشائية 1" })).toHaveValue("foundation");
@@ -164,12 +167,12 @@ test("a structural sheet read on the screen gives structural items from the type
   await expect(table.locator("tr[data-key^='fake-known-']")).toHaveCount(0);
   await expect(page.getByTestId("an-review")).toContainText("حذف البرنامج 3 بنود كرره التحليل دون كمية");
   // The job carried the structural items as known items and as the body's structure.
-  const [job] = await bodies("/analyze/takeoff");
+  const [job] = await sentBodies("/analyze/takeoff");
   const sentItems = (job!.structure as { scale: number; items: { key: string; qty: number | null }[] });
   expect(sentItems.scale).toBe(100);
   expect(sentItems.items.map((i) => [i.key, i.qty])).toEqual([["st-pc-1", 1.45], ["st-ft-1", 7.2], ["st-rft-1", 0.65]]);
   expect((job!.known_items as { key: string }[]).map((i) => i.key)).toEqual(["st-pc-1", "st-ft-1", "st-rft-1"]);
-  const [reading] = await bodies("/analyze/structure");
+  const [reading] = await sentBodies("/analyze/structure");
   expect(reading).toMatchObject({ pages: [{ page: 1, kind: "foundation", title: "FOUNDATION PLAN" }] });
   expect(problems).toEqual([]);
 });
@@ -179,7 +182,7 @@ test("a project folder's subfolders become zones named from the sheets' title bl
   for (const z of ["Z1", "Z2"]) mkdirSync(join(project, z), { recursive: true });
   writeFileSync(join(project, "Z1", "جناح.pdf"), await makePdf([sheet("FURNITURE LAYOUT"), sheet("FLOORING PLAN")]));
   writeFileSync(join(project, "Z2", "مجلس.pdf"), await makePdf([sheet("FURNITURE LAYOUT")]));
-  await openAnalyze(page, true);
+  await openAnalyze(page, "مراحل", true);
   const start = page.getByTestId("ai-start");
   await testEndpoint(baseURL, "dialogs", [project]);
   await start.getByRole("button", { name: /مجلد مشروع/ }).click();
@@ -190,7 +193,7 @@ test("a project folder's subfolders become zones named from the sheets' title bl
   await expect(pages.getByRole("textbox", { name: "منطقة صفحة 1" })).toHaveValue("المجلس");
   await expect(pages.getByRole("textbox", { name: "منطقة صفحة 2" })).toHaveValue("المجلس");
   await expect(pages.getByRole("textbox", { name: "منطقة صفحة 3" })).toHaveValue("غرفة الطعام");
-  const [titles] = await bodies("/analyze/titles");
+  const [titles] = await sentBodies("/analyze/titles");
   expect((titles!.images as { id: string; image: string }[]).map((i) => [i.id, i.image.slice(0, 23)])).toEqual([
     ["2a", "data:image/jpeg;base64,"], ["2b", "data:image/jpeg;base64,"], ["3a", "data:image/jpeg;base64,"], ["3b", "data:image/jpeg;base64,"],
   ]);
@@ -201,13 +204,13 @@ test("a project folder's subfolders become zones named from the sheets' title bl
   await fake("clear-requests");
   await page.getByRole("tab", { name: "الرئيسية" }).click();
   // This time by the analyze screen's own way back to the start screen.
-  await openAnalyze(page);
+  await openAnalyze(page, "مراحل");
   await page.getByTestId("an-to-start").click();
   await testEndpoint(baseURL, "dialogs", [project]);
   await page.getByTestId("ai-start").getByRole("button", { name: /مجلد مشروع/ }).click();
   await expect(page.getByTestId("an-zone-note")).toBeVisible({ timeout: 30_000 });
   await expect(page.getByTestId("an-pages").getByRole("textbox", { name: "منطقة صفحة 3" })).toHaveValue("غرفة الطعام");
-  expect(await bodies("/analyze/titles")).toHaveLength(0);
+  expect(await sentBodies("/analyze/titles")).toHaveLength(0);
   expect(problems).toEqual([]);
 });
 
@@ -218,7 +221,7 @@ test("in bill mode a PDF table can be read on this computer: no reading service,
   const table = row(["Item", "Description", "Unit", "Qty"], 720) + row(["1", "Excavation for footings", "m3", "120"], 680)
     + row(["2", "Backfill with clean soil", "m3", "40"], 650) + row(["3", "Blockwork 20 cm", "m2", "310"], 620);
   writeFileSync(pdf, await makePdf([{ content: table, size: [595, 842] }, { content: "", size: [595, 842] }]));
-  await openAnalyze(page);
+  await openAnalyze(page, "مراحل");
   await page.getByTestId("an-bill-mode").check();
   await page.getByTestId("an-bill-here").check();
   await testEndpoint(baseURL, "dialogs", [[pdf]]);
@@ -226,10 +229,10 @@ test("in bill mode a PDF table can be read on this computer: no reading service,
   const boq = page.getByTestId("an-boq");
   await expect(boq).toContainText("في الجدول 3 بنود.", { timeout: 30_000 });
   await expect(boq.getByTestId("an-boq-empty")).toHaveText("صفحات بلا نص: 2");
-  expect(await bodies("/boq/read")).toHaveLength(0);
+  expect(await sentBodies("/boq/read")).toHaveLength(0);
   await boq.getByTestId("an-send").click();
   await expect(page.getByTestId("an-review")).toBeVisible({ timeout: 30_000 });
-  const [sent] = await bodies("/analyze/boq");
+  const [sent] = await sentBodies("/analyze/boq");
   expect((sent!.rows as { description: string; unit: string; quantity: number }[]).map((r) => [r.description, r.unit, r.quantity])).toEqual([
     ["Excavation for footings", "m3", 120], ["Backfill with clean soil", "m3", 40], ["Blockwork 20 cm", "m2", 310],
   ]);
@@ -258,11 +261,7 @@ test("a bill added on the project's files page is analysed into that project and
 test("the drawing part chosen on a layered plan limits its census, whose facts and symbols sheet go with the page images", async ({ page, baseURL }) => {
   const pdf = join(folder, "مخطط الأثاث.pdf");
   writeFileSync(pdf, await layeredPlan(text("FURNITURE LAYOUT PLAN", 250, 380, 12)));
-  await openAnalyze(page);
-  await testEndpoint(baseURL, "dialogs", [[pdf]]);
-  await page.getByTestId("an-pick").click();
-  const pages = page.getByTestId("an-pages");
-  await expect(pages.locator("tbody tr")).toHaveCount(1, { timeout: 30_000 });
+  const pages = await pickPdfPages(page, baseURL, "مراحل", pdf, 1);
   await pages.getByRole("checkbox", { name: "صفحة 1" }).check();
   // The part from 30 % of the width: two chairs and the double door stay outside it.
   await pages.getByRole("button", { name: "جزء صفحة 1" }).click();
@@ -281,7 +280,7 @@ test("the drawing part chosen on a layered plan limits its census, whose facts a
   await page.getByRole("checkbox", { name: "أرسل الصفحات صوراً من هذا الجهاز" }).check();
   await page.getByTestId("an-takeoff").click();
   await expect(page.getByTestId("an-review")).toBeVisible({ timeout: 30_000 });
-  const [body] = await bodies("/analyze/pdf");
+  const [body] = await sentBodies("/analyze/pdf");
   const deep = body!.deep as { types: { id: string; layer: string; count: number }[]; pages: { page: number; doors: number }[] };
   expect(deep.types.map((t) => [t.id, t.layer, t.count])).toEqual([["A", "A-FURN", 1]]);
   expect(deep.pages.map((p) => [p.page, p.doors])).toEqual([[1, 1]]);
@@ -295,19 +294,15 @@ test("the drawing part chosen on a layered plan limits its census, whose facts a
 test("the whole chosen set goes in one request read as one project, and the missing-item search gets its row in the summary", async ({ page, baseURL }) => {
   const pdf = join(folder, "مشروع واحد.pdf");
   writeFileSync(pdf, await makePdf([sheet("GROUND FLOOR PLAN"), sheet("SECTION A-A"), sheet("FIRST FLOOR PLAN")]));
-  await openAnalyze(page);
-  await testEndpoint(baseURL, "dialogs", [[pdf]]);
-  await page.getByTestId("an-pick").click();
-  const pages = page.getByTestId("an-pages");
-  await expect(pages.locator("tbody tr")).toHaveCount(3, { timeout: 30_000 });
+  const pages = await pickPdfPages(page, baseURL, "مراحل", pdf, 3);
   for (const n of [1, 3]) await pages.getByRole("checkbox", { name: `صفحة ${n}` }).check();
   await pages.getByRole("checkbox", { name: "صفحة 2" }).uncheck();
   await page.getByRole("checkbox", { name: "حلّل اللوحات كلها في طلب واحد كمشروع واحد" }).check();
   await page.getByTestId("an-takeoff").click();
   await expect(page.getByTestId("an-review")).toBeVisible({ timeout: 30_000 });
-  const [one, ...more] = await bodies("/analyze/pdf");
+  const [one, ...more] = await sentBodies("/analyze/pdf");
   expect(more).toHaveLength(0);
-  expect(await bodies("/analyze/takeoff")).toHaveLength(0);
+  expect(await sentBodies("/analyze/takeoff")).toHaveLength(0);
   expect(one).toMatchObject({ pdf_file: { name: "مشروع واحد.pdf", pages: 2 }, known_items: [] });
   expect(String(one!.description)).toContain("حلّلها معاً كمشروع واحد");
   expect(String(one!.description)).toContain("اللوحات:\nصفحة 1 — GROUND FLOOR PLAN — الأرضي\nصفحة 2 — FIRST FLOOR PLAN — الأول");
@@ -334,7 +329,7 @@ test("a title reading refused until the terms are accepted resumes once they are
   await fake("inject", { path: "/api/desktop/v1/terms", method: "GET", status: 200, body: {
     title: "اتفاقية استخدام بريسوتان", version: "8", date: "2026-12-20", summary: ["بياناتك لك"], sections: [{ title: "البيانات", text: "أولاً" }],
   } });
-  await openAnalyze(page, true);
+  await openAnalyze(page, "مراحل", true);
   await testEndpoint(baseURL, "dialogs", [project]);
   await page.getByTestId("ai-start").getByRole("button", { name: /مجلد مشروع/ }).click();
   const terms = page.getByRole("dialog", { name: "اتفاقية استخدام بريسوتان" });
@@ -343,6 +338,6 @@ test("a title reading refused until the terms are accepted resumes once they are
   await expect(terms).toHaveCount(0);
   await expect(page.getByTestId("an-zone-note")).toHaveText(/^قرأ البرنامج أسماء/, { timeout: 30_000 });
   await expect(page.getByTestId("an-pages").getByRole("textbox", { name: "منطقة صفحة 1" })).toHaveValue("الجناح الملكي");
-  expect(await bodies("/analyze/titles")).toHaveLength(2);
+  expect(await sentBodies("/analyze/titles")).toHaveLength(2);
   expect(problems).toEqual([]);
 });

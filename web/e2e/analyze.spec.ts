@@ -9,9 +9,10 @@ import { python, sharedFixtures } from "../src/plans/cad/testFixtures";
 import { makePdf, text } from "../src/plans/testing/pdfFixtures";
 import { layeredPlan } from "../src/takeoff/aiinputs/testPlans";
 import { expect, test, testEndpoint } from "./fixtures";
-import { openPage } from "./helpers";
+import { openPage, storedDb } from "./helpers";
 import { DXF_SCRIPT } from "./dxfPlans";
 import { fake } from "./service";
+import { openAnalyze, pickPdfPages, sentBodies } from "./analyzeSteps";
 
 
 
@@ -25,28 +26,13 @@ test.beforeEach(async ({ page }) => {
 
 test.afterEach(() => rmSync(folder, { recursive: true, force: true }));
 
-// To the analyze screen through the project's add menu and the AI start screen (left there when `start`).
-async function openAnalyze(page: import("@playwright/test").Page, start = false) {
-  await page.getByRole("button", { name: "مشروع جديد", exact: true }).first().click();
-  const dialog = page.getByRole("dialog");
-  await dialog.getByLabel("اسم المشروع").fill(`تحليل الاختبار ${Date.now()}`);
-  await dialog.getByRole("button", { name: "أنشئ المشروع" }).click();
-  await expect(dialog).toHaveCount(0);
-  await page.getByRole("button", { name: "أضف بنوداً" }).click();
-  await page.getByRole("menuitem", { name: "حصر بالذكاء الاصطناعي من المخططات" }).click();
-  await expect(page.getByTestId("ai-start-page")).toBeVisible();
-  if (start) return;
-  await page.getByTestId("ai-start-page").getByRole("button", { name: "اختر ملف الرسم مباشرة" }).click();
-  await expect(page.getByTestId("an-page")).toBeVisible();
-}
-
 const fact = (page: import("@playwright/test").Page, label: string) =>
   page.getByTestId("an-facts").locator("tr", { has: page.locator("th", { hasText: new RegExp(`^${label}$`) }) }).locator("td");
 
 test("a picked DXF plan shows its rooms, doors, windows and the facts sentence", async ({ page, baseURL }) => {
   const dxf = join(folder, "مسقط الشقة.dxf");
   execFileSync(python, ["-c", DXF_SCRIPT, dxf]);
-  await openAnalyze(page);
+  await openAnalyze(page, "تحليل الاختبار");
 
   await testEndpoint(baseURL, "dialogs", [[dxf]]);
   await page.getByTestId("an-pick").click();
@@ -85,7 +71,7 @@ doc.saveas(sys.argv[1])
 test("door tag bubbles and a legend's door are left out of the door count, and the notes say so", async ({ page, baseURL }) => {
   const dxf = join(folder, "مسقط بعلامات.dxf");
   execFileSync(python, ["-c", ASIDE_SCRIPT, dxf]);
-  await openAnalyze(page);
+  await openAnalyze(page, "تحليل الاختبار");
   await testEndpoint(baseURL, "dialogs", [[dxf]]);
   await page.getByTestId("an-pick").click();
   await expect(page.getByTestId("an-plan")).toBeVisible({ timeout: 30_000 });
@@ -98,7 +84,7 @@ test("door tag bubbles and a legend's door are left out of the door count, and t
 
 test("a real IFC2x3 model shows its spaces, the measured element classes and the review notes", async ({ page, baseURL }) => {
   const ifc = join(sharedFixtures, "ifc", "duplex.ifc");
-  await openAnalyze(page);
+  await openAnalyze(page, "تحليل الاختبار");
   await testEndpoint(baseURL, "dialogs", [[ifc]]);
   await page.getByTestId("an-pick").click();
   await expect(page.getByTestId("an-plan")).toBeVisible({ timeout: 60_000 });
@@ -120,7 +106,7 @@ test("a real IFC2x3 model shows its spaces, the measured element classes and the
 });
 
 test("an unsupported drawing type is refused with its guidance before anything is read", async ({ page, baseURL }) => {
-  await openAnalyze(page);
+  await openAnalyze(page, "تحليل الاختبار");
   const rvt = join(folder, "house.rvt");
   writeFileSync(rvt, "not a drawing");
   await testEndpoint(baseURL, "dialogs", [[rvt]]);
@@ -139,10 +125,10 @@ test("a read plan is sent with its facts sentence and city, reviewed, rated and 
     body: { manifest: { id: "an-e2e", provider: "openai", items: [
       { key: "p1", trade: "finishes", proposed: { description: "دهان حوائط داخلية", unit: "م²", qty: 182.5 }, basis: { kind: "dxf", confidence: 0.8 } },
       { key: "p2", proposed: { description: "أبواب خشب 90 سم", unit: "عدد", qty: 3 }, basis: { kind: "dxf" } },
-      { key: "p3", proposed: { description: "أرضيات بورسلين", unit: "م²", qty: null } },
+      { key: "p3", zone: "الصالة", proposed: { description: "أرضيات بورسلين", unit: "م²", qty: null } },
     ] } },
   });
-  await openAnalyze(page);
+  await openAnalyze(page, "تحليل الاختبار");
   await testEndpoint(baseURL, "dialogs", [[dxf]]);
   await page.getByTestId("an-pick").click();
   await expect(page.getByTestId("an-plan")).toBeVisible({ timeout: 30_000 });
@@ -174,6 +160,10 @@ test("a read plan is sent with its facts sentence and city, reviewed, rated and 
   expect(rating).toMatchObject({ screen: "analyze", rating: { value: "up", kind: "dxf", items: 3 } });
   expect(rating.message).toContain("الكميات دقيقة");
 
+  // The hall's height typed in the room table is kept with the analysis.
+  const hall = page.getByTestId("an-room-table").locator("tr[data-zone=الصالة]");
+  await hall.getByRole("textbox", { name: "الصالة الارتفاع (م)" }).fill("3.1");
+  await hall.getByRole("textbox", { name: "الصالة الارتفاع (م)" }).blur();
   // Leaving out the door row, the other two become lines of the project, which opens.
   await table.locator("tr[data-key=p2]").getByRole("checkbox", { name: "أدرج" }).uncheck();
   await page.getByTestId("an-accept").click();
@@ -185,12 +175,16 @@ test("a read plan is sent with its facts sentence and city, reviewed, rated and 
   // The analysis is kept on the project and reopens with its rows as they were.
   await page.getByRole("button", { name: "أضف بنوداً" }).click();
   await page.getByRole("menuitem", { name: "حصر بالذكاء الاصطناعي من المخططات" }).click();
-  const saved = page.getByRole("region", { name: "ملفات التحليل الأخيرة" }).getByRole("listitem").filter({ hasText: "مسقط.dxf" });
+  // The plan picked on the analyze screen is among the recent files, beside the saved analysis.
+  const recent = page.getByRole("region", { name: "ملفات التحليل الأخيرة" });
+  await expect(recent.getByRole("button", { name: "مسقط.dxf", exact: true })).toBeVisible();
+  const saved = recent.getByRole("listitem").filter({ hasText: "مسقط.dxf" });
   await saved.getByRole("button", { name: /^تحليل الاختبار/ }).first().click();
   const reopened = page.getByTestId("an-review-table");
   await expect(reopened.locator("tbody tr")).toHaveCount(3);
   await expect(reopened.locator("tr[data-key=p2]").getByRole("checkbox", { name: "أدرج" })).not.toBeChecked();
   await expect(reopened.locator("tr[data-key=p1]").getByRole("checkbox", { name: "أدرج" })).toBeChecked();
+  await expect(page.getByTestId("an-room-table").locator("tr[data-zone=الصالة]").getByRole("textbox", { name: "الصالة الارتفاع (م)" })).toHaveValue("3.10");
   expect(problems).toEqual([]);
 });
 
@@ -200,11 +194,7 @@ test("pages sent as images from this computer split a lone floor plan into four 
   writeFileSync(pdf, await makePdf([sheet("GROUND FLOOR PLAN"), sheet("SECTION A-A")]));
   await fake("uninject");
   await fake("clear-requests");
-  await openAnalyze(page);
-  await testEndpoint(baseURL, "dialogs", [[pdf]]);
-  await page.getByTestId("an-pick").click();
-  const pages = page.getByTestId("an-pages");
-  await expect(pages.locator("tbody tr")).toHaveCount(2, { timeout: 30_000 });
+  const pages = await pickPdfPages(page, baseURL, "تحليل الاختبار", pdf, 2);
   await pages.getByRole("checkbox", { name: "صفحة 1" }).check();
   await pages.getByRole("checkbox", { name: "صفحة 2" }).uncheck();
   await page.getByRole("checkbox", { name: "أرسل الصفحات صوراً من هذا الجهاز" }).check();
@@ -219,6 +209,37 @@ test("pages sent as images from this computer split a lone floor plan into four 
   const sent = log.requests.filter((r) => r.method === "POST" && r.path === "/api/desktop/v1/analyze/pdf");
   expect(sent).toHaveLength(1);
   expect(log.requests.some((r) => r.path === "/api/desktop/v1/analyze/takeoff")).toBe(false);
+
+  // The missing-item search goes the way the run went: the page as images, with the rows as known items.
+  const rows = await table.locator("tbody tr").count();
+  await fake("clear-requests");
+  await page.getByTestId("an-missing").click();
+  await expect(table.locator("tr[data-key=fake-missing]")).toContainText("من البحث عن الناقص");
+  await expect(table.locator("tbody tr")).toHaveCount(rows + 1);
+  const [search, ...more] = await sentBodies("/analyze/pdf");
+  expect(more).toHaveLength(0);
+  expect(search!.pdf_file).toBeUndefined();
+  expect((search!.images as string[]).length).toBe(4);
+  expect((search!.known_items as { key: string }[]).map((k) => k.key)).toContain("fake-part-1");
+  await expect(page.getByTestId("an-summary").locator("tbody tr").last()).toContainText("البحث عن الناقص");
+
+  // The included rows that came back without a market price (the doors and the waterproofing, once the
+  // parts are left out) are asked of the market estimate, and accepted priced.
+  for (let i = 1; i <= 4; i++) await table.locator(`tr[data-key=fake-part-${i}]`).getByRole("checkbox", { name: "أدرج" }).uncheck();
+  await fake("clear-requests");
+  const market = page.getByTestId("an-market");
+  await expect(market).toHaveText("سعر السوق للبنود دون سعر (2)");
+  await market.click();
+  await expect(table.locator("tr[data-key=fake-missing]").getByTestId("an-market-price")).toHaveText("سعر السوق الاسترشادي: 41 SAR");
+  await expect(page.getByTestId("an-market")).toHaveCount(0);
+  const [estimate] = await sentBodies("/market/estimate");
+  const asked = (estimate!.items as { key: string }[]).map((i) => i.key);
+  expect(asked.sort()).toEqual(["fake-2", "fake-missing"]);
+  await expect(page.getByTestId("an-summary").locator("tbody tr").last()).toContainText("البحث عن سعر السوق");
+  await page.getByTestId("an-accept").click();
+  type Line = { description: string; rates: { subcontract: number } };
+  await expect.poll(async () => (await storedDb<{ projects: { lines: Line[] }[] }>(page)).projects
+    .flatMap((p) => p.lines).find((l) => l.description === "عزل مائي للحمامات")?.rates.subcontract, { timeout: 10_000 }).toBe(41);
   expect(problems).toEqual([]);
 });
 
@@ -236,11 +257,15 @@ test("a PDF drawing set is cut into stages, sent as one take-off job of the chos
         { key: "k1", stage: 2, trade: "finishes", proposed: { description: "بلاط أرضيات الدور الأرضي", unit: "م²", qty: 96, source_sheet: { page: 1 } }, basis: { kind: "pdf-vector", confidence: 0.9 } },
       ] } },
   });
-  await openAnalyze(page);
-  await testEndpoint(baseURL, "dialogs", [[pdf]]);
-  await page.getByTestId("an-pick").click();
-  const pages = page.getByTestId("an-pages");
-  await expect(pages.locator("tbody tr")).toHaveCount(4, { timeout: 30_000 });
+  // The company's own wording of a standard item, learnt earlier from an edited line, goes with the job as a hint.
+  await page.evaluate(async () => {
+    const db = JSON.parse((await window.__BRS_IPC__!.invoke("db_load", {})) as string);
+    db.settings.descMap = { ...(db.settings.descMap ?? {}), "بلاط أرضيات": "أرضيات بورسلين 60×60 درجة أولى" };
+    await window.__BRS_IPC__!.invoke("db_save", { json: JSON.stringify(db) });
+  });
+  await page.reload();
+  await page.waitForFunction(() => window.__BRS_READY__ === true);
+  const pages = await pickPdfPages(page, baseURL, "تحليل الاختبار", pdf, 4);
   // Only the two floor plans: the unchosen door schedule goes first as its own stage.
   for (const n of [1, 2, 3, 4]) {
     const box = pages.getByRole("checkbox", { name: `صفحة ${n}` });
@@ -260,7 +285,9 @@ test("a PDF drawing set is cut into stages, sent as one take-off job of the chos
   const start = log.requests.find((r) => r.method === "POST" && r.path === "/api/desktop/v1/analyze/takeoff")!;
   const body = JSON.parse(Buffer.from(start.body!, "latin1").toString("utf8")) as {
     pdf_file: { name: string; data: string; pages: number }; stages: { pages: number[]; schedule: boolean }[]; image_sheets: { page: number }[];
+    company_hints?: { wordings: { standard: string; own: string }[] };
   };
+  expect(body.company_hints?.wordings).toContainEqual({ standard: "بلاط أرضيات", own: "أرضيات بورسلين 60×60 درجة أولى" });
   expect(body.pdf_file).toMatchObject({ name: "لوحات الفيلا.pdf", pages: 3 });
   expect(body.stages.map((s) => [s.pages, s.schedule])).toEqual([[[3], true], [[1], false], [[2], false]]);
   const subset = join(folder, "subset.pdf");
@@ -283,6 +310,65 @@ test("a PDF drawing set is cut into stages, sent as one take-off job of the chos
   expect(problems).toEqual([]);
 });
 
+test("a take-off job cancelled after some items arrived keeps them for the review and says so", async ({ page, baseURL }) => {
+  const pdf = join(folder, "لوحة واحدة.pdf");
+  writeFileSync(pdf, await makePdf([{ content: "2 w 100 100 m 900 100 l 900 700 l 100 700 l h S " + text("GROUND FLOOR PLAN", 650, 60, 16) }]));
+  await fake("uninject");
+  await fake("clear-requests");
+  await fake("inject", { path: "/api/desktop/v1/analyze/takeoff", method: "POST", status: 200, body: { job: { id: "e2e-cancel", status: "queued" } } });
+  await fake("inject", {
+    path: "/api/desktop/v1/analyze/takeoff/e2e-cancel", method: "GET", status: 200, times: 50,
+    body: { job: { id: "e2e-cancel", status: "running", stages: [{ n: 1, label: "الأرضي", status: "running", pages: [1] }] },
+      manifest: { id: "tk-cancel", provider: "openai", items: [{ key: "c1", trade: "finishes", proposed: { description: "بلاط أرضيات المجلس", unit: "م²", qty: 30 }, basis: { kind: "pdf" } }] } },
+  });
+  await fake("inject", { path: "/api/desktop/v1/analyze/takeoff/e2e-cancel/cancel", method: "POST", status: 200, body: { job_id: "e2e-cancel", status: "cancelled" } });
+  await openAnalyze(page, "تحليل الاختبار");
+  await testEndpoint(baseURL, "dialogs", [[pdf]]);
+  await page.getByTestId("an-pick").click();
+  await expect(page.getByTestId("an-pages").locator("tbody tr")).toHaveCount(1, { timeout: 30_000 });
+  await page.getByTestId("an-takeoff").click();
+  // Cancelled once the job's status has shown its first item.
+  await expect(page.getByTestId("an-running")).toContainText("حتى الآن", { timeout: 30_000 });
+  await page.getByTestId("an-running").getByRole("button", { name: "إلغاء" }).click();
+  await expect(page.getByTestId("an-run-note")).toHaveText("أُلغي الحصر، واحتُفظ بالبنود التي وصلت قبل الإلغاء (1).", { timeout: 30_000 });
+  await expect(page.getByTestId("an-review-table").locator("tr[data-key=c1]")).toContainText("بلاط أرضيات المجلس");
+  expect(await sentBodies("/analyze/takeoff/e2e-cancel/cancel")).toHaveLength(1);
+  expect(problems).toEqual([]);
+});
+
+test("a job with a stopped stage names it with its failure, and its re-run keeps what was read and adds the rest", async ({ page, baseURL }) => {
+  test.setTimeout(90_000);
+  const pdf = join(folder, "دوران.pdf");
+  const sheet = (title: string) => ({ content: "2 w 100 100 m 900 100 l 900 700 l 100 700 l h S " + text(title, 650, 60, 16) });
+  writeFileSync(pdf, await makePdf([sheet("GROUND FLOOR PLAN"), sheet("FIRST FLOOR PLAN")]));
+  const stages = (second: string, error?: unknown) => [
+    { n: 1, label: "الأرضي", status: "done", pages: [1] }, { n: 2, label: "الأول", status: second, pages: [2], ...(error ? { error } : {}) },
+  ];
+  const item = (key: string, description: string) => ({ key, trade: "finishes", proposed: { description, unit: "م²", qty: 50 }, basis: { kind: "pdf" } });
+  await fake("uninject");
+  await fake("clear-requests");
+  await fake("inject", { path: "/api/desktop/v1/analyze/takeoff", method: "POST", status: 200, body: { job: { id: "e2e-retry", status: "queued" } } });
+  await fake("inject", { path: "/api/desktop/v1/analyze/takeoff/e2e-retry", method: "GET", status: 200, body: {
+    job: { id: "e2e-retry", status: "failed", stages: stages("failed", { code: "busy", message: "الخدمة مشغولة الآن." }) },
+    manifest: { id: "tk-retry", provider: "openai", items: [item("g1", "بلاط الدور الأرضي")] } } });
+  await fake("inject", { path: "/api/desktop/v1/analyze/takeoff/e2e-retry/retry", method: "POST", status: 200, body: { job_id: "e2e-retry", status: "queued" } });
+  await fake("inject", { path: "/api/desktop/v1/analyze/takeoff/e2e-retry", method: "GET", status: 200, body: {
+    job: { id: "e2e-retry", status: "done", stages: stages("done") },
+    manifest: { id: "tk-retry", provider: "openai", items: [item("g1", "بلاط الدور الأرضي"), item("f1", "بلاط الدور الأول")] } } });
+  const pages = await pickPdfPages(page, baseURL, "تحليل الاختبار", pdf, 2);
+  for (const n of [1, 2]) await pages.getByRole("checkbox", { name: `صفحة ${n}` }).check();
+  await page.getByTestId("an-takeoff").click();
+  await expect(page.getByTestId("an-run-note")).toHaveText("اكتملت 1 من 2 مرحلة، وتوقفت المرحلة 2: الخدمة مشغولة الآن.", { timeout: 30_000 });
+  await expect(page.getByTestId("an-summary")).toContainText("لم تكتمل كل المراحل");
+  await page.getByRole("button", { name: "أعد المراحل المتوقفة (1)" }).click();
+  const table = page.getByTestId("an-review-table");
+  await expect(table.locator("tr[data-key=f1]")).toContainText("بلاط الدور الأول", { timeout: 30_000 });
+  await expect(table.locator("tr[data-key=g1]")).toContainText("بلاط الدور الأرضي");
+  await expect(page.getByTestId("an-summary")).toContainText("اكتملت كل المراحل");
+  expect(await sentBodies("/analyze/takeoff/e2e-retry/retry")).toHaveLength(1);
+  expect(problems).toEqual([]);
+});
+
 test("the start screen's drawings tile assembles two PDFs and a photo into one take-off job with the chosen focus, and its rows are reviewed", async ({ page, baseURL }) => {
   const sheet = (title: string) => ({ content: "2 w 100 100 m 900 100 l 900 700 l 100 700 l h S " + text(title, 650, 60, 16) + text("SCALE 1:100", 650, 40, 10) });
   const villa = join(folder, "لوحات الفيلا.pdf");
@@ -295,7 +381,7 @@ test("the start screen's drawings tile assembles two PDFs and a photo into one t
   // No injection: the stand-in's own job and result.
   await fake("uninject");
   await fake("clear-requests");
-  await openAnalyze(page, true);
+  await openAnalyze(page, "تحليل الاختبار", true);
 
   const start = page.getByTestId("ai-start");
   await expect(start).toBeVisible();
@@ -353,7 +439,7 @@ test("two picked images are reduced for upload and sent together with their name
   await fake("clear-requests");
   await fake("inject", { path: "/api/desktop/v1/analyze/image", method: "POST", status: 200,
     body: { manifest: { items: [{ key: "i1", proposed: { description: "دهان جدران الصالة", unit: "م²", qty: 40 }, evidence: "inferred" }] } } });
-  await openAnalyze(page);
+  await openAnalyze(page, "تحليل الاختبار");
   await testEndpoint(baseURL, "dialogs", [files]);
   await page.getByTestId("an-pick").click();
   await expect(page.getByTestId("an-images")).toContainText("صالة.png");
@@ -391,7 +477,7 @@ test("a client's bill is sent for analysis and its answer accepted into the proj
     { key: "r2", trade: "structural", proposed: { description: "خرسانة عادية نظافة", unit: "م³", qty: 14.5 }, basis: { kind: "boq" } },
     { key: "r3", trade: "finishes", proposed: { description: "دهان حوائط", unit: "م²", qty: 800 }, basis: { kind: "boq" } },
   ] } } });
-  await openAnalyze(page);
+  await openAnalyze(page, "تحليل الاختبار");
   await testEndpoint(baseURL, "dialogs", [[xlsx]]);
   await page.getByTestId("an-pick").click();
   await expect(page.getByTestId("an-boq")).toContainText("في الجدول 3 بنود.", { timeout: 30_000 });
@@ -423,7 +509,7 @@ test("in bill mode a PDF table is read by the AI with each page's text as a hint
     ],
     warnings: [{ page: 2, code: "unreadable", message: "صفحة ممسوحة" }],
   } });
-  await openAnalyze(page);
+  await openAnalyze(page, "تحليل الاختبار");
   await page.getByTestId("an-bill-mode").check();
   await testEndpoint(baseURL, "dialogs", [[pdf]]);
   await page.getByTestId("an-pick").click();

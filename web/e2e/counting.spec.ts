@@ -302,6 +302,22 @@ test("a block that does not fit the active element asks once before it is counte
   expect(problems).toEqual([]);
 });
 
+test("a box drawn round a stair's tread lines counts the stair with its treads, going and width", async ({ page, baseURL }) => {
+  const pdf = join(folder, "stair.pdf");
+  // eleven treads 80 points wide, 15 points apart, at 1:50
+  const treads = Array.from({ length: 11 }, (_, i) => `200 ${300 + i * 15} m 280 ${300 + i * 15} l S`).join(" ");
+  writeFileSync(pdf, await makePdf([{ content: `0.5 w ${treads} 2 w 50 50 m 1100 50 l S ` + text("GROUND FLOOR PLAN SCALE 1:50", 700, 80, 12) }]));
+  await newProject(page, `درج ${Date.now()}`);
+  await testEndpoint(baseURL, "dialogs", [[pdf]]);
+  await page.getByTestId("tk-pick").click();
+  const ws = page.getByTestId("tk-workspace");
+  await expect(ws.locator(".tk-sheet img")).toHaveCount(1);
+  const { panel } = await boxSymbol(page, ws, W, H, [190, 460], [290, 290], "درج: أحِط بالنائمات");
+  await expect(panel.getByTestId("tk-count-notice")).toHaveText("قُرئ درج: 10 نائمة، النائمة 26.5 سم، العرض 1.41 م.", { timeout: 20_000 });
+  await expect(ws.getByTestId("tk-items").getByTestId("tk-item").locator(".tk-item-name bdi")).toHaveText(["درج 10 نائمة"]);
+  expect(problems).toEqual([]);
+});
+
 // Letters drawn as strokes, 10 points high: an O is the same box as the symbol counted below.
 const LETTER: Record<string, (x: number, y: number) => string> = {
   D: (x, y) => `${x} ${y} m ${x} ${y + 10} l ${x + 4} ${y + 10} l ${x + 6} ${y + 7} l ${x + 6} ${y + 3} l ${x + 4} ${y} l h S `,

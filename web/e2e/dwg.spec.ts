@@ -9,6 +9,7 @@ import { python } from "../src/plans/cad/testFixtures";
 import { expect, test, testEndpoint } from "./fixtures";
 import { newProject, openPage } from "./helpers";
 import { DXF_SCRIPT } from "./dxfPlans";
+import { openAnalyze } from "./analyzeSteps";
 
 const UNCONVERTIBLE = "تعذّر تحويل هذا الملف. ربما هو تالف أو من إصدار غير مدعوم. احفظه DXF من AutoCAD.";
 
@@ -39,9 +40,15 @@ test("a DWG picked on the take-off page is converted and opens with its sheets; 
   await expect(page.getByText("تحصر لمشروع:")).toBeVisible();
   await expect(page.getByTestId("tk-dwg-converter")).toHaveText("ملفات DWG تُحوَّل على جهازك بأداة LibreDWG.");
 
-  await testEndpoint(baseURL, "dialogs", [[damaged]]);
-  await page.getByTestId("tk-pick").click();
-  await expect(page.getByTestId("tk-error")).toContainText(UNCONVERTIBLE, { timeout: 30_000 });
+  // damaged, a converter killed by a signal, a converter that exits without writing: the same advice each time
+  const killed = join(folder, "مقتول.dwg"), silent = join(folder, "صامت.dwg");
+  writeFileSync(killed, "AC1032 kill\n");
+  writeFileSync(silent, "AC1032 silent\n");
+  for (const [file, name] of [[damaged, "تالف.dwg"], [killed, "مقتول.dwg"], [silent, "صامت.dwg"]]) {
+    await testEndpoint(baseURL, "dialogs", [[file]]);
+    await page.getByTestId("tk-pick").click();
+    await expect(page.getByTestId("tk-error")).toHaveText(`تعذّر فتح «${name}»: ${UNCONVERTIBLE}`, { timeout: 30_000 });
+  }
 
   await testEndpoint(baseURL, "dialogs", [[good]]);
   await page.getByTestId("tk-pick").click();
@@ -52,14 +59,7 @@ test("a DWG picked on the take-off page is converted and opens with its sheets; 
 
 test("a DWG picked on the analyze screen is read as its DXF: rooms, doors and windows", async ({ page, baseURL }) => {
   const { good, damaged } = dwgFiles();
-  await page.getByRole("button", { name: "مشروع جديد", exact: true }).first().click();
-  const dialog = page.getByRole("dialog");
-  await dialog.getByLabel("اسم المشروع").fill(`تحليل DWG ${Date.now()}`);
-  await dialog.getByRole("button", { name: "أنشئ المشروع" }).click();
-  await expect(dialog).toHaveCount(0);
-  await page.getByRole("button", { name: "أضف بنوداً" }).click();
-  await page.getByRole("menuitem", { name: "حصر بالذكاء الاصطناعي من المخططات" }).click();
-  await page.getByTestId("ai-start-page").getByRole("button", { name: "اختر ملف الرسم مباشرة" }).click();
+  await openAnalyze(page, "تحليل DWG");
   await expect(page.getByTestId("an-page")).toBeVisible();
 
   await testEndpoint(baseURL, "dialogs", [[damaged]]);

@@ -150,11 +150,11 @@ export async function splitCsvBill(page: Page, baseURL: string | undefined, fold
 
 /** Opens the count panel's similar-symbol search and drags its box over a symbol, corners given in PDF space on a
  * sheet of W x H points. */
-export async function boxSymbol(page: Page, ws: import("@playwright/test").Locator, W: number, H: number, a: [number, number], b: [number, number]) {
+export async function boxSymbol(page: Page, ws: import("@playwright/test").Locator, W: number, H: number, a: [number, number], b: [number, number], tool = "عدّ بالتشابه: أحِط برمز") {
   const canvas = ws.getByTestId("tk-canvas");
   await ws.getByRole("button", { name: "العدّ", exact: true }).click();
   const panel = ws.getByTestId("tk-count-panel");
-  await panel.getByRole("button", { name: "عدّ بالتشابه: أحِط برمز" }).click();
+  await panel.getByRole("button", { name: tool }).click();
   // page point (PDF space) -> screen point, through the fitted view
   const zoom = Number(await canvas.getAttribute("data-zoom"));
   const r = (await canvas.boundingBox())!;
@@ -184,19 +184,6 @@ export async function viewMenu(ws: import("@playwright/test").Locator) {
   const button = ws.getByTestId("tk-view");
   if ((await button.getAttribute("aria-expanded")) !== "true") await button.click();
   return ws.getByRole("group", { name: "عرض" });
-}
-
-// A new project's AI take-off, the drawing picked directly.
-export async function pickOnAnalyze(page: Page, baseURL: string | undefined, file: string, project: string) {
-  await page.getByRole("button", { name: "مشروع جديد", exact: true }).first().click();
-  const dialog = page.getByRole("dialog");
-  await dialog.getByLabel("اسم المشروع").fill(`${project} ${Date.now()}`);
-  await dialog.getByRole("button", { name: "أنشئ المشروع" }).click();
-  await page.getByRole("button", { name: "أضف بنوداً" }).click();
-  await page.getByRole("menuitem", { name: "حصر بالذكاء الاصطناعي من المخططات" }).click();
-  await page.getByTestId("ai-start-page").getByRole("button", { name: "اختر ملف الرسم مباشرة" }).click();
-  await testEndpoint(baseURL, "dialogs", [[file]]);
-  await page.getByTestId("an-pick").click();
 }
 
 /** The colour of an image on the page at a point given as fractions of its width and height. */

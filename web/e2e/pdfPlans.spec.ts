@@ -5,7 +5,8 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { makePdf, text } from "../src/plans/testing/pdfFixtures";
 import { expect, test, testEndpoint } from "./fixtures";
-import { clickAt, newProjectId, openPage, pickOnAnalyze, pixelAt, viewMenu } from "./helpers";
+import { pickOnAnalyze } from "./analyzeSteps";
+import { clickAt, newProjectId, openPage, pixelAt, viewMenu } from "./helpers";
 import type { Page } from "@playwright/test";
 import { namedRooms, PH, threeRooms, wallPlan, X, Y } from "./plans/roomSheets";
 import { fake } from "./service";
@@ -238,7 +239,8 @@ test("a drawing's sheets are listed by floor, from the ground floor up to the ro
 
   // The user's own order: the section moved up by keys, the roof dragged to the top; it is kept with the take-off.
   // (Without the pictures the whole list stays in sight while dragging.)
-  await ws.getByRole("button", { name: "أخفِ صور اللوحات" }).click();
+  await ws.getByRole("button", { name: "أخفِ المتصفح (يظهر من «عرض»)" }).click();
+  await expect(ws.getByTestId("tk-sheets").locator("img")).toHaveCount(0);
   await list.filter({ hasText: "SECTION A-A" }).press("Alt+ArrowUp");
   await expect(list).toHaveText(["5. BASEMENT PLAN", "4. GROUND FLOOR PLAN", "3. FIRST FLOOR PLAN", "2. SECTION A-A", "1. ROOF PLAN"]);
   await expect(list.filter({ hasText: "SECTION A-A" })).toBeFocused();

@@ -68,7 +68,8 @@ test("a design project takes its services from the library's design division", a
 
 test("an AI market estimate of three providers becomes the line's market reference and is taken as its price", async ({ page, baseURL }) => {
   const id = crypto.randomUUID();
-  const lines = [{ id: "ai1", division: "finishes", code: "", description: "بلاط بورسلين 60×60 للأرضيات", unit: "م²", qty: 100, rates: { materials: 0, labor: 0, equipment: 0, subcontract: 0 } }];
+  // A description no other test's library or project holds, so the line has no suggestion to compete with the estimate.
+  const lines = [{ id: "ai1", division: "finishes", code: "", description: `كسوة تجربة التقدير ${Date.now()}`, unit: "م²", qty: 100, rates: { materials: 0, labor: 0, equipment: 0, subcontract: 0 } }];
   await openProjectFile(page, baseURL, folder, { id, name: `تقدير السوق ${Date.now()}`, city: "الرياض", lines });
   await expect.poll(async () => (await storedDb<{ projects: Project[] }>(page)).projects.some((p) => p.id === id)).toBe(true);
   await page.locator(".stage-steps").getByRole("button", { name: /^التسعير/ }).click();

@@ -8,6 +8,7 @@ import { ifcRooms, roomTagsPlan } from "../src/plans/testing/hostileDrawings";
 import { expect, test, testEndpoint } from "./fixtures";
 import { openPage } from "./helpers";
 import { fake } from "./service";
+import { openAnalyze } from "./analyzeSteps";
 
 let folder = "";
 
@@ -20,16 +21,6 @@ test.afterEach(async () => {
   rmSync(folder, { recursive: true, force: true });
   await fake("uninject");
 });
-
-async function openAnalyze(page: import("@playwright/test").Page, name: string) {
-  await page.getByRole("button", { name: "مشروع جديد", exact: true }).first().click();
-  const dialog = page.getByRole("dialog");
-  await dialog.getByLabel("اسم المشروع").fill(`${name} ${Date.now()}`);
-  await dialog.getByRole("button", { name: "أنشئ المشروع" }).click();
-  await page.getByRole("button", { name: "أضف بنوداً" }).click();
-  await page.getByRole("menuitem", { name: "حصر بالذكاء الاصطناعي من المخططات" }).click();
-  await page.getByTestId("ai-start-page").getByRole("button", { name: "اختر ملف الرسم مباشرة" }).click();
-}
 
 test("a Revit model is refused with the IFC export settings file to save", async ({ page, baseURL }) => {
   const rvt = join(folder, "house.rvt");
@@ -131,26 +122,59 @@ test("a DXF with room tags reads its rooms from them, their perimeters measured 
   await expect(page.getByTestId("an-notes")).toContainText("وقيس محيط 2 منها من خطوط الجدران حولها");
 });
 
+// An IFC model of the given instances and one 20 m² hall, read on a new project's analyze screen.
+async function analyzeModel(page: import("@playwright/test").Page, baseURL: string | undefined, project: string, data: string[]) {
+  const ifc = join(folder, "model.ifc");
+  writeFileSync(ifc, ["ISO-10303-21;", "HEADER;", "FILE_SCHEMA(('IFC4'));", "ENDSEC;", "DATA;", ...data,
+    ...ifcRooms([["Hall", 20]]).split("\n").filter((l) => l.startsWith("#")),
+    "ENDSEC;", "END-ISO-10303-21;"].join("\n"));
+  await openAnalyze(page, project);
+  await testEndpoint(baseURL, "dialogs", [[ifc]]);
+  await page.getByTestId("an-pick").click();
+  await expect(page.getByTestId("an-plan")).toBeVisible({ timeout: 30_000 });
+}
+
 test("an IFC slab drawn as triangles without stored quantities is measured from its faces", async ({ page, baseURL }) => {
-  const ifc = join(folder, "slab.ifc");
   const pts = [[0, 0, 0], [4, 0, 0], [4, 5, 0], [0, 5, 0], [0, 0, 0.2], [4, 0, 0.2], [4, 5, 0.2], [0, 5, 0.2]];
   const quads = [[1, 4, 3, 2], [5, 6, 7, 8], [1, 2, 6, 5], [2, 3, 7, 6], [3, 4, 8, 7], [4, 1, 5, 8]];
   const tri = quads.flatMap(([a, b, c, d]) => [[a, b, c], [a, c, d]]);
-  writeFileSync(ifc, ["ISO-10303-21;", "HEADER;", "FILE_SCHEMA(('IFC4'));", "ENDSEC;", "DATA;",
+  await analyzeModel(page, baseURL, "نموذج مثلثات", [
     `#1=IFCCARTESIANPOINTLIST3D((${pts.map((p) => `(${p.map((v) => v.toFixed(1)).join(",")})`).join(",")}));`,
     `#2=IFCTRIANGULATEDFACESET(#1,$,.T.,(${tri.map((t) => `(${t.join(",")})`).join(",")}),$);`,
     "#3=IFCSHAPEREPRESENTATION($,'Body','Tessellation',(#2));", "#4=IFCPRODUCTDEFINITIONSHAPE($,$,(#3));",
     "#5=IFCSLAB('0000000000000000000005',$,'Floor:200',$,$,$,#4,$,.FLOOR.);",
-    ...ifcRooms([["Hall", 20]]).split("\n").filter((l) => l.startsWith("#")),
-    "ENDSEC;", "END-ISO-10303-21;"].join("\n"));
-  await openAnalyze(page, "نموذج مثلثات");
-  await testEndpoint(baseURL, "dialogs", [[ifc]]);
-  await page.getByTestId("an-pick").click();
-  await expect(page.getByTestId("an-plan")).toBeVisible({ timeout: 30_000 });
+  ]);
   const slabs = page.getByTestId("an-quantities").locator("tr[data-key=slabs] td");
   await expect(slabs.first()).toHaveText("بلاطات");
   await expect(page.getByTestId("an-quantities").locator("tr[data-key=slabs]")).toContainText("20");
   // a floor slab is named by its kind in the sentence, not by the file's word
   await expect(page.getByTestId("an-sentence")).toContainText("بلاطة دور: 1");
   await expect(page.getByTestId("an-sentence")).not.toContainText("FLOOR");
+});
+
+test("the model's walls, curtain walls, slabs and doors are given by placement and kind under their Arabic names", async ({ page, baseURL }) => {
+  const element = (id: number, entity: string, tail: string, area: number, external?: boolean) => [
+    `#${id}=${entity}('e${id}',$,'${entity}:${id}',$,$,$,$,$,${tail});`,
+    `#${id + 1}=IFCQUANTITYAREA('${entity.endsWith("WALL") ? "NetSideArea" : "NetArea"}',$,$,${area}.);`,
+    `#${id + 2}=IFCELEMENTQUANTITY('q${id}',$,'Qto_BaseQuantities',$,$,(#${id + 1}));`,
+    `#${id + 3}=IFCRELDEFINESBYPROPERTIES('r${id}',$,$,$,(#${id}),#${id + 2});`,
+    ...(external === undefined ? [] : [`#${id + 4}=IFCPROPERTYSINGLEVALUE('IsExternal',$,IFCBOOLEAN(${external ? ".T." : ".F."}),$);`,
+      `#${id + 5}=IFCPROPERTYSET('p${id}',$,'Pset_WallCommon',$,(#${id + 4}));`, `#${id + 6}=IFCRELDEFINESBYPROPERTIES('s${id}',$,$,$,(#${id}),#${id + 5});`]),
+  ];
+  await analyzeModel(page, baseURL, "مواقع العناصر", [
+    ...element(100, "IFCWALL", ".STANDARD.", 15, true), ...element(110, "IFCWALL", ".STANDARD.", 12, false),
+    ...element(200, "IFCSLAB", ".ROOF.", 40), ...element(210, "IFCSLAB", ".LANDING.", 3),
+    ...element(300, "IFCCURTAINWALL", ".NOTDEFINED.", 30, true),
+    // an inner door of 90 x 210 cm, and a door of the curtain wall without a size, which is not listed
+    "#400=IFCDOOR('d400',$,'Door:400',$,$,$,$,$,2.1,0.9,.DOOR.,$,$);", "#401=IFCPROPERTYSINGLEVALUE('IsExternal',$,IFCBOOLEAN(.F.),$);",
+    "#402=IFCPROPERTYSET('p400',$,'Pset_DoorCommon',$,(#401));", "#403=IFCRELDEFINESBYPROPERTIES('s400',$,$,$,(#400),#402);",
+    "#410=IFCDOOR('d410',$,'CW Door',$,$,$,$,$,$,$,.DOOR.,$,$);", "#411=IFCRELAGGREGATES('a411',$,$,$,#300,(#410));",
+  ]);
+  const sentence = page.getByTestId("an-sentence");
+  await expect(sentence).toContainText("جدران: 2، 27 م² — خارجي: 1، 15 م²؛ داخلي: 1، 12 م²");
+  await expect(sentence).toContainText("بلاطات: 2، 43 م² — بلاطة سطح: 1، 40 م²؛ بسطة درج: 1، 3 م²");
+  await expect(sentence).toContainText("جدران ستائرية: 1، 30 م² — خارجي: 1، 30 م²");
+  await expect(sentence).toContainText("الأبواب والشبابيك حسب المقاس (سم) والموقع: باب 90x210 داخلي ×1");
+  await expect(sentence).not.toContainText("باب ?");
+  for (const word of ["ROOF", "LANDING", "external", "internal"]) await expect(sentence).not.toContainText(word);
 });

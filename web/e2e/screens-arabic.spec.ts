@@ -8,6 +8,7 @@ import { makePdf, text as pdfText } from "../src/plans/testing/pdfFixtures";
 import { expect, test, testEndpoint } from "./fixtures";
 import { newProject, openPage, screenOf, typeLine } from "./helpers";
 import { fake } from "./service";
+import { pickOnAnalyze } from "./analyzeSteps";
 
 // Latin words the program may show in Arabic: file kinds, key names, units and product names.
 const LATIN_OK = new Set([
@@ -25,7 +26,7 @@ const DIVISION_KEYS = /\b(structural|architectural|finishes|electrical|mechanica
 async function problemsOn(page: Page, where: string): Promise<string[]> {
   await page.waitForTimeout(0);
   // What is shown and what the lists offer, less the user's own data (project names, also in the review's project list, and files made by
-  // other tests share the store; the sheet titles of a drawing).
+  // other tests share the store; the sheet titles of a drawing; the library's item codes, which imported workbooks bring).
   const text = await page.evaluate((userData) => {
     const out: string[] = [];
     const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
@@ -36,7 +37,7 @@ async function problemsOn(page: Page, where: string): Promise<string[]> {
       out.push(n.textContent ?? "");
     }
     return out.join("\n");
-  }, ".projects-list, .project-cards, .recent-files, .tab-name, .resume, .follow-up, .an-pages td[dir=auto], [data-testid=an-target]");
+  }, ".projects-list, .project-cards, .recent-files, .tab-name, .resume, .follow-up, .an-pages td[dir=auto], table.grid td[dir=auto], [data-testid=an-target]");
   const out: string[] = [];
   if (text.includes("هذه الشاشة غير متاحة في هذا الإصدار.")) out.push(`${where}: a route without a page`);
   const key = DIVISION_KEYS.exec(text);
@@ -104,12 +105,7 @@ test("the analysis review of a drawing set is in Arabic", async ({ page, baseURL
     const sheet = (title: string) => ({ content: "2 w 100 100 m 900 100 l 900 700 l 100 700 l h S " + pdfText(title, 650, 60, 16) + pdfText("SCALE 1:100", 650, 40, 10) });
     writeFileSync(pdf, await makePdf([sheet("GROUND FLOOR PLAN"), sheet("FIRST FLOOR PLAN")]));
     await fake("uninject");
-    await newProject(page, `مراجعة التحليل ${Date.now()}`);
-    await page.getByRole("button", { name: "أضف بنوداً" }).click();
-    await page.getByRole("menuitem", { name: "حصر بالذكاء الاصطناعي من المخططات" }).click();
-    await page.getByTestId("ai-start-page").getByRole("button", { name: "اختر ملف الرسم مباشرة" }).click();
-    await testEndpoint(baseURL, "dialogs", [[pdf]]);
-    await page.getByTestId("an-pick").click();
+    await pickOnAnalyze(page, baseURL, pdf, "مراجعة التحليل");
     const pages = page.getByTestId("an-pages");
     await expect(pages.locator("tbody tr")).toHaveCount(2, { timeout: 30_000 });
     const problems = await problemsOn(page, "analyze, pages chosen");

@@ -573,7 +573,7 @@ test("an item's quantity template opens in the designer over the take-off, where
   // opened on the item's own template, which is built in: read only, to be copied
   await expect(editor.getByRole("textbox", { name: "اسم القالب" })).toHaveValue("درج");
   await expect(editor.getByRole("textbox", { name: "اسم القالب" })).not.toBeEditable();
-  await editor.getByRole("button", { name: "نسخ" }).click();
+  await editor.getByRole("button", { name: "نسخ", exact: true }).click();
   const label = `درج رخام R ${Date.now()}`;
   await editor.getByRole("textbox", { name: "اسم القالب" }).fill(label);
   await expect.poll(async () => ((await storedDb<{ settings: { qtyTemplates?: { label: string }[] } }>(page)).settings.qtyTemplates ?? []).map((t) => t.label)).toContain(label);

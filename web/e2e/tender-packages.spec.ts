@@ -292,3 +292,70 @@ test("the items table's filters and bulk changes: a package made of the selectio
   await expect(rows).toHaveCount(0);
   expect(run.problems).toEqual([]);
 });
+
+test("a tender with packages opens in advanced mode with a notice; its files step lists the bill; a coverage-map cell opens its rows", async ({ page, baseURL }) => {
+  await splitCsvBill(page, baseURL, run.folder, CSV);
+  const split = page.getByTestId("tender-split");
+  const advanced = split.getByRole("checkbox", { name: "خيارات متقدمة" });
+  await advanced.check();
+  await split.getByRole("tab", { name: "البنود والحزم" }).click();
+  const items = split.getByTestId("split-items");
+  await items.getByTestId("split-item").filter({ hasText: "كابلات" }).getByRole("checkbox").check();
+  await items.getByRole("button", { name: "حزمة جديدة من المحدد…" }).click();
+  await items.getByRole("textbox", { name: "اسم الحزمة الجديدة" }).fill("الكابلات");
+  await items.getByRole("textbox", { name: "اسم الحزمة الجديدة" }).press("Enter");
+
+  // The coverage map's cell of the new package shows its one row in the items tab.
+  await items.getByRole("tab", { name: "الحزم (1)" }).click();
+  const map = split.getByTestId("coverage-map");
+  await expect(map.locator("caption")).toHaveText("● توريد وتركيب · ◐ توريد فقط · ◑ تركيب فقط · ◒ مختلط. انقر خلية لترى بنودها.");
+  await map.getByRole("row").filter({ hasText: "أعمال الكهرباء" }).locator("td").first().getByRole("button").click();
+  await expect(items.locator(".split-filters").getByRole("radio", { name: "من خريطة التغطية" })).toBeChecked();
+  await expect(items.getByTestId("split-item")).toHaveCount(1);
+
+  // Advanced options switched off and the screen opened again: they come back on by themselves, with a notice.
+  await advanced.uncheck();
+  await page.locator(".tabs").getByRole("button", { name: /^برج الاختبار/ }).click();
+  await page.getByRole("button", { name: /^التسعير/ }).first().click();
+  const menu = page.getByTestId("distribution-menu");
+  await menu.locator("summary").click();
+  await menu.getByRole("button", { name: "وزّع على المقاولين" }).click();
+  await expect(split.getByText("فُتحت الخيارات المتقدمة لأن هذه المناقصة فيها حزم محددة.")).toBeVisible();
+  await split.getByRole("tab", { name: "الملفات" }).click();
+  await expect(split.locator(".split-files")).toContainText("جدول الكميات.csv");
+  expect(run.problems).toEqual([]);
+});
+
+// The scope cell of each item row of a request workbook, by the row's description.
+const SCOPES = [
+  "import sys,openpyxl",
+  "ws=openpyxl.load_workbook(sys.argv[1]).worksheets[0]",
+  "rows=[list(r) for r in ws.iter_rows(values_only=True)]",
+  "h=next(i for i,r in enumerate(rows) if 'النطاق' in r and 'البند' in r)",
+  "si,ii=rows[h].index('النطاق'),rows[h].index('البند')",
+  "print('|'.join(f'{r[ii]}={r[si]}' for r in rows[h+1:] if r[si]))",
+].join("\n");
+
+test("a row that reads as supply only is suggested, not set, until the user takes the suggestion; its request then asks for the supply only", async ({ page, baseURL }) => {
+  await splitCsvBill(page, baseURL, run.folder, [...CONCRETE_AND_CABLES, "3,التشطيبات,,", "3.1,توريد بلاط بورسلين,م2,200"].join("\n"));
+  const split = page.getByTestId("tender-split");
+  await split.getByRole("tab", { name: "المقاولون والتصدير" }).click();
+  const hinted = split.getByText(/طبيعته(?:ا)? مقترحة فقط \(توريد أو تركيب\)\. راجعها في الخيارات المتقدمة\./);
+  await expect(hinted).toBeVisible();
+
+  await split.getByRole("tab", { name: "مراجعة الحرف" }).click();
+  await split.getByRole("checkbox", { name: "خيارات متقدمة" }).check();
+  await split.getByRole("tab", { name: "البنود والحزم" }).click();
+  const tiles = split.getByTestId("split-item").filter({ hasText: "توريد بلاط بورسلين" });
+  const take = tiles.getByRole("button", { name: "اقتراح فقط: اضغط لتجعل البند «توريد فقط»" });
+  await take.click();
+  await expect(take).toHaveCount(0);
+
+  await split.getByRole("tab", { name: "المقاولون والتصدير" }).click();
+  await expect(hinted).toHaveCount(0);
+  await split.getByRole("checkbox", { name: "أضف ورقة الغلاف وورقتي الانحرافات والمستندات" }).uncheck();
+  const { out, files } = await exportRequests(split, baseURL, run.folder);
+  const tileFile = files.find((f) => f.includes("البلاط") && f.endsWith(".xlsx"))!;
+  expect(readBook(SCOPES, join(out, tileFile))).toEqual(["توريد بلاط بورسلين=توريد فقط"]);
+  expect(run.problems).toEqual([]);
+});

@@ -294,6 +294,7 @@ function defaultManifest(kind: string, json: unknown): Record<string, unknown> {
   const name = typeof body.source_name === "string" ? body.source_name.slice(0, 200) : "";
   const city = typeof body.city === "string" ? body.city.slice(0, 60) : "";
   const market = { low: 20, mid: 25, high: 32, covers: "subcontract", currency: "SAR", sources: 3, ...(city ? { city } : {}) };
+  if (kind === "boq" && Array.isArray(body.rows)) return billManifest(body.rows, name, market);
   const { plans, schedules } = stagesOf(body);
   const at = (n: number | undefined) => (n === undefined ? {} : { stage: n });
   const doors = (n: number | undefined, i: number) => ({
@@ -324,6 +325,9 @@ function defaultManifest(kind: string, json: unknown): Record<string, unknown> {
     if (typeof o.key !== "string" || !o.key.startsWith("st-") || typeof o.description !== "string") return [];
     return [{ key: `fake-known-${i + 1}`, trade: "structure", proposed: { description: o.description.slice(0, 200), unit: typeof o.unit === "string" ? o.unit : "", qty: null }, basis: { kind, confidence: 0.5 } }];
   });
+  // A search for missing items (rows of the review sent as known items) also finds the waterproofing.
+  const searching = known.some((k) => !!k && typeof k === "object" && typeof (k as { key?: unknown }).key === "string" && !(k as { key: string }).key.startsWith("st-"));
+  const missing = searching ? [{ key: "fake-missing", trade: "finishes", proposed: { description: "عزل مائي للحمامات", unit: "م²", qty: 18 }, basis: { kind, confidence: 0.6 } }] : [];
   // Page parts sent as images come back one item each, named by the part they were read from.
   const sent = Array.isArray(body.tiles) ? body.tiles.slice(0, 16) : [];
   const parts = sent.flatMap((t, i) => {
@@ -334,7 +338,7 @@ function defaultManifest(kind: string, json: unknown): Record<string, unknown> {
   });
   return {
     id: `fake-${kind}`,
-    provider: "fake",
+    provider: FIRST_MODEL,
     source: { kind, files: name ? [name] : [] },
     trades: [{ id: "finishes", label: "التشطيبات" }],
     items: [
@@ -344,8 +348,41 @@ function defaultManifest(kind: string, json: unknown): Record<string, unknown> {
       ...tiles,
       ...parts,
       ...repeats,
+      ...missing,
     ],
   };
+}
+
+// A bill's answer: one item a row, with the row's code, words, unit and quantity but no reference to the
+// row (painting carries the city's market price, the only work the stand-in prices); rows that name no
+// work are left out, and the rows with a code come first, as a reading that sorts by the bill's numbering
+// would answer.
+function billManifest(rows: unknown[], name: string, market: Record<string, unknown>): Record<string, unknown> {
+  const str = (v: unknown) => (typeof v === "string" ? v.slice(0, 300) : "");
+  const read = rows.slice(0, 100).flatMap((r, i) => {
+    const o = r && typeof r === "object" ? (r as Record<string, unknown>) : {};
+    const description = str(o.description).trim();
+    if (!description) return [];
+    const qty = typeof o.quantity === "number" && o.quantity > 0 ? o.quantity : null;
+    const priced = description.includes("دهان") ? { market } : {};
+    return [{ key: `boq-${i + 1}`, trade: "finishes", proposed: { code: str(o.code), description, unit: str(o.unit), qty, ...priced }, basis: { kind: "boq", confidence: 0.8 } }];
+  });
+  const coded = read.filter((it) => it.proposed.code), plain = read.filter((it) => !it.proposed.code);
+  return { id: "fake-boq", provider: "fake", source: { kind: "boq", files: name ? [name] : [] }, trades: [{ id: "finishes", label: "التشطيبات" }], items: [...coded, ...plain] };
+}
+
+// The market estimate: every item asked is priced as a complete price by each provider asked, the
+// second within a few percent of the first.
+function marketEstimates(json: unknown): Record<string, unknown> {
+  const body = json && typeof json === "object" ? (json as { items?: unknown; providers?: unknown }) : {};
+  const asked = (Array.isArray(body.items) ? body.items.slice(0, 25) : []).flatMap((i) => {
+    const key = i && typeof i === "object" ? (i as { key?: unknown }).key : undefined;
+    return typeof key === "string" ? [key.slice(0, 80)] : [];
+  });
+  const providers = Array.isArray(body.providers) ? body.providers.slice(0, 2).length : 1;
+  const list = (mid: number) => asked.map((key) => ({ key, mid, low: mid * 0.8, high: mid * 1.2, covers: "subcontract", currency: "SAR" }));
+  const lists = Array.from({ length: Math.max(1, providers) }, (_, n) => list(40 + 2 * n));
+  return lists.length > 1 ? { items: lists[0], by_provider: lists } : { items: lists[0] };
 }
 
 // The structural sheet reading: each sheet's elements read from the size marks in its text (footings
@@ -403,6 +440,9 @@ function readingsOf(json: unknown): string[] {
   if (b.precise !== true || !Array.isArray(b.providers)) return [];
   return b.providers.filter((p): p is string => typeof p === "string" && /^[a-z0-9_-]{1,40}$/.test(p)).slice(0, 2);
 }
+
+// The model a plain request is read by, and the first of a self-checking request's two.
+const FIRST_MODEL = "openai";
 
 // One model's reading: the first model reads the plain answer; the second reads the paint 2.5 % more
 // (within the agreement tolerance), counts the doors otherwise and alone sees the wallpaper.
@@ -522,6 +562,7 @@ function api(ctx: Ctx): Reply {
   }
   if (r === "/analyze/structure" && ctx.method === "POST") return new Reply(200, { facts: structureFacts(ctx.json) });
   if (r === "/analyze/titles" && ctx.method === "POST") return new Reply(200, { names: titleNames(ctx.json) });
+  if (r === "/market/estimate" && ctx.method === "POST") return new Reply(200, marketEstimates(ctx.json));
   if (SUPPORT_PATHS.has(r) && ctx.method === "POST") {
     return new Reply(200, { ok: true, path: r, bytes: ctx.body.length, received: ctx.body.length <= 4096 ? ctx.json : null });
   }
@@ -529,7 +570,7 @@ function api(ctx: Ctx): Reply {
   if (analyze && ANALYSIS_KINDS.has(analyze[1]) && ctx.method === "POST") {
     const readings = readingsOf(ctx.json);
     if (readings.length > 0) {
-      return new Reply(200, { ok: true, kind: analyze[1], bytes: ctx.body.length, manifests: readings.map((p, i) => reading(defaultManifest(analyze[1], ctx.json), p, i)) });
+      return new Reply(200, { ok: true, kind: analyze[1], bytes: ctx.body.length, manifests: readings.map((p) => reading(defaultManifest(analyze[1], ctx.json), p, p === FIRST_MODEL ? 0 : 1)) });
     }
     return new Reply(200, { ok: true, kind: analyze[1], bytes: ctx.body.length, result: { items: [] }, manifest: defaultManifest(analyze[1], ctx.json) });
   }

@@ -168,7 +168,7 @@ export function LibraryPage({ route, go }: PageProps) {
               {items.map((i) => (
                 <tr key={i.id} onClick={() => setOpen(i)}>
                   <td onClick={(e) => e.stopPropagation()}><input type="checkbox" aria-label={translate("اختر")} checked={chosen.has(i.id)} onChange={() => toggle(i.id)} /></td>
-                  <td>{i.code}</td>
+                  <td dir="auto">{i.code}</td>
                   <td>{i.name} <SampleBadge show={i.isSample === true} /><div className="muted">{i.spec}</div></td>
                   <td>{divisionName(i.division)}<div className="muted">{i.category}</div></td>
                   <td>{i.unit}</td>

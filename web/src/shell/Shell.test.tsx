@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, beforeAll, expect, it, vi } from "vitest";
-import { unsavedWorkGuard } from "./closeFlow";
+import { guardLeave, unsavedWorkGuard } from "./closeFlow";
 import { DialogHost } from "./DialogHost";
 import { pageFor, registerPage, type PageProps } from "./pages";
 import { noProjects, type ShellProjects } from "./projects";
@@ -160,5 +160,34 @@ it("a tab that opened before the company store was in counts its changes once th
     expect(projects.opened).toHaveBeenCalledWith("b");
   } finally {
     registerPage("dashboard", home);
+  }
+});
+
+it("a screen guarding its work is left, by a tab or closing its project, only once it answers yes", async () => {
+  await openBoth(fakeProjects(new Set()));
+  expect(screen.getByText("project b pricing")).toBeTruthy();
+  let answer = false;
+  const asked = vi.fn(async () => answer);
+  const stop = guardLeave(asked);
+  try {
+    const leaveBy = [
+      () => fireEvent.click(screen.getByRole("tab", { name: "الرئيسية" })),
+      () => fireEvent.click(screen.getByRole("button", { name: "فيلا الرياض" })),
+      () => fireEvent.click(within(screen.getAllByRole("tab")[2]).getByRole("button", { name: "أغلق المشروع" })),
+    ];
+    for (const leave of leaveBy) {
+      await act(async () => leave());
+      expect(screen.getByText("project b pricing")).toBeTruthy();
+    }
+    expect(asked).toHaveBeenCalledTimes(3);
+    answer = true;
+    await act(async () => fireEvent.click(screen.getByRole("tab", { name: "الرئيسية" })));
+    expect(screen.getByText("open a")).toBeTruthy();
+    // Staying on the same route asks nothing.
+    asked.mockClear();
+    await act(async () => fireEvent.click(screen.getByRole("tab", { name: "الرئيسية" })));
+    expect(asked).not.toHaveBeenCalled();
+  } finally {
+    stop();
   }
 });

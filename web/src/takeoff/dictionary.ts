@@ -90,8 +90,6 @@ export const TAKEOFF_DICTIONARY: Readonly<Record<string, string>> = {
   "يقرأ الحصر المحفوظ…": "Reading the saved takeoff…",
   "يقرأ المقياس…": "Reading the scale…",
   "دُوّرت اللوحة {a}° لتُقرأ كتابتها.": "The sheet was rotated {a}° so that its text reads across.",
-  "أخفِ صور اللوحات": "Hide sheet pictures",
-  "أظهر صور اللوحات": "Show sheet pictures",
   "اسحب اللوحة لتغيير ترتيبها، أو Alt+↑ وAlt+↓": "Drag the sheet to change its place, or Alt+↑ and Alt+↓",
   "رتّب اللوحات حسب الأدوار": "Order the sheets by floor",
   "أخفِ المتصفح (يظهر من «عرض»)": "Hide the browser (shown again from “Show”)",

@@ -122,6 +122,18 @@ export function takeoffBody(input: {
   return body;
 }
 
+// What the company has taught the program that a take-off can follow: its own wording of standard
+// item descriptions (learnt when a line's description is edited). None when it has taught nothing.
+export const HINT_WORDINGS = 60;
+export function companyHints(settings: { descMap?: unknown }): { wordings: { standard: string; own: string }[] } | null {
+  const map = settings.descMap && typeof settings.descMap === "object" ? (settings.descMap as Record<string, unknown>) : {};
+  const wordings = Object.entries(map)
+    .filter((e): e is [string, string] => typeof e[1] === "string" && e[0].trim() !== "" && e[1].trim() !== "" && e[0] !== e[1])
+    .slice(-HINT_WORDINGS)
+    .map(([standard, own]) => ({ standard: standard.slice(0, 200), own: own.slice(0, 200) }));
+  return wordings.length ? { wordings } : null;
+}
+
 export const WHOLE_SET = "لوحة من مشروع واحد. حلّلها معاً كمشروع واحد: اربط المساقط بالقطاعات والواجهات والتفاصيل والجداول، وخذ الارتفاعات والمناسيب من القطاعات والواجهات، والمواصفات من الجداول ووسيلة الإيضاح. لا تكرر البند الواحد إن ظهر في أكثر من لوحة.";
 
 export function wholeSetDescription(sheets: readonly Sheet[]): string {
@@ -160,9 +172,14 @@ export function withTwoReadings(body: Record<string, unknown>, cached?: string |
   return { ...body, precise: true, providers };
 }
 
-export async function sendTwoReadings<T>(send: (body: Record<string, unknown>) => Promise<T>, body: Record<string, unknown>, cached?: string | null): Promise<T> {
+// With a cached reading, the one model asked answers alone and `merge` joins its reading to the cached one;
+// the retry after a failure asks both models in one request, which answers both readings already.
+export async function sendTwoReadings<T>(
+  send: (body: Record<string, unknown>) => Promise<T>, body: Record<string, unknown>, cached?: string | null, merge?: (fresh: T) => T,
+): Promise<T> {
   try {
-    return await send(withTwoReadings(body, cached));
+    const fresh = await send(withTwoReadings(body, cached));
+    return cached && merge ? merge(fresh) : fresh;
   } catch (e) {
     const code = e && typeof e === "object" ? (e as { code?: unknown }).code : undefined;
     if (typeof code === "string" && HARD_REFUSALS.has(code)) throw e;

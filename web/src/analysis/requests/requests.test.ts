@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import { parseBoqRead, parseTakeoffStatus, type BoqRead, type TakeoffStatus } from "../../shell/api/analysisResults";
 import { parseManifest } from "../model/manifest";
 import type { Sheet } from "../model/sheets";
-import { checkPdfLimits, imageBody, knownItems, newFromSearch, pagesAsImagesBody, sendTwoReadings, takeoffBody, wholeSetDescription, withTwoReadings } from "./bodies";
+import { checkPdfLimits, companyHints, imageBody, knownItems, newFromSearch, pagesAsImagesBody, sendTwoReadings, takeoffBody, wholeSetDescription, withTwoReadings } from "./bodies";
 import { boqSheet, readBoqWithAi, runBatches, runStages, unreadablePages } from "./runners";
 import { clipDescription, planStages, stageDescription, stageLead } from "./stages";
 import { followTakeoff, mapBack, stageStats, statusLine, type Clock, type TakeoffApi } from "./takeoffJob";
@@ -280,5 +280,24 @@ describe("the drawing census with a subset PDF", () => {
     expect(s.tags).toEqual([{ page: 1, doors: { D1: 2 }, windows: {} }]);
     // the census read on the page is left as it was
     expect(c.types[0]!.sample.page).toBe(7);
+  });
+});
+
+describe("company hints of a take-off job", () => {
+  it.each([
+    ["nothing learnt", {}, null],
+    ["a map of the standard wording only, or blanks", { descMap: { "دهان": "دهان", "": "x", "بلاط": " " } }, null],
+    ["the company's own wordings", { descMap: { "بلاط أرضيات": "أرضيات بورسلين", "دهان": 3 } }, { wordings: [{ standard: "بلاط أرضيات", own: "أرضيات بورسلين" }] }],
+  ] as const)("%s", (_what, settings, expected) => {
+    expect(companyHints(settings)).toEqual(expected);
+  });
+
+  it("keeps the newest wordings within the limit, and the job carries them", () => {
+    const descMap = Object.fromEntries(Array.from({ length: 70 }, (_, i) => [`بند ${i}`, `بندنا ${i}`]));
+    const hints = companyHints({ descMap })!;
+    expect(hints.wordings).toHaveLength(60);
+    expect(hints.wordings[0]!.standard).toBe("بند 10");
+    const body = takeoffBody({ file: { name: "a.pdf", data: "", pages: 1 }, sheets: [], stages: [], names: ["a.pdf"], city: "", hints });
+    expect(body.company_hints).toBe(hints);
   });
 });

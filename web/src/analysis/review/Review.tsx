@@ -12,7 +12,10 @@ import { newFromSearch } from "../requests/bodies";
 import { annotatedItems, drawingReview, drawingRows } from "./accept";
 import { DIVISIONS } from "../model/divisions";
 import { RatingBox } from "./RatingBox";
+import { MARKET_SEARCH, marketTargets, searchMarket } from "./marketSearch";
+import { language } from "../../data/language";
 import { RoomTable } from "./RoomTable";
+import type { RoomInputs } from "../quantities/rooms";
 import {
   basisText, confidencePct, counters, linesFromRows, mergeRows, MISSING_SEARCH_KIND, moveRow, newLinesOnly, newProjectFrom, reconciledRows, rowsFromResult, type ReviewRow,
 } from "./rows";
@@ -39,27 +42,33 @@ export interface ReviewProps {
   onAccepted?: (projectId: string, takeoffFile?: FileEntry) => void;
   // The missing-item search: the current rows go as known items, the answer's items come back.
   searchMissing?: (rows: readonly ReviewRow[]) => Promise<ResultItem[]>;
-  // Rows of a reopened analysis, as they were saved.
+  // Rows of a reopened analysis, as they were saved, and its room table's inputs.
   initialRows?: ReviewRow[] | null;
+  initialRoomInputs?: Record<string, RoomInputs> | null;
   // The drawing the marks sit on, for the review on the drawing.
-  drawing?: { pdf: () => Promise<Uint8Array>; pageMm: (page: number) => { w: number; h: number } | null; title: string };
+  drawing?: { pdf: () => Promise<Uint8Array>; pageMm: (page: number) => { w: number; h: number } | null; title: string; pages?: readonly number[] };
   // The user's words for the rooms to take off (the start screen's note).
   focus?: string;
   // The ceiling height read from the drawings' level marks.
   levelHeight?: number | null;
   // Told how the missing-item search went, for the run's summary.
   onSearched?: (extra: { label: string; ms: number; items: number }) => void;
+  // The project's city, for the market-price search (else the company's).
+  city?: string;
   // Accept the rows at once, without waiting for the user (rows without a division go to the architectural works).
   auto?: boolean;
+  // A bill's row pictures by item key; each goes on the line of its row.
+  pictures?: ReadonlyMap<string, string>;
   // The drawing file whose take-off receives the rows with marks on acceptance (one picked PDF).
   takeoff?: { file: FileEntry; bytes: () => Uint8Array | null };
 }
 
 const PT_PER_MM = 72 / 25.4;
 
-export function Review({ result, files, kind, projectId, dropped = 0, report = "", onAccepted, searchMissing, initialRows, drawing, takeoff, focus, levelHeight, auto = false, onSearched }: ReviewProps) {
+export function Review({ result, files, kind, projectId, dropped = 0, report = "", onAccepted, searchMissing, initialRows, drawing, takeoff, focus, levelHeight, auto = false, onSearched, pictures, city = "", initialRoomInputs = null }: ReviewProps) {
   const db = useCompany();
   const [rows, setRows] = useState<ReviewRow[]>(() => initialRows ?? reconciledRows(result));
+  const roomInputs = useRef<Record<string, RoomInputs>>(initialRoomInputs ?? {});
   const [picked, setPicked] = useState<string[]>([]);
   const [note, setNote] = useState<string | null>(null);
   const [undo, setUndo] = useState<ReviewRow[] | null>(null);
@@ -104,6 +113,24 @@ export function Review({ result, files, kind, projectId, dropped = 0, report = "
     }
   }
 
+  // Included rows that came back without a market price are asked of the online estimate.
+  const unpriced = marketTargets(rows).length;
+  async function marketPrices() {
+    setSearching(true);
+    const started = Date.now();
+    try {
+      const out = await searchMarket(api, rows,
+        { city: city || db.settings.city, lang: language(), errorText: errorMessage });
+      setRows(out.rows);
+      onSearched?.({ label: translate(MARKET_SEARCH), ms: Date.now() - started, items: out.priced });
+      setNote([translate("قُدّر سعر {k} من {m} بنداً.", { k: out.priced, m: out.asked }), out.error ?? ""].filter(Boolean).join(" "));
+    } catch (e) {
+      setNote(errorMessage(e));
+    } finally {
+      setSearching(false);
+    }
+  }
+
   const save = drawingReview();
   const marked = drawing ? drawingRows(rows, drawing.pageMm) : [];
   async function onDrawing() {
@@ -124,8 +151,11 @@ export function Review({ result, files, kind, projectId, dropped = 0, report = "
     const measured = takeoff && bytes && drawing
       ? measuredRows(rows, prefix, (p) => { const mm = drawing.pageMm(p); return mm ? { width: mm.w * PT_PER_MM, height: mm.h * PT_PER_MM } : null; }, Date.now())
       : { meas: [], keys: new Set<string>() };
-    const lines = linesFromRows(rows.filter((r) => !measured.keys.has(r.key)), { source: translate("من تحليل: {v0}", { v0: files.join("، ") }), prefix, auto });
-    const saved = { id: prefix, savedAt: new Date().toISOString(), files, kind, manifest: result, rows: rows.map(({ item: _i, ...r }) => r) };
+    const lines = linesFromRows(rows.filter((r) => !measured.keys.has(r.key)), { source: translate("من تحليل: {v0}", { v0: files.join("، ") }), prefix, auto, pictures });
+    const saved = {
+      id: prefix, savedAt: new Date().toISOString(), files, kind, manifest: result, rows: rows.map(({ item: _i, ...r }) => r),
+      roomInputs: roomInputs.current, zones: Object.keys(roomInputs.current),
+    };
     const existing = target ? db.projects.find((p) => p.id === target) : undefined;
     let id: string;
     let added = lines.length;
@@ -182,6 +212,9 @@ export function Review({ result, files, kind, projectId, dropped = 0, report = "
         <button type="button" className="btn" disabled={picked.length < 2} onClick={merge}>{translate("ادمج")}</button>
         <button type="button" className="btn" disabled={picked.length === 0} onClick={() => change(rows.filter((r) => !picked.includes(r.key)))}>{translate("احذف")}</button>
         <button type="button" className="btn" onClick={() => setRows(rows.map((r) => ({ ...r, include: true })))}>{translate("أضف الكل")}</button>
+        {unpriced > 0 && (
+          <button type="button" className="btn" data-testid="an-market" disabled={searching} onClick={() => void marketPrices()}>{translate("سعر السوق للبنود دون سعر ({n})", { n: unpriced })}</button>
+        )}
         {searchMissing && <button type="button" className="btn" data-testid="an-missing" disabled={searching} onClick={() => void missing()}>{translate("بند ناقص؟")}</button>}
         {save && marked.length > 0 && (
           <button type="button" className="btn" onClick={() => void onDrawing()}>{translate("راجعها على المخطط ({n})", { n: marked.length })}</button>
@@ -212,7 +245,14 @@ export function Review({ result, files, kind, projectId, dropped = 0, report = "
                     {DIVISIONS.map((d) => <option key={d.id} value={d.id}>{divisionShown(d.id, translate)}</option>)}
                   </select>
                 </td>
-                <td dir="auto">{r.description}</td>
+                <td dir="auto">
+                  {r.description}
+                  {r.item.proposed.market && (
+                    <small className="muted an-market-price" data-testid="an-market-price">
+                      {" "}{translate("سعر السوق الاسترشادي: {v} {c}", { v: r.item.proposed.market.mid, c: r.item.proposed.market.currency })}
+                    </small>
+                  )}
+                </td>
                 <td>{r.unit}</td>
                 <td className="num">
                   <input
@@ -233,7 +273,9 @@ export function Review({ result, files, kind, projectId, dropped = 0, report = "
           })}
         </tbody>
       </table>
-      <RoomTable result={result} rows={rows} onRows={setRows} focus={focus} levelHeight={levelHeight} />
+      <RoomTable result={result} rows={rows} onRows={setRows} focus={focus} levelHeight={levelHeight}
+        initialInputs={initialRoomInputs} onInputs={(z) => { roomInputs.current = z; }}
+        sheets={drawing?.pages?.length ? { pdf: drawing.pdf, pages: drawing.pages, pageMm: drawing.pageMm } : undefined} />
       {!accepted && (
         <div className="an-accept">
           <label>

@@ -136,7 +136,7 @@ export function newProjectFrom(input: NewProjectInput, settings: Pick<Settings, 
 
 export const NO_DIVISION = "architectural";
 
-export interface LineOptions { source: string; prefix: string; auto?: boolean }
+export interface LineOptions { source: string; prefix: string; auto?: boolean; pictures?: ReadonlyMap<string, string> }
 
 // Unpriced project lines from the included rows; pricing follows in the project (deferred pricing).
 export function linesFromRows(rows: readonly ReviewRow[], opts: LineOptions): Line[] {
@@ -156,6 +156,8 @@ export function linesFromRows(rows: readonly ReviewRow[], opts: LineOptions): Li
     };
     if (r.spec) line.spec = r.spec;
     if (!r.division) line.noDiv = true;
+    const img = opts.pictures?.get(r.key);
+    if (img) line.img = img;
     // The answer's market price prices the line on what it covers and goes to the library on saving.
     const market = r.item.proposed.market;
     if (market && market.mid > 0) {

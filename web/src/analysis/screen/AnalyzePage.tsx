@@ -19,8 +19,9 @@ import { useCompany } from "../../data";
 import { parseManifest } from "../model/manifest";
 import { recentAnalyses, restoredRows, savedResult, type SavedAnalysis } from "../review/accept";
 import { Review } from "../review/Review";
+import { savedInputs } from "../review/RoomTable";
 import { SendPlan } from "./SendPlan";
-import type { AiChoice } from "../../takeoff/aiinputs";
+import { RECENT_AI, type AiChoice } from "../../takeoff/aiinputs";
 import { AI_START_PAGE } from "../../shell/routes";
 import type { TakeoffChoice } from "./PdfTakeoff";
 
@@ -49,6 +50,9 @@ export function AnalyzePage({ route, go }: PageProps) {
   const recent = recentAnalyses(db.projects);
   const [choice, setChoice] = useState<TakeoffChoice | undefined>(undefined);
   const abort = useRef<AbortController | null>(null);
+  // Files chosen again start over, even the same ones.
+  const opened = useRef(0);
+  const screenKey = (files: readonly FileEntry[]) => `${opened.current}|${files.map((f) => f.path).join("|")}`;
   useEffect(() => () => { abort.current?.abort(); setJob(JOB_KEY, null); }, []);
 
   async function readPlan(file: FileEntry, kind: "dxf" | "ifc") {
@@ -101,8 +105,14 @@ export function AnalyzePage({ route, go }: PageProps) {
       return;
     }
     if (files.length === 0) return;
+    remember(files);
     return open(files, billMode);
   }
+
+  // Files chosen on this screen join the AI take-off's recent files, as those chosen on its start screen do.
+  const remember = (files: readonly FileEntry[]) => {
+    for (const f of files) void api.recents.add(f, RECENT_AI).catch(() => undefined);
+  };
 
   // The start screen's choice: its focus and city go with the take-off of the chosen files.
   function chosen(c: AiChoice) {
@@ -113,6 +123,7 @@ export function AnalyzePage({ route, go }: PageProps) {
   }
 
   async function open(files: FileEntry[], asBill: boolean) {
+    opened.current++;
     const way = routeFiles(files, asBill);
     if (way.way === "refused") return setState({ step: "failed", text: translate(way.text, way.values), revit: way.text === REVIT_GUIDANCE });
     if (way.way === "plan") return readPlan(way.file, way.kind);
@@ -137,6 +148,7 @@ export function AnalyzePage({ route, go }: PageProps) {
     try {
       const kept = await api.fromDrop(files);
       const entries: FileEntry[] = kept.map((k, i) => ({ name: files[i]?.name ?? k.name, path: k.path }));
+      remember(entries);
       if (entries.length) await open(entries, billMode);
     } catch (e) {
       setState({ step: "failed", text: errorMessage(e) });
@@ -183,10 +195,10 @@ export function AnalyzePage({ route, go }: PageProps) {
         </button>
       )}
       {state.step === "reopen" && <Reopened saved={state.analysis} projectId={state.projectId} onAccepted={(id) => go({ page: "project", id })} />}
-      {state.step === "pdf" && <PdfTakeoff key={state.files.map((f) => f.path).join("|")} files={state.files} choice={choice} projectId={projectId} auto={autoDrawing}
+      {state.step === "pdf" && <PdfTakeoff key={screenKey(state.files)} files={state.files} choice={choice} projectId={projectId} auto={autoDrawing}
         onAccepted={(id, file) => go(file ? { page: "takeoff", projectId: id, file } : { page: "project", id })} />}
-      {state.step === "images" && <Images key={state.files.map((f) => f.path).join("|")} files={state.files} city={choice?.city} projectId={projectId} auto={autoDrawing} onAccepted={(id) => go({ page: "project", id })} />}
-      {state.step === "boq" && <BoqAnalysis key={state.file.path} file={state.file} here={billHere} auto={autoBill} city={choice?.city} projectId={projectId} onAccepted={(id) => go({ page: "project", id })} />}
+      {state.step === "images" && <Images key={screenKey(state.files)} files={state.files} city={choice?.city} projectId={projectId} auto={autoDrawing} onAccepted={(id) => go({ page: "project", id })} />}
+      {state.step === "boq" && <BoqAnalysis key={screenKey([state.file])} file={state.file} here={billHere} auto={autoBill} city={choice?.city} projectId={projectId} onAccepted={(id) => go({ page: "project", id })} />}
       {state.step === "read" && (
         <>
           <PlanPanel reading={state.reading} name={state.name} />
@@ -206,5 +218,5 @@ function Reopened({ saved, projectId, onAccepted }: { saved: SavedAnalysis; proj
     return <p className="error" role="alert">{errorMessage(e)}</p>;
   }
   return <Review result={result} files={Array.isArray(saved.files) ? saved.files : []} kind={typeof saved.kind === "string" ? saved.kind : ""}
-    projectId={projectId} initialRows={restoredRows(saved, result.items)} onAccepted={onAccepted} />;
+    projectId={projectId} initialRows={restoredRows(saved, result.items)} initialRoomInputs={savedInputs(saved.roomInputs)} onAccepted={onAccepted} />;
 }

@@ -7,7 +7,7 @@ import { translate } from "../../i18n";
 import { api, errorMessage, type FileEntry } from "../../shell/api";
 import type { AnalysisResult } from "../model/manifest";
 import { boqBody } from "../requests/bodies";
-import { BATCHES_STOPPED, boqSheet, NOTHING_READ, readBoqWithAi, runBatches, TABLE_PAGE_LIMIT, TABLE_TOO_LONG, unreadablePages, type BoqReadApi } from "../requests/runners";
+import { BATCHES_STOPPED, BOQ_BATCH, boqSheet, NOTHING_READ, readBoqWithAi, runBatches, TABLE_PAGE_LIMIT, TABLE_TOO_LONG, unreadablePages, type BoqReadApi } from "../requests/runners";
 import { language } from "../../data/language";
 import { openPdf } from "../../plans/pdf/document";
 import { pageText } from "../../plans/pdf/text";
@@ -15,34 +15,72 @@ import type { BoqRead } from "../../shell/api/analysisResults";
 import { uploadSubset } from "./subset";
 import { readPdfTable } from "../../boq/pdfTable";
 import { Review } from "../review/Review";
+import { matchBatch } from "../requests/billMatch";
+import { imgKey, pdfRowImages, xlsxRowImages } from "../../boq/rowImages";
+import type { SheetTable } from "../../boq/spreadsheet";
 
 export interface BillRow { description: string; unit: string; quantity: number | null; spec: string; code: string }
+// A bill row and where it stands in its sheet (0-based), which finds its picture; only the row is sent.
+export interface ReadRow extends BillRow { at: number }
 
 // Total and carried-forward rows: they sum items and are none themselves.
 const SUMMARY = /^(?:ال)?(?:مجموع|اجمالي|إجمالي|مرحل|منقول)|^(?:sub ?total|grand total|total|carried|brought|collection|summary)\b/i;
 
 // The bill's item rows from its first sheet that has any: the description, unit, quantity, spec and
 // code columns. A row with neither unit nor quantity is a section heading or a note, not an item.
-export function billRows(rows: readonly (readonly string[])[]): BillRow[] {
+export function billRows(rows: readonly (readonly string[])[]): ReadRow[] {
   const { headerRow, cols } = autoRead(rows);
   if (cols.name === undefined) return [];
   const at = (r: readonly string[], i: number | undefined) => (i === undefined ? "" : (r[i] ?? "").trim());
-  return rows.slice(headerRow + 1).flatMap((r) => {
+  return rows.slice(headerRow + 1).flatMap((r, n) => {
     const description = at(r, cols.name);
     if (!description) return [];
     if (at(r, cols.unit) === "" && at(r, cols.qty) === "") return [];
     if (SUMMARY.test(description.replace(/[\u064B-\u0652\u0640]/g, ""))) return [];
     const q = Number(at(r, cols.qty).replace(/,/g, ""));
-    return [{ description, unit: at(r, cols.unit), quantity: Number.isFinite(q) && at(r, cols.qty) !== "" ? q : null, spec: at(r, cols.spec), code: at(r, cols.code) }];
+    return [{ description, unit: at(r, cols.unit), quantity: Number.isFinite(q) && at(r, cols.qty) !== "" ? q : null, spec: at(r, cols.spec), code: at(r, cols.code), at: headerRow + 1 + n }];
   });
 }
 
 // One result from the answered batches; keys carry the batch so that they stay distinct.
+const batchKey = (b: number, key: string) => `b${b + 1}-${key}`;
 export function joinBatches(results: readonly AnalysisResult[]): AnalysisResult | null {
   if (results.length === 0) return null;
-  const items = results.flatMap((r, b) => r.items.map((it) => ({ ...it, key: `b${b + 1}-${it.key}` })));
+  const items = results.flatMap((r, b) => r.items.map((it) => ({ ...it, key: batchKey(b, it.key) })));
   return { ...results[0]!, items };
 }
+
+// The pictures of the rows, by the key of the item each row's batch answered for it.
+export function itemPictures(rows: readonly BillRow[], pictures: readonly (string | undefined)[], results: readonly AnalysisResult[]): Map<string, string> {
+  const out = new Map<string, string>();
+  results.forEach((r, b) => {
+    const sent = rows.slice(b * BOQ_BATCH, (b + 1) * BOQ_BATCH);
+    matchBatch(sent, r.items).forEach((row, i) => {
+      const img = row === null ? undefined : pictures[b * BOQ_BATCH + row];
+      if (img) out.set(batchKey(b, r.items[i]!.key), img);
+    });
+  });
+  return out;
+}
+
+// Pictures are a help: a file whose pictures cannot be read still gives its rows.
+async function rowPictures(file: FileEntry, bytes: Uint8Array, rows: readonly ReadRow[], sheet: SheetTable | null): Promise<(string | undefined)[]> {
+  try {
+    if (/\.pdf$/i.test(file.name)) {
+      const found = await pdfRowImages(bytes, rows.map((r, i) => ({ id: String(i), code: r.code, text: r.description })));
+      return rows.map((_r, i) => found.get(String(i)));
+    }
+    if (sheet && /\.xls[xm]$/i.test(file.name)) {
+      const found = await xlsxRowImages(bytes);
+      return rows.map((r) => found.get(imgKey(sheet.name, sheet.rowNums?.[r.at] ?? r.at + 1)));
+    }
+  } catch {
+    // no pictures then
+  }
+  return [];
+}
+
+const sentRow = ({ at: _at, ...row }: ReadRow): BillRow => row;
 
 // The bill in a PDF read by the AI: every page with its text as a hint; the item rows come back as a sheet.
 async function readPdfBill(file: FileEntry, bytes: Uint8Array, onLine: (line: string) => void): Promise<{ sheet: string[][] | null; unreadable: number[] }> {
@@ -81,9 +119,9 @@ const boqApi: BoqReadApi = {
 
 type State =
   | { step: "reading"; line?: string }
-  | { step: "ready"; rows: BillRow[]; unreadable?: number[]; empty?: number[] }
+  | { step: "ready"; rows: ReadRow[]; pictures: (string | undefined)[]; unreadable?: number[]; empty?: number[] }
   | { step: "sending"; done: number; of: number }
-  | { step: "done"; result: AnalysisResult; note: string | null }
+  | { step: "done"; result: AnalysisResult; note: string | null; pictures: Map<string, string> }
   | { step: "failed"; text: string };
 
 export function BoqAnalysis({ file, projectId, onAccepted, city: chosenCity, here = false, auto = false }: { file: FileEntry; projectId: string | null; onAccepted?: (id: string) => void; city?: string; here?: boolean; auto?: boolean }) {
@@ -99,21 +137,26 @@ export function BoqAnalysis({ file, projectId, onAccepted, city: chosenCity, her
         if (/\.pdf$/i.test(file.name) && here) {
           const { sheet, empty } = await readPdfBillHere(file, bytes, (line) => live.current && setState({ step: "reading", line }));
           const rows = billRows(sheet);
+          const pictures = await rowPictures(file, bytes, rows, null);
           if (!live.current) return;
-          setState(rows.length ? { step: "ready", rows, empty } : { step: "failed", text: translate("لم يجد البرنامج بنوداً في هذا الجدول.") });
+          setState(rows.length ? { step: "ready", rows, pictures, empty } : { step: "failed", text: translate("لم يجد البرنامج بنوداً في هذا الجدول.") });
           return;
         }
         if (/\.pdf$/i.test(file.name)) {
           const { sheet, unreadable } = await readPdfBill(file, bytes, (line) => live.current && setState({ step: "reading", line }));
           const rows = sheet ? billRows(sheet) : [];
+          const pictures = await rowPictures(file, bytes, rows, null);
           if (!live.current) return;
-          setState(rows.length ? { step: "ready", rows, unreadable } : { step: "failed", text: translate(NOTHING_READ) });
+          setState(rows.length ? { step: "ready", rows, pictures, unreadable } : { step: "failed", text: translate(NOTHING_READ) });
           return;
         }
-        const sheets = await readSpreadsheetInWorker(file.name, bytes);
-        const rows = sheets.map((s) => billRows(s.rows)).find((r) => r.length > 0) ?? [];
+        // The worker takes its own copy: the pictures are read from these bytes afterwards.
+        const sheets = await readSpreadsheetInWorker(file.name, bytes.slice());
+        const sheet = sheets.find((s) => billRows(s.rows).length > 0) ?? null;
+        const rows = sheet ? billRows(sheet.rows) : [];
+        const pictures = await rowPictures(file, bytes, rows, sheet);
         if (!live.current) return;
-        setState(rows.length ? { step: "ready", rows } : { step: "failed", text: translate("لم يجد البرنامج بنوداً في هذا الجدول.") });
+        setState(rows.length ? { step: "ready", rows, pictures } : { step: "failed", text: translate("لم يجد البرنامج بنوداً في هذا الجدول.") });
       } catch (e) {
         if (live.current) setState({ step: "failed", text: errorMessage(e) });
       }
@@ -121,8 +164,9 @@ export function BoqAnalysis({ file, projectId, onAccepted, city: chosenCity, her
     return () => { live.current = false; };
   }, [file, here]);
 
-  async function send(rows: BillRow[]) {
-    const of = Math.ceil(rows.length / 100);
+  async function send(read: ReadRow[], rowPics: (string | undefined)[]) {
+    const rows = read.map(sentRow);
+    const of = Math.ceil(rows.length / BOQ_BATCH);
     setState({ step: "sending", done: 0, of });
     try {
       const out = await runBatches(rows, async (batch, i) => {
@@ -134,7 +178,7 @@ export function BoqAnalysis({ file, projectId, onAccepted, city: chosenCity, her
       const note = out.stopped
         ? `${translate(BATCHES_STOPPED, { a: out.stopped.done, b: out.stopped.of, n: out.stopped.rows })} ${errorMessage(out.stopped.error)}`
         : null;
-      setState({ step: "done", result, note });
+      setState({ step: "done", result, note, pictures: itemPictures(rows, rowPics, out.answers) });
     } catch (e) {
       setState({ step: "failed", text: errorMessage(e) });
     }
@@ -154,14 +198,14 @@ export function BoqAnalysis({ file, projectId, onAccepted, city: chosenCity, her
             <p className="warn" data-testid="an-boq-empty">{translate("صفحات بلا نص: {v}", { v: emptyPagesText(state.empty) })}</p>
           )}
           <p className="muted">{translate("أوصاف كاملة فيها المواد والمقاسات والسماكات. عبارة «حسب المخططات» وحدها لا تكفي للتسعير.")}</p>
-          <button type="button" className="btn primary" data-testid="an-send" onClick={() => void send(state.rows)}>{translate("حلّل الجدول")}</button>
+          <button type="button" className="btn primary" data-testid="an-send" onClick={() => void send(state.rows, state.pictures)}>{translate("حلّل الجدول")}</button>
         </>
       )}
       {state.step === "sending" && <p role="status">{translate("الدفعة {a} من {b}…", { a: Math.min(state.done + 1, state.of), b: state.of })}</p>}
       {state.step === "done" && (
         <>
           {state.note && <p className="warn" role="alert">{state.note}</p>}
-          <Review result={state.result} files={[file.name]} kind="boq" projectId={projectId} onAccepted={onAccepted} auto={auto} />
+          <Review result={state.result} files={[file.name]} kind="boq" projectId={projectId} onAccepted={onAccepted} auto={auto} pictures={state.pictures} city={city} />
         </>
       )}
     </section>

@@ -13,7 +13,7 @@ import { analysis } from "../../shell/status";
 import type { AnalysisResult, ResultItem } from "../model/manifest";
 import type { ReviewRow } from "../review/rows";
 import { classifySheet, FLOOR_LABELS, FLOORS, SHEET_LABELS, SHEET_TYPES, sheetLabel, type Floor, type Sheet, type SheetType } from "../model/sheets";
-import { knownItems, pdfFileBody, sendTwoReadings, takeoffBody, wholeSetDescription } from "../requests/bodies";
+import { companyHints, knownItems, pdfFileBody, sendTwoReadings, takeoffBody, wholeSetDescription } from "../requests/bodies";
 import { planStages, stageDescription } from "../requests/stages";
 import { followTakeoff, mapBack, RETRY_STOPPED, stageStats, stoppedStages, type StageStat, type TakeoffApi } from "../requests/takeoffJob";
 import { runReport, type Extra, type LiveProgress } from "../review/progress";
@@ -25,7 +25,7 @@ import { censusInSubset } from "../requests/deep";
 import { uploadSubset } from "./subset";
 import { censusFacts } from "./censusFacts";
 import { CropDialog, cropText } from "./CropDialog";
-import { runClientStages } from "./clientStages";
+import { runClientStages, searchByImages } from "./clientStages";
 import { StructurePanel, structureBody, type Structure } from "./StructurePanel";
 import { withStructure } from "../quantities/structure";
 import { heightFromLevels } from "../quantities/rooms";
@@ -33,6 +33,7 @@ import { pageText } from "../../plans/pdf/text";
 import { folderZones, readZoneNames } from "./zoneTitles";
 import { ZONES_NAMED } from "../requests/zoneNames";
 import { getLanguage } from "../../i18n";
+import { useCompany } from "../../data";
 
 type State =
   | { step: "loading"; line: string }
@@ -54,6 +55,9 @@ function liveProgress(status: TakeoffStatus | null, started: number): LiveProgre
   const at = Math.max(0, stages.findIndex((s) => s.status === "running" || s.status === "queued"));
   return { stage: at, of: stages.length, label: stages[at]?.label ?? "", stageStarted: started };
 }
+
+const STAGES_STOPPED = "اكتملت {a} من {b} مراحل، وتوقفت المرحلة {n}: {v0}";
+const CANCELLED_KEPT = "أُلغي الحصر، واحتُفظ بالبنود التي وصلت قبل الإلغاء ({n}).";
 
 const STAGE_WORD: Record<string, string> = { queued: "في الانتظار", running: "جارٍ", done: "انتهت", failed: "توقفت", cancelled: "أُلغيت" };
 
@@ -79,6 +83,7 @@ interface Prepared { focus: FocusPayload | null; census: Census | null; facts: s
 
 export function PdfTakeoff({ files, choice = NO_CHOICE, projectId, onAccepted, auto = false }: { files: FileEntry[]; choice?: TakeoffChoice; projectId: string | null; onAccepted?: (id: string, takeoffFile?: FileEntry) => void; auto?: boolean }) {
   const city = useAnalysisCity(projectId, choice.city);
+  const db = useCompany();
   const names = files.map((f) => f.name);
   const name = sentName(names);
   const [state, setState] = useState<State>({ step: "loading", line: translate("يقرأ صفحات الملف…") });
@@ -190,7 +195,14 @@ export function PdfTakeoff({ files, choice = NO_CHOICE, projectId, onAccepted, a
     analysis.set({ running: false, stage: 0, stages: 0, label: "", done: { ok: translate("انتهى تحليل {v0}.", { v0: names.join("، ") }) } });
     const stats = stageStats(run, manifest);
     const stopped = stoppedStages(run.status);
-    setState({ step: "done", result, note: "", stopped, id, stats, ms, ok: stopped === 0 && !run.cancelled, dropped: joined.dropped });
+    // A cancelled job keeps the items that had arrived, and says so; stopped stages are named with the first failure.
+    const halted = run.status.job.stages.filter((st) => st.status === "failed" || st.status === "cancelled");
+    const note = run.cancelled
+      ? translate(CANCELLED_KEPT, { n: items.length })
+      : halted.length
+        ? translate(STAGES_STOPPED, { a: run.status.job.stages.length - halted.length, b: run.status.job.stages.length, n: halted[0]!.n, v0: halted[0]!.error ? errorMessage(halted[0]!.error) : translate(STAGE_WORD[halted[0]!.status]!) })
+        : "";
+    setState({ step: "done", result, note, stopped, id, stats, ms, ok: stopped === 0 && !run.cancelled, dropped: joined.dropped });
   }
 
   async function start() {
@@ -206,7 +218,7 @@ export function PdfTakeoff({ files, choice = NO_CHOICE, projectId, onAccepted, a
       const sent = sheets.filter((s) => pages.includes(s.page));
       const body = takeoffBody({
         file: { name, data: pdf.data, pages: pages.length }, sheets: sent, stages, names, city, focus: prepared.focus, deep: await deepOf(pages),
-        knownItems: structure ? structureBody(structure, name).items : [],
+        knownItems: structure ? structureBody(structure, name).items : [], hints: companyHints(db.settings),
       });
       if (structure) body.structure = structureBody(structure, name);
       const id = await takeoffApi.takeoffStart(body);
@@ -233,7 +245,7 @@ export function PdfTakeoff({ files, choice = NO_CHOICE, projectId, onAccepted, a
       const first = run.failures[0];
       // The run report ends with how far a partial run got.
       const note = first
-        ? translate("اكتملت {a} من {b} مراحل، وتوقفت المرحلة {n}: {v0}", { a: stages.length - run.failures.length, b: stages.length, n: first.stage + 1, v0: errorMessage(first.error) })
+        ? translate(STAGES_STOPPED, { a: stages.length - run.failures.length, b: stages.length, n: first.stage + 1, v0: errorMessage(first.error) })
         : "";
       analysis.set({ running: false, stage: 0, stages: 0, label: "", done: { ok: translate("انتهى تحليل {v0}.", { v0: names.join("، ") }) } });
       setState({ step: "done", result, note, stopped: 0, id: "", stats: run.stats, ms, ok: run.failures.length === 0, dropped: joined.dropped });
@@ -274,9 +286,16 @@ export function PdfTakeoff({ files, choice = NO_CHOICE, projectId, onAccepted, a
     }
   }
 
-  // The chosen pages as one PDF with the rows already found as known items; new items come back.
+  // The chosen pages (as one PDF, or as page images four pages a request when the run sent images) with
+  // the rows already found as known items; new items come back.
   async function searchMissing(rows: readonly ReviewRow[]): Promise<ResultItem[]> {
     const pages = picked.map((s) => s.page);
+    if (asImages) {
+      return searchByImages({
+        bytes: bytes.current!, stages: [], sheets, sizes: sizes.current, names, name, city, focus: prepared.focus, asImages: true, twoReadings: false,
+        extraText: structure?.summary, deep: deepOf,
+      }, pages, knownItems(rows));
+    }
     const pdf = await uploadSubset(bytes.current!, pages, name);
     const deep = await deepOf(pages);
     const body = pdfFileBody({
@@ -389,10 +408,10 @@ export function PdfTakeoff({ files, choice = NO_CHOICE, projectId, onAccepted, a
           {state.stopped > 0 && (
             <button type="button" className="btn" onClick={() => void retry(state.id)}>{translate(RETRY_STOPPED, { n: state.stopped })}</button>
           )}
-          <Review result={state.result} files={names} kind="pdf" projectId={projectId} report={[runReport(state.stats, extras, state.ms, state.result.provider), state.note].filter(Boolean).join("\n")} dropped={state.dropped}
+          <Review result={state.result} files={names} kind="pdf" projectId={projectId} city={city} report={[runReport(state.stats, extras, state.ms, state.result.provider), state.note].filter(Boolean).join("\n")} dropped={state.dropped}
             onSearched={(x) => setExtras((list) => [...list, x])} levelHeight={level.current} auto={auto} onAccepted={onAccepted} focus={choice.focus.note}
             searchMissing={searchMissing}
-            drawing={{ pdf: async () => bytes.current!, pageMm: (p) => sizes.current.get(p) ?? null, title: name }}
+            drawing={{ pdf: async () => bytes.current!, pageMm: (p) => sizes.current.get(p) ?? null, title: name, pages: picked.map((s) => s.page).sort((a, b) => a - b) }}
             takeoff={files.length === 1 && /\.pdf$/i.test(files[0]!.name) ? { file: files[0]!, bytes: () => bytes.current } : undefined} />
         </>
       )}

@@ -9,7 +9,9 @@ import { pageSegments } from "../../plans/vectors/page";
 import { api } from "../../shell/api";
 import type { AnalysisResult, ResultItem } from "../model/manifest";
 import { isFloorPlan, sheetLabel, type Sheet } from "../model/sheets";
-import { pagesAsImagesBody, pdfFileBody, sendTwoReadings, type Focus } from "../requests/bodies";
+import { MAX_IMAGES, pagesAsImagesBody, pdfFileBody, PROVIDERS, sendTwoReadings, type Focus } from "../requests/bodies";
+import { mergeResults } from "../reconcile/merge";
+import { fileKey } from "../../takeoff/keys";
 import { runStages } from "../requests/runners";
 import { clipDescription, stageLead, type Stage } from "../requests/stages";
 import { pageImages, type PageForParts } from "../requests/tiles";
@@ -106,8 +108,53 @@ async function pdfBody(doc: PdfDoc, stage: Stage, input: ClientStagesInput) {
   return { body, images: stage.pages.length };
 }
 
+// The missing-item search over page images: the chosen pages in batches of four, each with the items
+// already found; the answers of the batches together.
+export async function searchByImages(input: ClientStagesInput, pages: readonly number[], known: unknown[]): Promise<ResultItem[]> {
+  const doc = await openPdf(input.bytes.slice());
+  try {
+    const found: ResultItem[] = [];
+    const sorted = [...pages].sort((a, b) => a - b);
+    for (let i = 0; i < sorted.length; i += MAX_IMAGES) {
+      const batch: Stage = { floor: null, zone: null, part: 1, parts: 1, pages: sorted.slice(i, i + MAX_IMAGES), schedule: false };
+      const { body } = await imagesBody(doc, batch, input);
+      body.known_items = known;
+      if (input.focus) body.focus = input.focus;
+      const result = (await api.analyze("pdf", body)) as AnalysisResult;
+      const several = sorted.length > MAX_IMAGES;
+      found.push(...result.items.map((it) => (several ? { ...it, key: `m${i / MAX_IMAGES + 1}-${it.key}` } : it)));
+    }
+    return found;
+  } finally {
+    void doc.destroy();
+  }
+}
+
+// One model's reading of a stage request, kept for this session: a self-checking take-off of the same
+// request later asks only the other model and merges its reading with this one. The key leaves out what
+// is built anew each time (the rendered images, the subset's bytes) and names the file by its digest.
+const readings = new Map<string, AnalysisResult>();
+const READINGS_KEPT = 40;
+
+function readingKey(file: string, body: Record<string, unknown>): string {
+  const { images: _i, symbols_sheet: _s, pdf_file: pdf, precise: _p, providers: _v, ...rest } = body;
+  const pages = pdf && typeof pdf === "object" ? (pdf as { pages?: unknown }).pages : undefined;
+  return `${file}|${String(pages ?? "")}|${JSON.stringify(rest)}`;
+}
+
+// The model a cached reading came from, when it is one of the two the self-checking take-off asks.
+const modelOf = (r: AnalysisResult) => PROVIDERS.find((p) => (r.provider ?? "").toLowerCase().includes(p)) ?? null;
+
+function keepReading(key: string, result: AnalysisResult) {
+  if (!modelOf(result) || result.vote) return;
+  readings.delete(key);
+  readings.set(key, result);
+  if (readings.size > READINGS_KEPT) readings.delete(readings.keys().next().value!);
+}
+
 export async function runClientStages(input: ClientStagesInput): Promise<ClientRun> {
   const doc = await openPdf(input.bytes.slice());
+  const file = await fileKey(input.bytes);
   const schedulesFirst = input.stages[0]?.schedule === true;
   const count = input.stages.length;
   let done = 0;
@@ -121,7 +168,12 @@ export async function runClientStages(input: ClientStagesInput): Promise<ClientR
       if (input.focus) body.focus = input.focus;
       Object.assign(body, input.extraBody ?? {});
       const send = (b: Record<string, unknown>) => api.analyze("pdf", b) as Promise<AnalysisResult>;
-      const result = input.twoReadings ? await sendTwoReadings(send, body) : await send(body);
+      const key = readingKey(file, body);
+      const cached = readings.get(key);
+      const result = input.twoReadings
+        ? await sendTwoReadings(send, body, cached ? modelOf(cached) : null, (fresh) => mergeResults([cached!, fresh]))
+        : await send(body);
+      if (!input.twoReadings) keepReading(key, result);
       input.onStage?.(++done, count);
       return { result, images: built.images, ms: Date.now() - started };
     }, { twoReadings: input.twoReadings });

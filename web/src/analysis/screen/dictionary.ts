@@ -118,4 +118,5 @@ export const ANALYSIS_SCREEN_DICTIONARY: Record<string, string> = {
   "البحث عن الناقص": "Missing-item search",
   "اللوحات كلها": "All the sheets",
   "حلّل اللوحات كلها في طلب واحد كمشروع واحد": "Analyse all the sheets in one request as one project",
+  "أُلغي الحصر، واحتُفظ بالبنود التي وصلت قبل الإلغاء ({n}).": "The take-off was cancelled; the items that had arrived are kept ({n}).",
 };

@@ -126,7 +126,7 @@ describe("file routing", () => {
 });
 
 describe("a bill sent for analysis", () => {
-  it("reads its rows under the header, with numbers as quantities and blank descriptions left out", () => {
+  it("reads its rows under the header, with numbers as quantities, blank descriptions left out and each row's place in the sheet kept", () => {
     const rows = billRows([
       ["جدول الكميات", "", ""],
       ["الوصف", "الوحدة", "الكمية"],
@@ -135,8 +135,8 @@ describe("a bill sent for analysis", () => {
       ["ردم", "م³", ""],
     ]);
     expect(rows).toEqual([
-      { description: "حفر أساسات", unit: "م³", quantity: 1250.5, spec: "", code: "" },
-      { description: "ردم", unit: "م³", quantity: null, spec: "", code: "" },
+      { description: "حفر أساسات", unit: "م³", quantity: 1250.5, spec: "", code: "", at: 2 },
+      { description: "ردم", unit: "م³", quantity: null, spec: "", code: "", at: 4 },
     ]);
   });
 

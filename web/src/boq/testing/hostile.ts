@@ -1,21 +1,7 @@
 // Hostile workbooks made on the spot: ZIP packages written by hand so that their declared sizes can
 // lie, and workbooks missing what their format leaves optional.
 import { deflateRawSync } from 'node:zlib';
-
-const crcTable = (() => {
-  const t = new Uint32Array(256);
-  for (let n = 0; n < 256; n++) {
-    let c = n;
-    for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
-    t[n] = c >>> 0;
-  }
-  return t;
-})();
-function crc32(b: Uint8Array): number {
-  let c = 0xffffffff;
-  for (let i = 0; i < b.length; i++) c = crcTable[(c ^ b[i]) & 0xff] ^ (c >>> 8);
-  return (c ^ 0xffffffff) >>> 0;
-}
+import { crc32 } from '../../data/crc32';
 
 export interface Part {
   name: string;

@@ -60,7 +60,7 @@ describe("IFC quantity engine", () => {
 
   it("splits walls by placement when the flags differ", () => {
     const q = quantities(indexStep(file([...walls(3, true)])))!;
-    expect(q.elements[0].split).toEqual({ "خارجي": { count: 3, length_m: 15, area_m2: 45, volume_m3: 0 } });
+    expect(q.elements[0].split).toEqual({ external: { count: 3, length_m: 15, area_m2: 45, volume_m3: 0 } });
   });
 
   it("removes a space that holds three rooms of its storey named like them, and measures a room without an area", () => {
@@ -227,11 +227,15 @@ describe("IFC elements measured under another class", () => {
 
 describe("thin walls", () => {
   // walls drawn as rectangles extruded 3 m: centre (x, y), length along x, thickness along y
-  const model = (walls: [string, number, number, number, number][]) => {
+  const model = (walls: [string, number, number, number, number, string?][]) => {
     let id = 100;
     const lines = ["#1=IFCSIUNIT(*,.LENGTHUNIT.,$,.METRE.);", "#2=IFCUNITASSIGNMENT((#1));"];
-    for (const [name, x, y, len, t] of walls) {
+    for (const [name, x, y, len, t, material] of walls) {
       const w = id;
+      // a material as layer sets carry it: wall -> usage -> set -> layer -> material
+      if (material) lines.push(`#${w + 90001}=IFCMATERIAL('${material}',$,$);`, `#${w + 90002}=IFCMATERIALLAYER(#${w + 90001},${t},$,$,$,$,$);`,
+        `#${w + 90003}=IFCMATERIALLAYERSET((#${w + 90002}),$,$);`, `#${w + 90004}=IFCMATERIALLAYERSETUSAGE(#${w + 90003},.AXIS2.,.POSITIVE.,0.,$);`,
+        `#${w + 90005}=IFCRELASSOCIATESMATERIAL('m${w}',$,$,$,(#${w}),#${w + 90004});`);
       lines.push(
         `#${w + 1}=IFCCARTESIANPOINT((${x},${y},0.));`, `#${w + 2}=IFCAXIS2PLACEMENT3D(#${w + 1},$,$);`, `#${w + 3}=IFCLOCALPLACEMENT($,#${w + 2});`,
         `#${w + 4}=IFCCARTESIANPOINT((0.,0.));`, `#${w + 5}=IFCAXIS2PLACEMENT2D(#${w + 4},$);`,
@@ -251,6 +255,47 @@ describe("thin walls", () => {
     expect(q.elements.find((e) => e.cls === "wall_finish")?.count ?? 0).toBe(moved);
     expect(q.elements.find((e) => e.cls === "walls")!.count).toBe(2 - moved);
     expect(reviewNotes(q).some((n) => n.includes("رقيقة ملاصقة لجدران أو أعمدة"))).toBe(moved === 1);
+  });
+
+  it.each([
+    ["a finish material", "Gypsum plaster", 1],
+    ["a masonry material", "Clay brick", 0],
+  ])("a 4 cm layer of %s against a wall is its finish only by that material", (_, material, moved) => {
+    const q = quantities(indexStep(model([["Block 200", 0, 0, 5, 0.2], ["Layer 40", 0, 0.12, 5, 0.04, material]])))!;
+    const fin = q.elements.find((e) => e.cls === "wall_finish");
+    expect(fin?.count ?? 0).toBe(moved);
+    expect(fin?.finByMat ?? 0).toBe(moved);
+    expect(q.elements.find((e) => e.cls === "walls")!.finByMat).toBeUndefined();
+  });
+});
+
+describe("the correction counters of walls", () => {
+  const wall = (id: number, qs: string[], opts: { external?: boolean; pierced?: boolean } = {}) => [
+    `#${id}=IFCWALL('w${id}',$,'Basic Wall:200:${id}',$,'Basic Wall:200',$,$,$,.STANDARD.);`,
+    ...qs.map((q, i) => `#${id + 1 + i}=${q};`),
+    `#${id + 6}=IFCELEMENTQUANTITY('q${id}',$,'Qto_WallBaseQuantities',$,$,(${qs.map((_, i) => `#${id + 1 + i}`).join(",")}));`,
+    `#${id + 7}=IFCRELDEFINESBYPROPERTIES('r${id}',$,$,$,(#${id}),#${id + 6});`,
+    ...(opts.external === undefined ? [] : [`#${id + 8}=IFCPROPERTYSINGLEVALUE('IsExternal',$,IFCBOOLEAN(${opts.external ? ".T." : ".F."}),$);`,
+      `#${id + 9}=IFCPROPERTYSET('p${id}',$,'Pset_WallCommon',$,(#${id + 8}));`, `#${id + 10}=IFCRELDEFINESBYPROPERTIES('s${id}',$,$,$,(#${id}),#${id + 9});`]),
+    ...(opts.pierced ? [`#${id + 11}=IFCOPENINGELEMENT('o${id}',$,$,$,$,$,$,$,.OPENING.);`, `#${id + 12}=IFCRELVOIDSELEMENT('v${id}',$,$,$,#${id},#${id + 11});`] : []),
+  ].join("\n");
+  const engine = (walls: string[]) => quantities(indexStep(`ISO-10303-21;\nHEADER;\nENDSEC;\nDATA;\n${walls.join("\n")}\nENDSEC;\n`))!.elements.find((e) => e.cls === "walls")!;
+  const L = "IFCQUANTITYLENGTH('Length',$,$,5.)", H = "IFCQUANTITYLENGTH('Height',$,$,3.)";
+  const area = (kind: string, v: number) => `IFCQUANTITYAREA('${kind}SideArea',$,$,${v}.)`;
+
+  it.each([
+    ["no stored length: the face over the height", [wall(100, [area("Net", 15), H])], { lenFixed: 1 }, 5],
+    ["a stored length is kept", [wall(100, [L, area("Net", 15), H])], { lenFixed: undefined }, 5],
+    ["an opening cut and the net face equal to the gross", [wall(100, [L, area("Net", 15), area("Gross", 15)], { pierced: true })], { openDoubt: 1 }, 5],
+    ["an opening cut and the net face below the gross", [wall(100, [L, area("Net", 13), area("Gross", 15)], { pierced: true })], { openDoubt: undefined }, 5],
+    ["no opening and the net face equal to the gross", [wall(100, [L, area("Net", 15), area("Gross", 15)])], { openDoubt: undefined }, 5],
+    ["20 walls all flagged external", Array.from({ length: 20 }, (_, i) => wall(100 + i * 20, [L, area("Net", 15)], { external: true })), { extDoubt: 20 }, 100],
+    ["flags that differ", [wall(100, [L, area("Net", 15)], { external: true }), wall(120, [L, area("Net", 15)], { external: false })], { extDoubt: undefined }, 10],
+  ])("%s", (_, walls, counters, length) => {
+    const w = engine(walls);
+    expect(w).toMatchObject(Object.fromEntries(Object.entries(counters).filter(([, v]) => v !== undefined)));
+    for (const [k, v] of Object.entries(counters)) if (v === undefined) expect(w[k]).toBeUndefined();
+    expect(w.length_m).toBe(length);
   });
 });
 

@@ -5,7 +5,7 @@ import { round2 } from "./dxf";
 import { pickQuantity, type Qty } from "./ifcQty";
 import { measureSpaces } from "./ifcSpaces";
 import { bodyMeasure, meshMeasure, placementFrame, type MeshMeasure } from "./ifcShapes";
-import { reclassify } from "./ifcReclass";
+import { materialNames, reclassify } from "./ifcReclass";
 
 export type Cls =
   | "walls" | "curtain_walls" | "slabs" | "slab_finish" | "wall_finish" | "roofs" | "roof_edges" | "trusses" | "coverings" | "columns"
@@ -88,7 +88,8 @@ export interface QuantityResult {
   massAssumed?: boolean;
 }
 
-const EXT = "خارجي", INT = "داخلي", UNKNOWN = "غير محدد في الملف";
+// placement keys of the splits and door and window groups; the sentence gives them their Arabic labels
+const EXT = "external", INT = "internal", UNKNOWN = "unknown";
 const HOLLOW = /hollow|hohl|kanaal|ontelo|hulldekk|مفرغ|هوردي|hourdi/i;
 
 interface Element { k: number; id: number; type: string; cls: Cls; typeName: string; name: string; predefined: string; ext: boolean | null; q: Map<string, Qty>; bodyVol: number; props: Map<string, string>; hasBase: boolean }
@@ -242,7 +243,9 @@ export function quantities(ix: StepIndex): QuantityResult | null {
     }
 
   const THICKNESS = [/^width$/i, /thickness|depth|width/i];
-  const moved = reclassify(ix, L, elements.map((e) => ({ ...e, thickness: e.cls === "slabs" ? pickQuantity(e.q, "L", THICKNESS) ?? 0 : 0 })));
+  const materials = materialNames(ix);
+  const byMaterial = new Set<number>();
+  const moved = reclassify(ix, L, elements.map((e) => ({ ...e, thickness: e.cls === "slabs" ? pickQuantity(e.q, "L", THICKNESS) ?? 0 : 0, materials: materials.get(e.id) })), byMaterial);
   const alone = new Map<number, "thinAlone" | "finAlone">();
   for (const e of elements) {
     const c = moved.get(e.id);
@@ -277,6 +280,9 @@ export function quantities(ix: StepIndex): QuantityResult | null {
   const walls = elements.filter((e) => e.cls === "walls" || e.cls === "curtain_walls");
   const flagged = walls.filter((e) => e.ext !== null);
   const extUniform = flagged.length >= 20 && flagged.filter((e) => e.ext).length >= flagged.length * 0.95;
+  // walls with openings cut into them (filled by doors and windows or not)
+  const pierced = new Set<number>();
+  for (const k of ix.byType.get("IFCRELVOIDSELEMENT") ?? []) pierced.add(refOf(argsOf(ix, k)[4]));
 
   const records = new Map<Cls, ClassRecord>();
   const typeLines = new Map<Cls, Map<string, TypeLine>>();
@@ -297,6 +303,9 @@ export function quantities(ix: StepIndex): QuantityResult | null {
     }
     rec.count++;
     if ((e as Element & { shared?: boolean }).shared) bump("shared");
+    if (byMaterial.has(e.id)) bump("finByMat");
+    // flags dropped as uninformative: the wall's placement is in doubt
+    if (extUniform && e.ext !== null && (e.cls === "walls" || e.cls === "curtain_walls")) bump("extDoubt");
     let length = m.length ? pickQuantity(e.q, "L", LENGTH) ?? 0 : 0;
     let area = m.area === "side" ? pickQuantity(e.q, "A", SIDE) ?? 0 : m.area === "plan" ? pickQuantity(e.q, "A", PLAN) ?? 0 : 0;
     let volume = m.volume ? pickQuantity(e.q, "V", VOLUME) ?? (e.bodyVol || 0) : 0;
@@ -400,6 +409,14 @@ export function quantities(ix: StepIndex): QuantityResult | null {
       const net = pickQuantity(e.q, "A", [/^netsidearea$/i]);
       const gross = pickQuantity(e.q, "A", [/^grosssidearea$/i]);
       if (net && gross && net > gross * 1.05 && net <= gross * 2.5) { area = width >= 0.01 ? volume / width || gross : gross; bump("netGross"); }
+      // openings cut into the wall and a net face equal to the gross: the openings may not be deducted
+      if (pierced.has(e.id) && net && gross && Math.abs(net - gross) <= gross * 0.005) bump("openDoubt");
+      // no stored length: the face area over the height
+      if (!length && area && height >= 0.05) {
+        length = area / height;
+        bump("lenFixed");
+        rec.estimated = true;
+      }
     }
     if (e.cls === "slabs" && !area) {
       const hollow = HOLLOW.test(`${e.name} ${e.typeName}`);

@@ -1,7 +1,7 @@
 // Elements measured under another class than their entity's: fascias and gutters as roof edges, trusses apart
 // from loose members, thin layers against a wall or column face as its finish, and thin slabs lying on a thicker
 // slab as its finish or blinding layer.
-import type { StepIndex } from "./step";
+import { argsOf, refOf, refsOf, stringOf, type StepIndex } from "./step";
 import { bodyMeasure, coveredShare, polygonAreaOf, productOutline, type Outline } from "./ifcShapes";
 
 const ROOF_EDGE = /fascia|gutter|roof\s*edge|eaves|soffit|traufe|dachrinne|gouttière|مزراب|مزاريب|رفرف|حافة سقف|حواف/i;
@@ -47,10 +47,42 @@ function against(thin: Strip, thick: Strip, L: number): boolean {
   return Math.abs(apart - half) <= 0.01 / L && overlap >= 0.5 * (a1 - a0);
 }
 
-interface Candidate { k: number; id: number; cls: string; name: string; typeName: string; thickness: number }
+interface Candidate { k: number; id: number; cls: string; name: string; typeName: string; thickness: number; materials?: string }
+
+// The names of the materials each element is associated with (layer sets, lists, constituents and profiles
+// followed down to their materials), joined by blanks.
+export function materialNames(ix: StepIndex): Map<number, string> {
+  const out = new Map<number, string>();
+  const names = new Map<number, string[]>();
+  const walk = (id: number, into: string[], depth: number, seen: Set<number>) => {
+    const k = ix.at(id);
+    if (k < 0 || depth > 6 || seen.has(id)) return;
+    seen.add(id);
+    const a = argsOf(ix, k);
+    if (ix.types[k] === "IFCMATERIAL") {
+      const n = stringOf(a[0]);
+      if (n) into.push(n);
+      return;
+    }
+    for (const arg of a) for (const r of arg.startsWith("(") ? refsOf(arg) : [refOf(arg)]) if (r >= 0) walk(r, into, depth + 1, seen);
+  };
+  for (const k of ix.byType.get("IFCRELASSOCIATESMATERIAL") ?? []) {
+    const a = argsOf(ix, k);
+    const m = refOf(a[5]);
+    let list = names.get(m);
+    if (!list) {
+      names.set(m, (list = []));
+      walk(m, list, 0, new Set());
+    }
+    if (!list.length) continue;
+    for (const o of refsOf(a[4])) out.set(o, [out.get(o), ...list].filter(Boolean).join(" "));
+  }
+  return out;
+}
 
 // `thickness` is the stored width or depth of a slab in metres (0 when none is stored).
-export function reclassify(ix: StepIndex, L: number, elements: Candidate[]): Map<number, Reclassed["cls"]> {
+// `byMaterial` receives the elements moved to a finish class only because of their finish materials.
+export function reclassify(ix: StepIndex, L: number, elements: Candidate[], byMaterial = new Set<number>()): Map<number, Reclassed["cls"]> {
   const out = new Map<number, Reclassed["cls"]>();
   for (const e of elements) {
     const names = `${e.name} ${e.typeName}`;
@@ -74,8 +106,13 @@ export function reclassify(ix: StepIndex, L: number, elements: Candidate[]): Map
   for (const f of faces) {
     if (f.e.cls !== "walls") continue;
     const t = (f.s.n1 - f.s.n0) * L;
-    if (!(t > 0 && (t <= 0.03 || (t <= 0.05 && FINISH.test(`${f.e.name} ${f.e.typeName}`))))) continue;
-    if (faces.some((o) => o !== f && (o.s.n1 - o.s.n0) * L > t && against(f.s, o.s, L))) out.set(f.e.id, "wall_finish");
+    const byName = t > 0 && (t <= 0.03 || (t <= 0.05 && FINISH.test(`${f.e.name} ${f.e.typeName}`)));
+    const byMat = !byName && t > 0 && t <= 0.05 && FINISH.test(f.e.materials ?? "");
+    if (!byName && !byMat) continue;
+    if (faces.some((o) => o !== f && (o.s.n1 - o.s.n0) * L > t && against(f.s, o.s, L))) {
+      out.set(f.e.id, "wall_finish");
+      if (byMat) byMaterial.add(f.e.id);
+    }
   }
   const slabs: { e: Candidate; t: number; o: Outline | null; area: number }[] = [];
   for (const e of elements) {
@@ -96,12 +133,16 @@ export function reclassify(ix: StepIndex, L: number, elements: Candidate[]): Map
     const names = `${s.e.name} ${s.e.typeName}`;
     if (!(s.t > 0) || NEVER.test(names)) continue;
     const finish = FINISH.test(names);
-    const thin = s.t <= 0.07 || (s.t <= 0.12 && s.area >= 2 && !CONCRETE.test(names)) || (s.t <= 0.12 && finish);
-    if (!thin) continue;
+    const thinByName = s.t <= 0.07 || (s.t <= 0.12 && s.area >= 2 && !CONCRETE.test(names)) || (s.t <= 0.12 && finish);
+    const byMat = !thinByName && s.t <= 0.12 && FINISH.test(s.e.materials ?? "");
+    if (!thinByName && !byMat) continue;
     const tol = 0.05 / L, level = 0.15 / L;
     const on = s.o && slabs.some((b) => b !== s && b.o && b.t > s.t && (Math.abs(b.o.z - s.o!.z) <= level || Math.abs(b.o.z + b.t / L - s.o!.z) <= level) &&
       coveredShare(b.o.pts, s.o!.pts, tol) >= 0.95);
-    if (on) out.set(s.e.id, "slab_finish");
+    if (on) {
+      out.set(s.e.id, "slab_finish");
+      if (byMat) byMaterial.add(s.e.id);
+    }
     else if (s.t <= 0.03) out.set(s.e.id, "thinAlone");
     else if (finish) out.set(s.e.id, "finAlone");
   }

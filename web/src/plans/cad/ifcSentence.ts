@@ -11,13 +11,18 @@ function measures(r: { count: number; length_m: number; area_m2: number; volume_
   return parts.join("، ");
 }
 
-// Slab kinds keep the file's names in the record; the two with Arabic labels are shown by them.
-const SPLIT_LABEL: Record<string, string> = { FLOOR: "بلاطة دور", BASESLAB: "بلاطة أرضية/أساس" };
+// Placements and slab kinds by their keys in the record; readings saved before the keys were English carry
+// the Arabic labels themselves, which are shown as they are.
+const PLACE_LABEL: Record<string, string> = {
+  external: "خارجي", internal: "داخلي", unknown: "غير محدد في الملف",
+  FLOOR: "بلاطة دور", ROOF: "بلاطة سطح", BASESLAB: "بلاطة أرضية/أساس", LANDING: "بسطة درج",
+};
+const placeLabel = (k: string) => (Object.hasOwn(PLACE_LABEL, k) ? PLACE_LABEL[k]! : k);
 
 function classLine(r: ClassRecord): string {
   let line = `${CLASS_LABEL[r.cls]}: ${measures(r)}` + (r.fromShape ? ` (منها ${r.fromShape} مقيسة من شكلها تقديراً)` : "");
   if (r.cls === "railings" && r.length_m) line += " (يُسعّر بالمتر الطولي لا بالعدد)";
-  if (r.split) line += " — " + Object.entries(r.split).map(([k, s]) => `${SPLIT_LABEL[k] ?? k}: ${measures(s)}`).join("؛ ");
+  if (r.split) line += " — " + Object.entries(r.split).map(([k, s]) => `${placeLabel(k)}: ${measures(s)}`).join("؛ ");
   if (r.byType.length > 1) {
     const shown = r.byType.slice(0, 8).map((t) => `${t.name} (${measures(t)})`).join("؛ ");
     line += ` — حسب النوع: ${shown}` + (r.byType.length > 8 || r.types ? `؛ المجموع لكل الأنواع ${measures(r)}` : "");
@@ -39,7 +44,7 @@ export function quantitySentence(q: QuantityResult): string {
   const shared = q.elements.filter((r) => r.shared).map((r) => `${CLASS_LABEL[r.cls]} ${r.shared}`);
   if (shared.length) parts.push("مجموعات كميات مشتركة بين عناصر (أُخذت لمن لا كمية له): " + shared.join("، "));
   if (q.openings?.length)
-    parts.push("الأبواب والشبابيك حسب المقاس (سم) والموقع: " + q.openings.slice(0, 20).map((o) => `${o.cls === "door" ? "باب" : "شباك"} ${o.size} ${o.ext} ×${o.count}`).join("، "));
+    parts.push("الأبواب والشبابيك حسب المقاس (سم) والموقع: " + q.openings.slice(0, 20).map((o) => `${o.cls === "door" ? "باب" : "شباك"} ${o.size} ${placeLabel(o.ext)} ×${o.count}`).join("، "));
   if (q.unmeasured?.length) parts.push("عناصر بلا كميات في الملف (تُعدّ بالعدد): " + q.unmeasured.map((u) => `${CLASS_LABEL[u.cls]} ${u.count}`).join("، "));
   if (q.zones?.count) parts.push("فراغات تجميعية (مخطط مساحات) استُبعدت لأنها تحوي غرفاً: " + q.zones.names.join("، "));
   if (q.extUniform) parts.push("علامات الخارجي في الملف غير مميزة (كل الجدران خارجية)، فلم يُفصل الداخلي عن الخارجي");

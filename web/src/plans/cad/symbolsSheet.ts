@@ -2,6 +2,7 @@
 // small sheet sent with the take-off request, so that the symbols can be told apart by their look. Plain
 // pixels and a PNG written here: the worker has no canvas to rely on.
 import { deflate } from "pako";
+import { crc32 } from "../../data/crc32";
 import { randomName } from "../dxfpdf/text";
 import { blockDisplayNames } from "./blockNames";
 import type { DxfModel } from "./dxfModel";
@@ -120,25 +121,13 @@ class Raster {
   }
 }
 
-const CRC_TABLE = (() => {
-  const t = new Uint32Array(256);
-  for (let n = 0; n < 256; n++) {
-    let c = n;
-    for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
-    t[n] = c >>> 0;
-  }
-  return t;
-})();
-
 function chunk(type: string, data: Uint8Array): Uint8Array {
   const out = new Uint8Array(12 + data.length);
   const v = new DataView(out.buffer);
   v.setUint32(0, data.length);
   for (let i = 0; i < 4; i++) out[4 + i] = type.charCodeAt(i);
   out.set(data, 8);
-  let c = 0xffffffff;
-  for (let i = 4; i < 8 + data.length; i++) c = CRC_TABLE[(c ^ out[i]!) & 0xff]! ^ (c >>> 8);
-  v.setUint32(8 + data.length, (c ^ 0xffffffff) >>> 0);
+  v.setUint32(8 + data.length, crc32(out, 4, 8 + data.length));
   return out;
 }
 

@@ -10,11 +10,12 @@ import { clusterPages, type Group, type Page } from "./pages";
 import { layoutPages } from "./layouts";
 import { reverseArabicLigatures, unwrapWoff } from "./font";
 import { Content, deflate } from "./content";
+import { BLOCKS_PREFIX, UNIT_FIX_KEY } from "./keys";
+
+export { BLOCKS_PREFIX, UNIT_FIX_KEY };
 
 export const UNITS: Record<number, number> = { 1: 0.0254, 2: 0.3048, 4: 0.001, 5: 0.01, 6: 1, 7: 1000, 14: 0.1 };
 export const STANDARD_SCALES = [1, 2, 5, 10, 20, 25, 50, 100, 200, 250, 500, 1000, 2000, 2500, 5000, 10000];
-export const BLOCKS_PREFIX = "brs-cad-blocks=";
-export const UNIT_FIX_KEY = "brs-cad-unitfix=";
 // a PDF without pages would open as nothing at all: the caller shows this instead
 export const EMPTY_DRAWING = "الملف لا يحوي رسمًا يمكن عرضه.";
 

@@ -9,7 +9,7 @@ export { autoRoomsOf, sheetFrameOf } from "./auto";
 export { RoomTracer } from "./tracer";
 export type { RoomAtClicks, Separator, LabelSeededRooms } from "./page";
 export {
-  NO_SCALE, analysisVectors, setRemovedWallSegments, setSeparators, separators, roomAtClicks, automaticRooms,
+  NO_SCALE, analysisVectors, shownAnalysisVectors, setRemovedWallSegments, setSeparators, separators, roomAtClicks, automaticRooms,
   roomsAtScale, sheetFrame, setLabelSeededRooms, setRoomTracer, pageTexts, doorsOfRoom, printedAreaOfRoom, splitCandidates, roomsSummaryOf, splitAtWallGaps,
 } from "./page";
 export type { RoomOnPage } from "./page";

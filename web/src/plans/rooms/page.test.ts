@@ -123,8 +123,12 @@ describe("lettering drawn as strokes", { timeout: 30_000 }, () => {
     line(at(0), at(3), from, at(3));
     line(to, at(3), at(4), at(3));
     s += `0.5 w ${[...word].map((ch, i) => LETTER[ch]!(from + i * 6.5, at(3) - 5)).join("")}\n`;
+    s += text("HALL", at(1.5), at(1.5), 8) + text("LOBBY", at(1.5), at(4.5), 8);
     const lettered = await openPdf(await makePdf([{ content: s, size: [PW, PH + 100] }]));
     const room = (await roomAtClicks(lettered, 1, { x: at(2), y: PH + 100 - at(1.5) }, 100)) as TracedRoom;
     expect(room.area).toBeGreaterThan(20);
+    // the rooms of the whole sheet: one room, not two closed by the letters
+    const rooms = (await automaticRooms(lettered, 1, 100))!.rooms;
+    expect(rooms.map((r) => Math.round(r.area))).toEqual([24]);
   });
 });

@@ -92,6 +92,25 @@ function hiddenHere(a: AnalysisVectors, hidden: ReadonlySet<{ x0: number; y0: nu
   return out;
 }
 
+// The analysis segments the sheet shows: not on a hidden layer, not removed or hidden by the user, and not
+// lettering drawn as strokes (no wall); null when every one is.
+async function shownMask(doc: PdfDoc, page: number, a: AnalysisVectors): Promise<Uint8Array | null> {
+  const lettering = await letteringStrokes(doc, page);
+  const removed = removedSegments(doc, page);
+  const gone = lettering.size ? new Set([...removed, ...lettering]) : removed;
+  return keepMask(a, hiddenLayers(doc), hiddenHere(a, gone, editsOf(doc, page).removed));
+}
+
+/** The room-analysis vectors as the sheet shows them, with a key naming what was left out. */
+export async function shownAnalysisVectors(doc: PdfDoc, page: number): Promise<{ vectors: AnalysisVectors; key: string }> {
+  const a = await analysisVectors(doc, page);
+  const keep = await shownMask(doc, page, a);
+  if (!keep) return { vectors: a, key: "" };
+  let n = 0, sum = 0;
+  keep.forEach((k, i) => { if (!k) { n++; sum = (sum + i) % 1e9; } });
+  return { vectors: { ...a, segs: a.segs.filter((_, i) => keep[i]) }, key: `${n}:${sum}` };
+}
+
 export async function roomAtClicks(
   doc: PdfDoc, page: number, clicks: Pt | Pt[], scale: number | null,
   opts: { seps?: readonly Separator[]; signal?: AbortSignal } = {},
@@ -101,12 +120,8 @@ export async function roomAtClicks(
   const a = await analysisVectors(doc, page);
   const geo = packedCache.get(doc, page, () => packVectors(a));
   const e = editsOf(doc, page);
-  // Lettering drawn as strokes is no wall.
-  const lettering = await letteringStrokes(doc, page);
-  const removed = removedSegments(doc, page);
-  const gone = lettering.size ? new Set([...removed, ...lettering]) : removed;
   const job = {
-    page: pageId(doc, page), geo, keep: keepMask(a, hiddenLayers(doc), hiddenHere(a, gone, e.removed)),
+    page: pageId(doc, page), geo, keep: await shownMask(doc, page, a),
     seps: [...e.seps, ...(opts.seps ?? [])].map((l) => [...l] as Separator), scale, n: page, clicks, signal: opts.signal,
   };
   const t = roomTracer();
@@ -139,8 +154,9 @@ export async function automaticRooms(doc: PdfDoc, page: number, scale: number | 
     const seeded = await labelSeeded(doc, page, s, exclusions);
     if (seeded && seeded.rooms.length) return seeded;
   }
-  const key = `${s}|${JSON.stringify(exclusions)}`;
-  return autoCache.get(doc, key + `|${page}`, async () => autoRoomsOf(await analysisVectors(doc, page), await pageTexts(doc, page), s, page, exclusions));
+  const shown = await shownAnalysisVectors(doc, page);
+  const key = `${s}|${JSON.stringify(exclusions)}|${shown.key}`;
+  return autoCache.get(doc, key + `|${page}`, async () => autoRoomsOf(shown.vectors, await pageTexts(doc, page), s, page, exclusions));
 }
 
 // The rooms the scale check compares with the areas printed on the sheet.

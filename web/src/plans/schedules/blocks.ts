@@ -1,7 +1,7 @@
 // Block and hatch data that a PDF made from a DXF carries in its Subject field, for counting.
 import { unionArea } from "../rooms/geometry";
 import type { Pt } from "../rooms/trace";
-import { BLOCKS_PREFIX } from "../dxfpdf/render";
+import { BLOCKS_PREFIX } from "../dxfpdf/keys";
 
 export type Box4 = [number, number, number, number];
 export interface BlockItem { page: number; kind: number; box: Box4; src?: number; layer?: string }

@@ -73,6 +73,9 @@ describe("overlay DXF", () => {
     expect(r.ents[3]).toEqual({ k: "insert", layer: "BRS_Doors", block: "DOT", at: [3, 1], sx: 2, sy: 2, rot: 90 });
   });
 
+  it.each([["brs-map=1,0,0,1", "brs-map=1,0,0,1"], ["BRS m page=2 w=800 h=600 s=100", "BRS m page=2 w=800 h=600 s=100"], ["BRS-def {}", null], ["brs-mapping", null]])(
+    "takes the note %s as the map note: %s", (n, want) => expect(readOverlayDxf(writeOverlayDxf({ layers: [], ents: [], units: 0, notes: [n] })).note).toBe(want));
+
   it("writes an empty overlay with unit extents and reads LWPOLYLINE and INSUNITS from other files", () => {
     const empty = writeOverlayDxf({ layers: [], ents: [], units: 4 });
     expect(empty).toContain("$EXTMAX\r\n10\r\n1\r\n20\r\n1");
@@ -90,6 +93,15 @@ describe("overlay DXF", () => {
     const r = readOverlayDxf(writeOverlayDxf({ layers: [], ents: [{ k: "text", layer: "0", at: [0, 0], h: 1, s }], units: 0 }));
     expect((r.ents[0] as { s: string }).s).toBe(s);
     expect(logicalText(s)).toBe(s);
+  });
+
+  it.each([["بلاط أرضيات", undefined], ["بلاط", "d1"], ["غرفة النوم (1)", "R-1"]])("a layer and block named for %s read back as written", (name, tag) => {
+    const layer = overlayLayerName(name, tag);
+    const r = readOverlayDxf(writeOverlayDxf({ layers: [{ name: layer, color: 3 }], blocks: [{ name: layer + "_SYM", ents: [] }],
+      ents: [{ k: "insert", layer, block: layer + "_SYM", at: [0, 0] }], units: 0 }));
+    expect([...r.layers.keys()]).toEqual(["0", layer]);
+    expect(r.ents[0]).toMatchObject({ layer, block: layer + "_SYM" });
+    expect([...r.blocks.keys()]).toEqual([layer + "_SYM"]);
   });
 
   it.each([

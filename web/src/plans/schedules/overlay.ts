@@ -143,8 +143,9 @@ function baseLetters(): Map<number, string> {
 const MIRROR: Record<string, string> = { "(": ")", ")": "(", "[": "]", "]": "[", "{": "}", "}": "{", "<": ">", ">": "<", "«": "»", "»": "«" };
 const isRtl = (c: number) => (c >= 0x0590 && c <= 0x08ff) || (c >= 0xfb1d && c <= 0xfdff) || (c >= 0xfe70 && c <= 0xfeff);
 
-// Visual-order text in presentation forms -> logical text in base letters.
-export function logicalText(visual: string): string {
+// Visual-order text in presentation forms -> logical text in base letters. Without `ltr` the paragraph's
+// direction is guessed from the right end, where a right-to-left paragraph's first run stands.
+export function logicalText(visual: string, ltr?: boolean): string {
   const chars = [...visual];
   if (!chars.some((ch) => { const c = ch.codePointAt(0)!; return c >= 0xfb50 && c <= 0xfeff; })) return visual;
   const base = baseLetters();
@@ -156,7 +157,7 @@ export function logicalText(visual: string): string {
   // undo the visual order: runs of right-to-left text back to reading order
   const dir = flat.map((ch) => { const c = ch.codePointAt(0)!; return isRtl(c) && !(c >= 0x0660 && c <= 0x0669) ? 1 : /[\p{L}\p{N}]/u.test(ch) ? 2 : 0; });
   // in visual order the paragraph's first strong run stands at the right end
-  const baseDir = [...dir].reverse().find((d) => d !== 0) ?? 2;
+  const baseDir = ltr ? 2 : [...dir].reverse().find((d) => d !== 0) ?? 2;
   const res = dir.slice();
   for (let i = 0; i < res.length; i++) {
     if (dir[i]) continue;
@@ -183,6 +184,13 @@ export function logicalText(visual: string): string {
 
 const unescapeDxf = (s: string) => s.replace(/\\U\+([0-9A-Fa-f]{4})/g, (_, h) => String.fromCharCode(parseInt(h, 16)));
 const readText = (s: string) => logicalText(unescapeDxf(s));
+// Layer and block names start with their prefix or code: one that starts with a Latin letter or a digit was
+// written as a left-to-right paragraph ("BRS_" and the item's name), which its visual form cannot tell apart
+// from a right-to-left one.
+const readName = (s: string) => {
+  const u = unescapeDxf(s);
+  return logicalText(u, /^[A-Za-z0-9]/.test(u));
+};
 
 export interface OverlayRead {
   units: number;
@@ -238,11 +246,11 @@ export function readOverlayDxf(text: string): OverlayRead {
     switch (kind) {
       case "LAYER": {
         const n = get(g, 2);
-        if (n !== undefined) layers.set(readText(n), Math.abs(num(get(g, 62) ?? "7")) || 7);
+        if (n !== undefined) layers.set(readName(n), Math.abs(num(get(g, 62) ?? "7")) || 7);
         break;
       }
       case "BLOCK": {
-        const n = readText(get(g, 2) ?? "");
+        const n = readName(get(g, 2) ?? "");
         target = [];
         blocks.set(n, target);
         const desc = get(g, 4);
@@ -251,7 +259,7 @@ export function readOverlayDxf(text: string): OverlayRead {
       }
       case "ENDBLK": target = ents; break;
       case "INSERT": {
-        const e: OverlayInsert = { k: "insert", layer: readText(get(g, 8) ?? "0"), block: readText(get(g, 2) ?? ""), at: [num(get(g, 10) ?? "0"), num(get(g, 20) ?? "0")] };
+        const e: OverlayInsert = { k: "insert", layer: readName(get(g, 8) ?? "0"), block: readName(get(g, 2) ?? ""), at: [num(get(g, 10) ?? "0"), num(get(g, 20) ?? "0")] };
         const sx = get(g, 41), sy = get(g, 42), rot = get(g, 50);
         if (sx !== undefined) e.sx = num(sx);
         if (sy !== undefined) e.sy = num(sy);
@@ -260,12 +268,12 @@ export function readOverlayDxf(text: string): OverlayRead {
         break;
       }
       case "CIRCLE":
-        target.push({ k: "circle", layer: readText(get(g, 8) ?? "0"), c: [num(get(g, 10) ?? "0"), num(get(g, 20) ?? "0")], r: num(get(g, 40) ?? "0") });
+        target.push({ k: "circle", layer: readName(get(g, 8) ?? "0"), c: [num(get(g, 10) ?? "0"), num(get(g, 20) ?? "0")], r: num(get(g, 40) ?? "0") });
         break;
       case "TEXT": {
         const centred = get(g, 72)?.trim() === "1" && get(g, 11) !== undefined;
         const at: P2 = centred ? [num(get(g, 11)!), num(get(g, 21) ?? "0")] : [num(get(g, 10) ?? "0"), num(get(g, 20) ?? "0")];
-        const t: OverlayText = { k: "text", layer: readText(get(g, 8) ?? "0"), at, h: num(get(g, 40) ?? "0"), s: readText(get(g, 1) ?? "") };
+        const t: OverlayText = { k: "text", layer: readName(get(g, 8) ?? "0"), at, h: num(get(g, 40) ?? "0"), s: readText(get(g, 1) ?? "") };
         if (centred) t.center = true;
         target.push(t);
         break;
@@ -273,7 +281,7 @@ export function readOverlayDxf(text: string): OverlayRead {
       case "LWPOLYLINE": {
         const pts: P2[] = [];
         for (let k = 0; k < g.length; k++) if (g[k][0] === 10) pts.push([num(g[k][1]), k + 1 < g.length && g[k + 1][0] === 20 ? num(g[k + 1][1]) : 0]);
-        target.push({ k: "poly", layer: readText(get(g, 8) ?? "0"), pts, closed: (num(get(g, 70) ?? "0") & 1) === 1 });
+        target.push({ k: "poly", layer: readName(get(g, 8) ?? "0"), pts, closed: (num(get(g, 70) ?? "0") & 1) === 1 });
         break;
       }
       case "POLYLINE": {
@@ -285,7 +293,7 @@ export function readOverlayDxf(text: string): OverlayRead {
           pts.push([num(get(v, 10) ?? "0"), num(get(v, 20) ?? "0")]);
         }
         if (i < pairs.length && pairs[i][1].trim() === "SEQEND") { i++; group(); }
-        target.push({ k: "poly", layer: readText(get(head, 8) ?? "0"), pts, closed: (num(get(head, 70) ?? "0") & 1) === 1 });
+        target.push({ k: "poly", layer: readName(get(head, 8) ?? "0"), pts, closed: (num(get(head, 70) ?? "0") & 1) === 1 });
         break;
       }
       default: break;
@@ -295,6 +303,7 @@ export function readOverlayDxf(text: string): OverlayRead {
     const u = notes.find((n) => n.startsWith(UNITS_NOTE));
     if (u) units = num(u.slice(UNITS_NOTE.length));
   }
-  const note = notes.find((n) => new RegExp(`^${NOTE_PREFIX}(map|m|raw)\\b`).test(n)) ?? null;
+  // the take-off's export writes its map note as "BRS map …"
+  const note = notes.find((n) => new RegExp(`^(?:${NOTE_PREFIX}|BRS )(map|m|raw)\\b`).test(n.trim())) ?? null;
   return { units, descs, note, notes, layers, ents, blocks };
 }

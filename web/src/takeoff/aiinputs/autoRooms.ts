@@ -2,7 +2,7 @@
 // where it is written, and labels written beside a wall also from the far ends of the wall runs
 // that start next to them. Tracing runs in batches within a time budget.
 import type { PdfDoc } from "../../plans/pdf";
-import { analysisVectors, pageTexts, roomAtClicks, type AutoRooms, type Box, type Room } from "../../plans/rooms";
+import { pageTexts, shownAnalysisVectors, roomAtClicks, type AutoRooms, type Box, type Room } from "../../plans/rooms";
 import { metresPerPoint, pointInPolygon, polygonArea, type Pt, type TracedRoom } from "../../plans/rooms";
 import { isRoomLabel } from "./warnings";
 
@@ -93,7 +93,7 @@ export async function labelRooms(page: number, scale: number, texts: readonly La
 /** `autoRooms` of a drawing page: its labels, walls and the program's room tracer. */
 export async function autoRooms(doc: PdfDoc, page: number, scale: number, exclusions: readonly Box[] = [], o: AutoRoomsOptions = {}): Promise<AutoRooms> {
   const outside = (x: number, y: number) => !exclusions.some((b) => x >= b.x0 && x <= b.x1 && y >= b.y0 && y <= b.y1);
-  const [texts, vectors] = await Promise.all([pageTexts(doc, page), analysisVectors(doc, page)]);
+  const [texts, { vectors }] = await Promise.all([pageTexts(doc, page), shownAnalysisVectors(doc, page)]);
   const walls = vectors.segs.filter((s) => s.wl || !s.soft);
   const trace: Tracer = (seed) => roomAtClicks(doc, page, seed, scale);
   return labelRooms(page, scale, texts.filter((t) => outside(t.x, t.y)), walls, trace, o);

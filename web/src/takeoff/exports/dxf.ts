@@ -1,7 +1,7 @@
 // A sheet's take-off as DXF, in the drawing's own coordinates when the sheet came from a CAD
 // drawing, in metres when the sheet has a scale, else in page points; and the way back in.
 import { writeDxf2000, type DxfBlockDef, type DxfEnt, type DxfLayer, type Pt } from "../../plans/dxfwrite";
-import { writeOverlayDxf } from "../../plans/schedules/overlay";
+import { readOverlayDxf, writeOverlayDxf, type OverlayEnt } from "../../plans/schedules/overlay";
 import { metresPerPoint, round2, type Meas, type Point } from "../document";
 import { centroid, insidePolygon, type ExportItem } from "./items";
 import { itemLayer, LAYER_PREFIX } from "./text";
@@ -185,104 +185,17 @@ export function sheetDxf(items: readonly ExportItem[], g: SheetGeometry, opts: D
 
 // ---- reading back ----
 
-interface Pair { code: number; value: string }
-
-function pairs(text: string): Pair[] {
-  const lines = text.split(/\r\n|\r|\n/);
-  const out: Pair[] = [];
-  for (let i = 0; i + 1 < lines.length; i += 2) {
-    const code = Number(lines[i]!.trim());
-    if (!Number.isInteger(code)) break;
-    out.push({ code, value: lines[i + 1]! });
-  }
-  return out;
-}
-
-const unescapeDxf = (s: string) => s.replace(/\\U\+([0-9A-Fa-f]{4})/g, (_, h: string) => String.fromCharCode(parseInt(h, 16)));
-
 interface RawEnt { type: string; layer: string; pts: Pt[]; closed: boolean; block: string; rot: number | null; text: string }
 
-function entitiesOf(ps: Pair[]): { ents: RawEnt[]; blocks: Map<string, RawEnt[]> } {
-  const ents: RawEnt[] = [];
-  const blocks = new Map<string, RawEnt[]>();
-  let section = "", block: string | null = null, cur: RawEnt | null = null, x: number | null = null, inHeader = false;
-  let poly: RawEnt | null = null, heldPoly = false, vertex = false;
-  const close = () => {
-    if (cur && heldPoly) poly = cur; // kept open for its vertices
-    else if (cur) (block !== null ? blocks.get(block)! : ents).push(cur);
-    cur = null;
-    heldPoly = false;
-  };
-  for (let i = 0; i < ps.length; i++) {
-    const { code, value } = ps[i]!;
-    const v = value.trim();
-    if (code === 0) {
-      close();
-      if (v === "SECTION") {
-        section = ps[i + 1]?.code === 2 ? ps[i + 1]!.value.trim() : "";
-        continue;
-      }
-      if (v === "ENDSEC") section = "";
-      if (section === "BLOCKS" && v === "BLOCK") {
-        inHeader = true;
-        block = "";
-        continue;
-      }
-      if (section === "BLOCKS" && v === "ENDBLK") {
-        block = null;
-        continue;
-      }
-      inHeader = false;
-      // an R12 polyline: its vertices follow as entities of their own until SEQEND
-      if (v === "VERTEX" && poly) {
-        vertex = true;
-        continue;
-      }
-      if (poly && (v === "SEQEND" || v !== "VERTEX")) {
-        (block !== null ? blocks.get(block)! : ents).push(poly);
-        poly = null;
-        if (v === "SEQEND") continue;
-      }
-      vertex = false;
-      if ((section === "ENTITIES" || section === "BLOCKS") && v === "POLYLINE") {
-        cur = { type: "LWPOLYLINE", layer: "0", pts: [], closed: false, block: "", rot: null, text: "" };
-        heldPoly = true;
-      } else if ((section === "ENTITIES" || section === "BLOCKS") && ["LWPOLYLINE", "INSERT", "TEXT", "CIRCLE"].includes(v)) {
-        cur = { type: v, layer: "0", pts: [], closed: false, block: "", rot: null, text: "" };
-      }
-      continue;
-    }
-    if (inHeader && code === 2 && block === "") {
-      block = v;
-      blocks.set(v, []);
-      continue;
-    }
-    if (vertex && poly) {
-      const pl: RawEnt = poly;
-      if (code === 10) x = Number(v);
-      else if (code === 20 && x !== null) {
-        pl.pts.push([x, Number(v)]);
-        x = null;
-      }
-      continue;
-    }
-    if (!cur) continue;
-    const c: RawEnt = cur;
-    if (code === 8) c.layer = unescapeDxf(v);
-    else if (code === 70 && c.type === "LWPOLYLINE") c.closed = (Number(v) & 1) === 1;
-    else if (heldPoly && (code === 10 || code === 20)) continue; // the polyline's own point is no vertex
-    else if (code === 2) c.block = unescapeDxf(v);
-    else if (code === 50) c.rot = Number(v);
-    else if (code === 1) c.text = v;
-    else if (code === 40 && c.type === "CIRCLE") c.pts.push([Number(v), Number.NaN]);
-    else if (code === 10) x = Number(v);
-    else if (code === 20 && x !== null) {
-      if (c.type === "LWPOLYLINE" || c.pts.length === 0) c.pts.push([x, Number(v)]);
-      x = null;
-    }
+// the overlay reader's entities in the shape the import works on; names and texts come back in logical order
+function rawOf(e: OverlayEnt): RawEnt {
+  const r: RawEnt = { type: "", layer: e.layer.trim(), pts: [], closed: false, block: "", rot: null, text: "" };
+  switch (e.k) {
+    case "poly": return { ...r, type: "LWPOLYLINE", pts: e.pts, closed: e.closed === true };
+    case "circle": return { ...r, type: "CIRCLE", pts: [e.c, [e.r, Number.NaN]] };
+    case "insert": return { ...r, type: "INSERT", pts: [e.at], block: e.block.trim(), rot: e.rot ?? null };
+    case "text": return { ...r, type: "TEXT", pts: [e.at], text: e.s };
   }
-  close();
-  return { ents, blocks };
 }
 
 export interface ReadDxf {
@@ -296,28 +209,25 @@ export interface ReadDxf {
 
 /** What one of our DXF files holds: its mode line, the layer definitions and the prefixed layers' entities. */
 export function readDxf(text: string): ReadDxf {
-  const ps = pairs(text);
+  const read = readOverlayDxf(text);
   let mode: Mode = "raw", page: number | null = null, geometry: SheetGeometry | null = null;
   const defs = new Map<string, Record<string, unknown>>();
-  for (const p of ps) {
-    if (p.code !== 999) continue;
-    const c = unescapeDxf(p.value.trim());
-    const head = /^BRS (map|m|raw)\b(.*)$/.exec(c);
-    if (head) {
-      mode = head[1] as Mode;
-      const f = new Map([...head[2]!.matchAll(/(\w+)=(\S+)/g)].map((m) => [m[1]!, m[2]!]));
-      const n = (k: string) => Number(f.get(k));
-      page = Number.isInteger(n("page")) && n("page") > 0 ? n("page") : null;
-      const t = (f.get("t") ?? "").split(",").map(Number);
-      if (n("w") > 0 && n("h") > 0) {
-        geometry = {
-          page: page ?? 1, width: n("w"), height: n("h"), scale: n("s") > 0 ? n("s") : null,
-          map: mode === "map" && t.length === 6 && t.every(Number.isFinite) && det(t as Matrix) !== 0 ? { m: t as Matrix, unitM: 1 } : null,
-        };
-      }
-      continue;
+  const head = read.note ? /^BRS (map|m|raw)\b(.*)$/.exec(read.note.trim()) : null;
+  if (head) {
+    mode = head[1] as Mode;
+    const f = new Map([...head[2]!.matchAll(/(\w+)=(\S+)/g)].map((m) => [m[1]!, m[2]!]));
+    const n = (k: string) => Number(f.get(k));
+    page = Number.isInteger(n("page")) && n("page") > 0 ? n("page") : null;
+    const t = (f.get("t") ?? "").split(",").map(Number);
+    if (n("w") > 0 && n("h") > 0) {
+      geometry = {
+        page: page ?? 1, width: n("w"), height: n("h"), scale: n("s") > 0 ? n("s") : null,
+        map: mode === "map" && t.length === 6 && t.every(Number.isFinite) && det(t as Matrix) !== 0 ? { m: t as Matrix, unitM: 1 } : null,
+      };
     }
-    const def = /^BRS-def (\{.*\})$/.exec(c);
+  }
+  for (const note of read.notes) {
+    const def = /^BRS-def (\{.*\})$/.exec(note.trim());
     if (def) {
       try {
         const d: unknown = JSON.parse(def[1]!);
@@ -327,7 +237,8 @@ export function readDxf(text: string): ReadDxf {
       }
     }
   }
-  const { ents, blocks } = entitiesOf(ps);
+  const ents = read.ents.map(rawOf);
+  const blocks = new Map([...read.blocks].map(([name, list]) => [name.trim(), list.map(rawOf)]));
   const layers = new Map<string, RawEnt[]>();
   for (const e of ents) {
     if (!e.layer.toUpperCase().startsWith(LAYER_PREFIX)) continue;
@@ -370,7 +281,7 @@ export function importDxf(text: string, sheetOf: (page: number | null) => SheetG
     const inserts = list.filter((e) => e.type === "INSERT" && e.pts.length > 0);
     const polys = list.filter((e) => e.type === "LWPOLYLINE" && e.pts.length >= 2);
     const texts = list.filter((e) => e.type === "TEXT" && e.pts.length > 0);
-    const counted = texts.filter((e) => COUNT_TEXT.test(unescapeDxf(e.text).trim()));
+    const counted = texts.filter((e) => COUNT_TEXT.test(e.text.trim()));
     const closed = polys.filter((p) => p.closed);
     // closed shapes that each hold a label are counted symbols, not areas
     const labelled = closed.length > 0 && closed.every((p) => texts.some((t) => insidePolygon(t.pts[0]!, p.pts)));
