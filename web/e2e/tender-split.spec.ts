@@ -226,14 +226,3 @@ test("a total row taken as an item and back, an own-work trade sent out after al
   }
   expect(run.problems).toEqual([]);
 });
-
-test("the split screen belongs to its project's tab, and Ctrl+S there saves the project", async ({ page, baseURL }) => {
-  const split = await reviewedToContractors(page, baseURL);
-  const tab = page.locator(".tab.on");
-  await expect(tab).toHaveAttribute("aria-selected", "true");
-  await expect(page.locator(".tab.home")).toHaveAttribute("aria-selected", "false");
-  await split.getByTestId("split-status").click();
-  await page.keyboard.press("Control+s");
-  await expect(tab.locator(".saved-mark")).toHaveText("حُفظ");
-  expect(run.problems).toEqual([]);
-});

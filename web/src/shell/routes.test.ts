@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { HOME, back, closeTab, initialNav, navigate, projectOf, resolveRoute, routeKey, stepTab, type NavState } from "./routes";
+import { HOME, back, closeTab, initialNav, navigate, resolveRoute, routeKey, stepTab, type NavState } from "./routes";
 
 const go = (s: NavState, ...routes: Array<Record<string, unknown> & { page: string }>) =>
   routes.reduce((acc, r) => navigate(acc, resolveRoute(acc, r, () => "quantities")), s);
@@ -33,17 +33,6 @@ describe("navigation", () => {
     expect(resolveRoute(initialNav(), { page: "takeoff" }, () => "x")).toBe(HOME);
     const s = go(initialNav(), { page: "project", id: "a" });
     expect(resolveRoute(s, { page: "takeoff", drawing: "k" }, () => "x")).toEqual({ page: "takeoff", drawing: "k", projectId: "a" });
-  });
-
-  it("a project's tender screens, files and bill import belong to its tab; the same pages opened without a project do not", () => {
-    for (const page of ["tender", "tender-split", "project-files", "import"]) {
-      expect(projectOf({ page, projectId: "a" })).toBe("a");
-      expect(projectOf({ page })).toBeNull();
-    }
-    // Opened from home, the import screen stays a page of its own rather than taking the last project.
-    const s = go(initialNav(), { page: "project", id: "a" });
-    expect(resolveRoute(s, { page: "import" }, () => "x")).toEqual({ page: "import" });
-    expect(go(s, { page: "tender-split", projectId: "a" }).current).toBe("a");
   });
 
   it("back pops the last route; an empty history stays", () => {

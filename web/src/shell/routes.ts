@@ -34,13 +34,9 @@ export const ANALYSIS_PAGE = "analyze";
 export const AI_START_PAGE = "ai-start";
 const TAKES_PROJECT = new Set(["takeoff", ANALYSIS_PAGE, AI_START_PAGE]);
 
-// Pages of a project's own work when opened for one (the tender screens, its files, a bill imported into
-// it): its tab is the one shown and Ctrl+S saves it. Opened without a project they stay outside any tab.
-const PROJECT_OWNED = new Set(["tender", "tender-split", "project-files", "import"]);
-
 export function projectOf(route: Route): string | null {
   if (route.page === "project" && typeof route.id === "string") return route.id;
-  if ((TAKES_PROJECT.has(route.page) || PROJECT_OWNED.has(route.page)) && typeof route.projectId === "string") return route.projectId;
+  if (TAKES_PROJECT.has(route.page) && typeof route.projectId === "string") return route.projectId;
   return null;
 }
 
