@@ -4,10 +4,9 @@ import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { makePdf, text } from "../src/plans/testing/pdfFixtures";
-import { expect, test, testEndpoint } from "./fixtures";
+import { expect, test } from "./fixtures";
 import { pickOnAnalyze } from "./analyzeSteps";
-import { clickAt, newProjectId, openPage, pixelAt, viewMenu } from "./helpers";
-import type { Page } from "@playwright/test";
+import { clickAt, newProjectId, openDrawing, openPage, pixelAt, viewMenu } from "./helpers";
 import { namedRooms, PH, threeRooms, wallPlan, X, Y } from "./plans/roomSheets";
 import { fake } from "./service";
 
@@ -74,11 +73,7 @@ test("the layer and colour panel hides layers by search and role, line groups by
   const pdf = join(folder, "طبقات وألوان.pdf");
   writeFileSync(pdf, await makePdf([{ content: layeredSheet(), size: [800, 600] }], { layers: [{ name: "A-WALL" }, { name: "A-ANNO-DIMS" }, { name: "S-GRID" }] }));
   await newProjectId(page, `طبقات وألوان ${Date.now()}`);
-  await page.keyboard.press("Control+4");
-  await testEndpoint(baseURL, "dialogs", [[pdf]]);
-  await page.getByTestId("tk-pick").click();
-  const ws = page.getByTestId("tk-workspace");
-  await expect(ws.locator(".tk-sheet img")).toHaveCount(1);
+  const ws = await openDrawing(page, baseURL, pdf);
   const panel = ws.getByRole("complementary", { name: "طبقات الرسم" });
   const layers = panel.getByTestId("tk-layers");
 
@@ -131,11 +126,7 @@ test("the layer panel opened again by its key floats and closes by itself, unles
   const pdf = join(folder, "لوحة عائمة.pdf");
   writeFileSync(pdf, await makePdf([{ content: layeredSheet(), size: [800, 600] }], { layers: [{ name: "A-WALL" }, { name: "A-ANNO-DIMS" }, { name: "S-GRID" }] }));
   await newProjectId(page, `لوحة عائمة ${Date.now()}`);
-  await page.keyboard.press("Control+4");
-  await testEndpoint(baseURL, "dialogs", [[pdf]]);
-  await page.getByTestId("tk-pick").click();
-  const ws = page.getByTestId("tk-workspace");
-  await expect(ws.locator(".tk-sheet img")).toHaveCount(1);
+  const ws = await openDrawing(page, baseURL, pdf);
   const panel = page.locator(".tk-layers");
   await page.clock.install();
   await ws.getByTestId("tk-canvas").hover();
@@ -168,20 +159,11 @@ test("the layer panel opened again by its key floats and closes by itself, unles
 const offices = () => wallPlan([[0, 0, 8, 0], [0, 3, 8, 3], [0, 6, 8, 6], [0, 0, 0, 6], [4, 0, 4, 6], [8, 0, 8, 6]])
   + [[1, 1.5], [5, 1.5], [1, 4.5], [5, 4.5]].map(([x, y]) => text("OFFICE", X(x!), PH - Y(y!), 7) + text("A=18 m2", X(x!), PH - Y(y! + 0.5), 7)).join("");
 
-async function openSheet(page: Page, baseURL: string | undefined, pdf: string) {
-  await page.keyboard.press("Control+4");
-  await testEndpoint(baseURL, "dialogs", [[pdf]]);
-  await page.getByTestId("tk-pick").click();
-  const ws = page.getByTestId("tk-workspace");
-  await expect(ws.locator(".tk-sheet img")).toHaveCount(1);
-  return ws;
-}
-
 test("the areas written in the rooms check the sheet's scale and propose the one they fit", async ({ page, baseURL }) => {
   const pdf = join(folder, "مكاتب.pdf");
   writeFileSync(pdf, await makePdf([{ content: offices(), size: [600, PH] }], { keywords: "brs-cad-scale=100" }));
   await newProjectId(page, `مساحات مكتوبة ${Date.now()}`);
-  const ws = await openSheet(page, baseURL, pdf);
+  const ws = await openDrawing(page, baseURL, pdf);
   await expect(ws.getByTestId("tk-scale")).toHaveText("المقياس 1:100");
   await ws.getByRole("toolbar", { name: "أدوات القياس" }).getByRole("button", { name: "قِس بُعداً معروفاً" }).click();
   await ws.getByRole("button", { name: "افحص بالمساحات المكتوبة" }).click();
@@ -197,7 +179,7 @@ test("a known dimension measured on an enlarged picture of the sheet sets its sc
   const pdf = join(folder, "بعد معروف.pdf");
   writeFileSync(pdf, await makePdf([{ content: threeRooms(), size: [600, PH] }]));
   await newProjectId(page, `بعد معروف ${Date.now()}`);
-  const ws = await openSheet(page, baseURL, pdf);
+  const ws = await openDrawing(page, baseURL, pdf);
   await ws.getByRole("toolbar", { name: "أدوات القياس" }).getByRole("button", { name: "قِس بُعداً معروفاً" }).click();
   await ws.getByRole("button", { name: "قِس بُعداً على صورة مكبّرة…" }).click();
   const dialog = page.getByRole("dialog", { name: "قياس بُعد معروف" });
@@ -230,7 +212,7 @@ test("a drawing's sheets are listed by floor, from the ground floor up to the ro
   const pdf = join(folder, "أدوار.pdf");
   writeFileSync(pdf, await makePdf([sheet("ROOF PLAN"), sheet("SECTION A-A"), sheet("FIRST FLOOR PLAN"), sheet("GROUND FLOOR PLAN"), sheet("BASEMENT PLAN")]));
   await newProjectId(page, `أدوار ${Date.now()}`);
-  const ws = await openSheet(page, baseURL, pdf);
+  const ws = await openDrawing(page, baseURL, pdf);
   const list = ws.getByTestId("tk-sheets").getByRole("button");
   await expect(list).toHaveText(["5. BASEMENT PLAN", "4. GROUND FLOOR PLAN", "3. FIRST FLOOR PLAN", "1. ROOF PLAN", "2. SECTION A-A"]);
   const toggle = (await viewMenu(ws)).getByRole("button", { name: /المتصفح/ });
@@ -282,7 +264,7 @@ test("a picture on the sheet is hidden by clicking it with the hide tool, and co
   const content = "2 w 100 100 m 1000 100 l 1000 700 l 100 700 l h S\nq 200 0 0 150 300 300 cm /I0 Do Q\n";
   writeFileSync(pdf, await makePdf([{ content, images: [{ rgb: [220, 20, 20] }] }]));
   await newProjectId(page, `صورة مخفية ${Date.now()}`);
-  const ws = await openSheet(page, baseURL, pdf);
+  const ws = await openDrawing(page, baseURL, pdf);
   const sheet = ws.locator(".tk-sheet img");
   // the colour of the rendered sheet at a page point
   const red = async () => {
