@@ -341,10 +341,9 @@ ready.then(async () => {
     window.__BRS_READY__ && [...document.querySelectorAll('main.page button')].find((b) => b.textContent.includes(NAME)));
   card.click();
   await until('the project in its tab', () => document.querySelector('.tab.on'));
-  if (!line()) {
-    const step = await until('the quantities step', () => document.querySelector('.price-screen .stage-steps button'));
-    step.click();
-  }
+  // The project page's code loads on first use: its bill, or the pricing screen's steps, shows once it is in.
+  const shown = await until('the project page', () => line() || document.querySelector('.price-screen .stage-steps button'));
+  if (shown !== line()) shown.click();
   const cell = await until('the bill', line);
   out('OPENED', { tab: tabName(), line: cell.value, dirty: !!document.querySelector('.tab.on .dirty') });
   t('quit');
