@@ -48,7 +48,9 @@ WebKitWebContext* make_web_context(const std::filesystem::path& data_dir, const 
     WebKitWebContext* context =
         WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data, nullptr));
     g_object_unref(data);
-    webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    // A memory cache of bounded size: without one, every script the page preloads at start is asked for and
+    // unpacked a second time when it is imported (about 15 ms of the start).
+    webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
     for (const char* scheme : {"brs", "ipc"}) {
         webkit_security_manager_register_uri_scheme_as_secure(security, scheme);
