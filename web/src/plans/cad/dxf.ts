@@ -1,6 +1,6 @@
 // The DXF reader: doors and windows from blocks or tags, rooms from closed polylines named by the texts inside.
 import { dxfModel, type DxfAttrib, type DxfInsert, type DxfModel, type DxfPoly } from "./dxfModel";
-import { blockDisplayNames } from "./blockNames";
+import { insertDisplayNames } from "./blockNames";
 import { scanDxf, type DxfExtras } from "./scan";
 import { reconcilePlan } from "./reconcile";
 import { description, extrasSentence, shapeName } from "./sentence";
@@ -163,13 +163,7 @@ class RoomFinder {
 
   find(m: DxfModel, unit: number): Room[] {
     const placed: PlacedText[] = m.attribs.length ? [...m.texts, ...m.attribs.filter(placedAttrib)] : m.texts;
-    const ext = { minX: Infinity, minY: Infinity, maxX: -Infinity, maxY: -Infinity };
-    for (const t of placed) {
-      if (t.x < ext.minX) ext.minX = t.x;
-      if (t.x > ext.maxX) ext.maxX = t.x;
-      if (t.y < ext.minY) ext.minY = t.y;
-      if (t.y > ext.maxY) ext.maxY = t.y;
-    }
+    const ext = extentOf(placed);
     this.placed = placed;
     this.grid.load(placed.length ? placed : NO_TEXTS, placed.length ? ext : NO_BOX);
     this.nameOk = new Uint8Array(placed.length);
@@ -320,6 +314,18 @@ class RoomFinder {
   }
 }
 
+function extentOf(texts: PlacedText[]): Box {
+  let minX = Infinity, minY = Infinity, maxX = -Infinity, maxY = -Infinity;
+  for (let k = 0; k < texts.length; k++) {
+    const x = texts[k].x, y = texts[k].y;
+    if (x < minX) minX = x;
+    if (x > maxX) maxX = x;
+    if (y < minY) minY = y;
+    if (y > maxY) maxY = y;
+  }
+  return { minX, minY, maxX, maxY };
+}
+
 const NO_INDEXES: number[] = [];
 const placedAttrib = (a: DxfAttrib) => a.x === a.x && a.y === a.y;
 const largerFirst = (a: Candidate, b: Candidate) => b.area - a.area;
@@ -359,25 +365,33 @@ export function markFloorOutlines(cands: { minX: number; minY: number; maxX: num
   for (let k = 0; k < n; k++) items[fill[cellOf[k]]++] = k;
   for (let k = 0; k < n; k++) {
     const c = cands[k];
-    let held = 0;
-    const x1 = cellIndex(c.maxX, minX, cw, nx), y1 = cellIndex(c.maxY, minY, ch, ny);
-    for (let gy = cellIndex(c.minY, minY, ch, ny); gy <= y1 && held < 3; gy++)
-      for (let gx = cellIndex(c.minX, minX, cw, nx); gx <= x1 && held < 3; gx++)
-        for (let q = start[gy * nx + gx], e = start[gy * nx + gx + 1]; q < e && held < 3; q++) {
-          const j = items[q];
-          if (j === k) continue;
-          const o = cands[j];
-          if (o.minX >= c.minX && o.minY >= c.minY && o.maxX <= c.maxX && o.maxY <= c.maxY) held++;
-        }
-    if (held >= 3) c.drop = true;
+    const x0 = cellIndex(c.minX, minX, cw, nx), x1 = cellIndex(c.maxX, minX, cw, nx);
+    const y0 = cellIndex(c.minY, minY, ch, ny), y1 = cellIndex(c.maxY, minY, ch, ny);
+    if (holdsThree(cands, k, start, items, nx, x0, x1, y0, y1)) c.drop = true;
   }
+}
+
+// Whether three other candidates lie inside candidate k, looking in the cells x0..x1, y0..y1. Apart from its
+// caller, so that the engine compiles it early in a reading.
+function holdsThree(cands: Box[], k: number, start: Int32Array, items: Int32Array, nx: number, x0: number, x1: number, y0: number, y1: number): boolean {
+  const c = cands[k];
+  let held = 0;
+  for (let gy = y0; gy <= y1; gy++)
+    for (let gx = x0; gx <= x1; gx++)
+      for (let q = start[gy * nx + gx], e = start[gy * nx + gx + 1]; q < e; q++) {
+        const j = items[q];
+        if (j === k) continue;
+        const o = cands[j];
+        if (o.minX >= c.minX && o.minY >= c.minY && o.maxX <= c.maxX && o.maxY <= c.maxY && ++held === 3) return true;
+      }
+  return false;
 }
 
 // `each` hears every insert counted, with the name it is counted under.
 export function countOpenings(m: DxfModel, each?: (ins: DxfInsert, key: string, door: boolean) => void) {
   const doorNames = new Map<string, number>();
   const windowNames = new Map<string, number>();
-  const display = blockDisplayNames(m, m.inserts.map((i) => i.name));
+  const display = insertDisplayNames(m);
   // names and layers repeat from insert to insert: each is tested once
   const nameKind = new Map<string, { name: string; door: boolean; window: boolean }>();
   const layerKind = new Map<string, { door: boolean; window: boolean }>();

@@ -1,6 +1,6 @@
 // The drawing scanner: symbols, layers, tags, labels, shapes, sheets, unit and wall length of a DXF drawing.
 import { dxfModel, type DxfModel } from "./dxfModel";
-import { blockDisplayNames } from "./blockNames";
+import { insertDisplayNames } from "./blockNames";
 import { splitSheets, type SheetBlocks } from "./sheets";
 import { measureRuns, type Duct, type Pipe } from "./runs";
 import type { Counts, Label, Room, Shape } from "./facts";
@@ -157,7 +157,7 @@ function scan(m: DxfModel, ctx: ScanContext): DxfExtras {
   if (layers.size) out.layers = topCounts(layers, (c) => c, 30).map(([name, count]) => ({ name, count }));
 
   // Blocks.
-  const names = blockDisplayNames(m, m.inserts.map((i) => i.name));
+  const names = insertDisplayNames(m);
   let xrefs = 0;
   for (const b of m.blocks.values()) if (b.flags & 12) xrefs++;
   if (xrefs) out.xrefs = xrefs;
