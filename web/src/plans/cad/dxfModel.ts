@@ -45,7 +45,8 @@ export const DUCT_LAYER = /duct|hvac|m-hvac|supply|return air|exhaust|مجاري
 export const PIPE_LAYER = /pipe|plumb|drain|sewer|water|p-|مواسير|صرف|تغذية|مياه/i;
 export const RUN_EXCLUDED = /anno|tag|text|dim|hatch|fixt|equip|insul|hang|support|legend/i;
 
-const PAIRS_PER_CALL = 4096;
+// pairs read per call of the pass: short enough that even a small drawing calls it often and gets it compiled
+const PAIRS_PER_CALL = 512;
 const SEC_NONE = 0, SEC_HEADER = 1, SEC_TABLES = 2, SEC_BLOCKS = 3, SEC_ENTITIES = 4, SEC_OTHER = 5;
 // entity kinds
 const K_OTHER = 0, K_LINE = 1, K_LWPOLY = 2, K_TEXT = 3, K_MTEXT = 4, K_INSERT = 5, K_CIRCLE = 6, K_ARC = 7, K_ATTRIB = 8, K_ATTDEF = 9, K_SKIP = 10;
