@@ -1,14 +1,14 @@
 #include "platform/gtk/ipc_channel.hpp"
 
 #include <libsoup/soup.h>
-#include <sys/mman.h>
 
-#include <algorithm>
-#include <cstdint>
+#include <charconv>
+#include <cstring>
 #include <memory>
 
 #include "app/dispatcher.hpp"
 #include "platform/gtk/asset_scheme.hpp"
+#include "platform/gtk/body_stream.hpp"
 #include "platform/gtk/invoke_key.hpp"
 #include "platform/gtk/main_thread.hpp"
 
@@ -26,37 +26,21 @@ std::shared_ptr<T> hold(T* obj) {
     return std::shared_ptr<T>(obj, [](T* o) { g_object_unref(o); });
 }
 
-// Room for `more` bytes after the body's end. Large bodies grow into memory the kernel may back with
-// huge pages: faulting tens of megabytes in 4 KiB pages costs about as much as receiving them.
-void make_room(std::string& body, size_t used, size_t more) {
-    if (body.size() - used >= more) return;
-    size_t want = std::max(used + more, body.size() * 2);
-    std::string grown;
-    grown.reserve(want);
-    constexpr size_t huge = size_t{2} << 20;
-    if (want >= 2 * huge) {
-        auto begin = (reinterpret_cast<uintptr_t>(grown.data()) + huge - 1) & ~(huge - 1);
-        auto end = (reinterpret_cast<uintptr_t>(grown.data()) + want) & ~(huge - 1);
-        if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-    }
-    grown.append(body.data(), used);
-    grown.resize(want);
-    body = std::move(grown);
+// The page says a body's size when it knows it, so its room is made at once.
+constexpr const char* size_header = "x-brs-size";
+constexpr size_t largest_size_hint = size_t{1} << 30;
+
+size_t size_hint(const char* text) {
+    if (!text) return 0;
+    size_t n = 0;
+    auto [end, ec] = std::from_chars(text, text + std::strlen(text), n);
+    return ec == std::errc() && *end == '\0' && n <= largest_size_hint ? n : 0;
 }
 
-std::string read_body(WebKitURISchemeRequest* request) {
-    std::string body;
+std::string read_body(WebKitURISchemeRequest* request, size_t expected) {
     GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
-    if (!stream) return body;
-    constexpr size_t chunk = 1 << 16;
-    size_t used = 0;
-    for (;;) {
-        make_room(body, used, chunk);
-        gssize n = g_input_stream_read(stream, body.data() + used, chunk, nullptr, nullptr);
-        if (n <= 0) break;
-        used += static_cast<size_t>(n);
-    }
-    body.resize(used);
+    if (!stream) return {};
+    std::string body = read_stream(stream, expected);
     g_object_unref(stream);
     return body;
 }
@@ -165,10 +149,10 @@ void IpcChannel::serve_scheme(WebKitURISchemeRequest* request) {
     while (soup_message_headers_iter_next(&it, &hname, &hvalue)) {
         std::string lower(hname);
         for (char& c : lower) c = g_ascii_tolower(c);
-        if (lower == "x-brs-key") continue;
+        if (lower == "x-brs-key" || lower == size_header) continue;
         invoke.headers[lower] = hvalue;
     }
-    std::string body = read_body(request);
+    std::string body = read_body(request, size_hint(soup_message_headers_get_one(in, size_header)));
     const CommandSpec* spec = m_table.find(invoke.name);
     if (spec && spec->raw_body) {
         invoke.body = std::move(body);
