@@ -47,10 +47,11 @@ std::string read_body(WebKitURISchemeRequest* request, size_t expected) {
 
 }  // namespace
 
-json answer_json(const Answer& a) {
-    if (!a.ok) return json{{"ok", false}, {"error", a.value}};
-    if (a.bytes) return json{{"ok", false}, {"error", "هذا الأمر يجيب ببيانات ثنائية."}};
-    return json{{"ok", true}, {"value", a.value}};
+std::string answer_text(const Answer& a) {
+    if (a.bytes) return dump(json{{"ok", false}, {"error", "هذا الأمر يجيب ببيانات ثنائية."}});
+    // The dispatcher has written the value already; it is not copied and written again.
+    const std::string& value = a.serialized.empty() ? dump(a.value) : a.serialized;
+    return (a.ok ? R"({"ok":true,"value":)" : R"({"ok":false,"error":)") + value + "}";
 }
 
 json message_json(JSCValue* message) {
@@ -62,7 +63,10 @@ json message_json(JSCValue* message) {
 }
 
 void reply_json(WebKitScriptMessageReply* reply, JSCContext* context, const json& value) {
-    std::string text = dump(value);
+    reply_text(reply, context, dump(value));
+}
+
+void reply_text(WebKitScriptMessageReply* reply, JSCContext* context, const std::string& text) {
     JSCValue* v = jsc_value_new_from_json(context, text.c_str());
     if (!v) v = jsc_value_new_null(context);
     webkit_script_message_reply_return_value(reply, v);
@@ -104,7 +108,7 @@ gboolean IpcChannel::on_message(WebKitUserContentManager*, JSCValue* message, We
              [held_reply, context](Answer a) {
                  // Task answers arrive on runtime threads; WebKit is touched on the main thread only.
                  post_main([held_reply, context, a = std::move(a)] {
-                     reply_json(held_reply.get(), context.get(), answer_json(a));
+                     reply_text(held_reply.get(), context.get(), answer_text(a));
                  });
              });
     return TRUE;
@@ -166,12 +170,13 @@ void IpcChannel::serve_scheme(WebKitURISchemeRequest* request) {
     dispatch(m_table, m_states, m_host, std::move(invoke), [held, allow](Answer a) {
         post_main([held, allow, a = std::move(a)]() mutable {
             std::initializer_list<std::pair<const char*, std::string>> cors{{"Access-Control-Allow-Origin", allow}};
+            std::string text = a.bytes ? "" : a.serialized.empty() ? dump(a.value) : std::move(a.serialized);
             if (!a.ok)
-                finish_request(held.get(), 400, dump(a.value), "application/json", cors);
+                finish_request(held.get(), 400, std::move(text), "application/json", cors);
             else if (a.bytes)
                 finish_request(held.get(), 200, std::move(*a.bytes), "application/octet-stream", cors);
             else
-                finish_request(held.get(), 200, dump(a.value), "application/json", cors);
+                finish_request(held.get(), 200, std::move(text), "application/json", cors);
         });
     });
 }
