@@ -1,9 +1,11 @@
 // The shell's tabs, keys and back history through the real page: Ctrl+Tab and Ctrl+Shift+Tab step through
 // home and the tabs to each tab's last route, Ctrl+1..4 pick a stage, Ctrl+O shows the projects, back comes
 // by its button, Alt+Left and the mouse's back button; closing tabs and the window ask about unsaved work;
-// a deleted project's tab closes by itself.
+// a deleted project's tab closes by itself; a page shown again by back or by its tab is where it was scrolled.
+import { writeFileSync } from "node:fs";
+import { join } from "node:path";
 import type { Page } from "@playwright/test";
-import { expect, test } from "./fixtures";
+import { expect, test, testEndpoint } from "./fixtures";
 import { eachTestWithFolder, newProjectId, storedDb, typeLine } from "./helpers";
 
 const run = eachTestWithFolder("brs-e2e-shelltabs-");
@@ -124,5 +126,49 @@ test("closing the window with two unsaved projects names both, a tab's ✕ saves
   await page.getByRole("dialog").getByRole("button", { name: "احذف" }).click();
   await expect(tabOf(page, c)).toHaveCount(0);
   await expect(tabOf(page, b)).toHaveCount(1);
+  expect(run.problems).toEqual([]);
+});
+
+test("back and a tab reopened show the page where it was scrolled; a new page starts at the top", async ({ page, baseURL }) => {
+  const name = `تمرير ${Date.now()}`;
+  await newProjectId(page, name);
+  // A long bill read into the project.
+  const bill = join(run.folder, "جدول طويل.csv");
+  const rows = Array.from({ length: 80 }, (_, i) => `${i + 1},بند رقم ${i + 1} من أعمال الخرسانة,م3,${i + 1}`);
+  writeFileSync(bill, ["م,الوصف,الوحدة,الكمية", ...rows].join("\n"));
+  await page.locator(".start-panel").getByRole("button", { name: "استورد جدول كميات العميل" }).click();
+  await testEndpoint(baseURL, "dialogs", [[bill]]);
+  await page.getByTestId("tender-import").getByRole("button", { name: "اختر ملفات" }).click();
+  await expect(page.getByTestId("tender-notice")).toContainText("قُرئ الجدول");
+  // Its quotation is a long page.
+  await page.keyboard.press("Control+3");
+  const main = page.locator("main");
+  const scrolled = () => main.evaluate((m) => m.scrollTop);
+  const quote = stage(page).filter({ hasText: "عرض السعر" });
+  await expect(quote).toBeVisible();
+  await expect.poll(() => main.evaluate((m) => m.scrollHeight - m.clientHeight)).toBeGreaterThan(1000);
+  // The shell puts a page it shows at its place again 150 ms later, over a scroll made sooner: each
+  // round is tried again until the user's scroll came after that.
+  await expect(async () => {
+    await main.evaluate((m) => { m.scrollTop = 900; });
+    // Another page opens at its top; back returns to the quotation as it was scrolled.
+    await page.keyboard.press("Control+2");
+    await expect(stage(page)).toHaveText("التسعير");
+    await expect.poll(() => main.evaluate((m) => m.scrollHeight > m.clientHeight)).toBe(true);
+    await expect.poll(scrolled).toBe(0);
+    await backButton(page).click();
+    await expect(quote).toBeVisible();
+    await expect.poll(scrolled, { timeout: 2000 }).toBe(900);
+  }).toPass({ timeout: 15_000 });
+
+  // Home, then the tab: the project's last route where it was left.
+  await expect(async () => {
+    await main.evaluate((m) => { m.scrollTop = 600; });
+    await home(page).click();
+    await expect(quote).toHaveCount(0);
+    await tabOf(page, name).locator(".tab-name").click();
+    await expect(quote).toBeVisible();
+    await expect.poll(scrolled, { timeout: 2000 }).toBe(600);
+  }).toPass({ timeout: 15_000 });
   expect(run.problems).toEqual([]);
 });
