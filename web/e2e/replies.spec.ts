@@ -276,3 +276,55 @@ test("the distribution menu opens the split screen and the comparison, and names
   await expect(split.getByRole("tab", { name: "الردود والمقارنة" })).toHaveAttribute("aria-selected", "true");
   expect(problems).toEqual([]);
 });
+
+test("the replies screen is the project's tab: closing the tab asks about unsaved replies, Ctrl+S saves the project, and the tab reopens without reading the replies again", async ({ page, baseURL }) => {
+  const name = `تبويب الردود ${Date.now()}`;
+  const id = await newProjectId(page, name);
+  const rows = await tenderFromBill(page, baseURL!, id);
+  const footing = rows.find((r) => r.text === "خرسانة مسلحة للقواعد")!;
+  const reply = join(folder, "رد التبويب.xlsx");
+  const lines = [{ code: footing.code, text: footing.text, unit: footing.unit, qty: Number(footing.qty), price: 430, note: null, ref: footing.ref }];
+  const made = spawnSync("/usr/bin/python3", ["-c", REPLY, reply, JSON.stringify(lines)], { encoding: "utf8" });
+  expect(made.status, made.stderr).toBe(0);
+  await pickReplies(page, baseURL!, name, reply);
+  const screen = page.getByTestId("tender-replies");
+  const report = screen.getByTestId("reply-report");
+  await expect(report).toContainText("رد التبويب.xlsx");
+  const tab = page.locator(".tabs [role=tab]").filter({ hasText: name });
+  await expect(tab).toHaveAttribute("aria-selected", "true");
+  await expect(page.locator(".tabs .tab.home")).toHaveAttribute("aria-selected", "false");
+
+  // The tab's ✕ and Ctrl+W ask about the reply not saved; cancelling keeps the tab, the screen and the reply.
+  for (const close of [() => tab.getByRole("button", { name: "أغلق المشروع" }).click(), () => page.keyboard.press("Control+w")]) {
+    await close();
+    const asked = page.getByRole("dialog");
+    await expect(asked).toContainText("لم تحفظ رد مستورد واحد. أغلق وتتركها؟");
+    await asked.getByRole("button", { name: "إلغاء" }).click();
+    await expect(asked).toHaveCount(0);
+    await expect(tab).toHaveAttribute("aria-selected", "true");
+    await expect(report).toContainText("رد التبويب.xlsx");
+  }
+
+  // Saved offers, then Ctrl+S on the replies screen saves the project the bill's rows changed.
+  await report.getByRole("button", { name: "احفظ العروض" }).click();
+  await expect(screen.getByTestId("replies-notice")).toContainText(/حُفظ (?:1 عرضاً|عرض واحد)/);
+  await expect(tab.locator(".dirty")).toBeVisible();
+  await page.keyboard.press("Control+s");
+  await expect(tab.locator(".saved-mark")).toHaveText("حُفظ");
+  await expect(tab.locator(".dirty")).toHaveCount(0);
+
+  // Home and back on the tab: the replies step again, its reply not read a second time, nothing to ask.
+  await page.locator(".tabs .tab.home").click();
+  await expect(screen).toHaveCount(0);
+  await tab.locator(".tab-name").click();
+  await expect(page.getByTestId("tender-split").getByRole("tab", { name: "الردود والمقارنة" })).toHaveAttribute("aria-selected", "true");
+  await expect(screen.getByTestId("offer-compare").getByRole("columnheader", { name: /مؤسسة الخرسانة الحديثة/ })).toBeVisible();
+  await expect(report).toHaveCount(0);
+
+  // Nothing unsaved: Ctrl+W closes the tab at once.
+  await page.keyboard.press("Control+w");
+  await expect(tab).toHaveCount(0);
+  await expect(page.getByRole("dialog")).toHaveCount(0);
+  await expect(page.locator(".tabs .tab.home")).toHaveAttribute("aria-selected", "true");
+  expect(problems).toEqual([]);
+});

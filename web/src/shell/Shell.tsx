@@ -11,7 +11,7 @@ import { pageFor, SAVE_PROJECT_EVENT, shellHooks } from "./pages";
 import { FLUSH_EVENT, noProjects, type ShellProjects } from "./projects";
 import {
   ANALYSIS_PAGE, HOME, back as backNav, closeTab as closeTabNav, initialNav, navigate, projectOf, resolveRoute,
-  routeKey, screenKey, stepTab, tabRoute, type NavState, type Route,
+  routeKey, screenKey, stepTab, tabClick, type NavState, type Route,
 } from "./routes";
 import { shortcutOf } from "./shortcuts";
 import { analysis } from "./status";
@@ -288,7 +288,7 @@ export function Shell({ projects, version, preview }: { projects: ShellProjects;
             onClick={() => go(HOME)}>{translate("الرئيسية")}</button>
           {nav.tabs.map((id) => (
             <span key={id} role="tab" aria-selected={shownProject === id} className={"tab" + (shownProject === id ? " on" : "")}>
-              <button type="button" className="tab-name" onClick={() => go(tabRoute(nav, id))}>
+              <button type="button" className="tab-name" onClick={() => go(tabClick(nav, id))}>
                 {projects.name(id) || translate("مشروع بلا اسم")}
                 {projects.changed(id) && <span className="dirty" title={translate("تعديلات بعد آخر حفظ (Ctrl+S للحفظ)")}>●</span>}
                 {savedId === id && <span className="saved-mark">{translate("حُفظ")}</span>}

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { HOME, back, closeTab, initialNav, navigate, resolveRoute, routeKey, stepTab, type NavState } from "./routes";
+import { HOME, back, closeTab, initialNav, navigate, projectOf, resolveRoute, routeKey, stepTab, tabClick, type NavState } from "./routes";
 
 const go = (s: NavState, ...routes: Array<Record<string, unknown> & { page: string }>) =>
   routes.reduce((acc, r) => navigate(acc, resolveRoute(acc, r, () => "quantities")), s);
@@ -35,6 +35,18 @@ describe("navigation", () => {
     expect(resolveRoute(s, { page: "takeoff", drawing: "k" }, () => "x")).toEqual({ page: "takeoff", drawing: "k", projectId: "a" });
   });
 
+  it("a project's tender screens, files and bill import belong to its tab; the same pages opened without a project do not", () => {
+    for (const page of ["tender", "tender-split", "project-files", "import"]) {
+      expect(projectOf({ page, projectId: "a" })).toBe("a");
+      expect(projectOf({ page })).toBeNull();
+    }
+    // Opened from the palette, the bill import makes its own project rather than taking the shown one.
+    const s = go(initialNav(), { page: "project", id: "a" });
+    expect(resolveRoute(s, { page: "import" }, () => "x")).toEqual({ page: "import" });
+    const split = go(s, { page: "tender-split", projectId: "a" });
+    expect([split.current, split.history.length]).toEqual(["a", 1]);
+  });
+
   it("back pops the last route; an empty history stays", () => {
     let s = go(initialNav(), { page: "projects" }, { page: "catalog" });
     s = back(s);
@@ -56,6 +68,24 @@ describe("tabs", () => {
     const home = go(s, HOME);
     expect(stepTab(home, 1)).toEqual({ page: "project", id: "a", view: "quantities" });
     expect(stepTab(home, -1)).toEqual({ page: "project", id: "c", view: "quantities" });
+  });
+
+  it("a click on another tab reopens its last route; on the shown tab it leads from the project's other pages to its page's last stage", () => {
+    const split = { page: "tender-split", projectId: "b", step: 3 };
+    const s = go(three(), { page: "project", id: "b", view: "quote" }, { page: "project-files", projectId: "b" }, split);
+    const cases: Array<[string, NavState, string, Record<string, unknown>]> = [
+      ["another tab", s, "a", { page: "project", id: "a", view: "quantities" }],
+      ["the shown tab on its tender screen", s, "b", { page: "project", id: "b", view: "quote" }],
+      ["the shown tab on its page", go(s, { page: "project", id: "b", view: "pricing" }), "b", { page: "project", id: "b", view: "pricing" }],
+      ["the shown tab on the take-off, its page never seen", go(initialNav(), { page: "takeoff", projectId: "d" }), "d", { page: "project", id: "d" }],
+      ["the tab from home", go(s, HOME), "b", split],
+      ["the tab from another tab", go(s, { page: "project", id: "c" }), "b", split],
+    ];
+    for (const [what, state, id, want] of cases) expect(tabClick(state, id), what).toEqual(want);
+    // Back to an earlier stage counts as the last seen; a closed tab forgets it.
+    const backed = back(go(s, { page: "project", id: "b", view: "pricing" }, { page: "catalog" }));
+    expect(tabClick(go(backed, split), "b")).toEqual({ page: "project", id: "b", view: "pricing" });
+    expect(closeTab(s, "b").lastPage.b).toBeUndefined();
   });
 
   it("closing the current tab shows the tab now at its place, else the last, else home", () => {

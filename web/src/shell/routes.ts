@@ -12,9 +12,11 @@ export interface NavState {
   tabs: string[];
   current: string | null;
   lastRoute: Record<string, Route>;
+  // The last stage of each tab's project page, where a click on the shown tab leads from its other pages.
+  lastPage: Record<string, Route>;
 }
 
-export const initialNav = (): NavState => ({ route: HOME, history: [], tabs: [], current: null, lastRoute: {} });
+export const initialNav = (): NavState => ({ route: HOME, history: [], tabs: [], current: null, lastRoute: {}, lastPage: {} });
 
 // A route's identity: its JSON text, without the `line` member of project routes.
 export function routeKey(route: Route): string {
@@ -33,10 +35,13 @@ export function screenKey(route: Route): string {
 export const ANALYSIS_PAGE = "analyze";
 export const AI_START_PAGE = "ai-start";
 const TAKES_PROJECT = new Set(["takeoff", ANALYSIS_PAGE, AI_START_PAGE]);
+// The project's own work when opened for one (its tender screens, its files, a bill read into it): its
+// tab is the one shown. Opened without a project they take none, as the bill import from the palette.
+const OWNED_WITH_ID = new Set(["tender", "tender-split", "project-files", "import"]);
 
 export function projectOf(route: Route): string | null {
   if (route.page === "project" && typeof route.id === "string") return route.id;
-  if (TAKES_PROJECT.has(route.page) && typeof route.projectId === "string") return route.projectId;
+  if ((TAKES_PROJECT.has(route.page) || OWNED_WITH_ID.has(route.page)) && typeof route.projectId === "string") return route.projectId;
   return null;
 }
 
@@ -60,7 +65,11 @@ export function navigate(state: NavState, target: Route): NavState {
   if (switching) history = [];
   else if (routeKey(target) !== routeKey(state.route)) history = [...history, state.route].slice(-HISTORY_LIMIT);
   const lastRoute = project ? { ...state.lastRoute, [project]: target } : state.lastRoute;
-  return { route: target, history, tabs, current: project ?? state.current, lastRoute };
+  return { route: target, history, tabs, current: project ?? state.current, lastRoute, lastPage: pageOf(state.lastPage, target) };
+}
+
+function pageOf(lastPage: Record<string, Route>, route: Route): Record<string, Route> {
+  return route.page === "project" && typeof route.id === "string" ? { ...lastPage, [route.id]: route } : lastPage;
 }
 
 export function back(state: NavState): NavState {
@@ -68,7 +77,7 @@ export function back(state: NavState): NavState {
   const route = state.history[state.history.length - 1];
   const project = projectOf(route);
   const lastRoute = project ? { ...state.lastRoute, [project]: route } : state.lastRoute;
-  return { ...state, route, history: state.history.slice(0, -1), current: project ?? state.current, lastRoute };
+  return { ...state, route, history: state.history.slice(0, -1), current: project ?? state.current, lastRoute, lastPage: pageOf(state.lastPage, route) };
 }
 
 // Home is the first tab; the others are the open projects in their order.
@@ -79,8 +88,15 @@ export function stepTab(state: NavState, step: 1 | -1): Route {
   return next === null ? HOME : tabRoute(state, next);
 }
 
-export function tabRoute(state: NavState, id: string): Route {
+function tabRoute(state: NavState, id: string): Route {
   return state.lastRoute[id] ?? { page: "project", id };
+}
+
+// A click on a tab: another tab reopens where it was; the tab already shown leads from the project's
+// other pages (take-off, tender, files) back to its page, at the stage last seen there.
+export function tabClick(state: NavState, id: string): Route {
+  if (projectOf(state.route) !== id) return tabRoute(state, id);
+  return state.route.page === "project" ? state.route : state.lastPage[id] ?? { page: "project", id };
 }
 
 // After a tab closes: the tab now at its place, else the last, else home.
@@ -89,9 +105,10 @@ export function closeTab(state: NavState, id: string): NavState {
   if (at < 0) return state;
   const tabs = state.tabs.filter((t) => t !== id);
   const { [id]: _gone, ...lastRoute } = state.lastRoute;
+  const { [id]: _page, ...lastPage } = state.lastPage;
   const history = state.history.filter((r) => projectOf(r) !== id);
-  if (state.current !== id) return { ...state, tabs, lastRoute, history };
+  if (state.current !== id) return { ...state, tabs, lastRoute, lastPage, history };
   const next = tabs[at] ?? tabs[tabs.length - 1] ?? null;
   const route = next === null ? HOME : lastRoute[next] ?? { page: "project", id: next };
-  return { route, history: [], tabs, current: next, lastRoute };
+  return { route, history: [], tabs, current: next, lastRoute, lastPage };
 }

@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { TenderImport } from "./TenderImport";
 import { loadTender } from "./store";
@@ -27,6 +27,23 @@ describe("tender import screen", () => {
     expect(saved?.rows.map((r) => r.ref)).toEqual(["J-00001", "J-00002"]);
     fireEvent.click(screen.getAllByRole("radio")[1]);
     await waitFor(async () => expect((await loadTender(deps.store, "p1"))?.numbering).toBe("pomi"));
+  });
+});
+
+describe("a bill handed over with the screen", () => {
+  it("is read at once, and not again when the same route is shown again (its tab reopened, back)", async () => {
+    const readBytes = vi.fn(async () => new TextEncoder().encode(CSV));
+    const deps = { pickFiles: vi.fn(async () => []), useFolder: () => null, readBytes, store: { load: vi.fn(async () => null), save: vi.fn(async () => null) } };
+    const route = { page: "tender", projectId: "p1", file: { path: "/x/handed.csv", name: "handed.csv" } };
+    const first = render(<TenderImport route={route} go={() => {}} deps={deps} />);
+    await waitFor(() => expect(screen.getByTestId("tender-notice").textContent).toContain("بندان جديدان"));
+    first.unmount();
+    const loads = deps.store.load.mock.calls.length;
+    // A reading starts by loading the tender, at once when the screen is shown.
+    await act(async () => { render(<TenderImport route={route} go={() => {}} deps={deps} />); });
+    expect(screen.getByRole("button", { name: "اختر ملفات" })).toBeTruthy();
+    expect(deps.store.load.mock.calls.length).toBe(loads);
+    expect(readBytes).toHaveBeenCalledTimes(1);
   });
 });
 

@@ -59,6 +59,9 @@ function addToBill(projectId: string, doc: Prepared["doc"], pictures: Prepared["
 const ROLES: [keyof ColumnMap, string][] = [["name", "الوصف"], ["unit", "الوحدة"], ["qty", "الكمية"], ["code", "الرمز"]];
 const letters = (n: number): string => (n < 0 ? "" : letters(Math.floor(n / 26) - 1) + String.fromCharCode(65 + (n % 26)));
 
+// The handed files already read (the remembered route keeps the same entry).
+const handedRead = new WeakSet<FileEntry>();
+
 export function TenderImport({ route, go, deps = realDeps() }: PageProps & { deps?: ScreenDeps }) {
   // The BOQ import fills the project's own bill too; opened without a project it makes one from the file.
   const toBill = route.page === "import";
@@ -117,12 +120,12 @@ export function TenderImport({ route, go, deps = realDeps() }: PageProps & { dep
     }
   };
 
-  // A file chosen before the screen opened (a new project from a bill) is read at once.
+  // A file chosen before the screen opened (a new project from a bill) is read at once, and once only:
+  // the screen shown again by its project's tab or by back does not read it into the bill a second time.
   const handed = route.file && typeof route.file === "object" ? (route.file as FileEntry) : null;
-  const took = useRef(false);
   useEffect(() => {
-    if (!handed || took.current) return;
-    took.current = true;
+    if (!handed || handedRead.has(handed)) return;
+    handedRead.add(handed);
     void read([handed]);
   });
 

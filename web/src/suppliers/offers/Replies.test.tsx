@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 // The replies step on the split screen's tender: picks made in quick succession all stay, a file that
 // is not read says why, and packages are named, not shown by their ids.
-import { cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { load, resetForTests } from "../../data/store";
 import { emptyCompany, memoryBackend, project } from "../../data/testing";
@@ -9,9 +9,10 @@ import type { TenderDoc } from "../../tender/store";
 import { sampleTender } from "../rfq/fixture";
 import { Replies } from "./Replies";
 
+const reads: string[] = [];
 vi.mock("../../shell/api", async (orig) => {
   const real = await orig<typeof import("../../shell/api")>();
-  return { ...real, api: { ...real.api, readBytes: async (f: { name: string }) => new TextEncoder().encode(FILES[f.name] ?? "not a workbook") } };
+  return { ...real, api: { ...real.api, readBytes: async (f: { name: string }) => (reads.push(f.name), new TextEncoder().encode(FILES[f.name] ?? "not a workbook")) } };
 });
 
 const asked = { answer: false, texts: [] as string[] };
@@ -75,6 +76,20 @@ describe("the replies step", () => {
     expect(report.textContent).toMatch(/الحرفة: الخرسانة/);
     expect(report.textContent).toMatch(/J-00003 \(البلاط/);
     expect(report.textContent).not.toMatch(/\(tile\)|: conc|t:conc/);
+  });
+
+  it("reads the handed files once: shown again with the same list (its tab reopened, back) it reads nothing", async () => {
+    const t = shared(sampleTender());
+    const files = [{ path: "/x/reply.csv", name: "reply.csv" }];
+    reads.length = 0;
+    const first = render(<Replies projectId="p1" files={files} shared={{ doc: t.doc, save: t.save }} />);
+    await screen.findByTestId("reply-report", {}, { timeout: 10_000 });
+    first.unmount();
+    // The shared tender is there from the first render, so the reading would have started with it.
+    await act(async () => { render(<Replies projectId="p1" files={files} shared={{ doc: t.doc, save: t.save }} />); });
+    expect(screen.getByTestId("tender-replies")).toBeTruthy();
+    expect(screen.queryByTestId("reply-report")).toBeNull();
+    expect(reads).toEqual(["reply.csv"]);
   });
 
   it("names each file that is not a reply with the reason", async () => {

@@ -44,6 +44,9 @@ export interface SharedTender {
 
 /** The replies, their comparison and the application of the picks; inside the split screen it works on the
  *  screen's tender, and tells it how many imported replies are not saved yet, so leaving the step asks. */
+// The handed lists already read (the route keeps the same list while it is remembered).
+const handedRead = new WeakSet<readonly FileEntry[]>();
+
 export function Replies({ projectId, files, onUnsaved, shared }: { projectId: string; files: readonly FileEntry[] | null; onUnsaved?: (n: number) => void; shared?: SharedTender }) {
   const db = useCompany();
   const project = db.projects.find((p) => p.id === projectId) as Project | undefined;
@@ -93,12 +96,12 @@ export function Replies({ projectId, files, onUnsaved, shared }: { projectId: st
     if (unsaved.current > 0 && !(await ask(translate(MSG_UNSAVED, { n: unsaved.current })))) throw { stay: true };
   }), []);
 
-  // Files handed over by the distribution menu are read once the tender is loaded.
-  const handed = files && files.length ? files : null;
-  const [took, setTook] = useState(false);
+  // Files handed over by the distribution menu are read once the tender is loaded, and only once: the
+  // screen shown again (its tab reopened, back, another step and back) keeps what was done with them.
+  const handed = files && files.length && !handedRead.has(files) ? files : null;
   useEffect(() => {
-    if (doc && handed && !took) {
-      setTook(true);
+    if (doc && handed && !handedRead.has(handed)) {
+      handedRead.add(handed);
       void importFiles(handed);
     }
   });
