@@ -1,5 +1,7 @@
 // The help panel takes over the shell's help button and its feedback and help actions.
 import { setShellHooks } from "../shell/pages";
+// The panel's styles are the page's from the start; its code is loaded when it first opens.
+import "./help.css";
 import { DEMOS } from "../shell/tips/demos";
 import { HELP_EVENT } from "../shell/tips/TooltipLayer";
 import { HelpButton } from "./HelpButton";

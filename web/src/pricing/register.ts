@@ -9,6 +9,12 @@ import { marketPriceFromRef, saveMarketRefs } from "./market";
 import type { CompanyDb, Item, MarketRef, Project } from "./model";
 import { setProjectHooks } from "./projectHooks";
 import "../plans/formula/register";
+// The project page's styles stay the page's from the start, as before its code was loaded on first use: other
+// screens (the take-off's bars, the library's badges) use the same classes.
+import "./boq.css";
+import "./screen/screen.css";
+import "./review/review.css";
+import "../quote/issue/issue.css";
 
 // The stored tree and pricing's records are the same JSON; pricing reads a few fields more loosely.
 type Stored = Parameters<PricingRules["libraryRates"]>[1];
