@@ -1,5 +1,5 @@
 import { expect, test } from "./fixtures";
-import { openPage } from "./helpers";
+import { newProjectId, openPage, typeLine } from "./helpers";
 
 let problems: string[] = [];
 
@@ -99,4 +99,43 @@ test.describe("on a system whose first language is English", () => {
     await expect(page.locator("html")).toHaveAttribute("dir", "ltr");
     await expect(page.getByRole("tab", { name: "Home" })).toBeVisible();
   });
+});
+
+test("Ctrl+P prints the shown document: the quantity table, and the quotation on its own step and on pricing", async ({ page }) => {
+  // The test host has no print engine: each print is recorded, as the page's own or a frame's document.
+  await page.addInitScript(() => {
+    window.print = () => {
+      const top = window.top as unknown as { __printed?: string[] };
+      (top.__printed ??= []).push(window === window.top ? "page" : document.body.innerText);
+    };
+  });
+  await page.reload();
+  await page.waitForFunction(() => window.__BRS_READY__ === true);
+  await newProjectId(page, `طباعة ${Date.now()}`);
+  await typeLine(page, "حفر أساسات", "م³", "12");
+  const printed = () => page.evaluate(() => (window as unknown as { __printed?: string[] }).__printed ?? []);
+  const answer = async (question: string, button: string) => {
+    const dialog = page.getByRole("dialog");
+    await expect(dialog).toContainText(question);
+    await dialog.getByRole("button", { name: button }).click();
+  };
+
+  const cases: Array<{ stage: string; shown: string; answers: Array<[string, string]>; doc: RegExp }> = [
+    { stage: "Control+1", shown: "الكميات", answers: [], doc: /^page$/ },
+    // The first print issues the quotation: its unpriced line is asked about, and whether it was sent.
+    { stage: "Control+3", shown: "عرض السعر", answers: [["بند واحد دون سعر", "أصدره كما هو"], ["هل أرسلت العرض إلى العميل؟", "ليس بعد"]], doc: /عرض سعر/ },
+    // A reprint on the pricing step asks about the unpriced line again.
+    { stage: "Control+2", shown: "التسعير", answers: [["بند واحد دون سعر", "أصدره كما هو"]], doc: /عرض سعر/ },
+  ];
+  for (const [n, c] of cases.entries()) {
+    await page.keyboard.press(c.stage);
+    await expect(page.locator("main button[aria-current=step]")).toHaveText(c.shown);
+    await page.keyboard.press("Control+p");
+    for (const [question, button] of c.answers.slice(0, 1)) await answer(question, button);
+    await expect.poll(async () => (await printed()).length).toBe(n + 1);
+    expect((await printed())[n], c.stage).toMatch(c.doc);
+    for (const [question, button] of c.answers.slice(1)) await answer(question, button);
+    await expect(page.getByText("لا شيء هنا للطباعة.")).toHaveCount(0);
+  }
+  expect(problems).toEqual([]);
 });
