@@ -83,7 +83,7 @@ test("Ctrl+Tab, Ctrl+Shift+Tab, the stage keys, Ctrl+O and back by its button, A
   expect(run.problems).toEqual([]);
 });
 
-test("closing the window with two unsaved projects names both, a tab's ✕ saves and shows the neighbour, and a deleted project's tab closes", async ({ page }) => {
+test("closing the window with two unsaved projects names both, a tab's ✕ saves and shows the neighbour, a deleted project's tab closes, and the File menu saves and closes", async ({ page }) => {
   const stamp = Date.now();
   const [a, b, c] = [`إغلاق أ ${stamp}`, `إغلاق ب ${stamp}`, `إغلاق ج ${stamp}`];
   const ids: Record<string, string> = {};
@@ -126,6 +126,19 @@ test("closing the window with two unsaved projects names both, a tab's ✕ saves
   await page.getByRole("dialog").getByRole("button", { name: "احذف" }).click();
   await expect(tabOf(page, c)).toHaveCount(0);
   await expect(tabOf(page, b)).toHaveCount(1);
+
+  // The File menu saves the shown project, then closes it without a question.
+  await tabOf(page, b).locator(".tab-name").click();
+  const fileMenu = page.locator(".topbar summary", { hasText: "ملف" });
+  await fileMenu.click();
+  await page.getByRole("menuitem", { name: "احفظ المشروع Ctrl+S" }).click();
+  await expect(tabOf(page, b).locator(".saved-mark")).toHaveText("حُفظ");
+  await expect(tabOf(page, b).locator(".dirty")).toHaveCount(0);
+  await fileMenu.click();
+  await page.getByRole("menuitem", { name: "أغلق المشروع Ctrl+W" }).click();
+  await expect(tabOf(page, b)).toHaveCount(0);
+  await expect(page.getByRole("dialog")).toHaveCount(0);
+  await expect(home(page)).toHaveAttribute("aria-selected", "true");
   expect(run.problems).toEqual([]);
 });
 

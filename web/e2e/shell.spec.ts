@@ -1,4 +1,11 @@
-import { expect, test } from "./fixtures";
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { python } from "../src/plans/cad/testFixtures";
+import { openAnalyze } from "./analyzeSteps";
+import { DXF_SCRIPT } from "./dxfPlans";
+import { expect, test, testEndpoint } from "./fixtures";
 import { newProjectId, openPage, typeLine } from "./helpers";
 
 let problems: string[] = [];
@@ -138,4 +145,31 @@ test("Ctrl+P prints the shown document: the quantity table, and the quotation on
     await expect(page.getByText("لا شيء هنا للطباعة.")).toHaveCount(0);
   }
   expect(problems).toEqual([]);
+});
+
+test("the status bar shows a running job with its time while it runs, a page that stopped answering for a while, and idle again", async ({ page, baseURL }) => {
+  const folder = mkdtempSync(join(tmpdir(), "brs-e2e-bar-"));
+  try {
+    const dxf = join(folder, "مسقط الشريط.dxf");
+    execFileSync(python, ["-c", DXF_SCRIPT, dxf]);
+    await openAnalyze(page, "شريط الحالة");
+    // The drawing's text is held back until the bar has been looked at.
+    let release = () => {};
+    const held = new Promise<void>((r) => { release = r; });
+    await page.route("**/ipc/read_plan_text", async (route) => { await held; await route.continue(); });
+    const bar = page.locator("footer.statusbar");
+    await testEndpoint(baseURL, "dialogs", [[dxf]]);
+    await page.getByTestId("an-pick").click();
+    await expect(bar.locator(".job-label")).toHaveText("يقرأ مسقط الشريط.dxf");
+    await expect(bar.locator(".job .num").first()).toHaveText(/^\d+ ث$/);
+    // The page busy for 1.5 s: the bar's next tick comes late and says by how much.
+    await page.evaluate(() => { const end = Date.now() + 1500; while (Date.now() < end); });
+    await expect(bar.locator(".late-note")).toHaveText(/^تأخرت الواجهة \d+\.\d ث عن الاستجابة$/);
+    release();
+    await expect(page.getByTestId("an-plan")).toBeVisible({ timeout: 30_000 });
+    await expect(bar.locator(".job.idle")).toHaveText("لا أعمال جارية");
+    expect(problems).toEqual([]);
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
+  }
 });
