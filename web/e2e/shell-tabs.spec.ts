@@ -1,7 +1,8 @@
 // The shell's tabs, keys and back history through the real page: Ctrl+Tab and Ctrl+Shift+Tab step through
 // home and the tabs to each tab's last route, Ctrl+1..4 pick a stage, Ctrl+O shows the projects, back comes
 // by its button, Alt+Left and the mouse's back button; closing tabs and the window ask about unsaved work;
-// a deleted project's tab closes by itself; a page shown again by back or by its tab is where it was scrolled.
+// a deleted project's tab closes by itself; a page shown again by back or by its tab is where it was scrolled;
+// the shell's question declines on Escape and outside it.
 import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 import type { Page } from "@playwright/test";
@@ -183,5 +184,33 @@ test("back and a tab reopened show the page where it was scrolled; a new page st
     await expect(quote).toBeVisible();
     await expect.poll(scrolled, { timeout: 2000 }).toBe(600);
   }).toPass({ timeout: 15_000 });
+  expect(run.problems).toEqual([]);
+});
+
+test("a question is declined by Escape and by a press outside it, its confirm button has the focus and a deletion's danger colour", async ({ page }) => {
+  const name = `سؤال ${Date.now()}`;
+  const id = await newProjectId(page, name);
+  await page.keyboard.press("Control+o");
+  await page.getByRole("searchbox", { name: "بحث في المشاريع" }).fill(name);
+  await page.getByRole("checkbox", { name: `اختر «${name}»` }).check();
+  const remove = page.getByRole("toolbar", { name: "المشاريع المختارة" }).getByRole("button", { name: "احذف" });
+  const question = page.getByRole("dialog");
+  const declines: Array<[string, () => Promise<void>]> = [
+    ["Escape", () => page.keyboard.press("Escape")],
+    ["a press outside", () => page.locator(".modal-backdrop").click({ position: { x: 5, y: 5 } })],
+    ["cancel", () => question.getByRole("button", { name: "إلغاء" }).click()],
+  ];
+  for (const [what, decline] of declines) {
+    await remove.click();
+    await expect(question).toContainText(`حذف المشروع «${name}»؟`);
+    const confirm = question.getByRole("button", { name: "احذف" });
+    await expect(confirm).toBeFocused();
+    await expect(confirm).toHaveClass(/ask-danger/);
+    await decline();
+    await expect(question, what).toHaveCount(0);
+    await expect(tabOf(page, name), what).toHaveCount(1);
+  }
+  const stored = await storedDb<{ projects: { id: string }[] }>(page);
+  expect(stored.projects.some((p) => p.id === id)).toBe(true);
   expect(run.problems).toEqual([]);
 });
