@@ -81,6 +81,11 @@ test("Ctrl+Tab, Ctrl+Shift+Tab, the stage keys, Ctrl+O and back by its button, A
   await page.keyboard.press("Control+3");
   await backButton(page).click();
   await shown(page, b, "التسعير");
+  // The keyboard's browser-back key, which the test's keyboard has not, sent as the window gets it.
+  await page.keyboard.press("Control+1");
+  await shown(page, b, "الكميات");
+  await page.evaluate(() => window.dispatchEvent(new KeyboardEvent("keydown", { key: "BrowserBack", bubbles: true })));
+  await shown(page, b, "التسعير");
   expect(run.problems).toEqual([]);
 });
 
