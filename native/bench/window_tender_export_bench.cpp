@@ -1,7 +1,7 @@
 // A tender export through the real window: `tender_begin_export` in an output folder recorded as the
 // folder dialog would record it, then 297 files of 100 KiB and 3 of 50 MiB as raw bodies of
 // `tender_write_files`, sent as the page sends them (files up to 8 MiB to a body, a larger file alone,
-// two bodies in flight) and, for the reading, one file to a body with one in flight.
+// three bodies in flight) and, for the reading, one file to a body with one in flight.
 // Side by side, in the same run and alternating, a floor loop writes the same files (same names, same bytes)
 // with a temporary file, fsync, rename and a folder fsync each. Goal: at most 1.5x the floor.
 // For the reading, the same bodies also go to a bare handler that drops them: the cost of the bytes alone.
@@ -236,8 +236,8 @@ std::string page_script() {
       for (const f of batch) { body.set(f.bytes, at); at += f.bytes.length; }
       return body;
     };
-    // Mode 2 is the page's way (exportWrite.ts): files up to 8 MiB to a body, a larger one alone, two
-    // bodies in flight, so one body's bytes cross while the other's files are flushed. Mode 1 is one file
+    // Mode 2 is the page's way (exportWrite.ts): files up to 8 MiB to a body, a larger one alone, three
+    // bodies in flight, so bytes keep crossing while a body's files are flushed. Mode 1 is one file
     // to a body and one body at a time.
     const BATCH = 8 * 1024 * 1024;
     const exportOnce = async (mode) => {
@@ -264,7 +264,7 @@ std::string page_script() {
           if (batch.some((f) => f.big)) big_ms += performance.now() - w;
         }
       };
-      await Promise.all(Array.from({ length: mode === 2 ? 2 : 1 }, worker));
+      await Promise.all(Array.from({ length: mode === 2 ? 3 : 1 }, worker));
       await ask({ op: 'exported', inFlight: mode, ms: performance.now() - t, big_ms, path: begun.path });
     };
     for (let r = 0; r < )JS" + std::to_string(rounds) + R"JS(; r++) {

@@ -1,7 +1,6 @@
 // The application root: the shell with its dialog host, saved notice and tooltip layer.
 import { Component, useEffect, useState, type ReactNode } from "react";
 import { translate } from "./i18n";
-import { registerProjectFileHooks } from "./project";
 import { api, errorMessage, type AppInfo } from "./shell/api";
 import { loadCompany } from "./shell/company";
 import { DialogHost } from "./shell/DialogHost";
@@ -11,7 +10,9 @@ import { noProjects, type ShellProjects } from "./shell/projects";
 import { SavedNotice } from "./shell/SavedNotice";
 import { Shell } from "./shell/Shell";
 import { TooltipLayer } from "./shell/tips/TooltipLayer";
-// Pricing registers its store rules and the project page; help takes over the help button.
+// The shell's menu opens and saves project files; pricing registers its store rules and the project page;
+// help takes over the help button.
+import "./project/register";
 import "./pricing/register";
 // The home, projects and settings screens.
 import "./home/register";
@@ -28,8 +29,8 @@ import "./tender/register";
 // Supplier price imports, quotation requests and contractors' replies register their screens.
 import "./suppliers/register";
 // The price library and the party lists register their pages.
-import "./library/LibraryPage";
-import "./parties/PartiesPage";
+import "./library/register";
+import "./parties/register";
 
 // The home screen until the projects screens register theirs.
 function Home() {
@@ -40,7 +41,6 @@ function Home() {
   );
 }
 for (const page of ["dashboard", "projects"]) if (!pageFor(page)) registerPage(page, Home);
-registerProjectFileHooks();
 
 class MountGuard extends Component<{ children: ReactNode }, { error: unknown }> {
   state = { error: null as unknown };

@@ -99,9 +99,46 @@ void brs_body_stream_init(BodyStream* s) {
     s->released = 0;
 }
 
+// Room for `more` bytes after the body's end. Large bodies grow into memory the kernel may back with
+// huge pages: faulting tens of megabytes in 4 KiB pages costs about as much as receiving them.
+void make_room(std::string& body, size_t used, size_t more) {
+    if (body.size() - used >= more) return;
+    size_t want = std::max(used + more, body.size() * 2);
+    std::string grown;
+    grown.reserve(want);
+    constexpr size_t huge = size_t{2} << 20;
+    if (want >= 2 * huge) {
+        auto begin = (reinterpret_cast<uintptr_t>(grown.data()) + huge - 1) & ~(huge - 1);
+        auto end = (reinterpret_cast<uintptr_t>(grown.data()) + want) & ~(huge - 1);
+        if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    }
+    grown.append(body.data(), used);
+    grown.resize(want);
+    body = std::move(grown);
+}
+
 }  // namespace
 
 namespace brs::gtk {
+
+std::string read_stream(GInputStream* stream, size_t expected) {
+    constexpr size_t chunk = 1 << 16;
+    std::string body;
+    size_t used = 0;
+    // Growing by doubling would fill and copy about three times a large body; with its size known, its
+    // room is made once. One byte past the expected end, so the read that finds the end needs no more.
+    if (expected) make_room(body, 0, expected + 1);
+    for (;;) {
+        if (used == body.size()) make_room(body, used, chunk);
+        gssize n = g_input_stream_read(stream, body.data() + used, body.size() - used, nullptr, nullptr);
+        if (n <= 0) break;
+        used += static_cast<size_t>(n);
+    }
+    body.resize(used);
+    // Room made for a size larger than what came is not kept.
+    if (body.capacity() - used > used + chunk) body.shrink_to_fit();
+    return body;
+}
 
 GInputStream* body_stream_new(std::string bytes) {
     auto* s = static_cast<BodyStream*>(g_object_new(brs_body_stream_get_type(), nullptr));

@@ -11,4 +11,8 @@ namespace brs::gtk {
 // Takes the bytes over; pages already read are returned to the system. Forward reading only.
 GInputStream* body_stream_new(std::string bytes);
 
+// A request body read to its end. `expected` (0 when unknown) only makes room for that many bytes at once;
+// more or fewer bytes are read all the same.
+std::string read_stream(GInputStream* stream, size_t expected);
+
 }  // namespace brs::gtk

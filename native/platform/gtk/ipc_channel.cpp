@@ -1,14 +1,14 @@
 #include "platform/gtk/ipc_channel.hpp"
 
 #include <libsoup/soup.h>
-#include <sys/mman.h>
 
-#include <algorithm>
-#include <cstdint>
+#include <charconv>
+#include <cstring>
 #include <memory>
 
 #include "app/dispatcher.hpp"
 #include "platform/gtk/asset_scheme.hpp"
+#include "platform/gtk/body_stream.hpp"
 #include "platform/gtk/invoke_key.hpp"
 #include "platform/gtk/main_thread.hpp"
 
@@ -26,47 +26,32 @@ std::shared_ptr<T> hold(T* obj) {
     return std::shared_ptr<T>(obj, [](T* o) { g_object_unref(o); });
 }
 
-// Room for `more` bytes after the body's end. Large bodies grow into memory the kernel may back with
-// huge pages: faulting tens of megabytes in 4 KiB pages costs about as much as receiving them.
-void make_room(std::string& body, size_t used, size_t more) {
-    if (body.size() - used >= more) return;
-    size_t want = std::max(used + more, body.size() * 2);
-    std::string grown;
-    grown.reserve(want);
-    constexpr size_t huge = size_t{2} << 20;
-    if (want >= 2 * huge) {
-        auto begin = (reinterpret_cast<uintptr_t>(grown.data()) + huge - 1) & ~(huge - 1);
-        auto end = (reinterpret_cast<uintptr_t>(grown.data()) + want) & ~(huge - 1);
-        if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-    }
-    grown.append(body.data(), used);
-    grown.resize(want);
-    body = std::move(grown);
+// The page says a body's size when it knows it, so its room is made at once.
+constexpr const char* size_header = "x-brs-size";
+constexpr size_t largest_size_hint = size_t{1} << 30;
+
+size_t size_hint(const char* text) {
+    if (!text) return 0;
+    size_t n = 0;
+    auto [end, ec] = std::from_chars(text, text + std::strlen(text), n);
+    return ec == std::errc() && *end == '\0' && n <= largest_size_hint ? n : 0;
 }
 
-std::string read_body(WebKitURISchemeRequest* request) {
-    std::string body;
+std::string read_body(WebKitURISchemeRequest* request, size_t expected) {
     GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
-    if (!stream) return body;
-    constexpr size_t chunk = 1 << 16;
-    size_t used = 0;
-    for (;;) {
-        make_room(body, used, chunk);
-        gssize n = g_input_stream_read(stream, body.data() + used, chunk, nullptr, nullptr);
-        if (n <= 0) break;
-        used += static_cast<size_t>(n);
-    }
-    body.resize(used);
+    if (!stream) return {};
+    std::string body = read_stream(stream, expected);
     g_object_unref(stream);
     return body;
 }
 
 }  // namespace
 
-json answer_json(const Answer& a) {
-    if (!a.ok) return json{{"ok", false}, {"error", a.value}};
-    if (a.bytes) return json{{"ok", false}, {"error", "هذا الأمر يجيب ببيانات ثنائية."}};
-    return json{{"ok", true}, {"value", a.value}};
+std::string answer_text(const Answer& a) {
+    if (a.bytes) return dump(json{{"ok", false}, {"error", "هذا الأمر يجيب ببيانات ثنائية."}});
+    // The dispatcher has written the value already; it is not copied and written again.
+    const std::string& value = a.serialized.empty() ? dump(a.value) : a.serialized;
+    return (a.ok ? R"({"ok":true,"value":)" : R"({"ok":false,"error":)") + value + "}";
 }
 
 json message_json(JSCValue* message) {
@@ -78,7 +63,10 @@ json message_json(JSCValue* message) {
 }
 
 void reply_json(WebKitScriptMessageReply* reply, JSCContext* context, const json& value) {
-    std::string text = dump(value);
+    reply_text(reply, context, dump(value));
+}
+
+void reply_text(WebKitScriptMessageReply* reply, JSCContext* context, const std::string& text) {
     JSCValue* v = jsc_value_new_from_json(context, text.c_str());
     if (!v) v = jsc_value_new_null(context);
     webkit_script_message_reply_return_value(reply, v);
@@ -120,7 +108,7 @@ gboolean IpcChannel::on_message(WebKitUserContentManager*, JSCValue* message, We
              [held_reply, context](Answer a) {
                  // Task answers arrive on runtime threads; WebKit is touched on the main thread only.
                  post_main([held_reply, context, a = std::move(a)] {
-                     reply_json(held_reply.get(), context.get(), answer_json(a));
+                     reply_text(held_reply.get(), context.get(), answer_text(a));
                  });
              });
     return TRUE;
@@ -165,10 +153,10 @@ void IpcChannel::serve_scheme(WebKitURISchemeRequest* request) {
     while (soup_message_headers_iter_next(&it, &hname, &hvalue)) {
         std::string lower(hname);
         for (char& c : lower) c = g_ascii_tolower(c);
-        if (lower == "x-brs-key") continue;
+        if (lower == "x-brs-key" || lower == size_header) continue;
         invoke.headers[lower] = hvalue;
     }
-    std::string body = read_body(request);
+    std::string body = read_body(request, size_hint(soup_message_headers_get_one(in, size_header)));
     const CommandSpec* spec = m_table.find(invoke.name);
     if (spec && spec->raw_body) {
         invoke.body = std::move(body);
@@ -182,12 +170,13 @@ void IpcChannel::serve_scheme(WebKitURISchemeRequest* request) {
     dispatch(m_table, m_states, m_host, std::move(invoke), [held, allow](Answer a) {
         post_main([held, allow, a = std::move(a)]() mutable {
             std::initializer_list<std::pair<const char*, std::string>> cors{{"Access-Control-Allow-Origin", allow}};
+            std::string text = a.bytes ? "" : a.serialized.empty() ? dump(a.value) : std::move(a.serialized);
             if (!a.ok)
-                finish_request(held.get(), 400, dump(a.value), "application/json", cors);
+                finish_request(held.get(), 400, std::move(text), "application/json", cors);
             else if (a.bytes)
                 finish_request(held.get(), 200, std::move(*a.bytes), "application/octet-stream", cors);
             else
-                finish_request(held.get(), 200, dump(a.value), "application/json", cors);
+                finish_request(held.get(), 200, std::move(text), "application/json", cors);
         });
     });
 }

@@ -41,7 +41,9 @@ private:
 
 // Answers a reply-capable script message with a JSON value (on the main thread).
 void reply_json(WebKitScriptMessageReply* reply, JSCContext* context, const json& value);
-json answer_json(const Answer& a);
+void reply_text(WebKitScriptMessageReply* reply, JSCContext* context, const std::string& json_text);
+// The page's envelope of a dispatched answer: {"ok":true,"value":...} or {"ok":false,"error":...}.
+std::string answer_text(const Answer& a);
 // The message as JSON, or null when it is not representable.
 json message_json(JSCValue* message);
 

@@ -17,6 +17,9 @@ std::string bridge_script(std::string_view key) {
   };
   async function overScheme(cmd, body, headers, binary) {
     const h = Object.assign({}, headers || {}, { 'x-brs-key': KEY });
+    // Lets the program make room for the whole body at once.
+    const size = body instanceof Blob ? body.size : body && body.byteLength;
+    if (Number.isSafeInteger(size) && size > 0) h['x-brs-size'] = String(size);
     const r = await fetch('ipc://localhost/' + encodeURIComponent(cmd), { method: 'POST', body, headers: h });
     const type = r.headers.get('content-type') || '';
     if (r.ok) {

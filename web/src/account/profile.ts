@@ -1,7 +1,7 @@
 // Switching the company data to the signed-in account's profile: save and unload, carry a guest's
 // work over, select the profile, load again and run the follow-ups that depend on the loaded data
 // (their failures never stop the switch).
-import { adoptCompanyCurrency } from "../data/actions";
+import { adoptCompanyCurrency } from "../data/actions/library";
 import * as store from "../data/store";
 import { api, type Api } from "../shell/api";
 import { startTakeoffMigration } from "../takeoff/migration";

@@ -1,5 +1,5 @@
-// The account page's place in the program. Imported once at start.
+// The account page's place in the program. Imported once at start; the page is loaded on first use.
 import { registerPage } from "../shell/pages";
-import { AccountPage } from "./AccountPage";
+import { lazyPage } from "../shell/lazyPage";
 
-registerPage("account", AccountPage);
+registerPage("account", lazyPage(() => import("./AccountPage").then((m) => m.AccountPage)));

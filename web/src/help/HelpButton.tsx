@@ -1,13 +1,15 @@
 // The help button of the top bar: shows the unread ticket count and opens the help panel, on
 // "My messages" while there are unread replies.
-import { useCallback, useEffect, useSyncExternalStore } from "react";
+import { lazy, Suspense, useCallback, useEffect, useSyncExternalStore } from "react";
 import { useAccount } from "../account/AccountProvider";
 import { profileKeyOf } from "../account/model";
 import { translate } from "../i18n";
 import { conversation } from "./assistant";
-import { HelpPanel } from "./HelpPanel";
 import { panel } from "./panel";
 import { tickets } from "./tickets";
+
+// The panel is loaded when first opened.
+const HelpPanel = lazy(() => import("./HelpPanel").then((m) => ({ default: m.HelpPanel })));
 
 // The tickets and the conversation belong to one account: a different one starts from nothing.
 let owner: string | null = null;
@@ -37,7 +39,11 @@ export function HelpButton({ screen }: { screen: string }) {
         {translate("المساعدة")}
         {unread > 0 && <span className="tkt-badge num">{unread}</span>}
       </button>
-      {state.open && <HelpPanel screen={screen} tab={state.tab} tool={state.tool} onClose={() => panel.close()} />}
+      {state.open && (
+        <Suspense fallback={null}>
+          <HelpPanel screen={screen} tab={state.tab} tool={state.tool} onClose={() => panel.close()} />
+        </Suspense>
+      )}
     </>
   );
 }

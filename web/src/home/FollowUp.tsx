@@ -1,6 +1,6 @@
 // Quotation follow-up: the per-project dialog and the company panel of the home screen.
 import { useState } from "react";
-import { saveProject } from "../data/actions";
+import { saveProject } from "../data/actions/lines";
 import { useCompany } from "../data/store";
 import type { Project } from "../data/model";
 import { translate } from "../i18n";

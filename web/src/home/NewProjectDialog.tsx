@@ -1,7 +1,8 @@
 // The new-project dialog (also edits a project's name, client and city): kind, start choice, name
 // and client, with a new client made inline.
 import { useState } from "react";
-import { saveParty, saveProject } from "../data/actions";
+import { saveParty } from "../data/actions/library";
+import { saveProject } from "../data/actions/lines";
 import { current } from "../data/store";
 import { newId, nowIso, type Project } from "../data/model";
 import { textKey, translate } from "../i18n";

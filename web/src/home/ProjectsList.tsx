@@ -1,7 +1,7 @@
 // The projects list: search, status filter, sortable table or cards, selection with bulk status and
 // delete, and the undo bar after a delete.
 import { useMemo, useState } from "react";
-import { deleteProject, revertProject, saveProject } from "../data/actions";
+import { deleteProject, revertProject, saveProject } from "../data/actions/lines";
 import type { CompanyDb, Project } from "../data/model";
 import { textKey, translate } from "../i18n";
 import { ask } from "../shell/dialogs";

@@ -1,7 +1,8 @@
 // The quick estimate by square metres: type, level and area, a typed rate or the average of earlier
 // projects, the range and the total with tax, and the project it creates.
 import { useMemo, useState } from "react";
-import { saveProject, saveSettings } from "../data/actions";
+import { saveSettings } from "../data/actions/library";
+import { saveProject } from "../data/actions/lines";
 import { current } from "../data/store";
 import type { Project } from "../data/model";
 import { translate } from "../i18n";

@@ -1,6 +1,6 @@
 // Saving a project as one of the company's BOQ templates, from the File menu of the shown project.
 import { useState, useSyncExternalStore } from "react";
-import { saveSettings } from "../data/actions";
+import { saveSettings } from "../data/actions/library";
 import { current, isLoaded } from "../data/store";
 import { translate } from "../i18n";
 import { inform } from "../shell/dialogs";

@@ -1,5 +1,5 @@
 // The getting-started panel of the home screen.
-import { saveSettings } from "../data/actions";
+import { saveSettings } from "../data/actions/library";
 import { current } from "../data/store";
 import type { CompanyDb } from "../data/model";
 import { translate } from "../i18n";

@@ -1,7 +1,8 @@
 // The welcome flow of a new company: one question, the project's name, the company's name and city,
 // and a ready template for those who want their lines prepared.
 import { useState } from "react";
-import { saveProject, saveSettings } from "../data/actions";
+import { saveSettings } from "../data/actions/library";
+import { saveProject } from "../data/actions/lines";
 import { current, useCompany } from "../data/store";
 import { newId, nowIso, type Project } from "../data/model";
 import { textKey, translate } from "../i18n";

@@ -1,6 +1,6 @@
 // Opening and starting projects from the home screens: the recently-opened record, the file a
 // drawing or BOQ start asks for at once, and the route it opens at.
-import { saveProject } from "../data/actions";
+import { saveProject } from "../data/actions/lines";
 import { current } from "../data/store";
 import type { Project } from "../data/model";
 import { projectTotals } from "../pricing/totals";

@@ -46,11 +46,12 @@ export function sortValue(db: Pick<CompanyDb, "parties">, p: Project, k: SortKey
   }
 }
 
-const collator = new Intl.Collator("ar");
+// Made on first sort, not while the program starts.
+let collator: Intl.Collator | null = null;
 
 export function compareValues(a: string | number, b: string | number): number {
   if (typeof a === "number" && typeof b === "number") return a - b;
-  return collator.compare(String(a), String(b));
+  return (collator ??= new Intl.Collator("ar")).compare(String(a), String(b));
 }
 
 export interface ListQuery {

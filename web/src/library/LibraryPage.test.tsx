@@ -1,11 +1,11 @@
 // @vitest-environment jsdom
-import { cleanup, fireEvent, render, screen, within } from "@testing-library/react";
+import { cleanup, fireEvent, screen, within } from "@testing-library/react";
 import { afterEach, beforeEach, expect, it, vi } from "vitest";
 import { current, load, resetForTests } from "../data/store";
 import { memoryBackend } from "../data/testing";
-import { pageFor } from "../shell/pages";
+import { showPage } from "../shell/testing/showPage";
 import { todayText } from "../pricing/money";
-import "./LibraryPage";
+import "./register";
 
 const today = todayText();
 const company = {
@@ -26,8 +26,7 @@ afterEach(() => { cleanup(); resetForTests(); });
 
 it("the item dialog compares suppliers and makes the chosen one the only preferred entry", async () => {
   await load(memoryBackend(company));
-  const Page = pageFor("catalog")!;
-  render(<Page route={{ page: "catalog" }} go={vi.fn()} />);
+  await showPage({ route: { page: "catalog" }, go: vi.fn() });
   expect(screen.getByText("مكتبة الأسعار")).toBeTruthy();
   fireEvent.click(screen.getByText("بلاط سيراميك"));
   const dialog = screen.getByRole("dialog");
@@ -39,8 +38,7 @@ it("the item dialog compares suppliers and makes the chosen one the only preferr
 
 it("the stale request confirms a price as still valid with a copy dated today", async () => {
   await load(memoryBackend(company));
-  const Page = pageFor("catalog")!;
-  render(<Page route={{ page: "catalog" }} go={vi.fn()} />);
+  await showPage({ route: { page: "catalog" }, go: vi.fn() });
   fireEvent.click(screen.getByRole("button", { name: /طلب تحديث الأسعار القديمة/ }));
   fireEvent.click(within(screen.getByRole("dialog")).getByRole("button", { name: "ما زال سارياً" }));
   // The load seeds design items of its own; only this item's labour entries count.

@@ -19,7 +19,7 @@ import { currentPrice, isStale, netOfVat, rankEntries } from "../pricing/prices"
 import { calculatorsToAnalysis, valueAnalysis } from "../pricing/analysis";
 import type { LaborInput, MaterialRow } from "../pricing/model";
 import { itemPrices } from "../pricing/suggest";
-import { registerPage, type PageProps } from "../shell/pages";
+import type { PageProps } from "../shell/pages";
 import { ask, inform } from "../shell/dialogs";
 import { errorMessage, api } from "../shell/api";
 import { saveBytes, safeName } from "../shell/save";
@@ -615,5 +615,3 @@ export function LineAnalysisDialog({ line, onUse, onClose }: { line: Line; onUse
     </Modal>
   );
 }
-
-registerPage("catalog", LibraryPage);

@@ -6,7 +6,7 @@ import { translate } from "../i18n";
 import { saveParty, deleteParty, useCompany, type Party, type PartyKind } from "../data";
 import { DIVISIONS } from "../analysis/model/divisions";
 import { api, errorMessage } from "../shell/api";
-import { registerPage, type PageProps } from "../shell/pages";
+import type { PageProps } from "../shell/pages";
 import { Field, Modal, SampleBadge, TwoStepDelete } from "../shell/widgets";
 import { toBase64 } from "../project/projectFile";
 import { prepareImage } from "../quote/image";
@@ -303,5 +303,3 @@ function statusLabel(status: unknown): string {
 }
 
 const MISSING = { phone: "الجوال", city: "المدينة", divisions: "الأقسام", contactPerson: "المسؤول" } as const;
-
-registerPage("parties", PartiesPage);

@@ -1,9 +1,9 @@
 // @vitest-environment jsdom
-import { cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { cleanup, fireEvent, screen } from "@testing-library/react";
 import { afterEach, beforeEach, expect, it, vi } from "vitest";
 import { current, load, resetForTests } from "../data/store";
 import { memoryBackend } from "../data/testing";
-import { pageFor } from "../shell/pages";
+import { showPage } from "../shell/testing/showPage";
 import { pricing } from "../data/pricingRules";
 import "./register";
 import { storedCompany } from "./testDb";
@@ -20,9 +20,8 @@ afterEach(() => {
 it("is the shell's project page: its steps go to the project's views, remembered per project", async () => {
   const line = { id: "a", division: "structural", code: "", description: "دهان", unit: "م²", qty: 2, rates: { materials: 0, labor: 0, equipment: 0, subcontract: 0 } };
   await load(memoryBackend(storedCompany([{ lines: [line] }])));
-  const Page = pageFor("project")!;
   const go = vi.fn();
-  render(<Page route={{ page: "project", id: "p1", view: "qty" }} go={go} />);
+  await showPage({ route: { page: "project", id: "p1", view: "qty" }, go });
   fireEvent.click(screen.getByRole("button", { name: /^التسعير/ }));
   expect(go).toHaveBeenCalledWith({ page: "project", id: "p1", view: "price" });
   expect(JSON.parse(localStorage.getItem("brs-pview")!)).toEqual({ p1: "price" });
@@ -33,8 +32,7 @@ it("is the shell's project page: its steps go to the project's views, remembered
 
 it("a new project asked for on pricing shows its bill editor under the quantities step", async () => {
   await load(memoryBackend(storedCompany([{ lines: [] }])));
-  const Page = pageFor("project")!;
-  render(<Page route={{ page: "project", id: "p1", view: "price" }} go={vi.fn()} />);
+  await showPage({ route: { page: "project", id: "p1", view: "price" }, go: vi.fn() });
   const current = document.querySelector('.stage-steps button[aria-current="step"]');
   expect(current?.textContent).toMatch(/^الكميات/);
 });

@@ -50,19 +50,24 @@ export function toCents(x: number): number {
   return Math.round(roundMoney(x) * 100);
 }
 
-const moneyFmt = new Intl.NumberFormat("en-US", { minimumFractionDigits: 2, maximumFractionDigits: 2 });
-const qtyFmt = new Intl.NumberFormat("en-US", { minimumFractionDigits: 0, maximumFractionDigits: 3 });
+// Made on first use: the page's first number format costs milliseconds that the program's start need not pay.
+let formats: { money: Intl.NumberFormat; qty: Intl.NumberFormat } | null = null;
+const numberFormats = () =>
+  (formats ??= {
+    money: new Intl.NumberFormat("en-US", { minimumFractionDigits: 2, maximumFractionDigits: 2 }),
+    qty: new Intl.NumberFormat("en-US", { minimumFractionDigits: 0, maximumFractionDigits: 3 }),
+  });
 
 /** Money with exactly two decimals; never "-0.00". */
 export function formatMoney(x: number): string {
   const r = roundMoney(x);
-  return moneyFmt.format(r === 0 ? 0 : r);
+  return numberFormats().money.format(r === 0 ? 0 : r);
 }
 
 /** A quantity with at most three decimals. */
 export function formatQty(x: number): string {
   const r = roundDecimal(x, 3);
-  return qtyFmt.format(r === 0 ? 0 : r);
+  return numberFormats().qty.format(r === 0 ? 0 : r);
 }
 
 const ARABIC_INDIC_ZERO = 0x0660;

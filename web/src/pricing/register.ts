@@ -3,14 +3,12 @@
 
 import { setPricingRules, type PricingRules } from "../data/pricingRules";
 import { registerPage } from "../shell/pages";
+import { lazyPage } from "../shell/lazyPage";
 import { libraryRates, priceUnpricedLines } from "./suggest";
 import { marketPriceFromRef, saveMarketRefs } from "./market";
 import type { CompanyDb, Item, MarketRef, Project } from "./model";
-import { ProjectPage } from "./ProjectPage";
 import { setProjectHooks } from "./projectHooks";
-import { QuotePanel } from "../quote/issue/QuotePanel";
-import { ProfitDialog } from "./review/ProfitDialog";
-import "../plans/formula/TemplatesPage";
+import "../plans/formula/register";
 
 // The stored tree and pricing's records are the same JSON; pricing reads a few fields more loosely.
 type Stored = Parameters<PricingRules["libraryRates"]>[1];
@@ -27,5 +25,9 @@ export const PRICING_RULES: PricingRules = {
 };
 
 setPricingRules(PRICING_RULES);
-registerPage("project", ProjectPage);
-setProjectHooks({ QuotePanel, ProfitDialog });
+// The project page is loaded on first use, with the quotation step and the profitability dialog it shows.
+registerPage("project", lazyPage(() =>
+  Promise.all([import("./ProjectPage"), import("../quote/issue/QuotePanel"), import("./review/ProfitDialog")]).then(([page, quote, profit]) => {
+    setProjectHooks({ QuotePanel: quote.QuotePanel, ProfitDialog: profit.ProfitDialog });
+    return page.ProjectPage;
+  })));

@@ -4,10 +4,9 @@ import { importPrices, saveParty, saveProject, saveResource } from "../data/acti
 import * as store from "../data/store";
 import { api, isDesktop, raw } from "../shell/api";
 import { ask, inform } from "../shell/dialogs";
-import { setShellHooks } from "../shell/pages";
 import { safeName, SAVED_EVENT, saveBytesAt, type SavedDetail } from "../shell/save";
 import { takeoffMigration } from "../takeoff/migration";
-import { openProjectFile, saveProjectFile, type ProjectFileDeps } from "./projectFile";
+import type { ProjectFileDeps } from "./projectFile";
 
 export { fileGuidance, guidanceText } from "./fileErrors";
 export type { FileGuidance, FileKind } from "./fileErrors";
@@ -35,12 +34,4 @@ export function companyProjectFileDeps(): ProjectFileDeps {
     saveResource,
     safeName,
   };
-}
-
-/** The shell's "open a project file" and "save a copy of the project" menu entries. */
-export function registerProjectFileHooks(): void {
-  setShellHooks({
-    openProjectFile: (entry) => openProjectFile(companyProjectFileDeps(), entry),
-    saveProjectCopy: (projectId) => saveProjectFile(companyProjectFileDeps(), projectId, true),
-  });
 }

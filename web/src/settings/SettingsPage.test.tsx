@@ -1,9 +1,9 @@
 // @vitest-environment jsdom
-import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { act, cleanup, fireEvent, screen } from "@testing-library/react";
 import { afterEach, beforeEach, expect, it, vi } from "vitest";
 import { current, flush, load, resetForTests } from "../data/store";
 import { emptyCompany, line, memoryBackend, project } from "../data/testing";
-import { pageFor } from "../shell/pages";
+import { showPage } from "../shell/testing/showPage";
 import "./register";
 
 beforeEach(() => {
@@ -17,15 +17,12 @@ afterEach(() => {
   vi.restoreAllMocks();
 });
 
-const show = () => {
-  const Page = pageFor("settings")!;
-  render(<Page route={{ page: "settings" }} go={vi.fn()} />);
-};
+const show = () => showPage({ route: { page: "settings" }, go: vi.fn() });
 
 it("unticking quantities-first disables the lock quantities box", async () => {
   const base = emptyCompany();
   await load(memoryBackend({ ...base, settings: { ...base.settings, splitPricing: true } }));
-  show();
+  await show();
   const lock = screen.getByRole("checkbox", { name: "اقفل الكميات بعد تسليمها للتسعير" }) as HTMLInputElement;
   expect(lock.disabled).toBe(false);
   fireEvent.click(screen.getByRole("checkbox", { name: /الكميات أولاً/ }));
@@ -36,7 +33,7 @@ it("unticking quantities-first disables the lock quantities box", async () => {
 
 it("a backup file with version 2 is refused and the data is untouched; version 1 replaces it", async () => {
   await load(memoryBackend(emptyCompany({ projects: [project("today", [line("a")])] })));
-  show();
+  await show();
   const before = current();
   const input = screen.getByLabelText("استعادة نسخة احتياطية", { selector: "input" });
   const file = (tree: object) => new File([JSON.stringify(tree)], "b.json", { type: "application/json" });
@@ -53,9 +50,9 @@ it("typing the company name letter by letter saves the settings once, 600 ms aft
   const backend = memoryBackend(emptyCompany());
   await load(backend);
   await flush();
+  await show();
   vi.useFakeTimers();
   try {
-    show();
     const field = screen.getByLabelText("اسم الشركة");
     let text = "";
     for (const ch of "مؤسسة") {

@@ -1,5 +1,5 @@
-// The settings screen's place in the program. Imported once at start.
+// The settings screen's place in the program. Imported once at start; the screen is loaded on first use.
 import { registerPage } from "../shell/pages";
-import { SettingsPage } from "./SettingsPage";
+import { lazyPage } from "../shell/lazyPage";
 
-registerPage("settings", SettingsPage);
+registerPage("settings", lazyPage(() => import("./SettingsPage").then((m) => m.SettingsPage)));

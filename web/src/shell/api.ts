@@ -1,10 +1,10 @@
 // The desktop API layer: the one place through which the page reaches the native side.
 // At load it picks the implementation once: the desktop channel when the host injected its bridge,
 // else the browser preview that answers from sample data.
-import { analysisModelResults } from "./api/analysisResults";
 import { createApi } from "./api/methods";
 import { createPreviewChannel } from "./api/preview";
 import { channelOf, findBridge, onServiceUnreachable, savePathHeaders, tenderFileHeaders, tenderFilesBody, type Channel, type RawBody } from "./api/transport";
+import type { AnalysisResults } from "./api/results";
 import type { Api } from "./api/types";
 
 const bridge = findBridge();
@@ -14,7 +14,15 @@ const bridge = findBridge();
 export const channel: Channel = bridge ? channelOf(bridge) : createPreviewChannel();
 export const isDesktop = bridge !== null;
 
-export const api: Api = createApi(channel, { mock: !isDesktop, results: analysisModelResults });
+// The analysis result model (manifests, the providers' merge) is loaded with the first analysis answer.
+const model = () => import("./api/analysisResults").then((m) => m.analysisModelResults);
+const modelResults: AnalysisResults = {
+  result: async (answer) => (await model()).result(answer),
+  takeoffStatus: async (answer) => (await model()).takeoffStatus(answer),
+  boqRead: async (answer) => (await model()).boqRead(answer),
+};
+
+export const api: Api = createApi(channel, { mock: !isDesktop, results: modelResults });
 
 // Native-to-page events ("brs-open", "update-progress"); answers the function that stops listening.
 export const listen = (event: string, cb: (payload: unknown) => void): (() => void) => channel.listen(event, cb);
@@ -32,7 +40,6 @@ export { errorCode, errorMessage, errorRef, setErrorTranslation } from "./errors
 export type { ErrorTranslation, Language, PageFailure } from "./errors";
 export { lastAnalyzeResponse, lastSentBody } from "./api/diagnostics";
 export { analysisResults } from "./api/results";
-export { buildResult, parseBoqRead, parseTakeoffStatus } from "./api/analysisResults";
 export type { BoqRead, BoqReadRow, TakeoffStatus, TakeoffStage, TakeoffJob } from "./api/analysisResults";
 export type { AnalysisResults } from "./api/results";
 export type * from "./api/types";

@@ -1,6 +1,6 @@
 // The company store as the shell drives it: loaded once at start, its projects behind the shell's
 // interface (open tabs, changes since opened or saved, save, discard, flush before closing).
-import * as actions from "../data/actions";
+import { revertProject, saveProject } from "../data/actions/lines";
 import type { Project } from "../data/model";
 import * as store from "../data/store";
 import { startTakeoffMigration } from "../takeoff/migration";
@@ -11,8 +11,8 @@ const companyStore: CompanyStoreLike = {
   current: store.current,
   subscribe: store.subscribe,
   flush: store.flush,
-  saveProject: (p) => actions.saveProject(p as Project),
-  revertProject: (p) => actions.revertProject(p as Project),
+  saveProject: (p) => saveProject(p as Project),
+  revertProject: (p) => revertProject(p as Project),
   takeCopy: (p) => projectReverts.take(p as Project),
   discardCopy: (id) => projectReverts.discard(id, () => void window.dispatchEvent(new Event(FLUSH_EVENT))),
 };

@@ -1,7 +1,7 @@
-// The supplier and contractor screens in the program. Imported once at start.
+// The supplier and contractor screens in the program. Imported once at start; each is loaded on first use.
 import { registerPage } from "../shell/pages";
+import { lazyPage } from "../shell/lazyPage";
 import "./suppliers.css";
-import { PriceImportPage } from "./PriceImportPage";
 import { PRICE_IMPORT_PAGE } from "./pages";
 
-registerPage(PRICE_IMPORT_PAGE, PriceImportPage);
+registerPage(PRICE_IMPORT_PAGE, lazyPage(() => import("./PriceImportPage").then((m) => m.PriceImportPage)));

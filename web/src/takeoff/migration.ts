@@ -1,6 +1,8 @@
 // The one-time migration from per-drawing take-off keys to per-project keys, the adoption of older
 // documents that no project names, and the offer of an older document when a drawing is opened.
-import { addDrawing, saveProject, saveSettings } from "../data/actions";
+import { addDrawing } from "../data/actions/drawings";
+import { saveSettings } from "../data/actions/library";
+import { saveProject } from "../data/actions/lines";
 import type { CompanyDb, Project } from "../data/model";
 import { newId, nowIso } from "../data/model";
 import * as store from "../data/store";

@@ -70,3 +70,16 @@ export function blockDisplayNames(m: DxfModel, rawNames: Iterable<string>): Map<
   for (const raw of rawNames) if (!out.has(raw)) out.set(raw, plain(raw));
   return out;
 }
+
+// The display names of a model's inserted blocks, worked out once per model: the reader, the scanner and the
+// extras all ask for them.
+const insertNamesOf = new WeakMap<DxfModel, Map<string, string | null>>();
+export function insertDisplayNames(m: DxfModel): ReadonlyMap<string, string | null> {
+  let names = insertNamesOf.get(m);
+  if (!names) {
+    const raw: string[] = [];
+    for (const ins of m.inserts) raw.push(ins.name);
+    insertNamesOf.set(m, (names = blockDisplayNames(m, raw)));
+  }
+  return names;
+}

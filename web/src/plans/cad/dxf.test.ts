@@ -2,8 +2,9 @@ import { describe, expect, it } from "vitest";
 import path from "node:path";
 import fc from "fast-check";
 import { dxf, markFloorOutlines } from "./dxf";
-import { parseDxf } from "./dxfModel";
-import { ezdxfFacts, ezdxfPlans, planText } from "./testFixtures";
+import { forgetDxfModel, parseDxf } from "./dxfModel";
+import { readFileSync } from "node:fs";
+import { ezdxfFacts, ezdxfPlans, planText, sharedFixtures } from "./testFixtures";
 import { readText, shxToArabic } from "./text";
 
 describe("dxf reader on drawings written by ezdxf", () => {
@@ -41,6 +42,32 @@ describe("dxf reader on drawings written by ezdxf", () => {
       expect(ours.sort((a, b) => a - b), name).toEqual(theirs.areas);
     }
   }, 120_000);
+
+  it("reads each drawing alike whatever was read before it", { timeout: 120_000 }, () => {
+    // the reader's parts live between readings: layers, styles, names and caches of one drawing must not reach the next
+    const texts = ["house.dxf", "plumbing.dxf", "sheets.dxf", "walls.dxf", "repeats.dxf", "nounits.dxf", "schedule.dxf"].map(planText);
+    texts.push(readFileSync(path.join(sharedFixtures, "dxf", "netdxf-sample.dxf"), "utf8"));
+    const read = (t: string) => {
+      forgetDxfModel();
+      return { model: parseDxf(t), facts: dxf(t) };
+    };
+    const first = texts.map(read);
+    const again = [...texts].reverse().map(read).reverse();
+    for (let k = 0; k < texts.length; k++) {
+      expect(again[k].model, `drawing ${k}`).toEqual(first[k].model);
+      expect(again[k].facts, `drawing ${k}`).toEqual(first[k].facts);
+    }
+    // a layer's kind is known by its place among the drawing's names: the next drawing's first layer is not a wall
+    const lineOn = (layer: string) =>
+      ["0", "SECTION", "2", "ENTITIES", "0", "LINE", "8", layer, "10", "0", "20", "0", "11", "1000", "21", "0", "0", "ENDSEC", "0", "EOF"].join("\n");
+    let before = "";
+    for (const layer of ["A-WALL", "FURN", "P-PIPE", "FURN", "A-WALL", "P-PIPE", "A-WALL"]) {
+      const m = parseDxf(lineOn(layer));
+      expect([m.wallLength, m.lineSegs.length, [...m.layerCounts]], `${layer} after ${before}`).toEqual(
+        [layer === "A-WALL" ? 1000 : 0, layer === "P-PIPE" ? 1 : 0, [[layer, 1]]]);
+      before = layer;
+    }
+  });
 
   it("reads a file without $INSUNITS and coordinates up to 12,000 in millimetres, with the note", () => {
     const f = dxf(planText("nounits.dxf"));

@@ -1,6 +1,6 @@
 // The DXF reader: doors and windows from blocks or tags, rooms from closed polylines named by the texts inside.
-import { dxfModel, type DxfInsert, type DxfModel } from "./dxfModel";
-import { blockDisplayNames } from "./blockNames";
+import { dxfModel, type DxfAttrib, type DxfInsert, type DxfModel, type DxfPoly } from "./dxfModel";
+import { insertDisplayNames } from "./blockNames";
 import { scanDxf, type DxfExtras } from "./scan";
 import { reconcilePlan } from "./reconcile";
 import { description, extrasSentence, shapeName } from "./sentence";
@@ -28,18 +28,30 @@ interface Candidate {
 }
 
 interface PlacedText { x: number; y: number; text: string }
+interface Box { minX: number; minY: number; maxX: number; maxY: number }
+
+const NO_TEXTS: PlacedText[] = [];
+const NO_BOX: Box = { minX: 0, minY: 0, maxX: 0, maxY: 0 };
 
 // Texts bucketed on a grid (cells in one typed array, as a sorted list per cell) so that each polygon meets only
 // the texts near its box.
 class TextGrid {
-  private nx: number;
-  private ny: number;
-  private cw: number;
-  private ch: number;
-  private start: Int32Array;
-  private items: Int32Array;
+  texts = NO_TEXTS;
+  private minX = 0;
+  private minY = 0;
+  private maxX = 0;
+  private maxY = 0;
+  private nx = 1;
+  private ny = 1;
+  private cw = 1e-9;
+  private ch = 1e-9;
+  private start = new Int32Array(2);
+  private items = new Int32Array(0);
   private found: number[] = [];
-  constructor(readonly texts: PlacedText[], private ext: { minX: number; minY: number; maxX: number; maxY: number }) {
+
+  load(texts: PlacedText[], ext: Box): void {
+    this.texts = texts;
+    this.minX = ext.minX; this.minY = ext.minY; this.maxX = ext.maxX; this.maxY = ext.maxY;
     const side = Math.max(1, Math.min(2048, Math.ceil(Math.sqrt(texts.length))));
     this.nx = this.ny = side;
     this.cw = Math.max((ext.maxX - ext.minX) / side, 1e-9);
@@ -47,11 +59,12 @@ class TextGrid {
     const cells = side * side;
     const count = new Int32Array(cells + 1);
     const cellOf = new Int32Array(texts.length);
-    texts.forEach((t, k) => {
+    for (let k = 0; k < texts.length; k++) {
+      const t = texts[k];
       const c = this.cy(t.y) * this.nx + this.cx(t.x);
       cellOf[k] = c;
       count[c + 1]++;
-    });
+    }
     for (let c = 0; c < cells; c++) count[c + 1] += count[c];
     this.start = count;
     this.items = new Int32Array(texts.length);
@@ -59,11 +72,11 @@ class TextGrid {
     for (let k = 0; k < texts.length; k++) this.items[fill[cellOf[k]]++] = k;
   }
   private cx(x: number) {
-    const i = Math.floor((x - this.ext.minX) / this.cw);
+    const i = Math.floor((x - this.minX) / this.cw);
     return i < 0 ? 0 : i >= this.nx ? this.nx - 1 : i;
   }
   private cy(y: number) {
-    const j = Math.floor((y - this.ext.minY) / this.ch);
+    const j = Math.floor((y - this.minY) / this.ch);
     return j < 0 ? 0 : j >= this.ny ? this.ny - 1 : j;
   }
   // Indexes of the texts inside the box (edges included); stops once more than `limit` were found. The answer is
@@ -71,7 +84,7 @@ class TextGrid {
   inside(minX: number, minY: number, maxX: number, maxY: number, limit: number): number[] {
     const out = this.found;
     out.length = 0;
-    if (maxX < this.ext.minX || minX > this.ext.maxX || maxY < this.ext.minY || minY > this.ext.maxY) return out;
+    if (maxX < this.minX || minX > this.maxX || maxY < this.minY || minY > this.maxY) return out;
     const i0 = this.cx(minX), i1 = this.cx(maxX), j0 = this.cy(minY), j1 = this.cy(maxY);
     for (let j = j0; j <= j1; j++)
       for (let i = i0; i <= i1; i++) {
@@ -132,126 +145,194 @@ export const toRecord = (m: Map<string, number>): Record<string, number> => {
   return out;
 };
 
-function findRooms(m: DxfModel, unit: number): Room[] {
-  const placed: PlacedText[] = m.attribs.length ? [...m.texts, ...m.attribs.filter((a) => a.x === a.x && a.y === a.y)] : m.texts;
-  const ext = { minX: Infinity, minY: Infinity, maxX: -Infinity, maxY: -Infinity };
-  for (const t of placed) {
-    if (t.x < ext.minX) ext.minX = t.x;
-    if (t.x > ext.maxX) ext.maxX = t.x;
-    if (t.y < ext.minY) ext.minY = t.y;
-    if (t.y > ext.maxY) ext.maxY = t.y;
+// Finds the rooms of a model. One finder lives between readings and each polygon and name goes through a small
+// method of its own: the engine compiles those early in a reading and keeps them through a collection.
+class RoomFinder {
+  grid = new TextGrid();
+  placed = NO_TEXTS;
+  nameOk = new Uint8Array(0); // 0 unknown, 1 name, 2 not a name
+  talk = new Uint8Array(0); // title-block talk or a coded label: 0 unknown, 1 yes, 2 no
+  nameCache = new Map<string, boolean>();
+  talkCache = new Map<string, boolean>();
+  u2 = 1;
+  seenArea = new Map<number, number[]>(); // area in cents -> box origins seen with it
+  areaLayerOf = new Map<string, boolean>();
+  structLayer = new Map<string, boolean>();
+  cands: Candidate[] = [];
+  candNames: number[] = [];
+
+  find(m: DxfModel, unit: number): Room[] {
+    const placed: PlacedText[] = m.attribs.length ? [...m.texts, ...m.attribs.filter(placedAttrib)] : m.texts;
+    const ext = extentOf(placed);
+    this.placed = placed;
+    this.grid.load(placed.length ? placed : NO_TEXTS, placed.length ? ext : NO_BOX);
+    this.nameOk = new Uint8Array(placed.length);
+    this.talk = new Uint8Array(placed.length);
+    this.nameCache = new Map();
+    this.talkCache = new Map();
+    this.u2 = unit * unit;
+    this.seenArea = new Map();
+    this.areaLayerOf = new Map();
+    this.structLayer = new Map();
+    this.cands = [];
+    this.candNames = [];
+    try {
+      for (const poly of m.polys) this.consider(poly);
+      this.name();
+      return this.keep();
+    } finally {
+      this.placed = NO_TEXTS;
+      this.grid.load(NO_TEXTS, NO_BOX);
+      this.nameCache = new Map();
+      this.talkCache = new Map();
+      this.seenArea = new Map();
+      this.cands = [];
+      this.candNames = [];
+    }
   }
-  const grid = placed.length ? new TextGrid(placed, ext) : null;
-  const nameOk = new Uint8Array(placed.length); // 0 unknown, 1 name, 2 not a name
-  const talk = new Uint8Array(placed.length); // title-block talk or a coded label: 0 unknown, 1 yes, 2 no
-  const nameCache = new Map<string, boolean>();
-  const talkCache = new Map<string, boolean>();
-  const u2 = unit * unit;
-  const seenArea = new Map<number, number[]>(); // area in cents -> box origins seen with it
-  const areaLayerOf = new Map<string, boolean>();
-  const structLayer = new Map<string, boolean>();
-  const cands: Candidate[] = [];
-  const candNames: number[] = [];
-  for (const poly of m.polys) {
-    if (!poly.closed || poly.pts.length < 6) continue;
-    let structural = structLayer.get(poly.layer);
-    if (structural === undefined) structLayer.set(poly.layer, (structural = STRUCT_LAYER.test(poly.layer)));
-    if (structural) continue;
-    const area = poly.area * u2;
-    if (area < 1 || area > 3000) continue;
-    // a second polygon with the same area and box origin is the same room drawn twice
+
+  private structural(layer: string): boolean {
+    let structural = this.structLayer.get(layer);
+    if (structural === undefined) this.structLayer.set(layer, (structural = STRUCT_LAYER.test(layer)));
+    return structural;
+  }
+
+  // a second polygon with the same area and box origin is the same room drawn twice
+  private twice(area: number, poly: DxfPoly): boolean {
     const cents = Math.round(area * 100);
     const ox = Math.round(poly.minX), oy = Math.round(poly.minY);
-    const origins = seenArea.get(cents);
+    const origins = this.seenArea.get(cents);
     if (origins) {
-      let twice = false;
-      for (let o = 0; o < origins.length && !twice; o += 2) twice = origins[o] === ox && origins[o + 1] === oy;
-      if (twice) continue;
+      for (let o = 0; o < origins.length; o += 2) if (origins[o] === ox && origins[o + 1] === oy) return true;
       origins.push(ox, oy);
-    } else seenArea.set(cents, [ox, oy]);
-    const inside = grid ? grid.inside(poly.minX, poly.minY, poly.maxX, poly.maxY, 8) : [];
-    if (inside.length > 8) continue;
-    let talks = false;
-    for (let q = 0; q < inside.length && !talks; q++) {
-      const i = inside[q];
-      if (!talk[i]) {
-        const t = placed[i].text;
-        let yes = talkCache.get(t);
-        if (yes === undefined) talkCache.set(t, (yes = TITLE_TALK.test(t) || CODED_LABEL.test(t)));
-        talk[i] = yes ? 1 : 2;
-      }
-      talks = talk[i] === 1;
+    } else this.seenArea.set(cents, [ox, oy]);
+    return false;
+  }
+
+  private talks(i: number): boolean {
+    if (!this.talk[i]) {
+      const t = this.placed[i].text;
+      let yes = this.talkCache.get(t);
+      if (yes === undefined) this.talkCache.set(t, (yes = TITLE_TALK.test(t) || CODED_LABEL.test(t)));
+      this.talk[i] = yes ? 1 : 2;
     }
-    if (talks) continue;
+    return this.talk[i] === 1;
+  }
+
+  private isName(i: number): boolean {
+    if (!this.nameOk[i]) {
+      const t = this.placed[i].text;
+      let ok = this.nameCache.get(t);
+      if (ok === undefined) this.nameCache.set(t, (ok = isRoomName(t)));
+      this.nameOk[i] = ok ? 1 : 2;
+    }
+    return this.nameOk[i] === 1;
+  }
+
+  private areaLayer(layer: string): boolean {
+    let areaLayer = this.areaLayerOf.get(layer);
+    if (areaLayer === undefined) this.areaLayerOf.set(layer, (areaLayer = AREA_LAYER.test(layer)));
+    return areaLayer;
+  }
+
+  private consider(poly: DxfPoly): void {
+    if (!poly.closed || poly.pts.length < 6) return;
+    if (this.structural(poly.layer)) return;
+    const area = poly.area * this.u2;
+    if (area < 1 || area > 3000) return;
+    if (this.twice(area, poly)) return;
+    const inside = this.placed.length ? this.grid.inside(poly.minX, poly.minY, poly.maxX, poly.maxY, 8) : NO_INDEXES;
+    if (inside.length > 8) return;
+    for (let q = 0; q < inside.length; q++) if (this.talks(inside[q])) return;
+    const candNames = this.candNames;
     const from = candNames.length;
-    for (let q = 0; q < inside.length; q++) {
-      const i = inside[q];
-      if (!nameOk[i]) {
-        const t = placed[i].text;
-        let ok = nameCache.get(t);
-        if (ok === undefined) nameCache.set(t, (ok = isRoomName(t)));
-        nameOk[i] = ok ? 1 : 2;
-      }
-      if (nameOk[i] === 1) candNames.push(i);
-    }
-    let areaLayer = areaLayerOf.get(poly.layer);
-    if (areaLayer === undefined) areaLayerOf.set(poly.layer, (areaLayer = AREA_LAYER.test(poly.layer)));
-    if (candNames.length === from && !areaLayer) continue;
-    cands.push({
+    for (let q = 0; q < inside.length; q++) if (this.isName(inside[q])) candNames.push(inside[q]);
+    const areaLayer = this.areaLayer(poly.layer);
+    if (candNames.length === from && !areaLayer) return;
+    this.cands.push({
       area, layer: poly.layer, minX: poly.minX, minY: poly.minY, maxX: poly.maxX, maxY: poly.maxY,
       cx: (poly.minX + poly.maxX) / 2, cy: (poly.minY + poly.maxY) / 2, from, to: candNames.length, areaLayer, name: "", best: Infinity, drop: false,
     });
   }
+
   // Each name text goes to the candidate whose centre is nearest; a candidate is named by the nearest text it kept.
   // Owners are visited in the order the texts were first claimed, so that equal distances resolve as they always have.
-  const ownerOf = new Int32Array(placed.length).fill(-1);
-  const ownerD = new Float64Array(placed.length);
-  const claimed = new Int32Array(candNames.length);
-  let nClaimed = 0;
-  for (let k = 0; k < cands.length; k++) {
-    const c = cands[k];
-    for (let q = c.from; q < c.to; q++) {
-      const i = candNames[q];
-      const d = Math.hypot(placed[i].x - c.cx, placed[i].y - c.cy);
-      if (ownerOf[i] < 0) {
-        claimed[nClaimed++] = i;
-        ownerOf[i] = k;
-        ownerD[i] = d;
-      } else if (d < ownerD[i]) {
-        ownerOf[i] = k;
-        ownerD[i] = d;
+  private name(): void {
+    const placed = this.placed, cands = this.cands, candNames = this.candNames;
+    const ownerOf = new Int32Array(placed.length).fill(-1);
+    const ownerD = new Float64Array(placed.length);
+    const claimed = new Int32Array(candNames.length);
+    let nClaimed = 0;
+    for (let k = 0; k < cands.length; k++) {
+      const c = cands[k];
+      for (let q = c.from; q < c.to; q++) {
+        const i = candNames[q];
+        const d = Math.hypot(placed[i].x - c.cx, placed[i].y - c.cy);
+        if (ownerOf[i] < 0) {
+          claimed[nClaimed++] = i;
+          ownerOf[i] = k;
+          ownerD[i] = d;
+        } else if (d < ownerD[i]) {
+          ownerOf[i] = k;
+          ownerD[i] = d;
+        }
+      }
+    }
+    for (let q = 0; q < nClaimed; q++) {
+      const i = claimed[q];
+      const c = cands[ownerOf[i]];
+      if (ownerD[i] < c.best) {
+        c.best = ownerD[i];
+        c.name = placed[i].text;
       }
     }
   }
-  for (let q = 0; q < nClaimed; q++) {
-    const i = claimed[q];
-    const c = cands[ownerOf[i]];
-    if (ownerD[i] < c.best) {
-      c.best = ownerD[i];
-      c.name = placed[i].text;
+
+  private keep(): Room[] {
+    const named: Candidate[] = [];
+    for (const c of this.cands) if (c.name || c.to === c.from || c.areaLayer) named.push(c);
+    // repeated furniture or symbols: the same name and rounded area (1 to 3,000) three times or more
+    const nameIds = new Map<string, number>();
+    const keys = new Float64Array(named.length);
+    const repeats = new Map<number, number>();
+    for (let k = 0; k < named.length; k++) {
+      const c = named[k];
+      let id = nameIds.get(c.name);
+      if (id === undefined) nameIds.set(c.name, (id = nameIds.size));
+      const key = id * 4096 + Math.round(c.area);
+      keys[k] = key;
+      repeats.set(key, (repeats.get(key) ?? 0) + 1);
     }
+    const kept: Candidate[] = [];
+    for (let k = 0; k < named.length; k++) if ((repeats.get(keys[k]) ?? 0) < 3) kept.push(named[k]);
+    // Outlines of whole floors hold three or more other candidates.
+    markFloorOutlines(kept);
+    const rooms: Candidate[] = [];
+    for (const c of kept) if (!c.drop) rooms.push(c);
+    rooms.sort(largerFirst);
+    return rooms.map(roomOf);
   }
-  let kept = cands.filter((c) => c.name || c.to === c.from || c.areaLayer);
-  // repeated furniture or symbols: the same name and rounded area (1 to 3,000) three times or more
-  const nameIds = new Map<string, number>();
-  const keys = new Float64Array(kept.length);
-  const repeats = new Map<number, number>();
-  for (let k = 0; k < kept.length; k++) {
-    const c = kept[k];
-    let id = nameIds.get(c.name);
-    if (id === undefined) nameIds.set(c.name, (id = nameIds.size));
-    const key = id * 4096 + Math.round(c.area);
-    keys[k] = key;
-    repeats.set(key, (repeats.get(key) ?? 0) + 1);
-  }
-  kept = kept.filter((_, k) => (repeats.get(keys[k]) ?? 0) < 3);
-  // Outlines of whole floors hold three or more other candidates.
-  markFloorOutlines(kept);
-  return kept
-    .filter((c) => !c.drop)
-    .sort((a, b) => b.area - a.area)
-    .map((c) => ({ name: c.name, area: round2(c.area) }));
 }
+
+function extentOf(texts: PlacedText[]): Box {
+  let minX = Infinity, minY = Infinity, maxX = -Infinity, maxY = -Infinity;
+  for (let k = 0; k < texts.length; k++) {
+    const x = texts[k].x, y = texts[k].y;
+    if (x < minX) minX = x;
+    if (x > maxX) maxX = x;
+    if (y < minY) minY = y;
+    if (y > maxY) maxY = y;
+  }
+  return { minX, minY, maxX, maxY };
+}
+
+const NO_INDEXES: number[] = [];
+const placedAttrib = (a: DxfAttrib) => a.x === a.x && a.y === a.y;
+const largerFirst = (a: Candidate, b: Candidate) => b.area - a.area;
+const roomOf = (c: Candidate): Room => ({ name: c.name, area: round2(c.area) });
+const roomFinder = new RoomFinder();
+
+const cellIndex = (v: number, min: number, size: number, n: number) => Math.min(n - 1, Math.max(0, Math.floor((v - min) / size)));
 
 // A candidate holding three or more others (box inside its box, equal boxes included) is a floor outline. The
 // lower-left corners go into a grid, so rooms lined up on one axis (a row of equal rooms) cost no more than any.
@@ -271,12 +352,10 @@ export function markFloorOutlines(cands: { minX: number; minY: number; maxX: num
   const side = Math.max(1, Math.ceil(Math.sqrt(n * 4)));
   const cw = Math.max((maxX - minX) / side, w / n, 1e-9), ch = Math.max((maxY - minY) / side, h / n, 1e-9);
   const nx = Math.min(side, Math.floor((maxX - minX) / cw) + 1), ny = Math.min(side, Math.floor((maxY - minY) / ch) + 1);
-  const col = (x: number) => Math.min(nx - 1, Math.max(0, Math.floor((x - minX) / cw)));
-  const row = (y: number) => Math.min(ny - 1, Math.max(0, Math.floor((y - minY) / ch)));
   const start = new Int32Array(nx * ny + 1);
   const cellOf = new Int32Array(n);
   for (let k = 0; k < n; k++) {
-    const cell = row(cands[k].minY) * nx + col(cands[k].minX);
+    const cell = cellIndex(cands[k].minY, minY, ch, ny) * nx + cellIndex(cands[k].minX, minX, cw, nx);
     cellOf[k] = cell;
     start[cell + 1]++;
   }
@@ -286,25 +365,33 @@ export function markFloorOutlines(cands: { minX: number; minY: number; maxX: num
   for (let k = 0; k < n; k++) items[fill[cellOf[k]]++] = k;
   for (let k = 0; k < n; k++) {
     const c = cands[k];
-    let held = 0;
-    const x1 = col(c.maxX), y1 = row(c.maxY);
-    for (let gy = row(c.minY); gy <= y1 && held < 3; gy++)
-      for (let gx = col(c.minX); gx <= x1 && held < 3; gx++)
-        for (let q = start[gy * nx + gx], e = start[gy * nx + gx + 1]; q < e && held < 3; q++) {
-          const j = items[q];
-          if (j === k) continue;
-          const o = cands[j];
-          if (o.minX >= c.minX && o.minY >= c.minY && o.maxX <= c.maxX && o.maxY <= c.maxY) held++;
-        }
-    if (held >= 3) c.drop = true;
+    const x0 = cellIndex(c.minX, minX, cw, nx), x1 = cellIndex(c.maxX, minX, cw, nx);
+    const y0 = cellIndex(c.minY, minY, ch, ny), y1 = cellIndex(c.maxY, minY, ch, ny);
+    if (holdsThree(cands, k, start, items, nx, x0, x1, y0, y1)) c.drop = true;
   }
+}
+
+// Whether three other candidates lie inside candidate k, looking in the cells x0..x1, y0..y1. Apart from its
+// caller, so that the engine compiles it early in a reading.
+function holdsThree(cands: Box[], k: number, start: Int32Array, items: Int32Array, nx: number, x0: number, x1: number, y0: number, y1: number): boolean {
+  const c = cands[k];
+  let held = 0;
+  for (let gy = y0; gy <= y1; gy++)
+    for (let gx = x0; gx <= x1; gx++)
+      for (let q = start[gy * nx + gx], e = start[gy * nx + gx + 1]; q < e; q++) {
+        const j = items[q];
+        if (j === k) continue;
+        const o = cands[j];
+        if (o.minX >= c.minX && o.minY >= c.minY && o.maxX <= c.maxX && o.maxY <= c.maxY && ++held === 3) return true;
+      }
+  return false;
 }
 
 // `each` hears every insert counted, with the name it is counted under.
 export function countOpenings(m: DxfModel, each?: (ins: DxfInsert, key: string, door: boolean) => void) {
   const doorNames = new Map<string, number>();
   const windowNames = new Map<string, number>();
-  const display = blockDisplayNames(m, m.inserts.map((i) => i.name));
+  const display = insertDisplayNames(m);
   // names and layers repeat from insert to insert: each is tested once
   const nameKind = new Map<string, { name: string; door: boolean; window: boolean }>();
   const layerKind = new Map<string, { door: boolean; window: boolean }>();
@@ -344,7 +431,7 @@ export function dxf(text: string): DxfFacts {
   if (unit.note) notes.push(unit.note);
   const { doorNames, windowNames } = countOpenings(m);
   const tags = countTags(m.texts, m.attribs);
-  const rooms0 = findRooms(m, unit.metres);
+  const rooms0 = roomFinder.find(m, unit.metres);
   let doors = sumOf(doorNames);
   let windows = sumOf(windowNames);
   let extras: DxfExtras;

@@ -45,6 +45,8 @@ export const DUCT_LAYER = /duct|hvac|m-hvac|supply|return air|exhaust|مجاري
 export const PIPE_LAYER = /pipe|plumb|drain|sewer|water|p-|مواسير|صرف|تغذية|مياه/i;
 export const RUN_EXCLUDED = /anno|tag|text|dim|hatch|fixt|equip|insul|hang|support|legend/i;
 
+// pairs read per call of the pass: short enough that even a small drawing calls it often and gets it compiled
+const PAIRS_PER_CALL = 512;
 const SEC_NONE = 0, SEC_HEADER = 1, SEC_TABLES = 2, SEC_BLOCKS = 3, SEC_ENTITIES = 4, SEC_OTHER = 5;
 // entity kinds
 const K_OTHER = 0, K_LINE = 1, K_LWPOLY = 2, K_TEXT = 3, K_MTEXT = 4, K_INSERT = 5, K_CIRCLE = 6, K_ARC = 7, K_ATTRIB = 8, K_ATTDEF = 9, K_SKIP = 10;
@@ -128,58 +130,119 @@ function growBlock(block: DxfBlock, px: number, py: number) {
   if (py > block.maxY) block.maxY = py;
 }
 
-export function parseDxf(text: string): DxfModel {
-  const p = new Pairs(text);
-  const m: DxfModel = {
+function emptyModel(): DxfModel {
+  return {
     insunits: null, entities: 0, layerCounts: new Map(), texts: [], attribs: [], inserts: [], polys: [], circles: [],
     swings: [], wallLength: 0, wallSegs: [], lineSegs: [], boxes: new Float64Array(1024), boxCount: 0, blocks: new Map(), blockTexts: [],
     blockRecordSource: new Map(), extent: { minX: Infinity, minY: Infinity, maxX: -Infinity, maxY: -Infinity },
   };
-  const styles = new Map<string, string>();
-  const styleShx = new Map<string, string | undefined>(); // style -> its font when keyboard-mapped Arabic, else undefined
-  const shxFontOf = (st: string) => {
-    if (styleShx.has(st)) return styleShx.get(st);
-    const f = styles.get(st.toUpperCase());
-    const shx = isArabicShx(f) ? f : undefined;
-    styleShx.set(st, shx);
-    return shx;
-  };
+}
+
+// The model pass. One reader lives between readings: the engine throws away compiled code whose objects' layouts
+// all died in a collection, so a reader made per reading (and its helpers made as closures) was compiled again
+// at every reading.
+class ModelReader {
+  p = new Pairs("");
+  e = new Entity();
+  m: DxfModel = emptyModel();
+  styles = new Map<string, string>();
+  styleShx = new Map<string, string | undefined>(); // style -> its font when keyboard-mapped Arabic, else undefined
   // Texts repeat (room names, notes): each raw text is cleaned once per kind of font.
-  const plainTexts = new Map<string, string>();
-  const readRaw = (raw: string, style: string) => {
-    const shx = shxFontOf(style);
-    if (shx !== undefined) return readText(raw, shx);
-    let t = plainTexts.get(raw);
-    if (t === undefined) plainTexts.set(raw, (t = readText(raw, undefined)));
-    return t;
-  };
-  const recordName = new Map<string, string>(); // block record handle -> name
-  const recordSourceHandle = new Map<string, string>(); // name -> source handle
+  plainTexts = new Map<string, string>();
+  recordName = new Map<string, string>(); // block record handle -> name
+  recordSourceHandle = new Map<string, string>(); // name -> source handle
   // per interned name, as a layer: entities counted on it, and whether it is a wall or a run layer (0 not yet known)
-  let layerCount = new Int32Array(256);
-  let layerWall = new Uint8Array(256);
-  let layerRun = new Uint8Array(256);
-  const layerOrder: number[] = [];
-  const fit = (id: number) => {
-    if (id < layerCount.length) return;
-    const n = Math.max(id + 1, layerCount.length * 2);
+  layerCount = new Int32Array(256);
+  layerWall = new Uint8Array(256);
+  layerRun = new Uint8Array(256);
+  layerOrder: number[] = [];
+  section = SEC_NONE;
+  expectSectionName = false;
+  headerVar = "";
+  tableEntry = ""; // STYLE or BLOCK_RECORD inside TABLES
+  styleName = "";
+  styleFont = "";
+  recHandle = "";
+  recName = "";
+  recXdata = false;
+  block: DxfBlock | null = null;
+  zeroLayer = 0;
+
+  private begin(text: string) {
+    this.p.start(text);
+    this.m = emptyModel();
+    this.styles = new Map();
+    this.styleShx = new Map();
+    this.plainTexts = new Map();
+    this.recordName = new Map();
+    this.recordSourceHandle = new Map();
+    this.layerCount = new Int32Array(256);
+    this.layerWall = new Uint8Array(256);
+    this.layerRun = new Uint8Array(256);
+    this.layerOrder = [];
+    this.section = SEC_NONE;
+    this.expectSectionName = false;
+    this.headerVar = this.tableEntry = this.styleName = this.styleFont = this.recHandle = this.recName = "";
+    this.recXdata = false;
+    this.block = null;
+    this.zeroLayer = this.p.internId("0");
+    this.e.reset(this.zeroLayer);
+  }
+
+  // Lets go of the text and the model, so that nothing of a reading stays alive through the reader.
+  private end() {
+    this.p.start("");
+    this.m = IDLE_MODEL;
+    this.styles = new Map();
+    this.styleShx = new Map();
+    this.plainTexts = new Map();
+    this.recordName = new Map();
+    this.recordSourceHandle = new Map();
+    this.block = null;
+    if (this.e.pts.length > 1 << 16) this.e.pts = new Float64Array(256);
+    this.e.reset(0);
+  }
+
+  private shxFontOf(st: string) {
+    if (this.styleShx.has(st)) return this.styleShx.get(st);
+    const f = this.styles.get(st.toUpperCase());
+    const shx = isArabicShx(f) ? f : undefined;
+    this.styleShx.set(st, shx);
+    return shx;
+  }
+
+  private readRaw(raw: string, style: string) {
+    const shx = this.shxFontOf(style);
+    if (shx !== undefined) return readText(raw, shx);
+    let t = this.plainTexts.get(raw);
+    if (t === undefined) this.plainTexts.set(raw, (t = readText(raw, undefined)));
+    return t;
+  }
+
+  private fit(id: number) {
+    if (id < this.layerCount.length) return;
+    const n = Math.max(id + 1, this.layerCount.length * 2);
     const c = new Int32Array(n), w = new Uint8Array(n), r = new Uint8Array(n);
-    c.set(layerCount); w.set(layerWall); r.set(layerRun);
-    layerCount = c; layerWall = w; layerRun = r;
-  };
-  const isWall = (id: number, l: string) => {
-    fit(id);
-    let v = layerWall[id];
-    if (v === 0) layerWall[id] = v = WALL_LAYER.test(l) ? 1 : 2;
+    c.set(this.layerCount); w.set(this.layerWall); r.set(this.layerRun);
+    this.layerCount = c; this.layerWall = w; this.layerRun = r;
+  }
+
+  private isWall(id: number, l: string) {
+    this.fit(id);
+    let v = this.layerWall[id];
+    if (v === 0) this.layerWall[id] = v = WALL_LAYER.test(l) ? 1 : 2;
     return v === 1;
-  };
-  const isRun = (id: number, l: string) => {
-    fit(id);
-    let v = layerRun[id];
-    if (v === 0) layerRun[id] = v = (DUCT_LAYER.test(l) || PIPE_LAYER.test(l)) && !RUN_EXCLUDED.test(l) ? 1 : 2;
+  }
+
+  private isRun(id: number, l: string) {
+    this.fit(id);
+    let v = this.layerRun[id];
+    if (v === 0) this.layerRun[id] = v = (DUCT_LAYER.test(l) || PIPE_LAYER.test(l)) && !RUN_EXCLUDED.test(l) ? 1 : 2;
     return v === 1;
-  };
-  const addBox = (a: number, b: number, c: number, d: number) => {
+  }
+
+  private addBox(a: number, b: number, c: number, d: number) {
+    const m = this.m;
     if (m.boxCount >= BOX_CAP) return;
     if (m.boxCount * 4 + 4 > m.boxes.length) {
       const grown = new Float64Array(Math.min(BOX_CAP * 4, m.boxes.length * 2));
@@ -189,30 +252,20 @@ export function parseDxf(text: string): DxfModel {
     const o = m.boxCount * 4;
     m.boxes[o] = Math.min(a, c); m.boxes[o + 1] = Math.min(b, d); m.boxes[o + 2] = Math.max(a, c); m.boxes[o + 3] = Math.max(b, d);
     m.boxCount++;
-  };
+  }
 
-  let section = SEC_NONE;
-  let expectSectionName = false;
-  let headerVar = "";
-  let tableEntry = ""; // STYLE or BLOCK_RECORD inside TABLES
-  let styleName = "", styleFont = "";
-  let recHandle = "", recName = "", recXdata = false;
-  let block: DxfBlock | null = null;
-  const zeroLayer = p.internId("0");
-  const e = new Entity();
-  e.reset(zeroLayer);
-
-  const finishTableEntry = () => {
-    if (tableEntry === "STYLE" && styleName) styles.set(styleName.toUpperCase(), styleFont);
-    if (tableEntry === "BLOCK_RECORD" && recName) {
-      if (recHandle) recordName.set(recHandle, recName);
+  private finishTableEntry() {
+    if (this.tableEntry === "STYLE" && this.styleName) this.styles.set(this.styleName.toUpperCase(), this.styleFont);
+    if (this.tableEntry === "BLOCK_RECORD" && this.recName) {
+      if (this.recHandle) this.recordName.set(this.recHandle, this.recName);
     }
-    tableEntry = "";
-    styleName = styleFont = recHandle = recName = "";
-    recXdata = false;
-  };
+    this.tableEntry = "";
+    this.styleName = this.styleFont = this.recHandle = this.recName = "";
+    this.recXdata = false;
+  }
 
-  const finishBlockEntity = (block: DxfBlock) => {
+  private finishBlockEntity(block: DxfBlock) {
+    const e = this.e;
     const kind = e.kind;
     block.count++;
     block.types.set(e.typeName, (block.types.get(e.typeName) ?? 0) + 1);
@@ -220,19 +273,20 @@ export function parseDxf(text: string): DxfModel {
     else if (kind === K_LWPOLY) for (let i = 0; i + 1 < e.np; i += 2) growBlock(block, e.pts[i], e.pts[i + 1]);
     else if (kind === K_CIRCLE || kind === K_ARC) { growBlock(block, e.x - e.h, e.y - e.h); growBlock(block, e.x + e.h, e.y + e.h); }
     else if ((kind === K_TEXT || kind === K_MTEXT || kind === K_ATTDEF) && e.textRaw) {
-      const t = readRaw(e.textRaw, e.style);
-      if (t) { block.texts.push(t); m.blockTexts.push(t); }
+      const t = this.readRaw(e.textRaw, e.style);
+      if (t) { block.texts.push(t); this.m.blockTexts.push(t); }
     }
-  };
+  }
 
-  const finishEntity = () => {
+  private finishEntity() {
+    const e = this.e, m = this.m;
     const kind = e.kind;
     const layer = e.layer, x = e.x, y = e.y;
     if (kind !== K_ATTRIB) {
       m.entities++;
       const id = e.layerId;
-      fit(id);
-      if (layerCount[id]++ === 0) layerOrder.push(id);
+      this.fit(id);
+      if (this.layerCount[id]++ === 0) this.layerOrder.push(id);
       if (x === x && y === y) {
         const ext = m.extent;
         if (x < ext.minX) ext.minX = x;
@@ -245,12 +299,12 @@ export function parseDxf(text: string): DxfModel {
       case K_LINE: {
         const x2 = e.x2, y2 = e.y2;
         if (x === x && x2 === x2) {
-          addBox(x, y, x2, y2);
-          if (isWall(e.layerId, layer)) {
+          this.addBox(x, y, x2, y2);
+          if (this.isWall(e.layerId, layer)) {
             m.wallLength += Math.hypot(x2 - x, y2 - y);
             m.wallSegs.push(x, y, x2, y2);
           }
-          if (isRun(e.layerId, layer)) m.lineSegs.push({ layer, color: e.color, x1: x, y1: y, x2, y2 });
+          if (this.isRun(e.layerId, layer)) m.lineSegs.push({ layer, color: e.color, x1: x, y1: y, x2, y2 });
         }
         break;
       }
@@ -265,9 +319,9 @@ export function parseDxf(text: string): DxfModel {
           if (py < minY) minY = py;
           if (py > maxY) maxY = py;
         }
-        addBox(minX, minY, maxX, maxY);
+        this.addBox(minX, minY, maxX, maxY);
         const closed = (e.flags & 1) === 1;
-        const wall = isWall(e.layerId, layer);
+        const wall = this.isWall(e.layerId, layer);
         if (wall) {
           let len = 0;
           for (let i = 2; i < np; i += 2) len += Math.hypot(pts[i] - pts[i - 2], pts[i + 1] - pts[i - 1]);
@@ -276,7 +330,7 @@ export function parseDxf(text: string): DxfModel {
           for (let i = 2; i < np; i += 2) m.wallSegs.push(pts[i - 2], pts[i - 1], pts[i], pts[i + 1]);
           if (closed) m.wallSegs.push(pts[np - 2], pts[np - 1], pts[0], pts[1]);
         }
-        if (closed || wall || isRun(e.layerId, layer)) {
+        if (closed || wall || this.isRun(e.layerId, layer)) {
           let area = 0;
           if (closed && np >= 6) {
             for (let i = 0; i < np; i += 2) {
@@ -292,13 +346,13 @@ export function parseDxf(text: string): DxfModel {
       case K_TEXT:
       case K_MTEXT:
         if (x === x && y === y && e.textRaw) {
-          const t = readRaw(e.textRaw, e.style);
+          const t = this.readRaw(e.textRaw, e.style);
           if (t) m.texts.push({ x, y, h: e.h, layer, text: t, kind: kind === K_TEXT ? "TEXT" : "MTEXT" });
         }
         break;
       case K_ATTRIB:
         if (e.textRaw) {
-          const t = readRaw(e.textRaw, e.style);
+          const t = this.readRaw(e.textRaw, e.style);
           if (t) m.attribs.push({ x, y, layer, text: t });
         }
         break;
@@ -316,173 +370,203 @@ export function parseDxf(text: string): DxfModel {
         break;
       }
     }
-  };
+  }
 
   // A group 0 outside the entities of ENTITIES: sections, table entries, blocks. 0 goes on, 1 stops at EOF.
-  const marker = (): number => {
+  private marker(): number {
+    const p = this.p;
     if (p.is("SECTION")) {
-      expectSectionName = true;
+      this.expectSectionName = true;
       return 0;
     }
     if (p.is("ENDSEC")) {
-      if (section === SEC_TABLES) finishTableEntry();
-      section = SEC_NONE;
-      block = null;
+      if (this.section === SEC_TABLES) this.finishTableEntry();
+      this.section = SEC_NONE;
+      this.block = null;
       return 0;
     }
     if (p.is("EOF")) return 1;
-    if (section === SEC_TABLES) {
-      finishTableEntry();
-      if (p.is("STYLE")) tableEntry = "STYLE";
-      else if (p.is("BLOCK_RECORD")) tableEntry = "BLOCK_RECORD";
+    if (this.section === SEC_TABLES) {
+      this.finishTableEntry();
+      if (p.is("STYLE")) this.tableEntry = "STYLE";
+      else if (p.is("BLOCK_RECORD")) this.tableEntry = "BLOCK_RECORD";
       return 0;
     }
-    if (section === SEC_BLOCKS) {
+    if (this.section === SEC_BLOCKS) {
       if (p.is("BLOCK")) {
-        block = { name: "", flags: 0, types: new Map(), count: 0, minX: Infinity, minY: Infinity, maxX: -Infinity, maxY: -Infinity, texts: [] };
-        e.kind = -1; // reading the block header
+        this.block = { name: "", flags: 0, types: new Map(), count: 0, minX: Infinity, minY: Infinity, maxX: -Infinity, maxY: -Infinity, texts: [] };
+        this.e.kind = -1; // reading the block header
         return 0;
       }
       if (p.is("ENDBLK")) {
-        if (block && block.name) m.blocks.set(block.name, block);
-        block = null;
+        const block = this.block;
+        if (block && block.name) this.m.blocks.set(block.name, block);
+        this.block = null;
         return 0;
       }
-      if (!block) return 0;
-    } else if (section !== SEC_ENTITIES) return 0;
+      if (!this.block) return 0;
+    } else if (this.section !== SEC_ENTITIES) return 0;
     const k = kindOf(p);
+    const e = this.e;
     e.kind = k;
     // the type name counts only inside blocks
-    e.typeName = k === K_SKIP || !block ? "" : k === K_LINE ? "LINE" : k === K_LWPOLY ? "LWPOLYLINE" : k === K_INSERT ? "INSERT" : p.name();
-    e.reset(zeroLayer);
+    e.typeName = k === K_SKIP || !this.block ? "" : k === K_LINE ? "LINE" : k === K_LWPOLY ? "LWPOLYLINE" : k === K_INSERT ? "INSERT" : p.name();
+    e.reset(this.zeroLayer);
     return 0;
-  };
+  }
 
   // A pair outside the entities of ENTITIES; false when it belongs to an entity of a block.
-  const otherPair = (code: number): boolean => {
-    if (expectSectionName) {
-      expectSectionName = false;
+  private otherPair(code: number): boolean {
+    const p = this.p;
+    if (this.expectSectionName) {
+      this.expectSectionName = false;
       if (code === 2) {
-        section = p.is("HEADER") ? SEC_HEADER : p.is("TABLES") ? SEC_TABLES : p.is("BLOCKS") ? SEC_BLOCKS : p.is("ENTITIES") ? SEC_ENTITIES : SEC_OTHER;
+        this.section = p.is("HEADER") ? SEC_HEADER : p.is("TABLES") ? SEC_TABLES : p.is("BLOCKS") ? SEC_BLOCKS : p.is("ENTITIES") ? SEC_ENTITIES : SEC_OTHER;
         return true;
       }
     }
+    const section = this.section;
     if (section !== SEC_ENTITIES) {
       if (section === SEC_HEADER) {
-        if (code === 9) headerVar = p.is("$INSUNITS") ? "$INSUNITS" : "";
-        else if (code === 70 && headerVar === "$INSUNITS") {
+        if (code === 9) this.headerVar = p.is("$INSUNITS") ? "$INSUNITS" : "";
+        else if (code === 70 && this.headerVar === "$INSUNITS") {
           const v = p.num();
-          if (v === v) m.insunits = v;
-          headerVar = "";
+          if (v === v) this.m.insunits = v;
+          this.headerVar = "";
         }
         return true;
       }
       if (section === SEC_TABLES) {
-        if (tableEntry === "STYLE") {
-          if (code === 2) styleName = p.value();
-          else if (code === 3) styleFont = p.value();
-        } else if (tableEntry === "BLOCK_RECORD") {
-          if (code === 5) recHandle = p.value();
-          else if (code === 2) recName = p.value();
-          else if (code === 1001) recXdata = p.is("AcDbBlockRepBTag");
-          else if (code === 1005 && recXdata && recName) recordSourceHandle.set(recName, p.value());
+        if (this.tableEntry === "STYLE") {
+          if (code === 2) this.styleName = p.value();
+          else if (code === 3) this.styleFont = p.value();
+        } else if (this.tableEntry === "BLOCK_RECORD") {
+          if (code === 5) this.recHandle = p.value();
+          else if (code === 2) this.recName = p.value();
+          else if (code === 1001) this.recXdata = p.is("AcDbBlockRepBTag");
+          else if (code === 1005 && this.recXdata && this.recName) this.recordSourceHandle.set(this.recName, p.value());
         }
         return true;
       }
       if (section !== SEC_BLOCKS) return true;
-      if (e.kind === -1 && block) {
+      const block = this.block;
+      if (this.e.kind === -1 && block) {
         if (code === 2) block.name = p.value();
         else if (code === 70) block.flags = p.num() | 0;
         return true;
       }
     }
     return false;
-  };
+  }
 
-  for (;;) {
-    const more = p.next();
-    const code = more ? p.code : 0;
-    if (code === 0) {
+  read(text: string): DxfModel {
+    this.begin(text);
+    try {
+      while (this.pairs(PAIRS_PER_CALL));
+      const m = this.m, p = this.p;
+      for (const id of this.layerOrder) m.layerCounts.set(p.names[id], this.layerCount[id]);
+      for (const [blockName, handle] of this.recordSourceHandle) {
+        const src = this.recordName.get(handle);
+        if (src) m.blockRecordSource.set(blockName, src);
+      }
+      return m;
+    } finally {
+      this.end();
+    }
+  }
+
+  // Reads up to `count` pairs; false at the end. Called again and again rather than looping over the whole text
+  // once, so that the engine compiles it as a whole function, which a collection does not throw away.
+  private pairs(count: number): boolean {
+    const p = this.p, e = this.e;
+    for (let left = count; left > 0; left--) {
+      const more = p.next();
+      const code = more ? p.code : 0;
+      if (code === 0) {
+        const kind = e.kind;
+        if (kind !== K_SKIP && kind >= 0) {
+          const block = this.block;
+          if (block) this.finishBlockEntity(block);
+          else if (this.section === SEC_ENTITIES) this.finishEntity();
+        }
+        if (!more) return false;
+        e.kind = K_SKIP;
+        // the next entity of ENTITIES, kept in this loop; everything else in marker()
+        if (this.section === SEC_ENTITIES && !this.block && !p.is("ENDSEC") && !p.is("SECTION") && !p.is("EOF")) {
+          e.kind = kindOf(p);
+          e.typeName = "";
+          e.reset(this.zeroLayer);
+          continue;
+        }
+        if (this.marker() === 1) return false;
+        continue;
+      }
+      if ((this.expectSectionName || this.section !== SEC_ENTITIES) && this.otherPair(code)) continue;
       const kind = e.kind;
-      if (kind !== K_SKIP && kind >= 0) {
-        if (block) finishBlockEntity(block);
-        else if (section === SEC_ENTITIES) finishEntity();
+      if (kind === K_SKIP || kind < 0) continue;
+      let num = -1; // which number the value gives, read at one place so that the reading is inlined
+      switch (code) {
+        case 8: {
+          const id = p.nameId();
+          e.layerId = id;
+          e.layer = p.names[id];
+          continue;
+        }
+        case 2: if (kind === K_INSERT) e.name = p.name(); continue;
+        case 7: if (kind === K_TEXT || kind === K_MTEXT || kind === K_ATTRIB || kind === K_ATTDEF) e.style = p.name(); continue;
+        case 101: if (kind === K_MTEXT) e.embedded = true; continue;
+        case 1:
+          if (e.embedded || kind === K_ATTDEF) continue;
+          if (kind === K_TEXT || kind === K_MTEXT || kind === K_ATTRIB) e.textRaw += p.value();
+          continue;
+        case 3:
+          if (e.embedded) continue;
+          if (kind === K_MTEXT || kind === K_ATTDEF) e.textRaw += p.value();
+          continue;
+        case 10: case 20: num = code; break;
+        case 11: case 21: if (kind === K_LINE) num = code; break;
+        case 40: if (kind === K_TEXT || kind === K_MTEXT || kind === K_CIRCLE || kind === K_ARC) num = code; break;
+        case 41: case 42: if (kind === K_INSERT) num = code; break;
+        case 50: if (kind === K_INSERT || kind === K_ARC) num = code; break;
+        case 51: if (kind === K_ARC) num = code; break;
+        case 62: if (kind === K_LINE || kind === K_LWPOLY) num = code; break;
+        case 70: if (kind === K_LWPOLY) num = code; break;
       }
-      if (!more) break;
-      e.kind = K_SKIP;
-      // the next entity of ENTITIES, kept in this loop; everything else in marker()
-      if (section === SEC_ENTITIES && !block && !p.is("ENDSEC") && !p.is("SECTION") && !p.is("EOF")) {
-        e.kind = kindOf(p);
-        e.typeName = "";
-        e.reset(zeroLayer);
-        continue;
+      if (num < 0) continue;
+      // a 20 of a polyline without its 10 is not read
+      if (num === 20 && kind === K_LWPOLY && !(e.pendingX === e.pendingX)) continue;
+      const v = p.num();
+      switch (num) {
+        case 10:
+          if (kind === K_LWPOLY) e.pendingX = v;
+          else e.x = v;
+          break;
+        case 20:
+          if (kind === K_LWPOLY) {
+            const px = e.pendingX;
+            if (v === v) e.addPoint(px, v);
+            if (!(e.x === e.x)) { e.x = px; e.y = v; }
+            e.pendingX = NaN;
+          } else e.y = v;
+          break;
+        case 11: e.x2 = v; break;
+        case 21: e.y2 = v; break;
+        case 40: e.h = v; break;
+        case 41: if (v === v) e.sx = v; break;
+        case 42: if (v === v) e.sy = v; break;
+        case 50: if (v === v) { e.a0 = v; e.rot = v; } break;
+        case 51: if (v === v) e.a1 = v; break;
+        case 62: e.color = v | 0; break;
+        case 70: e.flags = v | 0; break;
       }
-      if (marker() === 1) break;
-      continue;
     }
-    if ((expectSectionName || section !== SEC_ENTITIES) && otherPair(code)) continue;
-    const kind = e.kind;
-    if (kind === K_SKIP || kind < 0) continue;
-    let num = -1; // which number the value gives, read at one place so that the reading is inlined
-    switch (code) {
-      case 8: {
-        const id = p.nameId();
-        e.layerId = id;
-        e.layer = p.names[id];
-        continue;
-      }
-      case 2: if (kind === K_INSERT) e.name = p.name(); continue;
-      case 7: if (kind === K_TEXT || kind === K_MTEXT || kind === K_ATTRIB || kind === K_ATTDEF) e.style = p.name(); continue;
-      case 101: if (kind === K_MTEXT) e.embedded = true; continue;
-      case 1:
-        if (e.embedded || kind === K_ATTDEF) continue;
-        if (kind === K_TEXT || kind === K_MTEXT || kind === K_ATTRIB) e.textRaw += p.value();
-        continue;
-      case 3:
-        if (e.embedded) continue;
-        if (kind === K_MTEXT || kind === K_ATTDEF) e.textRaw += p.value();
-        continue;
-      case 10: case 20: num = code; break;
-      case 11: case 21: if (kind === K_LINE) num = code; break;
-      case 40: if (kind === K_TEXT || kind === K_MTEXT || kind === K_CIRCLE || kind === K_ARC) num = code; break;
-      case 41: case 42: if (kind === K_INSERT) num = code; break;
-      case 50: if (kind === K_INSERT || kind === K_ARC) num = code; break;
-      case 51: if (kind === K_ARC) num = code; break;
-      case 62: if (kind === K_LINE || kind === K_LWPOLY) num = code; break;
-      case 70: if (kind === K_LWPOLY) num = code; break;
-    }
-    if (num < 0) continue;
-    // a 20 of a polyline without its 10 is not read
-    if (num === 20 && kind === K_LWPOLY && !(e.pendingX === e.pendingX)) continue;
-    const v = p.num();
-    switch (num) {
-      case 10:
-        if (kind === K_LWPOLY) e.pendingX = v;
-        else e.x = v;
-        break;
-      case 20:
-        if (kind === K_LWPOLY) {
-          const px = e.pendingX;
-          if (v === v) e.addPoint(px, v);
-          if (!(e.x === e.x)) { e.x = px; e.y = v; }
-          e.pendingX = NaN;
-        } else e.y = v;
-        break;
-      case 11: e.x2 = v; break;
-      case 21: e.y2 = v; break;
-      case 40: e.h = v; break;
-      case 41: if (v === v) e.sx = v; break;
-      case 42: if (v === v) e.sy = v; break;
-      case 50: if (v === v) { e.a0 = v; e.rot = v; } break;
-      case 51: if (v === v) e.a1 = v; break;
-      case 62: e.color = v | 0; break;
-      case 70: e.flags = v | 0; break;
-    }
+    return true;
   }
-  for (const id of layerOrder) m.layerCounts.set(p.names[id], layerCount[id]);
-  for (const [blockName, handle] of recordSourceHandle) {
-    const src = recordName.get(handle);
-    if (src) m.blockRecordSource.set(blockName, src);
-  }
-  return m;
+}
+
+const IDLE_MODEL = emptyModel();
+const reader = new ModelReader();
+
+export function parseDxf(text: string): DxfModel {
+  return reader.read(text);
 }

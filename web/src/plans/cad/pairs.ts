@@ -7,9 +7,27 @@ export class Pairs {
   code = 0;
   vs = 0; // value start and end (trimmed) in text
   ve = 0;
-  private pos: number;
-  constructor(readonly text: string) {
+  text = "";
+  private pos = 0;
+  // Interned values: an open-addressed table of ids (id + 1, 0 empty) over `names`, keyed by a hash of the characters.
+  readonly names: string[] = [];
+  private slots = new Int32Array(1024);
+  private hashes: number[] = [];
+  constructor(text: string) {
+    this.start(text);
+  }
+
+  // Reads another text from its start, forgetting the interned names: a reader kept between readings keeps
+  // its compiled code.
+  start(text: string): void {
+    this.text = text;
+    this.code = this.vs = this.ve = 0;
     this.pos = text.charCodeAt(0) === 0xfeff ? 1 : 0; // a byte-order mark before the first group code
+    if (this.names.length) {
+      this.names.length = 0;
+      this.hashes.length = 0;
+      this.slots = new Int32Array(1024);
+    }
   }
 
   next(): boolean {
@@ -59,10 +77,6 @@ export class Pairs {
     return this.text.substring(this.vs, this.ve);
   }
 
-  // Interned values: an open-addressed table of ids (id + 1, 0 empty) over `names`, keyed by a hash of the characters.
-  readonly names: string[] = [];
-  private slots = new Int32Array(1024);
-  private hashes: number[] = [];
 
   private static hashOf(t: string, a: number, b: number): number {
     let h = b - a;

@@ -2,7 +2,7 @@
 // outside flooded from the border, and every enclosed region left is a room named by the text inside it.
 import type { DxfModel } from "./dxfModel";
 import { isRoomName, round2 } from "./dxf";
-import { blockDisplayNames } from "./blockNames";
+import { insertDisplayNames } from "./blockNames";
 import { DOOR_NAME, WINDOW_NAME } from "./words";
 import type { Room } from "./facts";
 import { ROOM_WORD } from "./scan";
@@ -38,7 +38,7 @@ export function traceRooms(m: DxfModel, unit: number): FoundRooms | null {
   };
   for (let i = 0; i < segs.length; i += 4) line(segs[i], segs[i + 1], segs[i + 2], segs[i + 3]);
   // door and window symbols close the openings they stand in
-  const names = blockDisplayNames(m, m.inserts.map((i) => i.name));
+  const names = insertDisplayNames(m);
   for (const ins of m.inserts) {
     const name = names.get(ins.name) ?? "";
     if (!(DOOR_NAME.test(name) || WINDOW_NAME.test(name) || DOOR_NAME.test(ins.layer) || WINDOW_NAME.test(ins.layer))) continue;

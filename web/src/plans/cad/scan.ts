@@ -1,6 +1,6 @@
 // The drawing scanner: symbols, layers, tags, labels, shapes, sheets, unit and wall length of a DXF drawing.
-import { dxfModel, type DxfModel } from "./dxfModel";
-import { blockDisplayNames } from "./blockNames";
+import { dxfModel, type DxfModel, type DxfText } from "./dxfModel";
+import { insertDisplayNames } from "./blockNames";
 import { splitSheets, type SheetBlocks } from "./sheets";
 import { measureRuns, type Duct, type Pipe } from "./runs";
 import type { Counts, Label, Room, Shape } from "./facts";
@@ -126,6 +126,113 @@ export function scanUnit(m: DxfModel, rooms: Room[]): number | undefined {
   return undefined;
 }
 
+// Texts repeat (room names, tags): each distinct text is classified once.
+interface Kinds { door: string | null; window: string | null; st: RegExpExecArray | null; label: string | null; level: boolean; room: boolean; stair: boolean }
+interface LayerGate { tags: boolean; axis: boolean; layer: string }
+
+// The texts of a drawing counted as tags, labels, structural tags and room texts. One tally lives between
+// readings and each text goes through a small method: the engine compiles it early in a reading and keeps it
+// through a collection.
+class TextTally {
+  doorTags = new Map<string, number>();
+  windowTags = new Map<string, number>();
+  labels = new Map<string, Map<string, number>>();
+  cols = new Map<string, number>();
+  foots = new Map<string, number>();
+  beams = new Map<string, number>();
+  roomTexts = new Map<string, number>();
+  levelTexts = new Map<string, number>();
+  stairText = false;
+  kindsOf = new Map<string, Kinds>();
+  layerGate = new Map<string, LayerGate>();
+  attached: { label: Map<number, string>; used: Set<number> } = { label: new Map(), used: new Set() };
+
+  count(m: DxfModel): void {
+    this.clear();
+    this.attached = attachCapacities(m);
+    for (let ti = 0; ti < m.texts.length; ti++) this.text(ti, m.texts[ti]);
+  }
+
+  // Lets go of the reading's texts and counts.
+  clear(): void {
+    this.doorTags = new Map();
+    this.windowTags = new Map();
+    this.labels = new Map();
+    this.cols = new Map();
+    this.foots = new Map();
+    this.beams = new Map();
+    this.roomTexts = new Map();
+    this.levelTexts = new Map();
+    this.stairText = false;
+    this.kindsOf = new Map();
+    this.layerGate = new Map();
+    this.attached = { label: new Map(), used: new Set() };
+  }
+
+  private classify(s: string): Kinds {
+    let k = this.kindsOf.get(s);
+    if (k) return k;
+    const label = s.replace(/%%c/gi, "Ø");
+    const st = /^([A-Z]{1,3})-?(\d{1,3})$/.exec(s);
+    const roomLike = s.length >= 2 && s.length <= 40 && !CONTACT_TALK.test(s) && !TITLE_TALK.test(s) && !/^[-+\d.,\s]+$/.test(s)
+      && !/[\\{}|<>_=]/.test(s) && !/[a-z][A-Z]/.test(s) && (s.match(/\p{L}/gu)?.length ?? 0) >= 2;
+    const level = roomLike && LEVEL_TEXT.test(s);
+    k = {
+      door: tagKey(s, DOOR_TAG, "D"),
+      window: tagKey(s, WINDOW_TAG, "W"),
+      st: st && !/^[WD]/.test(st[1]) ? st : null,
+      label: label.length >= 2 && label.length <= 40 && !CONTACT_TALK.test(label) && !TITLE_TALK.test(label) && !/^[-+]?\d+([.,]\d+)?$/.test(label)
+        && !SHORT_WORDS.test(label) && EQUIPMENT.test(label) && !ROOM_WORD.test(label) ? label : null,
+      level,
+      room: roomLike && !level && ROOM_WORD.test(s),
+      stair: STAIR.test(s),
+    };
+    this.kindsOf.set(s, k);
+    return k;
+  }
+
+  private gate(layer: string): LayerGate {
+    let g = this.layerGate.get(layer);
+    if (!g) {
+      const l = xrefLayer(layer);
+      this.layerGate.set(layer, (g = { tags: !TAG_SKIP_LAYER.test(l) || TEXT_LAYER.test(l), axis: AXIS_LAYER.test(l), layer: l }));
+    }
+    return g;
+  }
+
+  private text(ti: number, t: DxfText): void {
+    if (this.attached.used.has(ti)) return;
+    const g = this.gate(t.layer);
+    const s = t.text.trim();
+    if (!s) return;
+    const k = this.classify(s);
+    if (g.tags) {
+      if (k.door) { bump(this.doorTags, k.door); return; }
+      if (k.window) { bump(this.windowTags, k.window); return; }
+    }
+    if (!g.axis) {
+      if (k.st) this.structTag(k.st[1], g.layer, s);
+      const labelText = this.attached.label.get(ti) ?? k.label;
+      if (labelText) {
+        let l = this.labels.get(labelText);
+        if (!l) this.labels.set(labelText, (l = new Map()));
+        bump(l, g.layer);
+      }
+    }
+    if (k.stair) this.stairText = true;
+    if (k.level) bump(this.levelTexts, s);
+    else if (k.room) bump(this.roomTexts, s);
+  }
+
+  private structTag(p: string, layer: string, s: string): void {
+    const into = /^(C|COL)$/.test(p) ? this.cols : /^(F|FT|IF)$/.test(p) ? this.foots : /^(B|GB|HB|RB|TB|DB|G)$/.test(p) ? this.beams
+      : /column|عمود|أعمدة/i.test(layer) ? this.cols : /foot|found|قواعد/i.test(layer) ? this.foots : /beam|كمر|جسور/i.test(layer) ? this.beams : null;
+    if (into) bump(into, s);
+  }
+}
+
+const textTally = new TextTally();
+
 function tagKey(text: string, re: RegExp, letter: string): string | null {
   const t = re.exec(text);
   return t ? letter + t[1].toUpperCase() : null;
@@ -157,7 +264,7 @@ function scan(m: DxfModel, ctx: ScanContext): DxfExtras {
   if (layers.size) out.layers = topCounts(layers, (c) => c, 30).map(([name, count]) => ({ name, count }));
 
   // Blocks.
-  const names = blockDisplayNames(m, m.inserts.map((i) => i.name));
+  const names = insertDisplayNames(m);
   let xrefs = 0;
   for (const b of m.blocks.values()) if (b.flags & 12) xrefs++;
   if (xrefs) out.xrefs = xrefs;
@@ -242,72 +349,10 @@ function scan(m: DxfModel, ctx: ScanContext): DxfExtras {
   }
 
   // Texts: tags, labels, structural tags, room texts.
-  const doorTags = new Map<string, number>();
-  const windowTags = new Map<string, number>();
-  const labels = new Map<string, Map<string, number>>();
-  const cols = new Map<string, number>(), foots = new Map<string, number>(), beams = new Map<string, number>();
-  const roomTexts = new Map<string, number>();
-  const levelTexts = new Map<string, number>();
-  let stairText = false;
-  // Texts repeat (room names, tags): each distinct text is classified once.
-  interface Kinds { door: string | null; window: string | null; st: RegExpExecArray | null; label: string | null; level: boolean; room: boolean; stair: boolean }
-  const kindsOf = new Map<string, Kinds>();
-  const classify = (s: string): Kinds => {
-    let k = kindsOf.get(s);
-    if (k) return k;
-    const label = s.replace(/%%c/gi, "Ø");
-    const st = /^([A-Z]{1,3})-?(\d{1,3})$/.exec(s);
-    const roomLike = s.length >= 2 && s.length <= 40 && !CONTACT_TALK.test(s) && !TITLE_TALK.test(s) && !/^[-+\d.,\s]+$/.test(s)
-      && !/[\\{}|<>_=]/.test(s) && !/[a-z][A-Z]/.test(s) && (s.match(/\p{L}/gu)?.length ?? 0) >= 2;
-    const level = roomLike && LEVEL_TEXT.test(s);
-    k = {
-      door: tagKey(s, DOOR_TAG, "D"),
-      window: tagKey(s, WINDOW_TAG, "W"),
-      st: st && !/^[WD]/.test(st[1]) ? st : null,
-      label: label.length >= 2 && label.length <= 40 && !CONTACT_TALK.test(label) && !TITLE_TALK.test(label) && !/^[-+]?\d+([.,]\d+)?$/.test(label)
-        && !SHORT_WORDS.test(label) && EQUIPMENT.test(label) && !ROOM_WORD.test(label) ? label : null,
-      level,
-      room: roomLike && !level && ROOM_WORD.test(s),
-      stair: STAIR.test(s),
-    };
-    kindsOf.set(s, k);
-    return k;
-  };
-  const attached = attachCapacities(m);
-  const layerGate = new Map<string, { tags: boolean; axis: boolean; layer: string }>();
-  for (let ti = 0; ti < m.texts.length; ti++) {
-    const t = m.texts[ti];
-    if (attached.used.has(ti)) continue;
-    let g = layerGate.get(t.layer);
-    if (!g) {
-      const layer = xrefLayer(t.layer);
-      layerGate.set(t.layer, (g = { tags: !TAG_SKIP_LAYER.test(layer) || TEXT_LAYER.test(layer), axis: AXIS_LAYER.test(layer), layer }));
-    }
-    const s = t.text.trim();
-    if (!s) continue;
-    const k = classify(s);
-    if (g.tags) {
-      if (k.door) { bump(doorTags, k.door); continue; }
-      if (k.window) { bump(windowTags, k.window); continue; }
-    }
-    if (!g.axis) {
-      if (k.st) {
-        const p = k.st[1], layer = g.layer;
-        const into = /^(C|COL)$/.test(p) ? cols : /^(F|FT|IF)$/.test(p) ? foots : /^(B|GB|HB|RB|TB|DB|G)$/.test(p) ? beams
-          : /column|عمود|أعمدة/i.test(layer) ? cols : /foot|found|قواعد/i.test(layer) ? foots : /beam|كمر|جسور/i.test(layer) ? beams : null;
-        if (into) bump(into, s);
-      }
-      const labelText = attached.label.get(ti) ?? k.label;
-      if (labelText) {
-        let l = labels.get(labelText);
-        if (!l) labels.set(labelText, (l = new Map()));
-        bump(l, g.layer);
-      }
-    }
-    if (k.stair) stairText = true;
-    if (k.level) bump(levelTexts, s);
-    else if (k.room) bump(roomTexts, s);
-  }
+  const tally = textTally;
+  tally.count(m);
+  const { doorTags, windowTags, labels, cols, foots, beams, roomTexts, levelTexts, stairText } = tally;
+  tally.clear();
   if (doorTags.size) out.doorTags = toCounts(doorTags);
   if (windowTags.size) out.windowTags = toCounts(windowTags);
   if (labels.size)

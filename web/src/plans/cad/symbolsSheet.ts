@@ -4,7 +4,7 @@
 import { deflate } from "pako";
 import { crc32 } from "../../data/crc32";
 import { randomName } from "../dxfpdf/text";
-import { blockDisplayNames } from "./blockNames";
+import { insertDisplayNames } from "./blockNames";
 import type { DxfModel } from "./dxfModel";
 import { Pairs } from "./pairs";
 
@@ -161,7 +161,7 @@ function base64(bytes: Uint8Array): string {
 export function symbolsSheet(text: string, m: DxfModel, blocks: readonly { name: string; count: number }[]): SymbolsSheet | undefined {
   const chosen = blocks.filter((b) => saysNothing(b.name)).slice(0, MAX_SYMBOLS);
   if (!chosen.length) return undefined;
-  const display = blockDisplayNames(m, m.inserts.map((i) => i.name));
+  const display = insertDisplayNames(m);
   const rawOf = new Map<string, string>();
   for (const [raw, shown] of display) if (shown && !rawOf.has(shown)) rawOf.set(shown, raw);
   const segs = blockSegments(text, new Set(chosen.map((b) => rawOf.get(b.name) ?? b.name)));

@@ -1,6 +1,6 @@
 // What the plan-reading worker adds to the scanner: sheet type, room tags, blocks drawn as pieces of a line.
 import { dxfModel } from "./dxfModel";
-import { blockDisplayNames } from "./blockNames";
+import { insertDisplayNames } from "./blockNames";
 import { scanUnit, type DxfExtras } from "./scan";
 import { drawingTrade } from "./reconcile";
 import { DOOR_NAME, WINDOW_NAME } from "./words";
@@ -56,7 +56,7 @@ export interface LinearBlock { name: string; length_m: number; pieces: number; l
 export function linearBlocks(text: string, unitHint: number | undefined): { linear: LinearBlock[]; railing?: { length_m: number; pieces: number } } {
   const m = dxfModel(text);
   const unit = unitHint ?? scanUnit(m, []) ?? 1;
-  const names = blockDisplayNames(m, m.inserts.map((i) => i.name));
+  const names = insertDisplayNames(m);
   const per = new Map<string, { n: number; ok: number; length: number; layers: Map<string, number> }>();
   for (const ins of m.inserts) {
     const name = names.get(ins.name);
@@ -94,7 +94,7 @@ const CURTAIN = /curtain|mullion|system panel|ستائري|ستارة زجاجي
 // they are priced as a curtain wall and not counted as windows.
 export function curtainWall(text: string): { parts: number; types: string[] } | undefined {
   const m = dxfModel(text);
-  const names = blockDisplayNames(m, m.inserts.map((i) => i.name));
+  const names = insertDisplayNames(m);
   const types = new Map<string, number>();
   for (const ins of m.inserts) {
     const name = names.get(ins.name) ?? ins.name;

@@ -7,13 +7,11 @@ import { getLanguage, translate, useLanguage } from "../../i18n";
 import { current, useCompany } from "../../data/store";
 import { saveSettings } from "../../data/actions";
 import { ask, inform } from "../../shell/dialogs";
-import { registerPage, type PageProps } from "../../shell/pages";
+import type { PageProps } from "../../shell/pages";
 import { saveBytes } from "../../shell/save";
 import { TemplateEditor } from "./TemplateEditor";
 import { normaliseTemplate, templatesFileName } from "./templatesFile";
 import type { QtyTemplate } from "./templates";
-
-export const QTY_TEMPLATES_PAGE = "qty-templates";
 
 function ownTemplates(settings: Record<string, unknown>): QtyTemplate[] {
   const list = settings.qtyTemplates;
@@ -85,5 +83,3 @@ export function QtyTemplatesDialog({ initial, onClose }: { initial?: string; onC
     </div>
   );
 }
-
-registerPage(QTY_TEMPLATES_PAGE, TemplatesPage);

@@ -15,6 +15,7 @@ import { roomsSummary, type PageRooms, type RoomFacts } from "./summary";
 import { doorsOf, pointInPolygon, printedAreaIn, splitAccepted, splitCandidatesIn } from "./checks";
 import { wallGaps } from "./closing";
 import { metresPerPoint } from "./trace";
+import { labelSeededRooms } from "./seeded";
 
 export const NO_SCALE = "no-scale" as const;
 export type RoomAtClicks = TraceResult | typeof NO_SCALE;
@@ -137,12 +138,7 @@ export async function pageTexts(doc: PdfDoc, page: number): Promise<PageText[]> 
   });
 }
 
-// The label-seeded room finder asked before the raster one; it answers null when it has nothing.
-export type LabelSeededRooms = (doc: PdfDoc, page: number, scale: number, exclusions: readonly Box[]) => Promise<AutoRooms | null>;
-let labelSeeded: LabelSeededRooms | null = null;
-export function setLabelSeededRooms(f: LabelSeededRooms | null) {
-  labelSeeded = f;
-}
+export { setLabelSeededRooms, type LabelSeededRooms } from "./seeded";
 
 const autoCache = docPromiseCache<string, AutoRooms>();
 
@@ -150,6 +146,7 @@ const autoCache = docPromiseCache<string, AutoRooms>();
 export async function automaticRooms(doc: PdfDoc, page: number, scale: number | null = null, exclusions: readonly Box[] = []): Promise<AutoRooms | null> {
   const s = scale ?? (await resolveScale(doc, page)).scale;
   if (!(s && s > 0)) return null;
+  const labelSeeded = labelSeededRooms();
   if (labelSeeded) {
     const seeded = await labelSeeded(doc, page, s, exclusions);
     if (seeded && seeded.rooms.length) return seeded;

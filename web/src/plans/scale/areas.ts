@@ -25,98 +25,129 @@ export function readPrintedArea(text: string, computed?: number): number | null 
   return v;
 }
 
-interface Run {
-  s: string;
-  sx: number;
-  sy: number;
-  ex: number;
-  ey: number;
-  h: number;
-}
-
 type ToView = Pick<PageViewport, "convertToViewportPoint">;
 
+// The k-th smallest of xs (reordering it), in time linear in its length: sorting every height of a large sheet
+// to find the middle one grew faster than the sheet.
+function middle(xs: Float64Array, k: number): number {
+  let lo = 0, hi = xs.length - 1;
+  while (lo < hi) {
+    const p = xs[(lo + hi) >> 1];
+    // three parts: below p, equal to it, above it (a sheet's heights are mostly equal)
+    let lt = lo, i = lo, gt = hi;
+    while (i <= gt) {
+      const v = xs[i];
+      if (v < p) { xs[i++] = xs[lt]; xs[lt++] = v; }
+      else if (v > p) { xs[i] = xs[gt]; xs[gt--] = v; }
+      else i++;
+    }
+    if (k < lt) hi = lt - 1;
+    else if (k > gt) lo = gt + 1;
+    else return p;
+  }
+  return xs[k];
+}
+
 // The runs' start points in cells about as big as the search round a run's end, so a sheet's texts are looked
-// at a few at a time rather than all for each.
-function startGrid(runs: readonly Run[]) {
-  const hs = runs.map((r) => r.h).sort((a, b) => a - b);
-  const c = Math.max(1, 1.5 * (hs[hs.length >> 1] ?? 1));
-  const table = new CellTable(runs.length);
-  const cellOf = runs.map((r) => {
-    const i = Math.floor(r.sx / c), j = Math.floor(r.sy / c);
-    table.add(i, j);
-    return table.get(i, j);
-  });
-  // each cell's runs in reading order, packed in one array
+// at a few at a time rather than all for each; each cell's runs in reading order, packed in one array.
+function startGrid(sx: Float64Array, sy: Float64Array, h: Float64Array) {
+  const n = sx.length;
+  const c = Math.max(1, 1.5 * (n ? middle(h.slice(), n >> 1) : 1));
+  const table = new CellTable(n);
+  const cellOf = new Int32Array(n);
+  for (let i = 0; i < n; i++) {
+    const ci = Math.floor(sx[i] / c), cj = Math.floor(sy[i] / c);
+    table.add(ci, cj);
+    cellOf[i] = table.get(ci, cj);
+  }
   const start = new Int32Array(table.count + 1);
-  for (const k of cellOf) start[k + 1]++;
+  for (let i = 0; i < n; i++) start[cellOf[i] + 1]++;
   for (let k = 0; k < table.count; k++) start[k + 1] += start[k];
   const fill = start.slice(0, table.count);
-  const list = new Int32Array(runs.length);
-  cellOf.forEach((k, i) => (list[fill[k]++] = i));
-  return {
-    near(x: number, y: number, radius: number, visit: (i: number) => void) {
-      const i0 = Math.floor((x - radius) / c), i1 = Math.floor((x + radius) / c), j0 = Math.floor((y - radius) / c), j1 = Math.floor((y + radius) / c);
-      // a text far taller than most: fewer runs than cells to look at
-      if ((i1 - i0 + 1) * (j1 - j0 + 1) > runs.length) {
-        runs.forEach((_, k) => visit(k));
-        return;
-      }
-      for (let i = i0; i <= i1; i++) {
-        for (let j = j0; j <= j1; j++) {
-          const k = table.get(i, j);
-          if (k >= 0) for (let q = start[k]; q < start[k + 1]; q++) visit(list[q]);
-        }
-      }
-    },
-  };
+  const list = new Int32Array(n);
+  for (let i = 0; i < n; i++) list[fill[cellOf[i]]++] = i;
+  return { c, table, start, list };
 }
 
 export function printedAreasOf(items: readonly TextItem[], view: ToView): PrintedArea[] {
-  const runs: Run[] = items.map((it) => {
-    const [a, b, , , e, f] = it.t;
+  // The runs in flat arrays: a sheet has tens of thousands of texts, and an object per run, a callback per
+  // neighbour and arrays per chain made the collector's work grow faster than the sheet.
+  const n = items.length;
+  const sx = new Float64Array(n), sy = new Float64Array(n), ex = new Float64Array(n), ey = new Float64Array(n), h = new Float64Array(n);
+  for (let i = 0; i < n; i++) {
+    const it = items[i], t = it.t;
+    const a = t[0], b = t[1], e = t[4], f = t[5];
     const al = Math.hypot(a, b) || 1;
-    const [sx, sy] = view.convertToViewportPoint(e, f);
-    const [ex, ey] = view.convertToViewportPoint(e + (a / al) * it.w, f + (b / al) * it.w);
-    return { s: it.s, sx, sy, ex, ey, h: it.h || 1 };
-  });
-  const starts = startGrid(runs);
+    const s = view.convertToViewportPoint(e, f);
+    const end = view.convertToViewportPoint(e + (a / al) * it.w, f + (b / al) * it.w);
+    sx[i] = s[0]; sy[i] = s[1]; ex[i] = end[0]; ey[i] = end[1]; h[i] = it.h || 1;
+  }
+  const { c, table, start, list } = startGrid(sx, sy, h);
   // the run that goes on where this one ends: the first in reading order that starts near its end, parallel to it
-  const successor = runs.map((r, i) => {
-    const dx = r.ex - r.sx, dy = r.ey - r.sy;
+  const successor = new Int32Array(n);
+  for (let i = 0; i < n; i++) {
+    const x = ex[i], y = ey[i], radius = 1.5 * h[i];
+    const dx = x - sx[i], dy = y - sy[i];
+    const dl = Math.hypot(dx, dy);
     let best = -1;
-    starts.near(r.ex, r.ey, 1.5 * r.h, (j) => {
-      if (j === i || (best >= 0 && j >= best)) return;
-      const o = runs[j];
-      if (Math.hypot(o.sx - r.ex, o.sy - r.ey) > 1.5 * r.h) return;
-      const ox = o.ex - o.sx, oy = o.ey - o.sy;
-      if (Math.abs(dx * oy - dy * ox) <= 0.1 * Math.hypot(dx, dy) * Math.hypot(ox, oy)) best = j;
-    });
-    return best;
-  });
-  const used = new Uint8Array(runs.length);
-  // an area has a number in it: most texts of a sheet are no area
-  const digits = runs.map((r) => /\d/.test(r.s));
-  const out: PrintedArea[] = [];
-  runs.forEach((r, i) => {
-    const chain = [i];
-    while (chain.length < 3) {
-      const n = successor[chain[chain.length - 1]];
-      if (n < 0 || chain.includes(n)) break;
-      chain.push(n);
+    const i0 = Math.floor((x - radius) / c), i1 = Math.floor((x + radius) / c), j0 = Math.floor((y - radius) / c), j1 = Math.floor((y + radius) / c);
+    // a text far taller than most: fewer runs than cells to look at
+    const all = (i1 - i0 + 1) * (j1 - j0 + 1) > n;
+    for (let ci = all ? 0 : i0; ci <= (all ? 0 : i1); ci++) {
+      for (let cj = all ? 0 : j0; cj <= (all ? 0 : j1); cj++) {
+        let q = 0, qe = n;
+        if (!all) {
+          const k = table.get(ci, cj);
+          if (k < 0) continue;
+          q = start[k]; qe = start[k + 1];
+        }
+        for (; q < qe; q++) {
+          const j = all ? q : list[q];
+          if (j === i || (best >= 0 && j >= best)) continue;
+          if (Math.hypot(sx[j] - x, sy[j] - y) > radius) continue;
+          const ox = ex[j] - sx[j], oy = ey[j] - sy[j];
+          if (Math.abs(dx * oy - dy * ox) <= 0.1 * dl * Math.hypot(ox, oy)) best = j;
+        }
+      }
     }
-    for (let len = chain.length; len >= 1; len--) {
-      const part = chain.slice(0, len);
-      if (part.some((k) => used[k]) || !part.some((k) => digits[k])) continue;
-      const v = readPrintedArea(part.map((k) => runs[k].s).join(" "));
+    successor[i] = best;
+  }
+  const used = new Uint8Array(n);
+  // an area has a number in it: most texts of a sheet are no area
+  const digits = new Uint8Array(n);
+  for (let i = 0; i < n; i++) digits[i] = /\d/.test(items[i].s) ? 1 : 0;
+  const out: PrintedArea[] = [];
+  const chain = [0, 0, 0];
+  for (let i = 0; i < n; i++) {
+    chain[0] = i;
+    let len = 1;
+    while (len < 3) {
+      const next = successor[chain[len - 1]];
+      if (next < 0 || next === chain[0] || (len > 1 && next === chain[1])) break;
+      chain[len++] = next;
+    }
+    for (; len >= 1; len--) {
+      let anyUsed = false, anyDigit = false;
+      for (let q = 0; q < len; q++) {
+        if (used[chain[q]]) anyUsed = true;
+        if (digits[chain[q]]) anyDigit = true;
+      }
+      if (anyUsed || !anyDigit) continue;
+      let text = items[chain[0]].s;
+      for (let q = 1; q < len; q++) text += " " + items[chain[q]].s;
+      const v = readPrintedArea(text);
       if (v === null || v < 0.5) continue;
-      const xs = part.flatMap((k) => [runs[k].sx, runs[k].ex]);
-      const ys = part.flatMap((k) => [runs[k].sy, runs[k].ey]);
-      part.forEach((k) => (used[k] = 1));
-      out.push({ v, x: (Math.min(...xs) + Math.max(...xs)) / 2, y: (Math.min(...ys) + Math.max(...ys)) / 2 - r.h / 2 });
+      let x0 = Infinity, x1 = -Infinity, y0 = Infinity, y1 = -Infinity;
+      for (let q = 0; q < len; q++) {
+        const k = chain[q];
+        x0 = Math.min(x0, sx[k], ex[k]); x1 = Math.max(x1, sx[k], ex[k]);
+        y0 = Math.min(y0, sy[k], ey[k]); y1 = Math.max(y1, sy[k], ey[k]);
+        used[k] = 1;
+      }
+      out.push({ v, x: (x0 + x1) / 2, y: (y0 + y1) / 2 - h[i] / 2 });
       break;
     }
-  });
+  }
   return out;
 }
 

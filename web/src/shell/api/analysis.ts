@@ -119,7 +119,7 @@ export function analysisMethods(ch: Channel, results: AnalysisResults, clock: Cl
         final = await pollJob(jobId(started), progress, cancel);
         keepAnalyzeResponse(final);
       }
-      const result = results.result(final);
+      const result = await results.result(final);
       return isReused(started) || isReused(final) ? markReused(result) : result;
     },
     async takeoffStart(body) {

@@ -2,6 +2,7 @@
 // (manifest parsing, provider merge, BOQ rows, take-off stages) replaces these three functions;
 // until then the methods hand the service's answer over as it came.
 
+// Each may answer a promise of the shape (the model is loaded on first use).
 export interface AnalysisResults {
   // The final answer of an analysis (start answer that already holds a result, or the finished job).
   result(answer: unknown): unknown;

@@ -1,5 +1,4 @@
-// The room finders ask the label-seeded rooms of a page first.
-import { setLabelSeededRooms } from "../../plans/rooms";
-import { autoRooms } from "./autoRooms";
+// The room finders ask the label-seeded rooms of a page first; that finder is loaded when a sheet is searched.
+import { setLabelSeededRooms } from "../../plans/rooms/seeded";
 
-setLabelSeededRooms((doc, page, scale, exclusions) => autoRooms(doc, page, scale, exclusions));
+setLabelSeededRooms((doc, page, scale, exclusions) => import("./autoRooms").then((m) => m.autoRooms(doc, page, scale, exclusions)));

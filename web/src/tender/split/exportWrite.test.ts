@@ -69,15 +69,16 @@ describe("writing an export", () => {
     expect(r.left.map((f) => f.rel)).toEqual(["a/over.dwg", "a/4.xlsx"]);
     expect(files.size).toBe(4);
 
-    // The first body fails on its second file while the second body, already sent, is written whole.
+    // The first body fails on its second file while the other bodies, already sent, are written whole; no
+    // body is sent after the failure.
     const second = fakeWriter(null);
-    const many = Array.from({ length: 6 }, (_, n) => ({ rel: `b/${n}.pdf`, bytes: new Uint8Array(BATCH_BYTES / 2) }));
+    const many = Array.from({ length: 8 }, (_, n) => ({ rel: `b/${n}.pdf`, bytes: new Uint8Array(BATCH_BYTES / 2) }));
     second.files.set("b/1.pdf", bytes(0));
     const r2 = (await writeExport(second.w, "م", many))!;
-    expect(second.bodies).toEqual([["b/0.pdf", "b/1.pdf"], ["b/2.pdf", "b/3.pdf"]]);
+    expect(second.bodies).toEqual([["b/0.pdf", "b/1.pdf"], ["b/2.pdf", "b/3.pdf"], ["b/4.pdf", "b/5.pdf"]]);
     expect(r2.error).toMatchObject({ code: "exists" });
-    expect(r2.written).toEqual(["b/0.pdf", "b/2.pdf", "b/3.pdf"]);
-    expect(r2.left.map((f) => f.rel)).toEqual(["b/1.pdf", "b/4.pdf", "b/5.pdf"]);
+    expect(r2.written).toEqual(["b/0.pdf", "b/2.pdf", "b/3.pdf", "b/4.pdf", "b/5.pdf"]);
+    expect(r2.left.map((f) => f.rel)).toEqual(["b/1.pdf", "b/6.pdf", "b/7.pdf"]);
   });
 
   it("stops when the folder choice is cancelled, and names writer codes", async () => {

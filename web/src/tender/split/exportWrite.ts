@@ -1,6 +1,6 @@
 // Writing an export: the output folder is chosen in the program's own dialog, the export is begun
-// there, then the files are written, several to a body and two bodies in flight, so one body's bytes
-// cross while the other's files are flushed. A failure midway leaves the export open, so the rest can
+// there, then the files are written, several to a body and three bodies in flight, so bytes keep crossing
+// while a body's files are flushed and the next body is still being made. A failure midway leaves the export open, so the rest can
 // be written into it later without writing any file twice.
 import { translate } from "../../i18n";
 
@@ -12,9 +12,10 @@ export interface ExportFile {
   bytes: Uint8Array | null;
 }
 
-/** Files in one body up to this many bytes (a larger file goes alone), and bodies in flight at once. */
+/** Files in one body up to this many bytes (a larger file goes alone), and bodies in flight at once: with two,
+ *  the crossing stopped while the page made the next body after an answer. */
 export const BATCH_BYTES = 8 * 1024 * 1024;
-export const BATCHES_IN_FLIGHT = 2;
+export const BATCHES_IN_FLIGHT = 3;
 
 export interface Writer {
   pickOutput(): Promise<{ id: string } | null>;
