@@ -49,6 +49,7 @@ function put(b: Uint8Array, n: number, v: number): number {
 export class Content {
   buf = new Uint8Array(1 << 20);
   n = 0;
+  textSize = NaN; // the font size set last on the page
 
   private room(k: number) {
     if (this.n + k <= this.buf.length) return;

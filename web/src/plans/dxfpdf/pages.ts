@@ -99,8 +99,8 @@ function quantile(s: Float64Array, q: number) {
   return s[Math.min(s.length - 1, Math.max(0, Math.floor(q * (s.length - 1))))];
 }
 
-export async function clusterPages(d: Drawing, g: Geometry, unitM: number, pause?: () => Promise<void>): Promise<Page[]> {
-  const tops = d.entities.length;
+// The box of each model-space item around its segments and text points; NaN for an item with neither.
+function itemBoxes(g: Geometry, tops: number): Float64Array {
   const box = new Float64Array(tops * 4).fill(NaN);
   const add = (t: number, x: number, y: number) => {
     const o = t * 4;
@@ -109,12 +109,19 @@ export async function clusterPages(d: Drawing, g: Geometry, unitM: number, pause
     if (y < box[o + 1]) box[o + 1] = y; if (y > box[o + 3]) box[o + 3] = y;
   };
   // paper-space line work of layouts is numbered after the model's entities and stays out
-  const S = g.segs, T = g.segTop;
-  for (let i = 0; i < g.n; i++) {
+  const S = g.segs, T = g.segTop, n = g.n;
+  for (let i = 0; i < n; i++) {
     const t = T[i];
     if (t < tops) { add(t, S[4 * i], S[4 * i + 1]); add(t, S[4 * i + 2], S[4 * i + 3]); }
   }
   for (const t of g.texts) if (t.top < tops) add(t.top, t.x, t.y);
+  return box;
+}
+
+export async function clusterPages(d: Drawing, g: Geometry, unitM: number, pause?: () => Promise<void>): Promise<Page[]> {
+  const tops = d.entities.length;
+  const box = itemBoxes(g, tops);
+  const T = g.segTop;
   // boxes closer than 2.5 m join: each box, grown by half the gap, marks the grid cells it covers. The grid starts at
   // the drawing's real extent (most of its items), so far-away strays neither blow it up nor lose its precision; a
   // box too far or too long for the grid stays a cluster of its own.

@@ -128,7 +128,15 @@ export async function dxfToPdf(text: string, fontBytes?: Uint8Array | ArrayBuffe
 
   // one optional-content group per drawn layer, in name order
   const used = new Set<number>();
-  for (const p of pages) for (const gr of p.groups) for (const i of gr.segs) used.add(g.segLayer[i]);
+  for (const p of pages) {
+    for (const gr of p.groups) {
+      let lastLayer = -1; // neighbouring segments mostly share their layer
+      for (const i of gr.segs) {
+        const li = g.segLayer[i];
+        if (li !== lastLayer) used.add((lastLayer = li));
+      }
+    }
+  }
   for (const p of pages) for (const gr of p.groups) for (const t of gr.texts) used.add(g.texts[t].layer);
   for (const p of pages) for (const gr of p.groups) for (const h of gr.fills ?? []) used.add(g.hatches[h].layer);
   const layerOrder = [...used].sort((a, b) => (g.layerNames[a] < g.layerNames[b] ? -1 : g.layerNames[a] > g.layerNames[b] ? 1 : 0));
@@ -167,7 +175,7 @@ export async function dxfToPdf(text: string, fontBytes?: Uint8Array | ArrayBuffe
     };
     for (const gr of p.groups) await lineWork(out, g, gr, layerOrder, flush);
     if (font) {
-      const key = page.node.newFontDictionary(font.name, font.ref).asString().slice(1);
+      const key = page.node.newFontDictionary("F", font.ref).asString().slice(1); // a short name: it is written before every text size
       for (const gr of p.groups) texts += await drawTexts(out, key, font, shaped, laid, g, gr, p.height, flush);
     }
     await flush();
@@ -300,7 +308,10 @@ async function lineWork(out: Content, g: Geometry, gr: Group, layerOrder: number
     out.stroke();
   }
   if (open >= 0) out.line("EMC");
-  if (gr.clip) out.line("Q");
+  if (gr.clip) {
+    out.line("Q");
+    out.textSize = NaN; // a size set inside would be undone
+  }
 }
 
 // A run of text as the font writes it: its glyph codes (null when the font lacks a glyph of it) and its width at
@@ -311,13 +322,28 @@ function shape(font: PDFFont, glyphs: Set<number>, cache: Map<string, Shaped | n
   let v = cache.get(s);
   if (v !== undefined) return v;
   try {
-    const width = font.widthOfTextAtSize(s, 1);
-    v = { hex: [...s].every((ch) => ch === " " || glyphs.has(ch.codePointAt(0)!)) ? font.encodeText(s).toString() : null, width };
+    const hex = [...s].every((ch) => ch === " " || glyphs.has(ch.codePointAt(0)!)) ? font.encodeText(s).toString() : null;
+    v = { hex, width: (hex !== null ? widthOfCodes(font, hex) : null) ?? font.widthOfTextAtSize(s, 1) };
   } catch {
     v = null; // a text the font cannot shape
   }
   cache.set(s, v);
   return v;
+}
+
+// The width at size 1 of the glyphs a run was encoded to, summed as the font's own measure sums them; laying the
+// run out again only to measure it costs as much as the encoding did. Null where the font keeps no such glyphs.
+function widthOfCodes(font: PDFFont, hex: string): number | null {
+  const em = (font as unknown as { embedder?: { glyphs?: ({ advanceWidth: number } | undefined)[]; scale?: number } }).embedder;
+  const list = em?.glyphs, scale = em?.scale;
+  if (!Array.isArray(list) || typeof scale !== "number") return null;
+  let total = 0;
+  for (let k = 1; k + 4 < hex.length; k += 4) {
+    const glyph = list[parseInt(hex.substr(k, 4), 16) - 1];
+    if (!glyph) return null;
+    total += glyph.advanceWidth * scale;
+  }
+  return total * (1 / 1000);
 }
 
 // A run shaped word by word: neither joining nor ligatures cross a space, and the words of a drawing repeat far
@@ -353,8 +379,15 @@ async function drawTexts(out: Content, fontKey: string, font: PDFFont, cache: Ma
   const k = Math.sqrt(Math.abs(a * d - b * c));
   let drawn = 0;
   const glyphs = new Set(font.getCharacterSet());
-  const show = (run: { hex: string }, x: number, y: number, size: number, cs: number, sn: number) => {
-    out.raw(`BT /${fontKey} `).num(size).raw("Tf ").num(cs).num(sn).num(-sn).num(cs).num(x).num(y).raw("Tm ").raw(run.hex).line(" Tj ET");
+  // the font and size stay set from one text object to the next (nothing restores the state in between), so
+  // they are written only when the size changes
+  const show = (hex: string, x: number, y: number, size: number, cs: number, sn: number) => {
+    out.raw("BT ");
+    if (size !== out.textSize) {
+      out.raw(`/${fontKey} `).num(size).raw("Tf ");
+      out.textSize = size;
+    }
+    out.num(cs).num(sn).num(-sn).num(cs).num(x).num(y).raw("Tm ").raw(hex).line(" Tj ET");
   };
   out.line("0.1 0.1 0.35 rg");
   for (let q = 0; q < p.texts.length; q++) {
@@ -393,7 +426,7 @@ async function drawTexts(out: Content, fontKey: string, font: PDFFont, cache: Ma
             out.line(`/OC /${ocName(t.layer)} BDC`);
             opened = true;
           }
-          show({ hex: run.hex }, x0 + dx * cs - dy * sn, y0 + dx * sn + dy * cs, size, cs, sn);
+          show(run.hex, x0 + dx * cs - dy * sn, y0 + dx * sn + dy * cs, size, cs, sn);
         }
         dx += run.width * size; // a run without glyphs keeps its place
       }
@@ -404,7 +437,7 @@ async function drawTexts(out: Content, fontKey: string, font: PDFFont, cache: Ma
   }
   if (p.label) {
     const run = shape(font, glyphs, cache, p.label);
-    if (run?.hex) show({ hex: run.hex }, 18, pageHeight - 14, 9, 1, 0);
+    if (run?.hex) show(run.hex, 18, pageHeight - 14, 9, 1, 0);
   }
   return drawn;
 }
