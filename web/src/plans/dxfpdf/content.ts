@@ -124,8 +124,12 @@ const native = typeof CompressionStream !== "undefined" && typeof Response !== "
 export async function deflate(bytes: Uint8Array): Promise<Uint8Array> {
   if (native) {
     try {
-      const stream = new Blob([bytes as BlobPart]).stream().pipeThrough(new CompressionStream("deflate"));
-      return new Uint8Array(await new Response(stream).arrayBuffer());
+      // the bytes go in as one write: read from a blob they would cross piece by piece, each piece a turn of the page
+      const cs = new CompressionStream("deflate");
+      const w = cs.writable.getWriter();
+      w.write(bytes as BufferSource).catch(() => {}); // a failure shows in the reading
+      w.close().catch(() => {});
+      return new Uint8Array(await new Response(cs.readable).arrayBuffer());
     } catch {
       // fall through to the script's own deflate
     }

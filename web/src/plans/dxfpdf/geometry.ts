@@ -332,16 +332,20 @@ export class Geometry {
     }
     if (topLevel && e.type === "INSERT" && this.n > start && this.blocks.length < LIMITS.blocks) {
       const kind = blockKind(name) ?? blockKind(this.d.recordName.get(this.d.dynSource.get(name) ?? "") ?? "");
-      if (kind) {
-        let x0 = Infinity, y0 = Infinity, x1 = -Infinity, y1 = -Infinity;
-        for (let i = start * 4; i < this.n * 4; i += 2) {
-          x0 = Math.min(x0, this.segs[i]); x1 = Math.max(x1, this.segs[i]);
-          y0 = Math.min(y0, this.segs[i + 1]); y1 = Math.max(y1, this.segs[i + 1]);
-        }
-        this.blocks.push({ kind, layer: this.layer(lname), src, box: [x0, y0, x1, y1] });
-      }
+      if (kind) this.blocks.push({ kind, layer: this.layer(lname), src, box: this.boxOf(start) });
     }
     return true;
+  }
+
+  // The box around the segments from `start` on; a plain method, as loops inside a walk run slower.
+  private boxOf(start: number): [number, number, number, number] {
+    const S = this.segs, end = this.n * 4;
+    let x0 = Infinity, y0 = Infinity, x1 = -Infinity, y1 = -Infinity;
+    for (let i = start * 4; i < end; i += 2) {
+      x0 = Math.min(x0, S[i]); x1 = Math.max(x1, S[i]);
+      y0 = Math.min(y0, S[i + 1]); y1 = Math.max(y1, S[i + 1]);
+    }
+    return [x0, y0, x1, y1];
   }
 
   private hatch(e: Ent, m: M, layer: number, rgb: number, src: number): boolean {

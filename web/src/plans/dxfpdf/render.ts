@@ -164,7 +164,7 @@ export async function dxfToPdf(text: string, fontBytes?: Uint8Array | ArrayBuffe
     for (const li of layerOrder) props.set(PDFName.of(ocName(li)), ocg.get(li)!);
     page.node.Resources()!.set(PDFName.of("Properties"), props);
 
-    // the content goes out in chunks of about a megabyte, each compressed apart while the next is written
+    // the content goes out in chunks, each compressed apart while the next is written
     const out = new Content();
     out.line("0.35 w 1 J 1 j");
     const chunks: Promise<Uint8Array>[] = [];
@@ -215,7 +215,9 @@ export async function dxfToPdf(text: string, fontBytes?: Uint8Array | ArrayBuffe
   };
 }
 
-const CHUNK = 1 << 20;
+// Content streams of 128 KB: the last of a page's is compressed soon after it is written, where a megabyte left
+// the page waiting on it (the PDF grows by about 0.3 %).
+const CHUNK = 1 << 17;
 
 // A text as a PDF hex string holds it: UTF-16 code units after a byte-order mark, four upper-case digits each.
 export function utf16Hex(s: string): string {
