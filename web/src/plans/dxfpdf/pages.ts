@@ -69,8 +69,7 @@ function realOrigin(box: Float64Array, tops: number): [number, number] {
     if (Number.isFinite(x) && Number.isFinite(y)) { xs.push(x); ys.push(y); }
   }
   if (!xs.length) return [0, 0];
-  const fx = Float64Array.from(xs).sort(), fy = Float64Array.from(ys).sort();
-  return [quantile(fx, 0.003), quantile(fy, 0.003)];
+  return [quantile(Float64Array.from(xs), 0.003), quantile(Float64Array.from(ys), 0.003)];
 }
 
 // The x and the y of both ends of the listed segments.
@@ -83,13 +82,9 @@ function segEnds(S: Float64Array, list: Int32Array): [Float64Array, Float64Array
   return [xs, ys];
 }
 
-const at = (a: Float64Array, q: number) => Math.min(a.length - 1, Math.max(0, Math.floor(q * (a.length - 1))));
-
-// The value at quantile q, as a sorted copy would hold it, found by partitioning in place (the order is lost).
-// `after`: a lower quantile already selected in `a`, which leaves every value above it on its right.
-function select(a: Float64Array, q: number, after?: number): number {
-  const k = at(a, q);
-  let lo = after === undefined ? 0 : Math.min(k, at(a, after)), hi = a.length - 1;
+// The k-th smallest of a, found by partitioning in place (the order is lost).
+function selectRank(a: Float64Array, k: number): number {
+  let lo = 0, hi = a.length - 1;
   while (lo < hi) {
     const pivot = a[(lo + hi) >> 1];
     let i = lo, j = hi;
@@ -108,8 +103,31 @@ function select(a: Float64Array, q: number, after?: number): number {
   return a[k];
 }
 
-function quantile(s: Float64Array, q: number) {
-  return s[Math.min(s.length - 1, Math.max(0, Math.floor(q * (s.length - 1))))];
+// The value at quantile q, as a sorted copy would hold it at floor(q * (n - 1)); `a` may be reordered. A sample
+// brackets the value, one pass counts the values under the bracket and keeps those in it, and only those are
+// partitioned; where the bracket misses, the whole array is.
+export function quantile(a: Float64Array, q: number): number {
+  const n = a.length;
+  const k = Math.min(n - 1, Math.max(0, Math.floor(q * (n - 1))));
+  if (n < 8192) return selectRank(a, k);
+  const m = 1024, sample = new Float64Array(m);
+  for (let i = 0; i < m; i++) sample[i] = a[Math.floor((i * (n - 1)) / (m - 1))];
+  sample.sort();
+  const r = (k / (n - 1)) * (m - 1), spread = 4 * Math.sqrt(m * q * (1 - q)) + 4;
+  const li = Math.floor(r - spread), hi = Math.ceil(r + spread);
+  const lo = li < 0 ? -Infinity : sample[li], top = hi >= m ? Infinity : sample[hi];
+  const kept = new Float64Array(Math.max(8192, n >> 3));
+  let under = 0, nk = 0;
+  for (let i = 0; i < n; i++) {
+    const v = a[i];
+    if (v < lo) under++;
+    else if (v <= top) {
+      if (nk === kept.length) return selectRank(a, k);
+      kept[nk++] = v;
+    }
+  }
+  if (k < under || k >= under + nk) return selectRank(a, k);
+  return selectRank(kept.subarray(0, nk), k - under);
 }
 
 // The box of each model-space item around its segments and text points; NaN for an item with neither.
@@ -256,9 +274,9 @@ async function clusterPage(g: Geometry, c: Cluster, holds: (top: number) => bool
     let clip = false;
     if (c.segs.length > 200) {
       const [xs, ys] = segEnds(g.segs, c.segs);
-      const qx0 = select(xs, 0.003), qx1 = select(xs, 0.997, 0.003);
+      const qx0 = quantile(xs, 0.003), qx1 = quantile(xs, 0.997);
       await pause?.();
-      const qy0 = select(ys, 0.003), qy1 = select(ys, 0.997, 0.003);
+      const qy0 = quantile(ys, 0.003), qy1 = quantile(ys, 0.997);
       await pause?.();
       const mx = (qx1 - qx0) * 0.02, my = (qy1 - qy0) * 0.02;
       const t = [qx0 - mx, qy0 - my, qx1 + mx, qy1 + my];

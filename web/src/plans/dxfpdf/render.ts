@@ -3,7 +3,7 @@
 import fontkit from "@pdf-lib/fontkit";
 import { PDFDict, PDFDocument, PDFHexString, PDFName, type PDFFont } from "pdf-lib";
 import { paperRgb } from "./colors";
-import { Geometry } from "./geometry";
+import { Geometry, type TextItem } from "./geometry";
 import { parseDxf } from "./parse";
 import { randomName, visualRuns } from "./text";
 import { clusterPages, type Group, type Page } from "./pages";
@@ -252,28 +252,12 @@ async function lineWork(out: Content, g: Geometry, gr: Group, layerOrder: number
   }
   // runs: one per layer and colour, in layer order and then in order of first appearance
   const segs = gr.segs;
-  const runOf = new Map<number, number>();
-  const runKey: number[] = [];
-  const runCount: number[] = [];
-  const at = new Int32Array(segs.length);
-  const SL = g.segLayer, SR = g.segRgb;
-  let lastKey = -1, lastRun = -1; // neighbours mostly share their layer and colour
-  for (let q = 0; q < segs.length; q++) {
-    const i = segs[q];
-    const key = SL[i] * 16_777_216 + SR[i];
-    let r = key === lastKey ? lastRun : runOf.get(key);
-    lastKey = key;
-    if (r === undefined) {
-      r = runKey.length;
-      runOf.set(key, r);
-      runKey.push(key);
-      runCount.push(0);
-    }
-    lastRun = r;
-    at[q] = r;
-    runCount[r]++;
-    if ((q & 0xffff) === 0xffff) await flush(true);
+  const runs = new Runs(segs.length);
+  for (let q = 0; q < segs.length; q += 0x10000) {
+    if (q) await flush(true);
+    runs.add(segs, g.segLayer, g.segRgb, q, Math.min(segs.length, q + 0x10000));
   }
+  const { runKey, runCount, at } = runs;
   const rank = new Map<number, number>();
   layerOrder.forEach((li, k) => rank.set(li, k));
   const order = runKey.map((_, r) => r).sort((x, y) => (rank.get(Math.floor(runKey[x] / 16_777_216)) ?? 0) - (rank.get(Math.floor(runKey[y] / 16_777_216)) ?? 0) || x - y);
@@ -282,9 +266,9 @@ async function lineWork(out: Content, g: Geometry, gr: Group, layerOrder: number
   const slot = new Int32Array(runKey.length);
   order.forEach((r, k) => (slot[r] = start[k]));
   const sorted = new Int32Array(segs.length);
-  for (let q = 0; q < segs.length; q++) {
-    sorted[slot[at[q]]++] = segs[q];
-    if ((q & 0x3ffff) === 0x3ffff) await flush(true);
+  for (let q = 0; q < segs.length; q += 0x40000) {
+    if (q) await flush(true);
+    place(sorted, slot, at, segs, q, Math.min(segs.length, q + 0x40000));
   }
 
   let open = -1;
@@ -297,22 +281,66 @@ async function lineWork(out: Content, g: Geometry, gr: Group, layerOrder: number
       open = li;
     }
     rgbOp(out, paperRgb(key - li * 16_777_216, false), "RG");
-    const S = g.segs;
-    for (let q = start[k], n = 0; q < start[k + 1]; q++, n++) {
-      const o = sorted[q] * 4;
-      const x1 = S[o], y1 = S[o + 1], x2 = S[o + 2], y2 = S[o + 3];
-      out.seg(a * x1 + c * y1 + e, b * x1 + dd * y1 + f, a * x2 + c * y2 + e, b * x2 + dd * y2 + f);
-      if (n % 5000 === 4999) {
-        out.stroke();
-        await flush(true);
-      }
+    for (let q = start[k]; q < start[k + 1]; q += 5000) {
+      if (q > start[k]) await flush(true);
+      writeSegs(out, g.segs, sorted, q, Math.min(q + 5000, start[k + 1]), gr.m);
+      out.stroke();
     }
-    out.stroke();
   }
   if (open >= 0) out.line("EMC");
   if (gr.clip) {
     out.line("Q");
     out.textSize = NaN; // a size set inside would be undone
+  }
+}
+
+// The run of each segment of a view, one run per layer and colour in order of first appearance.
+class Runs {
+  runKey: number[] = [];
+  runCount: number[] = [];
+  at: Int32Array;
+  private runOf = new Map<number, number>();
+  private lastKey = -1; // neighbours mostly share their layer and colour
+  private lastRun = -1;
+  constructor(n: number) {
+    this.at = new Int32Array(n);
+  }
+
+  add(segs: Int32Array | number[], SL: Int32Array, SR: Int32Array, q0: number, q1: number) {
+    const { runOf, runKey, runCount, at } = this;
+    let lastKey = this.lastKey, lastRun = this.lastRun;
+    for (let q = q0; q < q1; q++) {
+      const i = segs[q];
+      const key = SL[i] * 16_777_216 + SR[i];
+      let r = key === lastKey ? lastRun : runOf.get(key);
+      lastKey = key;
+      if (r === undefined) {
+        r = runKey.length;
+        runOf.set(key, r);
+        runKey.push(key);
+        runCount.push(0);
+      }
+      lastRun = r;
+      at[q] = r;
+      runCount[r]++;
+    }
+    this.lastKey = lastKey;
+    this.lastRun = lastRun;
+  }
+}
+
+function place(sorted: Int32Array, slot: Int32Array, at: Int32Array, segs: Int32Array | number[], q0: number, q1: number) {
+  for (let q = q0; q < q1; q++) sorted[slot[at[q]]++] = segs[q];
+}
+
+// Segments listed from q0 to q1 through the view's matrix, as one stroked path; a plain function, as the loop
+// runs slower inside the async writer.
+function writeSegs(out: Content, S: Float64Array, list: Int32Array, q0: number, q1: number, m: number[]) {
+  const [a, b, c, d, e, f] = m;
+  for (let q = q0; q < q1; q++) {
+    const o = list[q] * 4;
+    const x1 = S[o], y1 = S[o + 1], x2 = S[o + 2], y2 = S[o + 3];
+    out.seg(a * x1 + c * y1 + e, b * x1 + d * y1 + f, a * x2 + c * y2 + e, b * x2 + d * y2 + f);
   }
 }
 
@@ -391,12 +419,10 @@ async function drawTexts(out: Content, fontKey: string, font: PDFFont, cache: Ma
     }
     out.num(cs).num(sn).num(-sn).num(cs).num(x).num(y).raw("Tm ").raw(hex).line(" Tj ET");
   };
-  out.line("0.1 0.1 0.35 rg");
-  for (let q = 0; q < p.texts.length; q++) {
-    if (q % 50 === 49) await flush(true);
-    const t = g.texts[p.texts[q]];
+  // one text; in a function of its own, as the body of the async loop runs slower
+  const one = (t: TextItem) => {
     const size = (t.h * k) / 0.72;
-    if (size < 0.25) continue;
+    if (size < 0.25) return;
     const ang = (t.rot * Math.PI) / 180;
     const dirx = a * Math.cos(ang) + c * Math.sin(ang), diry = b * Math.cos(ang) + d * Math.sin(ang);
     const rot = Math.atan2(diry, dirx);
@@ -433,9 +459,14 @@ async function drawTexts(out: Content, fontKey: string, font: PDFFont, cache: Ma
         dx += run.width * size; // a run without glyphs keeps its place
       }
     }
-    if (!opened) continue;
+    if (!opened) return;
     out.line("EMC");
     drawn++;
+  };
+  out.line("0.1 0.1 0.35 rg");
+  for (let q = 0; q < p.texts.length; q++) {
+    if (q % 50 === 49) await flush(true);
+    one(g.texts[p.texts[q]]);
   }
   if (p.label) {
     const run = shape(font, glyphs, cache, p.label);
