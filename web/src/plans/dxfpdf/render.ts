@@ -128,15 +128,7 @@ export async function dxfToPdf(text: string, fontBytes?: Uint8Array | ArrayBuffe
 
   // one optional-content group per drawn layer, in name order
   const used = new Set<number>();
-  for (const p of pages) {
-    for (const gr of p.groups) {
-      let lastLayer = -1; // neighbouring segments mostly share their layer
-      for (const i of gr.segs) {
-        const li = g.segLayer[i];
-        if (li !== lastLayer) used.add((lastLayer = li));
-      }
-    }
-  }
+  for (const p of pages) for (const gr of p.groups) layersOf(gr.segs, g.segLayer, used);
   for (const p of pages) for (const gr of p.groups) for (const t of gr.texts) used.add(g.texts[t].layer);
   for (const p of pages) for (const gr of p.groups) for (const h of gr.fills ?? []) used.add(g.hatches[h].layer);
   const layerOrder = [...used].sort((a, b) => (g.layerNames[a] < g.layerNames[b] ? -1 : g.layerNames[a] > g.layerNames[b] ? 1 : 0));
@@ -291,6 +283,15 @@ async function lineWork(out: Content, g: Geometry, gr: Group, layerOrder: number
   if (gr.clip) {
     out.line("Q");
     out.textSize = NaN; // a size set inside would be undone
+  }
+}
+
+// The layers of the listed segments added to `used`; a plain function, as the loop runs slower in the async writer.
+function layersOf(segs: Int32Array | number[], SL: Int32Array, used: Set<number>) {
+  let last = -1; // neighbouring segments mostly share their layer
+  for (let q = 0; q < segs.length; q++) {
+    const li = SL[segs[q]];
+    if (li !== last) used.add((last = li));
   }
 }
 
