@@ -1,6 +1,5 @@
 // Page content written straight into bytes: numbers are formatted digit by digit, so drawing a segment allocates
-// nothing; full chunks are compressed off the page thread where the platform can.
-import { deflate as scriptDeflate } from "pako";
+// nothing.
 
 const DOT = 46, MINUS = 45, SPACE = 32, NL = 10, ZERO = 48;
 
@@ -116,23 +115,4 @@ export class Content {
     this.n = 0;
     return out;
   }
-}
-
-const native = typeof CompressionStream !== "undefined" && typeof Response !== "undefined";
-
-// zlib-wrapped deflate, as a PDF's FlateDecode reads it.
-export async function deflate(bytes: Uint8Array): Promise<Uint8Array> {
-  if (native) {
-    try {
-      // the bytes go in as one write: read from a blob they would cross piece by piece, each piece a turn of the page
-      const cs = new CompressionStream("deflate");
-      const w = cs.writable.getWriter();
-      w.write(bytes as BufferSource).catch(() => {}); // a failure shows in the reading
-      w.close().catch(() => {});
-      return new Uint8Array(await new Response(cs.readable).arrayBuffer());
-    } catch {
-      // fall through to the script's own deflate
-    }
-  }
-  return scriptDeflate(bytes);
 }

@@ -9,7 +9,8 @@ import { randomName, visualRuns } from "./text";
 import { clusterPages, type Group, type Page } from "./pages";
 import { layoutPages } from "./layouts";
 import { reverseArabicLigatures, unwrapWoff } from "./font";
-import { Content, deflate } from "./content";
+import { Content } from "./content";
+import { deflate } from "./deflate";
 import { BLOCKS_PREFIX, UNIT_FIX_KEY } from "./keys";
 
 export { BLOCKS_PREFIX, UNIT_FIX_KEY };
