@@ -14,6 +14,10 @@ export default defineConfig({
     root: new URL("..", import.meta.url).pathname,
     include: asTests,
     environment: "node",
+    // One file at a time: run side by side, each file's timings were taken while the others started up and
+    // worked on the other cores, and the shortest measurements (a first click, a few milliseconds of text)
+    // missed their goals only then.
+    fileParallelism: false,
     testTimeout: 600_000,
     hookTimeout: 600_000,
   },

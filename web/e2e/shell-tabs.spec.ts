@@ -1,7 +1,8 @@
 // The shell's tabs, keys and back history through the real page: Ctrl+Tab and Ctrl+Shift+Tab step through
 // home and the tabs to each tab's last route, Ctrl+1..4 pick a stage, Ctrl+O shows the projects, back comes
 // by its button, Alt+Left and the mouse's back button; closing tabs and the window ask about unsaved work;
-// a deleted project's tab closes by itself; a page shown again by back or by its tab is where it was scrolled.
+// a deleted project's tab closes by itself; a page shown again by back or by its tab is where it was scrolled;
+// the shell's question declines on Escape and outside it.
 import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 import type { Page } from "@playwright/test";
@@ -80,10 +81,15 @@ test("Ctrl+Tab, Ctrl+Shift+Tab, the stage keys, Ctrl+O and back by its button, A
   await page.keyboard.press("Control+3");
   await backButton(page).click();
   await shown(page, b, "التسعير");
+  // The keyboard's browser-back key, which the test's keyboard has not, sent as the window gets it.
+  await page.keyboard.press("Control+1");
+  await shown(page, b, "الكميات");
+  await page.evaluate(() => window.dispatchEvent(new KeyboardEvent("keydown", { key: "BrowserBack", bubbles: true })));
+  await shown(page, b, "التسعير");
   expect(run.problems).toEqual([]);
 });
 
-test("closing the window with two unsaved projects names both, a tab's ✕ saves and shows the neighbour, and a deleted project's tab closes", async ({ page }) => {
+test("closing the window with two unsaved projects names both, a tab's ✕ saves and shows the neighbour, a deleted project's tab closes, and the File menu saves and closes", async ({ page }) => {
   const stamp = Date.now();
   const [a, b, c] = [`إغلاق أ ${stamp}`, `إغلاق ب ${stamp}`, `إغلاق ج ${stamp}`];
   const ids: Record<string, string> = {};
@@ -126,6 +132,19 @@ test("closing the window with two unsaved projects names both, a tab's ✕ saves
   await page.getByRole("dialog").getByRole("button", { name: "احذف" }).click();
   await expect(tabOf(page, c)).toHaveCount(0);
   await expect(tabOf(page, b)).toHaveCount(1);
+
+  // The File menu saves the shown project, then closes it without a question.
+  await tabOf(page, b).locator(".tab-name").click();
+  const fileMenu = page.locator(".topbar summary", { hasText: "ملف" });
+  await fileMenu.click();
+  await page.getByRole("menuitem", { name: "احفظ المشروع Ctrl+S" }).click();
+  await expect(tabOf(page, b).locator(".saved-mark")).toHaveText("حُفظ");
+  await expect(tabOf(page, b).locator(".dirty")).toHaveCount(0);
+  await fileMenu.click();
+  await page.getByRole("menuitem", { name: "أغلق المشروع Ctrl+W" }).click();
+  await expect(tabOf(page, b)).toHaveCount(0);
+  await expect(page.getByRole("dialog")).toHaveCount(0);
+  await expect(home(page)).toHaveAttribute("aria-selected", "true");
   expect(run.problems).toEqual([]);
 });
 
@@ -170,5 +189,33 @@ test("back and a tab reopened show the page where it was scrolled; a new page st
     await expect(quote).toBeVisible();
     await expect.poll(scrolled, { timeout: 2000 }).toBe(600);
   }).toPass({ timeout: 15_000 });
+  expect(run.problems).toEqual([]);
+});
+
+test("a question is declined by Escape and by a press outside it, its confirm button has the focus and a deletion's danger colour", async ({ page }) => {
+  const name = `سؤال ${Date.now()}`;
+  const id = await newProjectId(page, name);
+  await page.keyboard.press("Control+o");
+  await page.getByRole("searchbox", { name: "بحث في المشاريع" }).fill(name);
+  await page.getByRole("checkbox", { name: `اختر «${name}»` }).check();
+  const remove = page.getByRole("toolbar", { name: "المشاريع المختارة" }).getByRole("button", { name: "احذف" });
+  const question = page.getByRole("dialog");
+  const declines: Array<[string, () => Promise<void>]> = [
+    ["Escape", () => page.keyboard.press("Escape")],
+    ["a press outside", () => page.locator(".modal-backdrop").click({ position: { x: 5, y: 5 } })],
+    ["cancel", () => question.getByRole("button", { name: "إلغاء" }).click()],
+  ];
+  for (const [what, decline] of declines) {
+    await remove.click();
+    await expect(question).toContainText(`حذف المشروع «${name}»؟`);
+    const confirm = question.getByRole("button", { name: "احذف" });
+    await expect(confirm).toBeFocused();
+    await expect(confirm).toHaveClass(/ask-danger/);
+    await decline();
+    await expect(question, what).toHaveCount(0);
+    await expect(tabOf(page, name), what).toHaveCount(1);
+  }
+  const stored = await storedDb<{ projects: { id: string }[] }>(page);
+  expect(stored.projects.some((p) => p.id === id)).toBe(true);
   expect(run.problems).toEqual([]);
 });

@@ -1,5 +1,12 @@
-import { expect, test } from "./fixtures";
-import { openPage } from "./helpers";
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { python } from "../src/plans/cad/testFixtures";
+import { openAnalyze } from "./analyzeSteps";
+import { DXF_SCRIPT } from "./dxfPlans";
+import { expect, test, testEndpoint } from "./fixtures";
+import { newProjectId, openPage, typeLine } from "./helpers";
 
 let problems: string[] = [];
 
@@ -99,4 +106,70 @@ test.describe("on a system whose first language is English", () => {
     await expect(page.locator("html")).toHaveAttribute("dir", "ltr");
     await expect(page.getByRole("tab", { name: "Home" })).toBeVisible();
   });
+});
+
+test("Ctrl+P prints the shown document: the quantity table, and the quotation on its own step and on pricing", async ({ page }) => {
+  // The test host has no print engine: each print is recorded, as the page's own or a frame's document.
+  await page.addInitScript(() => {
+    window.print = () => {
+      const top = window.top as unknown as { __printed?: string[] };
+      (top.__printed ??= []).push(window === window.top ? "page" : document.body.innerText);
+    };
+  });
+  await page.reload();
+  await page.waitForFunction(() => window.__BRS_READY__ === true);
+  await newProjectId(page, `طباعة ${Date.now()}`);
+  await typeLine(page, "حفر أساسات", "م³", "12");
+  const printed = () => page.evaluate(() => (window as unknown as { __printed?: string[] }).__printed ?? []);
+  const answer = async (question: string, button: string) => {
+    const dialog = page.getByRole("dialog");
+    await expect(dialog).toContainText(question);
+    await dialog.getByRole("button", { name: button }).click();
+  };
+
+  const cases: Array<{ stage: string; shown: string; answers: Array<[string, string]>; doc: RegExp }> = [
+    { stage: "Control+1", shown: "الكميات", answers: [], doc: /^page$/ },
+    // The first print issues the quotation: its unpriced line is asked about, and whether it was sent.
+    { stage: "Control+3", shown: "عرض السعر", answers: [["بند واحد دون سعر", "أصدره كما هو"], ["هل أرسلت العرض إلى العميل؟", "ليس بعد"]], doc: /عرض سعر/ },
+    // A reprint on the pricing step asks about the unpriced line again.
+    { stage: "Control+2", shown: "التسعير", answers: [["بند واحد دون سعر", "أصدره كما هو"]], doc: /عرض سعر/ },
+  ];
+  for (const [n, c] of cases.entries()) {
+    await page.keyboard.press(c.stage);
+    await expect(page.locator("main button[aria-current=step]")).toHaveText(c.shown);
+    await page.keyboard.press("Control+p");
+    for (const [question, button] of c.answers.slice(0, 1)) await answer(question, button);
+    await expect.poll(async () => (await printed()).length).toBe(n + 1);
+    expect((await printed())[n], c.stage).toMatch(c.doc);
+    for (const [question, button] of c.answers.slice(1)) await answer(question, button);
+    await expect(page.getByText("لا شيء هنا للطباعة.")).toHaveCount(0);
+  }
+  expect(problems).toEqual([]);
+});
+
+test("the status bar shows a running job with its time while it runs, a page that stopped answering for a while, and idle again", async ({ page, baseURL }) => {
+  const folder = mkdtempSync(join(tmpdir(), "brs-e2e-bar-"));
+  try {
+    const dxf = join(folder, "مسقط الشريط.dxf");
+    execFileSync(python, ["-c", DXF_SCRIPT, dxf]);
+    await openAnalyze(page, "شريط الحالة");
+    // The drawing's text is held back until the bar has been looked at.
+    let release = () => {};
+    const held = new Promise<void>((r) => { release = r; });
+    await page.route("**/ipc/read_plan_text", async (route) => { await held; await route.continue(); });
+    const bar = page.locator("footer.statusbar");
+    await testEndpoint(baseURL, "dialogs", [[dxf]]);
+    await page.getByTestId("an-pick").click();
+    await expect(bar.locator(".job-label")).toHaveText("يقرأ مسقط الشريط.dxf");
+    await expect(bar.locator(".job .num").first()).toHaveText(/^\d+ ث$/);
+    // The page busy for 1.5 s: the bar's next tick comes late and says by how much.
+    await page.evaluate(() => { const end = Date.now() + 1500; while (Date.now() < end); });
+    await expect(bar.locator(".late-note")).toHaveText(/^تأخرت الواجهة \d+\.\d ث عن الاستجابة$/);
+    release();
+    await expect(page.getByTestId("an-plan")).toBeVisible({ timeout: 30_000 });
+    await expect(bar.locator(".job.idle")).toHaveText("لا أعمال جارية");
+    expect(problems).toEqual([]);
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
+  }
 });

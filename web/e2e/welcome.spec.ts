@@ -54,3 +54,21 @@ async function openWelcome(page: Page) {
   await page.getByRole("dialog").getByRole("textbox").fill("الترحيب");
   await page.getByRole("dialog").getByRole("option").first().getByRole("button").click();
 }
+
+test("a project started from a drawing opens the take-off; a click on its tab there shows the project's page and stays", async ({ page }) => {
+  const name = `من مخطط ${Date.now()}`;
+  await openWelcome(page);
+  await page.getByRole("radiogroup", { name: "ابدأ من" }).getByRole("radio", { name: "من مخطط" }).check();
+  await page.getByLabel("اسم المشروع").fill(name);
+  await page.getByRole("button", { name: "أنشئ المشروع" }).click();
+  await expect(page.getByTestId("tk-pick")).toBeVisible();
+  const tab = page.locator(".tabs [role=tab]").filter({ hasText: name });
+  await expect(tab).toHaveAttribute("aria-selected", "true");
+  // The page's own request to start the take-off was made once: the tab leads to the page and it stays.
+  await tab.locator(".tab-name").click();
+  await expect(page.locator(".start-panel")).toBeVisible();
+  await expect(page.getByTestId("tk-pick")).toHaveCount(0);
+  await page.locator(".start-panel").getByRole("button").first().hover();
+  await expect(page.locator(".start-panel")).toBeVisible();
+  await expect(page.getByTestId("tk-pick")).toHaveCount(0);
+});

@@ -24,6 +24,7 @@ import { AddLineDialog, lineFromItem } from "./AddLineDialog";
 import type { Settings as StoredSettings } from "../data/model";
 import { PrintSetupDialog, requiredIds, storedPrintSetup } from "./PrintSetupDialog";
 import { printQuantityTable } from "./print";
+import { listenPrint } from "../shell/pages";
 import { BoqExportDialog, type BoqExportChoice } from "./BoqExportDialog";
 import "./boq.css";
 
@@ -89,11 +90,10 @@ export function BoqEditor(props: BoqEditorProps) {
 
   // "brs-print" prints the current document: here the quantity table with its saved set-up.
   const columnsRef = useRef<Column[]>([]);
-  useEffect(() => {
-    const onPrint = () => printQuantityTable(storedPrintSetup(props.projectId), requiredIds(columnsRef.current));
-    window.addEventListener("brs-print", onPrint);
-    return () => window.removeEventListener("brs-print", onPrint);
-  }, [props.projectId]);
+  useEffect(() => listenPrint(() => {
+    printQuantityTable(storedPrintSetup(props.projectId), requiredIds(columnsRef.current));
+    return true;
+  }), [props.projectId]);
 
   const lines = project?.lines ?? [];
   const columns = useMemo(() => effectiveLayout(project?.qtyCols, QTY_COLUMNS), [project?.qtyCols]);

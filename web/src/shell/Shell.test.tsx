@@ -103,6 +103,23 @@ it("Ctrl+P with no page handling it shows the notice; a page that handles it pri
   expect(screen.queryByText("لا شيء هنا للطباعة.")).toBeNull();
 });
 
+it("the nothing-to-print notice shown again stays its full time from the second press", async () => {
+  vi.useFakeTimers();
+  try {
+    render(<Shell projects={fakeProjects(new Set())} />);
+    const shown = () => screen.queryByText("لا شيء هنا للطباعة.") !== null;
+    await key("p");
+    await act(async () => void vi.advanceTimersByTime(2000));
+    await key("p");
+    await act(async () => void vi.advanceTimersByTime(2000));
+    expect(shown()).toBe(true);
+    await act(async () => void vi.advanceTimersByTime(1100));
+    expect(shown()).toBe(false);
+  } finally {
+    vi.useRealTimers();
+  }
+});
+
 it("back is cancelable by a page, and Alt+Left goes back otherwise", async () => {
   render(<Shell projects={fakeProjects(new Set())} />);
   const backButton = screen.getByRole("button", { name: "رجوع" }) as HTMLButtonElement;

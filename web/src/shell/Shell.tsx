@@ -7,7 +7,7 @@ import { entryOf } from "./api/entries";
 import { findBridge } from "./api/transport";
 import { createCloseFlow, hasLeaveGuards, mayLeave, registerUnsavedWorkGuard, type ExitChoice } from "./closeFlow";
 import { choose, inform } from "./dialogs";
-import { pageFor, SAVE_PROJECT_EVENT, shellHooks } from "./pages";
+import { pageFor, PRINT_EVENT, SAVE_PROJECT_EVENT, shellHooks } from "./pages";
 import { FLUSH_EVENT, noProjects, type ShellProjects } from "./projects";
 import {
   ANALYSIS_PAGE, HOME, back as backNav, closeTab as closeTabNav, initialNav, navigate, projectOf, resolveRoute,
@@ -21,7 +21,7 @@ import { WhatsNew } from "../update/WhatsNew";
 import { StatusBar } from "./StatusBar";
 import { DropMenu } from "./widgets";
 
-export const PRINT_EVENT = "brs-print";
+export { PRINT_EVENT };
 export const BACK_EVENT = "brs-back";
 const SAVED_MARK_MS = 2500;
 // Ctrl+1 to Ctrl+3: the project's views (quantities, pricing, quotation); Ctrl+4: its take-off workspace.
@@ -36,13 +36,14 @@ const wait = (ms: number) => new Promise<void>((r) => setTimeout(r, ms));
 const isMac = () => typeof navigator !== "undefined" && /Mac/i.test(navigator.platform ?? "");
 
 function useToast(): [string | null, (text: string) => void] {
-  const [text, setText] = useState<string | null>(null);
+  // Each notice is its own object, so the same text shown again restarts its time.
+  const [shown, setShown] = useState<{ text: string } | null>(null);
   useEffect(() => {
-    if (text === null) return;
-    const t = setTimeout(() => setText(null), 3000);
+    if (shown === null) return;
+    const t = setTimeout(() => setShown(null), 3000);
     return () => clearTimeout(t);
-  }, [text]);
-  return [text, setText];
+  }, [shown]);
+  return [shown?.text ?? null, useCallback((text: string) => setShown({ text }), [])];
 }
 
 export function Shell({ projects, version, preview }: { projects: ShellProjects; version?: string; preview?: boolean }) {

@@ -20,6 +20,20 @@ export function pageFor(page: string): ComponentType<PageProps> | null {
   return pages.get(page) ?? null;
 }
 
+/** Dispatched by Ctrl+P; a page that prints sets `detail.handled`, else the shell says nothing prints here. */
+export const PRINT_EVENT = "brs-print";
+
+/** Lets the shown page print on Ctrl+P: `print` answers whether it printed (or is already printing). */
+export function listenPrint(print: () => boolean): () => void {
+  const onPrint = (e: Event) => {
+    const detail = (e as CustomEvent<{ handled?: boolean } | null>).detail;
+    // A bare event asks for no answer; it prints all the same.
+    if (print() && detail && typeof detail === "object") detail.handled = true;
+  };
+  window.addEventListener(PRINT_EVENT, onPrint);
+  return () => window.removeEventListener(PRINT_EVENT, onPrint);
+}
+
 /** Asks the shell to save the current project, as its menu and Ctrl+S do. */
 export const SAVE_PROJECT_EVENT = "brs-save-project";
 

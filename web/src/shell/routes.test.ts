@@ -78,6 +78,8 @@ describe("tabs", () => {
       ["the shown tab on its tender screen", s, "b", { page: "project", id: "b", view: "quote" }],
       ["the shown tab on its page", go(s, { page: "project", id: "b", view: "pricing" }), "b", { page: "project", id: "b", view: "pricing" }],
       ["the shown tab on the take-off, its page never seen", go(initialNav(), { page: "takeoff", projectId: "d" }), "d", { page: "project", id: "d" }],
+      // The welcome flow's page asked once to start a take-off; the tab does not ask it again.
+      ["the shown tab on the take-off its page started", go(initialNav(), { page: "project", id: "d", view: "qty", add: true }, { page: "takeoff", projectId: "d" }), "d", { page: "project", id: "d", view: "qty" }],
       ["the tab from home", go(s, HOME), "b", split],
       ["the tab from another tab", go(s, { page: "project", id: "c" }), "b", split],
     ];

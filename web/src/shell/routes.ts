@@ -93,10 +93,13 @@ function tabRoute(state: NavState, id: string): Route {
 }
 
 // A click on a tab: another tab reopens where it was; the tab already shown leads from the project's
-// other pages (take-off, tender, files) back to its page, at the stage last seen there.
+// other pages (take-off, tender, files) back to its page, at the stage last seen there. Only the stage:
+// what that route asked for once (start a take-off, ask a question) is not asked again.
 export function tabClick(state: NavState, id: string): Route {
   if (projectOf(state.route) !== id) return tabRoute(state, id);
-  return state.route.page === "project" ? state.route : state.lastPage[id] ?? { page: "project", id };
+  if (state.route.page === "project") return state.route;
+  const view = state.lastPage[id]?.view;
+  return view === undefined ? { page: "project", id } : { page: "project", id, view };
 }
 
 // After a tab closes: the tab now at its place, else the last, else home.

@@ -66,10 +66,62 @@ function legendAreas(m: DxfModel, unit: number): Box[] {
   return out;
 }
 
+interface Counted { ins: DxfInsert; key: string; door: boolean }
+
+// 1 for each door drawn from about the base point of a larger door block of another name, inside its outline.
+// Doors are looked up in the order of their base points' x, so that each meets only those within reach of it
+// rather than every other door.
+function innerDoors(left: Counted[], boxes: (Box | null)[], eps: number): Uint8Array {
+  const n = left.length;
+  const inner = new Uint8Array(n);
+  const within = (i: number, j: number) => {
+    const bi = boxes[i]!, bj = boxes[j], c = left[i], o = left[j];
+    if (j === i || !bj || !o.door || o.key === c.key) return false;
+    const ai = (bi.maxX - bi.minX) * (bi.maxY - bi.minY), aj = (bj.maxX - bj.minX) * (bj.maxY - bj.minY);
+    const near = Math.hypot(c.ins.x - o.ins.x, c.ins.y - o.ins.y) <= 0.02 * Math.max(bj.maxX - bj.minX, bj.maxY - bj.minY);
+    return near && aj > ai && bi.minX >= bj.minX - eps && bi.minY >= bj.minY - eps && bi.maxX <= bj.maxX + eps && bi.maxY <= bj.maxY + eps;
+  };
+  // the farthest a larger door reaches: no door farther than that along x can hold another
+  let reach = 0;
+  const order: number[] = [];
+  for (let j = 0; j < n; j++) {
+    const bj = boxes[j];
+    if (!bj || !left[j].door) continue;
+    reach = Math.max(reach, 0.02 * Math.max(bj.maxX - bj.minX, bj.maxY - bj.minY));
+    order.push(j);
+  }
+  if (!Number.isFinite(reach)) {
+    for (let i = 0; i < n; i++) if (boxes[i] && left[i].door && order.some((j) => within(i, j))) inner[i] = 1;
+    return inner;
+  }
+  // base points are finite wherever there is a box
+  order.sort((a, b) => left[a].ins.x - left[b].ins.x || a - b);
+  const xs = new Float64Array(order.length);
+  for (let k = 0; k < order.length; k++) xs[k] = left[order[k]].ins.x;
+  for (let i = 0; i < n; i++) {
+    if (!boxes[i] || !left[i].door) continue;
+    const x = left[i].ins.x;
+    const w = reach * (1 + 1e-9) + Math.abs(x) * 1e-12; // a little wider than the reach, past rounding
+    let lo = 0, hi = xs.length;
+    while (lo < hi) {
+      const mid = (lo + hi) >> 1;
+      if (xs[mid] < x - w) lo = mid + 1;
+      else hi = mid;
+    }
+    for (let k = lo; k < xs.length && xs[k] <= x + w; k++) {
+      if (within(i, order[k])) {
+        inner[i] = 1;
+        break;
+      }
+    }
+  }
+  return inner;
+}
+
 const inside = (b: Box, x: number, y: number) => x >= b.minX && x <= b.maxX && y >= b.minY && y <= b.maxY;
 
 export function openingsAside(m: DxfModel, unit: number): OpeningsAside {
-  const counted: { ins: DxfInsert; key: string; door: boolean }[] = [];
+  const counted: Counted[] = [];
   countOpenings(m, (ins, key, door) => counted.push({ ins, key, door }));
   const res: OpeningsAside = { less: { doors: new Map(), windows: new Map() }, dropped: [] };
   const lists = new Map<string, Map<string, number>>();
@@ -103,18 +155,10 @@ export function openingsAside(m: DxfModel, unit: number): OpeningsAside {
   }
   // a door block drawn from the same base point as a larger door block, inside its outline, is a part of it
   const boxes = left.map((c) => insertBox(m, c.ins));
-  const eps = 1e-6 / unit;
+  const inner = innerDoors(left, boxes, 1e-6 / unit);
   const kept: typeof counted = [];
   left.forEach((c, i) => {
-    const bi = boxes[i];
-    const within = bi && c.door && left.some((o, j) => {
-      const bj = boxes[j];
-      if (j === i || !bj || !o.door || o.key === c.key) return false;
-      const ai = (bi.maxX - bi.minX) * (bi.maxY - bi.minY), aj = (bj.maxX - bj.minX) * (bj.maxY - bj.minY);
-      const near = Math.hypot(c.ins.x - o.ins.x, c.ins.y - o.ins.y) <= 0.02 * Math.max(bj.maxX - bj.minX, bj.maxY - bj.minY);
-      return near && aj > ai && bi.minX >= bj.minX - eps && bi.minY >= bj.minY - eps && bi.maxX <= bj.maxX + eps && bi.maxY <= bj.maxY + eps;
-    });
-    if (within) aside("innerDoors", c);
+    if (inner[i]) aside("innerDoors", c);
     else kept.push(c);
   });
   // copies left off the plan: more than 2 m outside the walls and room outlines

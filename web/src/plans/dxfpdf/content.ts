@@ -1,6 +1,5 @@
 // Page content written straight into bytes: numbers are formatted digit by digit, so drawing a segment allocates
-// nothing; full chunks are compressed off the page thread where the platform can.
-import { deflate as scriptDeflate } from "pako";
+// nothing.
 
 const DOT = 46, MINUS = 45, SPACE = 32, NL = 10, ZERO = 48;
 
@@ -49,6 +48,7 @@ function put(b: Uint8Array, n: number, v: number): number {
 export class Content {
   buf = new Uint8Array(1 << 20);
   n = 0;
+  textSize = NaN; // the font size set last on the page
 
   private room(k: number) {
     if (this.n + k <= this.buf.length) return;
@@ -115,19 +115,4 @@ export class Content {
     this.n = 0;
     return out;
   }
-}
-
-const native = typeof CompressionStream !== "undefined" && typeof Response !== "undefined";
-
-// zlib-wrapped deflate, as a PDF's FlateDecode reads it.
-export async function deflate(bytes: Uint8Array): Promise<Uint8Array> {
-  if (native) {
-    try {
-      const stream = new Blob([bytes as BlobPart]).stream().pipeThrough(new CompressionStream("deflate"));
-      return new Uint8Array(await new Response(stream).arrayBuffer());
-    } catch {
-      // fall through to the script's own deflate
-    }
-  }
-  return scriptDeflate(bytes);
 }

@@ -7,6 +7,7 @@ import { beforeAll, describe, expect, it } from "vitest";
 import { markerScale } from "../scale/resolve";
 import { BLOCKS_PREFIX, EMPTY_DRAWING, dxfToPdf, type DxfPdfResult } from "./render";
 import { blockKind, cadText, looksArShx, randomName, shxArabic, visualRuns } from "./text";
+import { quantile } from "./pages";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const web = path.resolve(here, "..", "..", "..");
@@ -225,5 +226,36 @@ describe("text helpers", () => {
   it("splits text into display runs", () => {
     expect(visualRuns("غرفة 12.5").map((r) => [r.text, r.rtl])).toEqual([["12.5", false], [" ةفرغ", true]]);
     expect(visualRuns("Room 3").map((r) => r.text)).toEqual(["Room 3"]);
+  });
+});
+
+describe("the quantile a page's extent is cut at", () => {
+  // a small seeded generator, so that a failure repeats
+  const rng = (seed: number) => () => ((seed = (Math.imul(seed, 1_103_515_245) + 12_345) >>> 0) / 2 ** 32);
+  const r = rng(7);
+  const n = 200_000;
+  const cases: [string, () => number[]][] = [
+    ["uniform", () => Array.from({ length: n }, () => r() * 1e6 - 5e5)],
+    ["sorted", () => Array.from({ length: n }, (_, i) => i * 0.5)],
+    ["reversed", () => Array.from({ length: n }, (_, i) => -i)],
+    ["few values", () => Array.from({ length: n }, () => Math.floor(r() * 3))],
+    // strays far out at both ends
+    ["strays at the ends", () => Array.from({ length: n }, (_, i) => (i % 97 === 0 ? -1e9 - i : i % 89 === 0 ? 1e9 + i : r()))],
+    // a sample taken at even steps sees only zeros, so that its bracket misses the middle
+    ["the sampled places alike", () => {
+      const step = (n - 1) / 1023;
+      const sampled = new Set(Array.from({ length: 1024 }, (_, j) => Math.floor(j * step)));
+      return Array.from({ length: n }, (_, i) => (sampled.has(i) ? 0 : 1 + r()));
+    }],
+    ["small", () => Array.from({ length: 500 }, () => r())],
+    ["one value", () => [42]],
+  ];
+  it.each(cases)("is the value a sorted copy holds there: %s", (_, make) => {
+    const values = make();
+    const sorted = Float64Array.from(values).sort();
+    for (const q of [0, 0.003, 0.5, 0.997, 1]) {
+      const want = sorted[Math.min(sorted.length - 1, Math.max(0, Math.floor(q * (sorted.length - 1))))];
+      expect(quantile(Float64Array.from(values), q), `q ${q}`).toBe(want);
+    }
   });
 });

@@ -177,14 +177,14 @@ export class Geometry {
     return ok;
   }
 
-  // Any entity but an insert, drawn at once.
-  leaf(e: Ent, m: M, parentLayer: string, parentRgb: number, src: number): boolean {
+  // Any entity but an insert, drawn at once; `shared` when it belongs to a block, drawn again for every insert.
+  leaf(e: Ent, m: M, parentLayer: string, parentRgb: number, src: number, shared = false): boolean {
     if (e.invisible) return false;
     const lname = e.layer === "0" && parentLayer ? parentLayer : e.layer;
     if (this.hidden(lname)) return false;
     let ok = false;
     try {
-      ok = this.draw(e, this.mirrored(e, m), this.layer(lname), this.rgbOf(e, lname, parentLayer, parentRgb), src);
+      ok = this.draw(e, this.mirrored(e, m), this.layer(lname), this.rgbOf(e, lname, parentLayer, parentRgb), src, shared);
     } catch (err) {
       if (err instanceof TooComplex) throw err;
     }
@@ -215,91 +215,38 @@ export class Geometry {
       if (++this.visits > LIMITS.visits) throw new TooComplex();
       if ((this.visits & 4095) === 0) yield;
       if (x.type === "INSERT" || x.type === "DIMENSION") yield* this.entity(x, m, depth, lname, rgb, src, false);
-      else this.leaf(x, m, lname, rgb, src);
+      else this.leaf(x, m, lname, rgb, src, true);
     }
   }
 
-  // drawn point to point, with no list of points in between
-  private arc(m: M, cx: number, cy: number, r: number, a0: number, a1: number, layer: number, rgb: number) {
-    let sweep = a1 - a0;
-    while (sweep <= 0) sweep += 360;
-    if (sweep > 360) sweep = 360;
-    const k = Math.max(4, Math.min(64, Math.ceil(sweep / 7.5)));
-    let px = 0, py = 0;
-    for (let i = 0; i <= k; i++) {
-      const a = ((a0 + (sweep * i) / k) * Math.PI) / 180;
-      const x = cx + r * Math.cos(a), y = cy + r * Math.sin(a);
-      if (i) this.seg(m, px, py, x, y, layer, rgb);
-      px = x;
-      py = y;
-    }
-    return sweep;
-  }
+  // A block's line work is read into points once, however many inserts draw it.
+  private outlines = new Map<Ent, Outline | null>();
 
-  private draw(e: Ent, m: M, layer: number, rgb: number, src: number): boolean {
+  private draw(e: Ent, m: M, layer: number, rgb: number, src: number, shared: boolean): boolean {
     switch (e.type) {
-      case "LINE": {
-        const x1 = num(e, 10), y1 = num(e, 20), x2 = num(e, 11), y2 = num(e, 21);
-        this.seg(m, x1, y1, x2, y2, layer, rgb);
-        const o = this.n * 4 - 4;
-        if (o >= 0) this.lineEnds.push({ x1: this.segs[o], y1: this.segs[o + 1], x2: this.segs[o + 2], y2: this.segs[o + 3], len: Math.hypot(this.segs[o + 2] - this.segs[o], this.segs[o + 3] - this.segs[o + 1]) });
-        return true;
-      }
-      case "LWPOLYLINE": {
-        const v: number[] = [], bulge: number[] = [];
-        const t = e.t;
-        for (let i = e.p0; i < e.p1; i++) {
-          const c = t.code[i];
-          if (c === 10) { v.push(t.number(i) || 0, 0); bulge.push(0); }
-          else if (c === 20 && v.length) v[v.length - 1] = t.number(i) || 0;
-          else if (c === 42 && bulge.length) bulge[bulge.length - 1] = t.number(i) || 0;
-        }
-        this.path(m, withBulges(v, bulge, (num(e, 70) & 1) === 1), false, layer, rgb);
-        return true;
-      }
-      case "POLYLINE": {
-        const v: number[] = [], bulge: number[] = [];
-        for (const x of e.vertices ?? []) {
-          if (num(x, 70) & 16) continue; // spline frame control point
-          v.push(num(x, 10), num(x, 20));
-          bulge.push(num(x, 42));
-        }
-        this.path(m, withBulges(v, bulge, (num(e, 70) & 1) === 1), false, layer, rgb);
-        return true;
-      }
-      case "CIRCLE": {
-        this.arc(m, num(e, 10), num(e, 20), num(e, 40), 0, 360, layer, rgb);
-        return true;
-      }
-      case "ARC": {
-        const cx = num(e, 10), cy = num(e, 20), r = num(e, 40);
-        const sweep = this.arc(m, cx, cy, r, num(e, 50), num(e, 51), layer, rgb);
-        if (sweep >= 80 && sweep <= 100) {
-          const s = Math.sqrt(Math.abs(m[0] * m[3] - m[1] * m[2]));
-          this.swings.push({ x: m[0] * cx + m[2] * cy + m[4], y: m[1] * cx + m[3] * cy + m[5], r: r * s });
-        }
-        return true;
-      }
-      case "ELLIPSE": {
-        const cx = num(e, 10), cy = num(e, 20), ax = num(e, 11), ay = num(e, 21), ratio = num(e, 40, 1);
-        let t0 = num(e, 41), t1 = num(e, 42, Math.PI * 2);
-        if (t1 <= t0) t1 += Math.PI * 2;
-        const bx = -ay * ratio, by = ax * ratio;
-        const pts: number[] = [];
-        for (let i = 0; i <= 48; i++) {
-          const t = t0 + ((t1 - t0) * i) / 48;
-          pts.push(cx + ax * Math.cos(t) + bx * Math.sin(t), cy + ay * Math.cos(t) + by * Math.sin(t));
-        }
-        this.path(m, pts, false, layer, rgb);
-        return true;
-      }
+      case "LINE":
+      case "LWPOLYLINE":
+      case "POLYLINE":
+      case "CIRCLE":
+      case "ARC":
+      case "ELLIPSE":
       case "SPLINE": {
-        const fx = all(e, 11), fy = all(e, 21);
-        const xs = fx.length >= 2 ? fx : all(e, 10), ys = fx.length >= 2 ? fy : all(e, 20);
-        const pts: number[] = [];
-        for (let i = 0; i < Math.min(xs.length, ys.length); i++) pts.push(xs[i], ys[i]);
-        this.path(m, pts, false, layer, rgb);
-        return pts.length >= 4;
+        let o = shared ? this.outlines.get(e) : undefined;
+        if (o === undefined) {
+          o = outline(e);
+          if (shared) this.outlines.set(e, o);
+        }
+        if (!o) return false;
+        this.path(m, o.pts, false, layer, rgb);
+        if (e.type === "LINE") {
+          const k = this.n * 4 - 4;
+          if (k >= 0) this.lineEnds.push({ x1: this.segs[k], y1: this.segs[k + 1], x2: this.segs[k + 2], y2: this.segs[k + 3], len: Math.hypot(this.segs[k + 2] - this.segs[k], this.segs[k + 3] - this.segs[k + 1]) });
+        } else if (o.swing) {
+          const [cx, cy, r] = o.swing;
+          const sc = Math.sqrt(Math.abs(m[0] * m[3] - m[1] * m[2]));
+          this.swings.push({ x: m[0] * cx + m[2] * cy + m[4], y: m[1] * cx + m[3] * cy + m[5], r: r * sc });
+        }
+        return o.ok;
       }
       case "TEXT":
       case "ATTRIB":
@@ -385,16 +332,20 @@ export class Geometry {
     }
     if (topLevel && e.type === "INSERT" && this.n > start && this.blocks.length < LIMITS.blocks) {
       const kind = blockKind(name) ?? blockKind(this.d.recordName.get(this.d.dynSource.get(name) ?? "") ?? "");
-      if (kind) {
-        let x0 = Infinity, y0 = Infinity, x1 = -Infinity, y1 = -Infinity;
-        for (let i = start * 4; i < this.n * 4; i += 2) {
-          x0 = Math.min(x0, this.segs[i]); x1 = Math.max(x1, this.segs[i]);
-          y0 = Math.min(y0, this.segs[i + 1]); y1 = Math.max(y1, this.segs[i + 1]);
-        }
-        this.blocks.push({ kind, layer: this.layer(lname), src, box: [x0, y0, x1, y1] });
-      }
+      if (kind) this.blocks.push({ kind, layer: this.layer(lname), src, box: this.boxOf(start) });
     }
     return true;
+  }
+
+  // The box around the segments from `start` on; a plain method, as loops inside a walk run slower.
+  private boxOf(start: number): [number, number, number, number] {
+    const S = this.segs, end = this.n * 4;
+    let x0 = Infinity, y0 = Infinity, x1 = -Infinity, y1 = -Infinity;
+    for (let i = start * 4; i < end; i += 2) {
+      x0 = Math.min(x0, S[i]); x1 = Math.max(x1, S[i]);
+      y0 = Math.min(y0, S[i + 1]); y1 = Math.max(y1, S[i + 1]);
+    }
+    return [x0, y0, x1, y1];
   }
 
   private hatch(e: Ent, m: M, layer: number, rgb: number, src: number): boolean {
@@ -413,6 +364,84 @@ export class Geometry {
     }
     return true;
   }
+}
+
+// The points of a line-work entity in its own plane, drawn as one path; `swing` the centre and radius of an arc
+// of about a quarter turn. Null for a kind without line work.
+interface Outline { pts: number[]; ok: boolean; swing: [number, number, number] | null }
+
+function outline(e: Ent): Outline | null {
+  switch (e.type) {
+    case "LINE":
+      return { pts: [num(e, 10), num(e, 20), num(e, 11), num(e, 21)], ok: true, swing: null };
+    case "LWPOLYLINE": {
+      const v: number[] = [], bulge: number[] = [];
+      const t = e.t;
+      for (let i = e.p0; i < e.p1; i++) {
+        const c = t.code[i];
+        if (c === 10) { v.push(t.number(i) || 0, 0); bulge.push(0); }
+        else if (c === 20 && v.length) v[v.length - 1] = t.number(i) || 0;
+        else if (c === 42 && bulge.length) bulge[bulge.length - 1] = t.number(i) || 0;
+      }
+      return { pts: withBulges(v, bulge, (num(e, 70) & 1) === 1), ok: true, swing: null };
+    }
+    case "POLYLINE": {
+      const v: number[] = [], bulge: number[] = [];
+      for (const x of e.vertices ?? []) {
+        if (num(x, 70) & 16) continue; // spline frame control point
+        v.push(num(x, 10), num(x, 20));
+        bulge.push(num(x, 42));
+      }
+      return { pts: withBulges(v, bulge, (num(e, 70) & 1) === 1), ok: true, swing: null };
+    }
+    case "CIRCLE":
+      return { pts: arcPoints(num(e, 10), num(e, 20), num(e, 40), 0, 360), ok: true, swing: null };
+    case "ARC": {
+      const cx = num(e, 10), cy = num(e, 20), r = num(e, 40);
+      const pts = arcPoints(cx, cy, r, num(e, 50), num(e, 51));
+      const sweep = arcSweep(num(e, 50), num(e, 51));
+      return { pts, ok: true, swing: sweep >= 80 && sweep <= 100 ? [cx, cy, r] : null };
+    }
+    case "ELLIPSE": {
+      const cx = num(e, 10), cy = num(e, 20), ax = num(e, 11), ay = num(e, 21), ratio = num(e, 40, 1);
+      let t0 = num(e, 41), t1 = num(e, 42, Math.PI * 2);
+      if (t1 <= t0) t1 += Math.PI * 2;
+      const bx = -ay * ratio, by = ax * ratio;
+      const pts: number[] = [];
+      for (let i = 0; i <= 48; i++) {
+        const t = t0 + ((t1 - t0) * i) / 48;
+        pts.push(cx + ax * Math.cos(t) + bx * Math.sin(t), cy + ay * Math.cos(t) + by * Math.sin(t));
+      }
+      return { pts, ok: true, swing: null };
+    }
+    case "SPLINE": {
+      const fx = all(e, 11), fy = all(e, 21);
+      const xs = fx.length >= 2 ? fx : all(e, 10), ys = fx.length >= 2 ? fy : all(e, 20);
+      const pts: number[] = [];
+      for (let i = 0; i < Math.min(xs.length, ys.length); i++) pts.push(xs[i], ys[i]);
+      return { pts, ok: pts.length >= 4, swing: null };
+    }
+    default:
+      return null;
+  }
+}
+
+function arcSweep(a0: number, a1: number): number {
+  let sweep = a1 - a0;
+  while (sweep <= 0) sweep += 360;
+  return sweep > 360 ? 360 : sweep;
+}
+
+// An arc as points, one every 7.5 degrees at most.
+function arcPoints(cx: number, cy: number, r: number, a0: number, a1: number): number[] {
+  const sweep = arcSweep(a0, a1);
+  const k = Math.max(4, Math.min(64, Math.ceil(sweep / 7.5)));
+  const pts: number[] = [];
+  for (let i = 0; i <= k; i++) {
+    const a = ((a0 + (sweep * i) / k) * Math.PI) / 180;
+    pts.push(cx + r * Math.cos(a), cy + r * Math.sin(a));
+  }
+  return pts;
 }
 
 // Polyline vertices with bulges as arc points.

@@ -69,13 +69,21 @@ function realOrigin(box: Float64Array, tops: number): [number, number] {
     if (Number.isFinite(x) && Number.isFinite(y)) { xs.push(x); ys.push(y); }
   }
   if (!xs.length) return [0, 0];
-  const fx = Float64Array.from(xs).sort(), fy = Float64Array.from(ys).sort();
-  return [quantile(fx, 0.003), quantile(fy, 0.003)];
+  return [quantile(Float64Array.from(xs), 0.003), quantile(Float64Array.from(ys), 0.003)];
 }
 
-// The value at quantile q, as a sorted copy would hold it, found by partitioning in place (the order is lost).
-function select(a: Float64Array, q: number): number {
-  const k = Math.min(a.length - 1, Math.max(0, Math.floor(q * (a.length - 1))));
+// The x and the y of both ends of the listed segments.
+function segEnds(S: Float64Array, list: Int32Array): [Float64Array, Float64Array] {
+  const xs = new Float64Array(list.length * 2), ys = new Float64Array(list.length * 2);
+  for (let k = 0; k < list.length; k++) {
+    const o = 4 * list[k];
+    xs[2 * k] = S[o]; xs[2 * k + 1] = S[o + 2]; ys[2 * k] = S[o + 1]; ys[2 * k + 1] = S[o + 3];
+  }
+  return [xs, ys];
+}
+
+// The k-th smallest of a, found by partitioning in place (the order is lost).
+function selectRank(a: Float64Array, k: number): number {
   let lo = 0, hi = a.length - 1;
   while (lo < hi) {
     const pivot = a[(lo + hi) >> 1];
@@ -95,12 +103,35 @@ function select(a: Float64Array, q: number): number {
   return a[k];
 }
 
-function quantile(s: Float64Array, q: number) {
-  return s[Math.min(s.length - 1, Math.max(0, Math.floor(q * (s.length - 1))))];
+// The value at quantile q, as a sorted copy would hold it at floor(q * (n - 1)); `a` may be reordered. A sample
+// brackets the value, one pass counts the values under the bracket and keeps those in it, and only those are
+// partitioned; where the bracket misses, the whole array is.
+export function quantile(a: Float64Array, q: number): number {
+  const n = a.length;
+  const k = Math.min(n - 1, Math.max(0, Math.floor(q * (n - 1))));
+  if (n < 8192) return selectRank(a, k);
+  const m = 1024, sample = new Float64Array(m);
+  for (let i = 0; i < m; i++) sample[i] = a[Math.floor((i * (n - 1)) / (m - 1))];
+  sample.sort();
+  const r = (k / (n - 1)) * (m - 1), spread = 4 * Math.sqrt(m * q * (1 - q)) + 4;
+  const li = Math.floor(r - spread), hi = Math.ceil(r + spread);
+  const lo = li < 0 ? -Infinity : sample[li], top = hi >= m ? Infinity : sample[hi];
+  const kept = new Float64Array(Math.max(8192, n >> 3));
+  let under = 0, nk = 0;
+  for (let i = 0; i < n; i++) {
+    const v = a[i];
+    if (v < lo) under++;
+    else if (v <= top) {
+      if (nk === kept.length) return selectRank(a, k);
+      kept[nk++] = v;
+    }
+  }
+  if (k < under || k >= under + nk) return selectRank(a, k);
+  return selectRank(kept.subarray(0, nk), k - under);
 }
 
-export async function clusterPages(d: Drawing, g: Geometry, unitM: number, pause?: () => Promise<void>): Promise<Page[]> {
-  const tops = d.entities.length;
+// The box of each model-space item around its segments and text points; NaN for an item with neither.
+function itemBoxes(g: Geometry, tops: number): Float64Array {
   const box = new Float64Array(tops * 4).fill(NaN);
   const add = (t: number, x: number, y: number) => {
     const o = t * 4;
@@ -109,24 +140,20 @@ export async function clusterPages(d: Drawing, g: Geometry, unitM: number, pause
     if (y < box[o + 1]) box[o + 1] = y; if (y > box[o + 3]) box[o + 3] = y;
   };
   // paper-space line work of layouts is numbered after the model's entities and stays out
-  const S = g.segs, T = g.segTop;
-  for (let i = 0; i < g.n; i++) {
+  const S = g.segs, T = g.segTop, n = g.n;
+  for (let i = 0; i < n; i++) {
     const t = T[i];
     if (t < tops) { add(t, S[4 * i], S[4 * i + 1]); add(t, S[4 * i + 2], S[4 * i + 3]); }
   }
   for (const t of g.texts) if (t.top < tops) add(t.top, t.x, t.y);
-  // boxes closer than 2.5 m join: each box, grown by half the gap, marks the grid cells it covers. The grid starts at
-  // the drawing's real extent (most of its items), so far-away strays neither blow it up nor lose its precision; a
-  // box too far or too long for the grid stays a cluster of its own.
-  const gap = 2.5 / unitM;
-  const cell = gap;
-  const sets = new Sets(tops);
-  const cells = new Cells();
-  const [ox, oy] = realOrigin(box, tops);
-  const FAR = 2 ** 25, LONG = 8192;
-  const stray = new Uint8Array(tops);
-  for (let t = 0; t < tops; t++) {
-    if (pause && (t & 0xfff) === 0xfff) await pause();
+  return box;
+}
+
+// Items tops t0 to t1 mark the grid cells their boxes cover, grown by half the gap; an item joins the one that
+// marked a cell before it. Plain loops here: inside the async walk they run several times slower.
+function markCells(box: Float64Array, t0: number, t1: number, ox: number, oy: number, gap: number, sets: Sets, cells: Cells, stray: Uint8Array) {
+  const cell = gap, FAR = 2 ** 25, LONG = 8192;
+  for (let t = t0; t < t1; t++) {
     const o = t * 4;
     if (Number.isNaN(box[o])) continue;
     const x0 = Math.floor((box[o] - gap / 2 - ox) / cell), x1 = Math.floor((box[o + 2] + gap / 2 - ox) / cell);
@@ -146,6 +173,38 @@ export async function clusterPages(d: Drawing, g: Geometry, unitM: number, pause
       }
     }
   }
+}
+
+interface Listed { segs: Int32Array; n: number }
+
+// Each model-space segment counted for its item's cluster, or listed in it when `fill`.
+function listSegs(T: Int32Array, n: number, tops: number, get: (t: number) => Listed, fill: boolean) {
+  let lastTop = -1, lastC: Listed | null = null;
+  for (let i = 0; i < n; i++) {
+    const t = T[i];
+    if (t >= tops) continue;
+    if (t !== lastTop) { lastTop = t; lastC = get(t); }
+    if (fill) lastC!.segs[lastC!.n++] = i;
+    else lastC!.n++;
+  }
+}
+
+export async function clusterPages(d: Drawing, g: Geometry, unitM: number, pause?: () => Promise<void>): Promise<Page[]> {
+  const tops = d.entities.length;
+  const box = itemBoxes(g, tops);
+  const T = g.segTop;
+  // boxes closer than 2.5 m join: each box, grown by half the gap, marks the grid cells it covers. The grid starts at
+  // the drawing's real extent (most of its items), so far-away strays neither blow it up nor lose its precision; a
+  // box too far or too long for the grid stays a cluster of its own.
+  const gap = 2.5 / unitM;
+  const sets = new Sets(tops);
+  const cells = new Cells();
+  const [ox, oy] = realOrigin(box, tops);
+  const stray = new Uint8Array(tops);
+  for (let t = 0; t < tops; t += 0x1000) {
+    if (t) await pause?.();
+    markCells(box, t, Math.min(tops, t + 0x1000), ox, oy, gap, sets, cells, stray);
+  }
   await pause?.();
   interface C { root: number; segs: Int32Array; n: number; texts: number[]; roots: Set<number>; x0: number; y0: number; x1: number; y1: number }
   const byRoot = new Map<number, C>();
@@ -157,14 +216,7 @@ export async function clusterPages(d: Drawing, g: Geometry, unitM: number, pause
   };
   // the segments of one item come one after the other: each cluster's are counted, then listed
   for (let pass = 0; pass < 2; pass++) {
-    let lastTop = -1, lastC: C | null = null;
-    for (let i = 0; i < g.n; i++) {
-      const t = T[i];
-      if (t >= tops) continue;
-      if (t !== lastTop) { lastTop = t; lastC = get(t); }
-      if (pass) lastC!.segs[lastC!.n++] = i;
-      else lastC!.n++;
-    }
+    listSegs(T, g.n, tops, get, pass === 1);
     if (!pass) for (const c of byRoot.values()) { c.segs = new Int32Array(c.n); c.n = 0; }
   }
   g.texts.forEach((t, i) => t.top < tops && get(t.top).texts.push(i));
@@ -221,11 +273,10 @@ async function clusterPage(g: Geometry, c: Cluster, holds: (top: number) => bool
     let { x0, y0, x1, y1 } = c;
     let clip = false;
     if (c.segs.length > 200) {
-      const xs = new Float64Array(c.segs.length * 2), ys = new Float64Array(c.segs.length * 2);
-      c.segs.forEach((s, k) => { xs[2 * k] = g.segs[4 * s]; xs[2 * k + 1] = g.segs[4 * s + 2]; ys[2 * k] = g.segs[4 * s + 1]; ys[2 * k + 1] = g.segs[4 * s + 3]; });
-      const qx0 = select(xs, 0.003), qx1 = select(xs, 0.997);
+      const [xs, ys] = segEnds(g.segs, c.segs);
+      const qx0 = quantile(xs, 0.003), qx1 = quantile(xs, 0.997);
       await pause?.();
-      const qy0 = select(ys, 0.003), qy1 = select(ys, 0.997);
+      const qy0 = quantile(ys, 0.003), qy1 = quantile(ys, 0.997);
       await pause?.();
       const mx = (qx1 - qx0) * 0.02, my = (qy1 - qy0) * 0.02;
       const t = [qx0 - mx, qy0 - my, qx1 + mx, qy1 + my];

@@ -37,11 +37,17 @@ export interface Drawing {
 
 // Every group code of the file with where its value lies in the text: one entry per pair, no string per value.
 export class PairTable {
-  code = new Int32Array(1 << 14);
-  vs = new Int32Array(1 << 14);
-  ve = new Int32Array(1 << 14);
+  code: Int32Array;
+  vs: Int32Array;
+  ve: Int32Array;
   n = 0;
-  constructor(readonly text: string) {}
+  constructor(readonly text: string) {
+    // a pair takes about 12 characters of a drawing's text: room for all at once, more by doubling
+    const room = Math.max(1 << 14, Math.ceil(text.length / 12));
+    this.code = new Int32Array(room);
+    this.vs = new Int32Array(room);
+    this.ve = new Int32Array(room);
+  }
 
   push(code: number, vs: number, ve: number) {
     if (this.n === this.code.length) {
@@ -129,97 +135,118 @@ function newEnt(type: string, t: PairTable): Ent {
   return { type, layer: "0", color: 256, rgb: -1, handle: "", owner: "", paper: false, invisible: false, t, p0: t.n, p1: t.n };
 }
 
-export async function parseDxf(text: string, pause?: () => Promise<void>): Promise<Drawing> {
-  const d: Drawing = {
+// The pairs of the file read into entities, a slice at a time: the loop runs in plain methods, several times
+// faster than inside the async reader.
+class Reader {
+  d: Drawing = {
     insunits: null, layers: new Map(), layerByHandle: new Map(), arStyles: new Set(), blocks: new Map(), recordName: new Map(),
     dynSource: new Map(), entities: [], layouts: [],
   };
-  const p = new Pairs(text);
-  const pt = new PairTable(text);
-  let section = "";
-  let cur: Ent | null = null;
-  let block: Block | null = null;
-  let poly: Ent | null = null; // POLYLINE taking VERTEX entries, or INSERT taking ATTRIBs
-  let headerVar = "";
-  const objects: Ent[] = [];
-  const tableRecs: Ent[] = [];
+  readonly p: Pairs;
+  readonly pt: PairTable;
+  private section = "";
+  private cur: Ent | null = null;
+  private block: Block | null = null;
+  private poly: Ent | null = null; // POLYLINE taking VERTEX entries, or INSERT taking ATTRIBs
+  private headerVar = "";
+  readonly objects: Ent[] = [];
+  readonly tableRecs: Ent[] = [];
 
-  const close = () => {
-    if (!cur) return;
-    const e = cur;
-    cur = null;
-    e.p1 = pt.n;
+  constructor(text: string) {
+    this.p = new Pairs(text);
+    this.pt = new PairTable(text);
+  }
+
+  close() {
+    if (!this.cur) return;
+    const e = this.cur, section = this.section, d = this.d;
+    this.cur = null;
+    e.p1 = this.pt.n;
     if (section === "TABLES" || section === "OBJECTS") {
-      (section === "TABLES" ? tableRecs : objects).push(e);
+      (section === "TABLES" ? this.tableRecs : this.objects).push(e);
       return;
     }
     if (section !== "ENTITIES" && section !== "BLOCKS") return;
     if (e.type === "BLOCK") {
-      block = { name: str(e, 2), flags: num(e, 70), bx: num(e, 10), by: num(e, 20), ents: [], path: str(e, 1), record: e.owner };
+      this.block = { name: str(e, 2), flags: num(e, 70), bx: num(e, 10), by: num(e, 20), ents: [], path: str(e, 1), record: e.owner };
       return;
     }
     if (e.type === "ENDBLK") {
-      if (block) d.blocks.set(block.name, block);
-      block = null;
+      if (this.block) d.blocks.set(this.block.name, this.block);
+      this.block = null;
       return;
     }
     if (e.type === "SEQEND") {
-      poly = null;
+      this.poly = null;
       return;
     }
+    const poly = this.poly;
     if (poly && (e.type === "VERTEX" || e.type === "ATTRIB")) {
       if (e.type === "VERTEX") (poly.vertices ??= []).push(e);
       else (poly.attribs ??= []).push(e);
       return;
     }
-    poly = null;
-    if (e.type === "POLYLINE") poly = e;
-    else if (e.type === "INSERT" && num(e, 66) === 1) poly = e;
-    if (section === "BLOCKS") block?.ents.push(e);
+    this.poly = null;
+    if (e.type === "POLYLINE") this.poly = e;
+    else if (e.type === "INSERT" && num(e, 66) === 1) this.poly = e;
+    if (section === "BLOCKS") this.block?.ents.push(e);
     else d.entities.push(e);
-  };
-
-  let pairs = 0;
-  while (p.next()) {
-    if (pause && (++pairs & 0x3fff) === 0) await pause();
-    const code = p.code;
-    if (code === 0) {
-      close();
-      const v = p.value();
-      if (v === "SECTION") {
-        section = "";
-        continue;
-      }
-      if (v === "ENDSEC") {
-        section = "";
-        continue;
-      }
-      if (v === "EOF") break;
-      if (section && section !== "HEADER") cur = newEnt(v, pt);
-      continue;
-    }
-    if (!section) {
-      if (code === 2) section = SECTIONS.has(p.value()) ? p.value() : "OTHER";
-      continue;
-    }
-    if (section === "HEADER") {
-      if (code === 9) headerVar = p.value();
-      else if (headerVar === "$INSUNITS" && code === 70) d.insunits = Number(p.value());
-      continue;
-    }
-    if (!cur) continue;
-    pt.push(code, p.vs, p.ve);
-    switch (code) {
-      case 8: cur.layer = p.name(); break;
-      case 62: cur.color = pt.number(pt.n - 1) || 0; break;
-      case 420: cur.rgb = pt.number(pt.n - 1) & 0xffffff; break;
-      case 5: cur.handle = p.value(); break;
-      case 330: if (!cur.owner) cur.owner = p.value(); break;
-      case 67: cur.paper = p.is("1"); break;
-      case 60: cur.invisible = p.is("1"); break;
-    }
   }
-  close();
+
+  // Up to `count` pairs; false once the file has ended.
+  step(count: number): boolean {
+    const p = this.p, pt = this.pt, d = this.d;
+    for (let k = 0; k < count; k++) {
+      if (!p.next()) return false;
+      const code = p.code;
+      if (code === 0) {
+        this.close();
+        const v = p.value();
+        if (v === "SECTION") {
+          this.section = "";
+          continue;
+        }
+        if (v === "ENDSEC") {
+          this.section = "";
+          continue;
+        }
+        if (v === "EOF") return false;
+        if (this.section && this.section !== "HEADER") this.cur = newEnt(v, pt);
+        continue;
+      }
+      const section = this.section;
+      if (!section) {
+        if (code === 2) this.section = SECTIONS.has(p.value()) ? p.value() : "OTHER";
+        continue;
+      }
+      if (section === "HEADER") {
+        if (code === 9) this.headerVar = p.value();
+        else if (this.headerVar === "$INSUNITS" && code === 70) d.insunits = Number(p.value());
+        continue;
+      }
+      const cur = this.cur;
+      if (!cur) continue;
+      pt.push(code, p.vs, p.ve);
+      switch (code) {
+        case 8: cur.layer = p.name(); break;
+        case 62: cur.color = pt.number(pt.n - 1) || 0; break;
+        case 420: cur.rgb = pt.number(pt.n - 1) & 0xffffff; break;
+        case 5: cur.handle = p.value(); break;
+        case 330: if (!cur.owner) cur.owner = p.value(); break;
+        case 67: cur.paper = p.is("1"); break;
+        case 60: cur.invisible = p.is("1"); break;
+      }
+    }
+    return true;
+  }
+}
+
+export async function parseDxf(text: string, pause?: () => Promise<void>): Promise<Drawing> {
+  const r = new Reader(text);
+  // a pause every 16,384 pairs
+  while (r.step(0x4000)) await pause?.();
+  r.close();
+  const { d, pt, tableRecs, objects } = r;
 
   for (const r of tableRecs) {
     if (r.type === "LAYER") {

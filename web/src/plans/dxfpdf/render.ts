@@ -3,13 +3,14 @@
 import fontkit from "@pdf-lib/fontkit";
 import { PDFDict, PDFDocument, PDFHexString, PDFName, type PDFFont } from "pdf-lib";
 import { paperRgb } from "./colors";
-import { Geometry } from "./geometry";
+import { Geometry, type TextItem } from "./geometry";
 import { parseDxf } from "./parse";
 import { randomName, visualRuns } from "./text";
 import { clusterPages, type Group, type Page } from "./pages";
 import { layoutPages } from "./layouts";
 import { reverseArabicLigatures, unwrapWoff } from "./font";
-import { Content, deflate } from "./content";
+import { Content } from "./content";
+import { deflate } from "./deflate";
 import { BLOCKS_PREFIX, UNIT_FIX_KEY } from "./keys";
 
 export { BLOCKS_PREFIX, UNIT_FIX_KEY };
@@ -128,7 +129,7 @@ export async function dxfToPdf(text: string, fontBytes?: Uint8Array | ArrayBuffe
 
   // one optional-content group per drawn layer, in name order
   const used = new Set<number>();
-  for (const p of pages) for (const gr of p.groups) for (const i of gr.segs) used.add(g.segLayer[i]);
+  for (const p of pages) for (const gr of p.groups) layersOf(gr.segs, g.segLayer, used);
   for (const p of pages) for (const gr of p.groups) for (const t of gr.texts) used.add(g.texts[t].layer);
   for (const p of pages) for (const gr of p.groups) for (const h of gr.fills ?? []) used.add(g.hatches[h].layer);
   const layerOrder = [...used].sort((a, b) => (g.layerNames[a] < g.layerNames[b] ? -1 : g.layerNames[a] > g.layerNames[b] ? 1 : 0));
@@ -156,7 +157,7 @@ export async function dxfToPdf(text: string, fontBytes?: Uint8Array | ArrayBuffe
     for (const li of layerOrder) props.set(PDFName.of(ocName(li)), ocg.get(li)!);
     page.node.Resources()!.set(PDFName.of("Properties"), props);
 
-    // the content goes out in chunks of about a megabyte, each compressed apart while the next is written
+    // the content goes out in chunks, each compressed apart while the next is written
     const out = new Content();
     out.line("0.35 w 1 J 1 j");
     const chunks: Promise<Uint8Array>[] = [];
@@ -167,7 +168,7 @@ export async function dxfToPdf(text: string, fontBytes?: Uint8Array | ArrayBuffe
     };
     for (const gr of p.groups) await lineWork(out, g, gr, layerOrder, flush);
     if (font) {
-      const key = page.node.newFontDictionary(font.name, font.ref).asString().slice(1);
+      const key = page.node.newFontDictionary("F", font.ref).asString().slice(1); // a short name: it is written before every text size
       for (const gr of p.groups) texts += await drawTexts(out, key, font, shaped, laid, g, gr, p.height, flush);
     }
     await flush();
@@ -207,7 +208,9 @@ export async function dxfToPdf(text: string, fontBytes?: Uint8Array | ArrayBuffe
   };
 }
 
-const CHUNK = 1 << 20;
+// Content streams of 128 KB: the last of a page's is compressed soon after it is written, where a megabyte left
+// the page waiting on it (the PDF grows by about 0.3 %).
+const CHUNK = 1 << 17;
 
 // A text as a PDF hex string holds it: UTF-16 code units after a byte-order mark, four upper-case digits each.
 export function utf16Hex(s: string): string {
@@ -242,28 +245,12 @@ async function lineWork(out: Content, g: Geometry, gr: Group, layerOrder: number
   }
   // runs: one per layer and colour, in layer order and then in order of first appearance
   const segs = gr.segs;
-  const runOf = new Map<number, number>();
-  const runKey: number[] = [];
-  const runCount: number[] = [];
-  const at = new Int32Array(segs.length);
-  const SL = g.segLayer, SR = g.segRgb;
-  let lastKey = -1, lastRun = -1; // neighbours mostly share their layer and colour
-  for (let q = 0; q < segs.length; q++) {
-    const i = segs[q];
-    const key = SL[i] * 16_777_216 + SR[i];
-    let r = key === lastKey ? lastRun : runOf.get(key);
-    lastKey = key;
-    if (r === undefined) {
-      r = runKey.length;
-      runOf.set(key, r);
-      runKey.push(key);
-      runCount.push(0);
-    }
-    lastRun = r;
-    at[q] = r;
-    runCount[r]++;
-    if ((q & 0xffff) === 0xffff) await flush(true);
+  const runs = new Runs(segs.length);
+  for (let q = 0; q < segs.length; q += 0x10000) {
+    if (q) await flush(true);
+    runs.add(segs, g.segLayer, g.segRgb, q, Math.min(segs.length, q + 0x10000));
   }
+  const { runKey, runCount, at } = runs;
   const rank = new Map<number, number>();
   layerOrder.forEach((li, k) => rank.set(li, k));
   const order = runKey.map((_, r) => r).sort((x, y) => (rank.get(Math.floor(runKey[x] / 16_777_216)) ?? 0) - (rank.get(Math.floor(runKey[y] / 16_777_216)) ?? 0) || x - y);
@@ -272,9 +259,9 @@ async function lineWork(out: Content, g: Geometry, gr: Group, layerOrder: number
   const slot = new Int32Array(runKey.length);
   order.forEach((r, k) => (slot[r] = start[k]));
   const sorted = new Int32Array(segs.length);
-  for (let q = 0; q < segs.length; q++) {
-    sorted[slot[at[q]]++] = segs[q];
-    if ((q & 0x3ffff) === 0x3ffff) await flush(true);
+  for (let q = 0; q < segs.length; q += 0x40000) {
+    if (q) await flush(true);
+    place(sorted, slot, at, segs, q, Math.min(segs.length, q + 0x40000));
   }
 
   let open = -1;
@@ -287,20 +274,76 @@ async function lineWork(out: Content, g: Geometry, gr: Group, layerOrder: number
       open = li;
     }
     rgbOp(out, paperRgb(key - li * 16_777_216, false), "RG");
-    const S = g.segs;
-    for (let q = start[k], n = 0; q < start[k + 1]; q++, n++) {
-      const o = sorted[q] * 4;
-      const x1 = S[o], y1 = S[o + 1], x2 = S[o + 2], y2 = S[o + 3];
-      out.seg(a * x1 + c * y1 + e, b * x1 + dd * y1 + f, a * x2 + c * y2 + e, b * x2 + dd * y2 + f);
-      if (n % 5000 === 4999) {
-        out.stroke();
-        await flush(true);
-      }
+    for (let q = start[k]; q < start[k + 1]; q += 5000) {
+      if (q > start[k]) await flush(true);
+      writeSegs(out, g.segs, sorted, q, Math.min(q + 5000, start[k + 1]), gr.m);
+      out.stroke();
     }
-    out.stroke();
   }
   if (open >= 0) out.line("EMC");
-  if (gr.clip) out.line("Q");
+  if (gr.clip) {
+    out.line("Q");
+    out.textSize = NaN; // a size set inside would be undone
+  }
+}
+
+// The layers of the listed segments added to `used`; a plain function, as the loop runs slower in the async writer.
+function layersOf(segs: Int32Array | number[], SL: Int32Array, used: Set<number>) {
+  let last = -1; // neighbouring segments mostly share their layer
+  for (let q = 0; q < segs.length; q++) {
+    const li = SL[segs[q]];
+    if (li !== last) used.add((last = li));
+  }
+}
+
+// The run of each segment of a view, one run per layer and colour in order of first appearance.
+class Runs {
+  runKey: number[] = [];
+  runCount: number[] = [];
+  at: Int32Array;
+  private runOf = new Map<number, number>();
+  private lastKey = -1; // neighbours mostly share their layer and colour
+  private lastRun = -1;
+  constructor(n: number) {
+    this.at = new Int32Array(n);
+  }
+
+  add(segs: Int32Array | number[], SL: Int32Array, SR: Int32Array, q0: number, q1: number) {
+    const { runOf, runKey, runCount, at } = this;
+    let lastKey = this.lastKey, lastRun = this.lastRun;
+    for (let q = q0; q < q1; q++) {
+      const i = segs[q];
+      const key = SL[i] * 16_777_216 + SR[i];
+      let r = key === lastKey ? lastRun : runOf.get(key);
+      lastKey = key;
+      if (r === undefined) {
+        r = runKey.length;
+        runOf.set(key, r);
+        runKey.push(key);
+        runCount.push(0);
+      }
+      lastRun = r;
+      at[q] = r;
+      runCount[r]++;
+    }
+    this.lastKey = lastKey;
+    this.lastRun = lastRun;
+  }
+}
+
+function place(sorted: Int32Array, slot: Int32Array, at: Int32Array, segs: Int32Array | number[], q0: number, q1: number) {
+  for (let q = q0; q < q1; q++) sorted[slot[at[q]]++] = segs[q];
+}
+
+// Segments listed from q0 to q1 through the view's matrix, as one stroked path; a plain function, as the loop
+// runs slower inside the async writer.
+function writeSegs(out: Content, S: Float64Array, list: Int32Array, q0: number, q1: number, m: number[]) {
+  const [a, b, c, d, e, f] = m;
+  for (let q = q0; q < q1; q++) {
+    const o = list[q] * 4;
+    const x1 = S[o], y1 = S[o + 1], x2 = S[o + 2], y2 = S[o + 3];
+    out.seg(a * x1 + c * y1 + e, b * x1 + d * y1 + f, a * x2 + c * y2 + e, b * x2 + d * y2 + f);
+  }
 }
 
 // A run of text as the font writes it: its glyph codes (null when the font lacks a glyph of it) and its width at
@@ -311,13 +354,28 @@ function shape(font: PDFFont, glyphs: Set<number>, cache: Map<string, Shaped | n
   let v = cache.get(s);
   if (v !== undefined) return v;
   try {
-    const width = font.widthOfTextAtSize(s, 1);
-    v = { hex: [...s].every((ch) => ch === " " || glyphs.has(ch.codePointAt(0)!)) ? font.encodeText(s).toString() : null, width };
+    const hex = [...s].every((ch) => ch === " " || glyphs.has(ch.codePointAt(0)!)) ? font.encodeText(s).toString() : null;
+    v = { hex, width: (hex !== null ? widthOfCodes(font, hex) : null) ?? font.widthOfTextAtSize(s, 1) };
   } catch {
     v = null; // a text the font cannot shape
   }
   cache.set(s, v);
   return v;
+}
+
+// The width at size 1 of the glyphs a run was encoded to, summed as the font's own measure sums them; laying the
+// run out again only to measure it costs as much as the encoding did. Null where the font keeps no such glyphs.
+function widthOfCodes(font: PDFFont, hex: string): number | null {
+  const em = (font as unknown as { embedder?: { glyphs?: ({ advanceWidth: number } | undefined)[]; scale?: number } }).embedder;
+  const list = em?.glyphs, scale = em?.scale;
+  if (!Array.isArray(list) || typeof scale !== "number") return null;
+  let total = 0;
+  for (let k = 1; k + 4 < hex.length; k += 4) {
+    const glyph = list[parseInt(hex.substr(k, 4), 16) - 1];
+    if (!glyph) return null;
+    total += glyph.advanceWidth * scale;
+  }
+  return total * (1 / 1000);
 }
 
 // A run shaped word by word: neither joining nor ligatures cross a space, and the words of a drawing repeat far
@@ -353,15 +411,20 @@ async function drawTexts(out: Content, fontKey: string, font: PDFFont, cache: Ma
   const k = Math.sqrt(Math.abs(a * d - b * c));
   let drawn = 0;
   const glyphs = new Set(font.getCharacterSet());
-  const show = (run: { hex: string }, x: number, y: number, size: number, cs: number, sn: number) => {
-    out.raw(`BT /${fontKey} `).num(size).raw("Tf ").num(cs).num(sn).num(-sn).num(cs).num(x).num(y).raw("Tm ").raw(run.hex).line(" Tj ET");
+  // the font and size stay set from one text object to the next (nothing restores the state in between), so
+  // they are written only when the size changes
+  const show = (hex: string, x: number, y: number, size: number, cs: number, sn: number) => {
+    out.raw("BT ");
+    if (size !== out.textSize) {
+      out.raw(`/${fontKey} `).num(size).raw("Tf ");
+      out.textSize = size;
+    }
+    out.num(cs).num(sn).num(-sn).num(cs).num(x).num(y).raw("Tm ").raw(hex).line(" Tj ET");
   };
-  out.line("0.1 0.1 0.35 rg");
-  for (let q = 0; q < p.texts.length; q++) {
-    if (q % 50 === 49) await flush(true);
-    const t = g.texts[p.texts[q]];
+  // one text; in a function of its own, as the body of the async loop runs slower
+  const one = (t: TextItem) => {
     const size = (t.h * k) / 0.72;
-    if (size < 0.25) continue;
+    if (size < 0.25) return;
     const ang = (t.rot * Math.PI) / 180;
     const dirx = a * Math.cos(ang) + c * Math.sin(ang), diry = b * Math.cos(ang) + d * Math.sin(ang);
     const rot = Math.atan2(diry, dirx);
@@ -393,18 +456,23 @@ async function drawTexts(out: Content, fontKey: string, font: PDFFont, cache: Ma
             out.line(`/OC /${ocName(t.layer)} BDC`);
             opened = true;
           }
-          show({ hex: run.hex }, x0 + dx * cs - dy * sn, y0 + dx * sn + dy * cs, size, cs, sn);
+          show(run.hex, x0 + dx * cs - dy * sn, y0 + dx * sn + dy * cs, size, cs, sn);
         }
         dx += run.width * size; // a run without glyphs keeps its place
       }
     }
-    if (!opened) continue;
+    if (!opened) return;
     out.line("EMC");
     drawn++;
+  };
+  out.line("0.1 0.1 0.35 rg");
+  for (let q = 0; q < p.texts.length; q++) {
+    if (q % 50 === 49) await flush(true);
+    one(g.texts[p.texts[q]]);
   }
   if (p.label) {
     const run = shape(font, glyphs, cache, p.label);
-    if (run?.hex) show({ hex: run.hex }, 18, pageHeight - 14, 9, 1, 0);
+    if (run?.hex) show(run.hex, 18, pageHeight - 14, 9, 1, 0);
   }
   return drawn;
 }

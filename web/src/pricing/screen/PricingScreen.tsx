@@ -18,7 +18,7 @@ import { changeProject, findProject, stored, useCompanyDb } from "../boqStore";
 import { needsHandOver, stageSteps, type StepId } from "../boqStage";
 import * as store from "../../data/actions";
 import { current } from "../../data/store";
-import { SAVE_PROJECT_EVENT, shellHooks } from "../../shell/pages";
+import { listenPrint, SAVE_PROJECT_EVENT, shellHooks } from "../../shell/pages";
 import { DesignPicker, PriceColumnsDialog, ProjectInfoDialog } from "./ScreenDialogs";
 import { newPricingLine } from "./lines";
 import { SampleTour } from "./SampleTour";
@@ -148,13 +148,11 @@ export function PricingScreen(props: PricingScreenProps) {
   // "brs-print" prints the current document: on this view, the quotation through the issue flow.
   const onStepRef = useRef(props.onStep);
   onStepRef.current = props.onStep;
-  useEffect(() => {
-    const onPrint = () => {
-      if (findProject(current() as unknown as CompanyDb, id)?.lines.length) void issueFromStore(id, "print", (s) => onStepRef.current(s), t);
-    };
-    window.addEventListener("brs-print", onPrint);
-    return () => window.removeEventListener("brs-print", onPrint);
-  }, [id, t]);
+  useEffect(() => listenPrint(() => {
+    if (!findProject(current() as unknown as CompanyDb, id)?.lines.length) return false;
+    void issueFromStore(id, "print", (s) => onStepRef.current(s), t);
+    return true;
+  }), [id, t]);
 
   const runMatch = async (targets: Line[]) => {
     const p = findProject(current() as unknown as CompanyDb, id);

@@ -11,6 +11,7 @@ import { stageSteps, type StepId } from "../../pricing/boqStage";
 import { Dialog } from "../../pricing/Dialog";
 import { tr, type Translate } from "../../pricing/external";
 import { ask } from "../../shell/dialogs";
+import { listenPrint } from "../../shell/pages";
 import { buildQuoteDocument } from "../document";
 import { displayedNumber } from "../number";
 import { exportMaterials, quoteLanguage } from "../exports";
@@ -187,6 +188,9 @@ export function QuotePanel({ projectId, onStep, t = tr }: QuotePanelProps) {
     if (!project || !project.lines.length) return "";
     return buildQuoteDocument(db, project, { lang, number: displayedNumber(project), date: typeof project.quoteDate === "string" ? project.quoteDate : undefined }).html;
   }, [db, project, lang]);
+  // Ctrl+P prints the quotation as its print button does; without lines there is nothing to print.
+  const printNow = useRef<() => boolean>(() => false);
+  useEffect(() => listenPrint(() => printNow.current()), []);
   if (!project) return <p className="error">{t("المشروع غير موجود.")}</p>;
 
   const totals = projectTotals(project, db.settings);
@@ -205,6 +209,12 @@ export function QuotePanel({ projectId, onStep, t = tr }: QuotePanelProps) {
     } finally {
       setBusy(false);
     }
+  };
+
+  printNow.current = () => {
+    if (!project.lines.length) return false;
+    if (!busy) void issue("print");
+    return true;
   };
 
   return (
