@@ -228,7 +228,9 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
   const showOnFit = useRef<View | null>(null);
   useEffect(() => {
     if (!sized) return;
-    setView(showOnFit.current ?? fit(sheet.width, sheet.height, size.w, size.h, rot));
+    // The canvas's latest size: a resize seen between the render and this effect is not yet in `size`.
+    const now = sizeNow.current;
+    setView(showOnFit.current ?? fit(sheet.width, sheet.height, now.w, now.h, rot));
     showOnFit.current = null;
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [page, rot, sized, sheet.width, sheet.height]);
@@ -249,9 +251,10 @@ export function Workspace({ drawing, session, shownName, previous, startCompare,
       zoomedOnce.current.add(key);
       const area = mainDrawingArea(segs, sheet.width, sheet.height);
       if (!area) return;
-      const f = fit(sheet.width, sheet.height, size.w, size.h, rot);
-      const v = drawingAreaView(area, rot, size.w, size.h, f.zoom);
-      if (v) setView((now) => (sameView(now, f) ? v : now));
+      const now = sizeNow.current;
+      const f = fit(sheet.width, sheet.height, now.w, now.h, rot);
+      const v = drawingAreaView(area, rot, now.w, now.h, f.zoom);
+      if (v) setView((shown) => (sameView(shown, f) ? v : shown));
     }, () => undefined);
     return () => { live = false; };
     // eslint-disable-next-line react-hooks/exhaustive-deps
