@@ -68,6 +68,26 @@ json input_value(const json& inputs, const std::string& name) {
     return out;
 }
 
+// The program's assets, and a wasm input at "/bench-input/<name>" (web-ifc's, which the page may fetch only
+// from its own origin).
+void serve_app(WebKitURISchemeRequest* request, gpointer data) {
+    auto* b = static_cast<Bench*>(data);
+    const std::string path = webkit_uri_scheme_request_get_path(request);
+    const std::string prefix = "/bench-input/";
+    if (path.rfind(prefix, 0) == 0 && path.size() > 5 && path.compare(path.size() - 5, 5, ".wasm") == 0) {
+        const std::string name = path.substr(prefix.size());
+        std::string bytes = b->inputs.contains(name) ? read_text(b->inputs[name].value("file", std::string())) : "";
+        auto* copy = new std::string(std::move(bytes));
+        GInputStream* stream = g_memory_input_stream_new_from_data(copy->data(), static_cast<gssize>(copy->size()),
+                                                                    [](gpointer) {});
+        g_object_set_data_full(G_OBJECT(stream), "bytes", copy, [](gpointer p) { delete static_cast<std::string*>(p); });
+        webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(copy->size()), "application/wasm");
+        g_object_unref(stream);
+        return;
+    }
+    serve_asset(request);
+}
+
 void serve_ipc(WebKitURISchemeRequest* request, gpointer data) { static_cast<Bench*>(data)->channel->serve_scheme(request); }
 
 gboolean on_bench_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer p) {
@@ -164,8 +184,7 @@ int main(int argc, char** argv) {
     WebKitWebContext* context = make_web_context(home / "webview", home / "cache");
     auto* host = new GtkHost(context);
     b.channel = new IpcChannel(new_invoke_key(), app_origin, table, states, *host);
-    webkit_web_context_register_uri_scheme(context, app_scheme, [](WebKitURISchemeRequest* r, gpointer) { serve_asset(r); },
-                                           nullptr, nullptr);
+    webkit_web_context_register_uri_scheme(context, app_scheme, serve_app, &b, nullptr);
     webkit_web_context_register_uri_scheme(context, ipc_scheme, serve_ipc, &b, nullptr);
     auto* window = new AppWindow(context, *b.channel, WindowOptions{home / ".window-state.json", start_url});
     host->set_window(window);

@@ -45,4 +45,5 @@ const inputs = {
   middle: { list: Array.from({ length: 5 }, (_, i) => kinds(1200, i + 1)) },
   font: { file: path.join(root, "node_modules", "@fontsource", "noto-sans-arabic", "files", "noto-sans-arabic-latin-400-normal.woff"), binary: true },
 };
+inputs["web-ifc.wasm"] = { file: path.join(root, "node_modules", "web-ifc", "web-ifc.wasm"), binary: true };
 writeFileSync(path.join(bench, "out", "inputs.json"), JSON.stringify(inputs, null, 1));

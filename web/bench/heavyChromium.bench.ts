@@ -43,6 +43,12 @@ function serve(dist: string, inputs: Record<string, Input>) {
       res.writeHead(200, { "content-type": "text/html" }).end("<!doctype html><title>bench</title>");
       return;
     }
+    if (url.startsWith("/bench-input/") && url.endsWith(".wasm")) {
+      const i = inputs[decodeURIComponent(url.slice("/bench-input/".length))];
+      if (!i?.file) res.writeHead(404).end();
+      else res.writeHead(200, { "content-type": "application/wasm" }).end(readFileSync(i.file));
+      return;
+    }
     if (url.startsWith("/bench-input/")) {
       const text = inputText(inputs, decodeURIComponent(url.slice("/bench-input/".length)));
       if (text === null) res.writeHead(404).end();

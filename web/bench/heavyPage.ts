@@ -14,6 +14,17 @@ import { forgetDxfModel, parseDxf as readerModel } from "../src/plans/cad/dxfMod
 import { dxf } from "../src/plans/cad/dxf";
 import { dxfToPdf } from "../src/plans/dxfpdf/render";
 import { hostileDxf } from "../src/plans/testing/hostileDrawings";
+import ExcelJS from "exceljs";
+import { autoRead } from "../src/boq/columns";
+import { readSpreadsheet } from "../src/boq/spreadsheet";
+import { ifc } from "../src/plans/cad/ifc";
+import { configurePdfAssets, openPdf } from "../src/plans/pdf/document";
+import { extractVectors } from "../src/plans/vectors/extract";
+import { pageVectors } from "../src/plans/vectors/page";
+import { a1Sheet } from "./a1Sheet";
+import { bigWorkbook } from "./boqWorkbook";
+import { makeBenchIfc } from "./makeBenchIfc";
+import { webIfc, webIfcSpaceAreas } from "./webIfcPeer";
 
 // What the host hands in: a named input's text (binary ones as base64), and the program's asset addresses.
 export interface Host {
@@ -32,6 +43,9 @@ export interface HeavyFigures {
   engine: string;
   dxfPdf?: DxfPdfFigures;
   dxf?: { warmup: { ours: number; peer: number }; files: ReaderFigures[] };
+  vectors?: { segments: number; extract: number; ops: number; block: number };
+  ifc?: { mb: number; ours: number; peer: number; oursWarm: number; peerWarm: number; spaces: number; peerSpaces: number };
+  boq?: { mb: number; ours: number; bare: number; rows: number; columnsFound: boolean };
   errors: Record<string, string>;
   // the workers the page started, by name
   workers: string[];
@@ -40,6 +54,7 @@ export interface HeavyFigures {
   ok: boolean;
 }
 
+const median = (xs: number[]) => [...xs].sort((a, b) => a - b)[xs.length >> 1]!;
 const bytesOf = (b64: string) => Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
 
 // The longest gap between ticks of a zero-delay timer while `work` runs: how long the page could not answer.
@@ -124,6 +139,102 @@ async function dxfPart(host: Host): Promise<NonNullable<HeavyFigures["dxf"]>> {
   return { warmup, files };
 }
 
+async function medianOf(runs: number, f: () => Promise<number>): Promise<number> {
+  const xs: number[] = [];
+  for (let i = 0; i < runs; i++) {
+    await breathe();
+    xs.push(await f());
+  }
+  return median(xs);
+}
+
+// Vector extraction against PDF.js's own getOperatorList, each on a fresh document (the program's PDF.js worker
+// parses in both), and the longest stretch of the extraction walk without an event-loop turn.
+async function vectorsPart(host: Host): Promise<NonNullable<HeavyFigures["vectors"]>> {
+  const base = new URL("./", location.href);
+  configurePdfAssets({ workerSrc: new URL(host.assets["pdf.worker"]!, base).href, cMapUrl: new URL("pdfjs/cmaps/", base).href,
+    standardFontDataUrl: new URL("pdfjs/standard_fonts/", base).href });
+  const bytes = await a1Sheet(500_000);
+  const ops = await medianOf(3, async () => {
+    const doc = await openPdf(bytes);
+    const page = await doc.getPage(1);
+    const t0 = performance.now();
+    await page.getOperatorList({ intent: "print" });
+    const t = performance.now() - t0;
+    await doc.destroy();
+    return t;
+  });
+  let segments = 0;
+  const extract = await medianOf(3, async () => {
+    const doc = await openPdf(bytes);
+    const t0 = performance.now();
+    segments = (await pageVectors(doc, 1)).segments.length;
+    const t = performance.now() - t0;
+    await doc.destroy();
+    return t;
+  });
+  const doc = await openPdf(bytes);
+  const page = await doc.getPage(1);
+  const list = await page.getOperatorList({ intent: "print" });
+  const view = page.getViewport({ scale: 1 });
+  await breathe();
+  const { hold } = await longestHold(() => extractVectors(list, view.transform, view.width, view.height));
+  await doc.destroy();
+  return { segments, extract, ops, block: hold };
+}
+
+// The IFC reader against web-ifc's model and areas. The host serves web-ifc's wasm at the page's own origin
+// ("/bench-input/web-ifc.wasm"): the program's page may fetch from nowhere else, blob addresses included.
+async function ifcPart(): Promise<NonNullable<HeavyFigures["ifc"]>> {
+  const wasm = new URL("/bench-input/web-ifc.wasm", location.href).href;
+  await webIfc(() => wasm, true);
+  const text = makeBenchIfc(4000, 6);
+  const bytes = new TextEncoder().encode(text);
+  const o: number[] = [], p: number[] = [], ow: number[] = [], pw: number[] = [];
+  let spaces = 0, peerSpaces = 0;
+  for (let i = 0; i < 3; i++) {
+    await breathe();
+    let t0 = performance.now();
+    spaces = ifc(text).roomsCount;
+    o.push(performance.now() - t0);
+    t0 = performance.now();
+    ifc(text);
+    ow.push(performance.now() - t0);
+    await breathe();
+    t0 = performance.now();
+    peerSpaces = (await webIfcSpaceAreas(bytes)).areas.size;
+    p.push(performance.now() - t0);
+    t0 = performance.now();
+    await webIfcSpaceAreas(bytes);
+    pw.push(performance.now() - t0);
+  }
+  return { mb: bytes.length / 1e6, ours: Math.min(...o), peer: Math.min(...p), oursWarm: Math.min(...ow), peerWarm: Math.min(...pw), spaces, peerSpaces };
+}
+
+// The bill reader (readSpreadsheet + autoRead) against ExcelJS loading the same 20,000 x 40 XLSX bare.
+async function boqPart(): Promise<NonNullable<HeavyFigures["boq"]>> {
+  const bytes = await bigWorkbook(20_000, 40);
+  await new ExcelJS.Workbook().xlsx.load(bytes.slice().buffer);
+  await readSpreadsheet({ name: "b.xlsx", bytes });
+  const bare: number[] = [], ours: number[] = [];
+  let rows = 0, columnsFound = false;
+  for (let i = 0; i < 3; i++) {
+    await breathe();
+    let t0 = performance.now();
+    await new ExcelJS.Workbook().xlsx.load(bytes.slice().buffer);
+    bare.push(performance.now() - t0);
+    await breathe();
+    t0 = performance.now();
+    const sheets = await readSpreadsheet({ name: "b.xlsx", bytes });
+    const guess = autoRead(sheets[0]!.rows);
+    ours.push(performance.now() - t0);
+    rows = sheets[0]!.rows.length;
+    const c = guess.cols as Record<string, number | undefined>;
+    columnsFound = c.name === 1 && c.unit === 2 && c.qty === 3 && c.price === 4 && c.total === 5;
+  }
+  return { mb: bytes.length / 1e6, ours: median(ours), bare: median(bare), rows, columnsFound };
+}
+
 // The program starts its workers from its own built assets; this script's copies of their addresses are mapped
 // to those ("deflate.worker-<hash>.js" to the program's deflate worker), so the program's worker scripts run.
 const started: string[] = [];
@@ -155,6 +266,9 @@ export async function run(host: Host): Promise<HeavyFigures> {
   };
   await part("dxfPdf", () => dxfPdfPart(host));
   await part("dxf", () => dxfPart(host));
+  await part("vectors", () => vectorsPart(host));
+  await part("ifc", () => ifcPart());
+  await part("boq", () => boqPart());
   const v = verdicts(out, host.engine, host.only);
   out.goals = v.lines;
   out.ok = v.ok;
@@ -194,5 +308,24 @@ export function verdicts(f: HeavyFigures, engine: string, only?: string[]): { li
         `throughput ${speed.toFixed(2)}x dxf-parser (goal at least 3x; ${r.warmFirst ? "first" : "second"} reading ${((r.warmFirst ? r.peer : r.peerWarm) / (r.warmFirst ? r.ours : r.oursWarm)).toFixed(2)}x)`, speed >= 3);
     }
   } else if (want("dxf") && !f.errors.dxf) goal("DXF reader did not report", false);
+  const v = f.vectors;
+  if (v) {
+    const ratio = v.extract / v.ops;
+    goal(`vector extraction of ${v.segments} segments ${v.extract.toFixed(0)} ms against getOperatorList ${v.ops.toFixed(0)} ms: ${ratio.toFixed(2)}x (goal at most 1.5x)`,
+      ratio <= 1.5 && v.segments === 500_000);
+    goal(`longest block of the extraction walk ${f1(v.block)} ms (goal at most 60 ms)`, v.block <= 60);
+  } else if (want("vectors") && !f.errors.vectors) goal("vector extraction did not report", false);
+  const i = f.ifc;
+  if (i) {
+    const r = i.ours / i.peer;
+    goal(`IFC model of ${f1(i.mb)} MB: ours ${i.ours.toFixed(0)} ms (${i.spaces} spaces), web-ifc ${i.peer.toFixed(0)} ms (${i.peerSpaces} areas): ` +
+      `${r.toFixed(2)}x web-ifc's time (goal at most 0.5x; second reading ${(i.oursWarm / i.peerWarm).toFixed(2)}x)`, r <= 0.5);
+  } else if (want("ifc") && !f.errors.ifc) goal("IFC reader did not report", false);
+  const b = f.boq;
+  if (b) {
+    const r = b.ours / b.bare;
+    goal(`bill of 20,000 x 40 (${f1(b.mb)} MB): readSpreadsheet + autoRead ${b.ours.toFixed(0)} ms against ExcelJS load ${b.bare.toFixed(0)} ms: ` +
+      `${r.toFixed(2)}x (goal at most 1.3x)`, r <= 1.3 && b.rows === 20_001 && b.columnsFound);
+  } else if (want("boq") && !f.errors.boq) goal("bill reader did not report", false);
   return { lines, ok };
 }
