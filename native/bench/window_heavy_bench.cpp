@@ -3,7 +3,8 @@
 // own page, with the program's workers from its assets, on the Node benchmarks' inputs listed in
 // web/bench/out/inputs.json (handed to the page through the bench handler). The page prints one line per goal,
 // with the Node benchmarks' goals: DXF to PDF at most 5x the reader pass, the page thread held at most 120 ms;
-// the DXF reader at least 3x dxf-parser's throughput. The figures are also written to heavy-window.json beside this
+// the DXF reader at least 3x dxf-parser's throughput; vector extraction at most 1.5x getOperatorList, no block
+// over 60 ms; the IFC reader at most 0.5x web-ifc's time; the bill reader at most 1.3x ExcelJS. The figures are also written to heavy-window.json beside this
 // program for the Chromium side to print them next to its own. BRS_HEAVY_ONLY=part,part runs only those parts.
 // Without a display it runs itself again under xvfb-run.
 #include <unistd.h>

@@ -1,8 +1,10 @@
 // The page's heavy work in Chromium beside the same in the real window: the script of bench/heavyPage.ts run on a
 // page of the built program served over loopback, with the program's workers, on the Node benchmarks' inputs
 // (bench/out/inputs.json). The real window's figures come from native/bench/window_heavy_bench (run before this by
-// `make bench`), read from its heavy-window.json. Goals in both: DXF to PDF at most 5x the reader pass with the
-// page thread held at most 120 ms; the DXF reader at least 3x dxf-parser's throughput.
+// `make bench`), read from its heavy-window.json. Goals in both, the Node benchmarks' own: DXF to PDF at most 5x
+// the reader pass with the page thread held at most 120 ms; the DXF reader at least 3x dxf-parser's throughput;
+// vector extraction at most 1.5x getOperatorList with no block over 60 ms; the IFC reader at most 0.5x web-ifc's
+// time; the bill reader at most 1.3x ExcelJS loading the bill bare.
 import { existsSync, readdirSync, readFileSync, statSync } from "node:fs";
 import { createServer } from "node:http";
 import type { AddressInfo } from "node:net";
@@ -105,6 +107,9 @@ it("the page's heavy work in Chromium beside the real window", async () => {
         const c = chrome.dxf?.files.find((x) => x.name === r.name);
         if (c) side.push(`DXF ${r.name} ours ${(r.ours / c.ours).toFixed(2)}x, dxf-parser ${(r.peer / c.peer).toFixed(2)}x`);
       }
+      if (real.vectors && chrome.vectors) side.push(`vector extraction ${(real.vectors.extract / chrome.vectors.extract).toFixed(2)}x, getOperatorList ${(real.vectors.ops / chrome.vectors.ops).toFixed(2)}x`);
+      if (real.ifc && chrome.ifc) side.push(`IFC ours ${(real.ifc.ours / chrome.ifc.ours).toFixed(2)}x, web-ifc ${(real.ifc.peer / chrome.ifc.peer).toFixed(2)}x`);
+      if (real.boq && chrome.boq) side.push(`bill reader ${(real.boq.ours / chrome.boq.ours).toFixed(2)}x, ExcelJS ${(real.boq.bare / chrome.boq.bare).toFixed(2)}x`);
       console.log(`  WebKitGTK against Chromium (time): ${side.join("; ") || "nothing to set side by side"}`);
     } else console.log("  the real window's figures are not there: run native/bench/window_heavy_bench first (make bench does)");
     expect(chrome.ok && okWindow).toBe(true);
