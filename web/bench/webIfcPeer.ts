@@ -4,10 +4,12 @@ import * as WebIFC from "web-ifc";
 import { spaceAreaRank } from "../src/plans/cad/ifc";
 
 let api: WebIFC.IfcAPI | null = null;
-export async function webIfc(): Promise<WebIFC.IfcAPI> {
+// In a browser's page the wasm file's address comes from `locate`, and one thread is asked for (the page is not
+// cross-origin isolated in either engine).
+export async function webIfc(locate?: WebIFC.LocateFileHandlerFn, singleThread?: boolean): Promise<WebIFC.IfcAPI> {
   if (api) return api;
   api = new WebIFC.IfcAPI();
-  await api.Init();
+  await api.Init(locate, singleThread);
   api.SetLogLevel(WebIFC.LogLevel.LOG_LEVEL_OFF);
   return api;
 }
