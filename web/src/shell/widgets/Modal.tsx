@@ -1,6 +1,6 @@
 // The modal dialog of every screen (also as a side sheet). Only the topmost open dialog answers
 // Escape, so a question shown over a dialog closes alone.
-import { useEffect, useId, useRef, type ReactNode } from "react";
+import { useId, useLayoutEffect, useRef, type ReactNode } from "react";
 import { createPortal } from "react-dom";
 import { translate } from "../../i18n";
 
@@ -10,7 +10,8 @@ const open: symbol[] = [];
 export function useEscapeCloses(onClose: () => void): void {
   const closeRef = useRef(onClose);
   closeRef.current = onClose;
-  useEffect(() => {
+  // Listening from the commit, not after the paint: an Escape pressed as soon as the dialog shows closes it.
+  useLayoutEffect(() => {
     const me = Symbol("modal");
     open.push(me);
     const onKey = (e: KeyboardEvent) => {
