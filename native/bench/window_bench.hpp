@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include <gtk/gtk.h>
@@ -44,6 +45,21 @@ inline void add_bench_script(gtk::AppWindow& window, const std::string& source) 
                                                  WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, nullptr, nullptr);
     webkit_user_content_manager_add_script(window.content(), s);
     webkit_user_script_unref(s);
+}
+
+// Shows the window and runs the main loop until the page is done, then removes the bench's home; a page that
+// did not finish ends the process with status 1 after saying so.
+inline void run_page(gtk::AppWindow& window, const std::filesystem::path& home, const char* name, const bool& done,
+                     const std::string& error) {
+    window.show();
+    gtk_main();
+    std::error_code ec;
+    std::filesystem::remove_all(home, ec);
+    if (!done) {
+        std::printf("%s: the page did not finish%s%s\n", name, error.empty() ? "" : ": ", error.c_str());
+        std::fflush(stdout);
+        std::_Exit(1);
+    }
 }
 
 }  // namespace brs::bench

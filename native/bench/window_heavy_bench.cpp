@@ -193,15 +193,7 @@ int main(int argc, char** argv) {
                                                               {"engine", "heavy work in the real window (WebKitGTK)"}}));
     bench::add_handler(*window, "brs_bench", on_bench_message, &b);
 
-    window->show();
-    gtk_main();
-    std::error_code ec;
-    fs::remove_all(home, ec);
-    if (!b.done) {
-        std::printf("window_heavy_bench: the page did not finish%s%s\n", b.error.empty() ? "" : ": ", b.error.c_str());
-        std::fflush(stdout);
-        std::_Exit(1);
-    }
+    bench::run_page(*window, home, "window_heavy_bench", b.done, b.error);
 
     const json& r = b.results;
     std::printf("window_heavy_bench: the page's heavy work in the real window (WebKitGTK), beside its peers\n");

@@ -133,15 +133,7 @@ int main(int argc, char** argv) {
     bench::add_bench_script(*window, page_script(bundle, worker));
     bench::add_handler(*window, "brs_bench", on_bench_message, &b);
 
-    window->show();
-    gtk_main();
-    std::error_code ec;
-    fs::remove_all(home, ec);
-    if (!b.done) {
-        std::printf("window_rooms_bench: the page did not finish%s%s\n", b.error.empty() ? "" : ": ", b.error.c_str());
-        std::fflush(stdout);
-        std::_Exit(1);
-    }
+    bench::run_page(*window, home, "window_rooms_bench", b.done, b.error);
 
     const json& r = b.results;
     const double a3 = r.value("a3", 0.0), a0 = r.value("a0", 0.0), first = r.value("a3First", 0.0);

@@ -6,16 +6,14 @@
 // vector extraction at most 1.5x getOperatorList with no block over 60 ms; the IFC reader at most 0.5x web-ifc's
 // time; the bill reader at most 1.3x ExcelJS loading the bill bare.
 import { existsSync, readdirSync, readFileSync, statSync } from "node:fs";
-import { createServer } from "node:http";
-import type { AddressInfo } from "node:net";
-import { extname, join, normalize } from "node:path";
+import { join } from "node:path";
 import { expect, it } from "vitest";
 import { chromium } from "playwright-core";
 import { chromiumPath } from "./fixtures";
 import { repoRoot, webRoot } from "../src/plans/testing/pdfFixtures";
 import { verdicts, type HeavyFigures } from "./heavyPage";
+import { serveBuiltPage } from "./servePage";
 
-const TYPES: Record<string, string> = { ".js": "text/javascript", ".mjs": "text/javascript", ".html": "text/html", ".wasm": "application/wasm" };
 
 interface Input { file?: string; list?: string[]; binary?: boolean }
 
@@ -39,34 +37,21 @@ export function workerAssets(dist: string): Record<string, string> {
 }
 
 function serve(dist: string, inputs: Record<string, Input>) {
-  const server = createServer((req, res) => {
-    const url = (req.url ?? "/").split("?")[0]!;
-    if (url === "/") {
-      res.writeHead(200, { "content-type": "text/html" }).end("<!doctype html><title>bench</title>");
-      return;
-    }
+  return serveBuiltPage(dist, (url, res) => {
     if (url.startsWith("/bench-input/") && url.endsWith(".wasm")) {
       const i = inputs[decodeURIComponent(url.slice("/bench-input/".length))];
       if (!i?.file) res.writeHead(404).end();
       else res.writeHead(200, { "content-type": "application/wasm" }).end(readFileSync(i.file));
-      return;
+      return true;
     }
     if (url.startsWith("/bench-input/")) {
       const text = inputText(inputs, decodeURIComponent(url.slice("/bench-input/".length)));
       if (text === null) res.writeHead(404).end();
       else res.writeHead(200, { "content-type": "text/plain; charset=utf-8" }).end(text);
-      return;
+      return true;
     }
-    const path = normalize(decodeURIComponent(url)).replace(/^(\.\.[/\\])+/, "");
-    const file = join(dist, path);
-    if (!file.startsWith(dist) || !existsSync(file) || !statSync(file).isFile()) {
-      res.writeHead(404).end();
-      return;
-    }
-    res.writeHead(200, { "content-type": TYPES[extname(file)] ?? "application/octet-stream" }).end(readFileSync(file));
+    return false;
   });
-  return new Promise<{ url: string; close: () => void }>((resolve) =>
-    server.listen(0, "127.0.0.1", () => resolve({ url: `http://127.0.0.1:${(server.address() as AddressInfo).port}/`, close: () => server.close() })));
 }
 
 it("the page's heavy work in Chromium beside the real window", async () => {

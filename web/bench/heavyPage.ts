@@ -25,6 +25,7 @@ import { a1Sheet } from "./a1Sheet";
 import { bigWorkbook } from "./boqWorkbook";
 import { makeBenchIfc } from "./makeBenchIfc";
 import { webIfc, webIfcSpaceAreas } from "./webIfcPeer";
+import { longestHold, median } from "./pageTiming";
 
 // What the host hands in: a named input's text (binary ones as base64), and the program's asset addresses.
 export interface Host {
@@ -54,29 +55,8 @@ export interface HeavyFigures {
   ok: boolean;
 }
 
-const median = (xs: number[]) => [...xs].sort((a, b) => a - b)[xs.length >> 1]!;
 const bytesOf = (b64: string) => Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
 
-// The longest gap between ticks of a zero-delay timer while `work` runs: how long the page could not answer.
-async function longestHold<T>(work: () => Promise<T>, onGap?: (gap: number) => void): Promise<{ value: T; hold: number }> {
-  let hold = 0, last = performance.now(), on = true;
-  const tick = () => {
-    const now = performance.now();
-    if (now - last > hold) {
-      hold = now - last;
-      onGap?.(hold);
-    }
-    last = now;
-    if (on) setTimeout(tick, 0);
-  };
-  setTimeout(tick, 0);
-  try {
-    const value = await work();
-    return { value, hold };
-  } finally {
-    on = false;
-  }
-}
 
 // Lets the page's timer and the host's messages run between measurements.
 const breathe = () => new Promise((r) => setTimeout(r, 20));

@@ -5,34 +5,12 @@
 // 2x that; through the worker, the page thread held at most 60 ms.
 import { existsSync, readdirSync, readFileSync, statSync } from "node:fs";
 import { chromiumPath } from "./fixtures";
-import { createServer } from "node:http";
-import type { AddressInfo } from "node:net";
-import { extname, join, normalize } from "node:path";
+import { join } from "node:path";
 import { expect, it } from "vitest";
 import { chromium } from "playwright-core";
 import { repoRoot, webRoot } from "../src/plans/testing/pdfFixtures";
 import type { RoomsFigures } from "./roomsPage";
-
-const TYPES: Record<string, string> = { ".js": "text/javascript", ".mjs": "text/javascript", ".html": "text/html" };
-
-// The built page's files, and a blank page to run the script on.
-function serve(dist: string) {
-  const server = createServer((req, res) => {
-    const path = normalize(decodeURIComponent((req.url ?? "/").split("?")[0]!)).replace(/^(\.\.[/\\])+/, "");
-    const file = join(dist, path === "/" ? "blank.html" : path);
-    if (path === "/") {
-      res.writeHead(200, { "content-type": "text/html" }).end("<!doctype html><title>bench</title>");
-      return;
-    }
-    if (!file.startsWith(dist) || !existsSync(file) || !statSync(file).isFile()) {
-      res.writeHead(404).end();
-      return;
-    }
-    res.writeHead(200, { "content-type": TYPES[extname(file)] ?? "application/octet-stream" }).end(readFileSync(file));
-  });
-  return new Promise<{ url: string; close: () => void }>((resolve) =>
-    server.listen(0, "127.0.0.1", () => resolve({ url: `http://127.0.0.1:${(server.address() as AddressInfo).port}/`, close: () => server.close() })));
-}
+import { serveBuiltPage } from "./servePage";
 
 const verdict = (ok: boolean) => (ok ? "met" : "NOT met");
 
@@ -55,7 +33,7 @@ it("a room click in Chromium beside the real window", async () => {
   }
   const worker = readdirSync(join(dist, "assets")).find((f) => f.startsWith("roomTrace.worker") && f.endsWith(".js"));
   expect(worker).toBeTruthy();
-  const site = await serve(dist);
+  const site = await serveBuiltPage(dist);
   const args = ["--disable-gpu", "--no-first-run"];
   if (process.getuid?.() === 0) args.push("--no-sandbox");
   const browser = await chromium.launch({ executablePath: exe, args, headless: true });

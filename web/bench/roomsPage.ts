@@ -7,6 +7,7 @@
 //   hold while they run (the time spent posting, and the longest gap between the page's timer ticks).
 import { traceRooms, type PageGeometry, type TraceResult } from "../src/plans/rooms/trace";
 import { benchSheet, sheetClicks } from "../src/plans/rooms/testing/benchSheets";
+import { longestHold, median } from "./pageTiming";
 
 export interface RoomsFigures {
   a3First: number;
@@ -19,7 +20,6 @@ export interface RoomsFigures {
 }
 
 const CLICKS = 9;
-const median = (xs: number[]) => [...xs].sort((a, b) => a - b)[xs.length >> 1]!;
 const areaOf = (r: TraceResult | undefined) => (r && typeof r !== "string" ? r.area : 0);
 
 function onThisThread(g: PageGeometry) {
@@ -34,23 +34,6 @@ function onThisThread(g: PageGeometry) {
   return { first: times[0]!, next: median(times.slice(1)), area: areaOf(last) };
 }
 
-// The longest gap between ticks of a zero-delay timer while `work` runs: how long the page could not answer.
-async function longestHold<T>(work: () => Promise<T>): Promise<{ value: T; hold: number }> {
-  let hold = 0, last = performance.now(), on = true;
-  const tick = () => {
-    const now = performance.now();
-    hold = Math.max(hold, now - last);
-    last = now;
-    if (on) setTimeout(tick, 0);
-  };
-  setTimeout(tick, 0);
-  try {
-    const value = await work();
-    return { value, hold };
-  } finally {
-    on = false;
-  }
-}
 
 async function throughWorker(url: string, g: PageGeometry) {
   const w = new Worker(url, { type: "module", name: "roomTrace" });
