@@ -58,3 +58,13 @@ export const shellHooks: ShellHooks = {};
 export function setShellHooks(next: Partial<ShellHooks>): void {
   Object.assign(shellHooks, next);
 }
+
+// What a route hands its screen (files chosen before it opened) is read once: the route is kept while its
+// tab remembers it, so the screen shown again (the tab reopened, back) must not read it a second time.
+const handedRead = new WeakSet<object>();
+export const handedWasRead = (handed: object): boolean => handedRead.has(handed);
+export function takeHanded(handed: object): boolean {
+  if (handedRead.has(handed)) return false;
+  handedRead.add(handed);
+  return true;
+}

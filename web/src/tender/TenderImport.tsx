@@ -9,7 +9,7 @@ import type { Project } from "../pricing/model";
 import { api, errorMessage } from "../shell/api";
 import type { FileEntry } from "../shell/api/types";
 import { ask, inform } from "../shell/dialogs";
-import type { PageProps } from "../shell/pages";
+import { takeHanded, type PageProps } from "../shell/pages";
 import { missingQuestion, readNotice } from "./bill";
 import { FOLDER_SHOWN, tenderFolderFiles } from "./folderFiles";
 import { billLines, withoutGoneRows } from "./billLines";
@@ -58,9 +58,6 @@ function addToBill(projectId: string, doc: Prepared["doc"], pictures: Prepared["
 
 const ROLES: [keyof ColumnMap, string][] = [["name", "الوصف"], ["unit", "الوحدة"], ["qty", "الكمية"], ["code", "الرمز"]];
 const letters = (n: number): string => (n < 0 ? "" : letters(Math.floor(n / 26) - 1) + String.fromCharCode(65 + (n % 26)));
-
-// The handed files already read (the remembered route keeps the same entry).
-const handedRead = new WeakSet<FileEntry>();
 
 export function TenderImport({ route, go, deps = realDeps() }: PageProps & { deps?: ScreenDeps }) {
   // The BOQ import fills the project's own bill too; opened without a project it makes one from the file.
@@ -124,8 +121,7 @@ export function TenderImport({ route, go, deps = realDeps() }: PageProps & { dep
   // the screen shown again by its project's tab or by back does not read it into the bill a second time.
   const handed = route.file && typeof route.file === "object" ? (route.file as FileEntry) : null;
   useEffect(() => {
-    if (!handed || handedRead.has(handed)) return;
-    handedRead.add(handed);
+    if (!handed || !takeHanded(handed)) return;
     void read([handed]);
   });
 

@@ -11,6 +11,7 @@ import { api, errorMessage } from "../../shell/api";
 import type { FileEntry } from "../../shell/api/types";
 import { flushBeforeClose } from "../../shell/closeFlow";
 import { ask, inform } from "../../shell/dialogs";
+import { handedWasRead, takeHanded } from "../../shell/pages";
 import { readBillFile } from "../../tender/bill";
 import { loadTender, saveTender, type TenderDoc } from "../../tender/store";
 import { tradeName } from "../../boq/trades";
@@ -44,9 +45,6 @@ export interface SharedTender {
 
 /** The replies, their comparison and the application of the picks; inside the split screen it works on the
  *  screen's tender, and tells it how many imported replies are not saved yet, so leaving the step asks. */
-// The handed lists already read (the route keeps the same list while it is remembered).
-const handedRead = new WeakSet<readonly FileEntry[]>();
-
 export function Replies({ projectId, files, onUnsaved, shared }: { projectId: string; files: readonly FileEntry[] | null; onUnsaved?: (n: number) => void; shared?: SharedTender }) {
   const db = useCompany();
   const project = db.projects.find((p) => p.id === projectId) as Project | undefined;
@@ -98,12 +96,9 @@ export function Replies({ projectId, files, onUnsaved, shared }: { projectId: st
 
   // Files handed over by the distribution menu are read once the tender is loaded, and only once: the
   // screen shown again (its tab reopened, back, another step and back) keeps what was done with them.
-  const handed = files && files.length && !handedRead.has(files) ? files : null;
+  const handed = files && files.length && !handedWasRead(files) ? files : null;
   useEffect(() => {
-    if (doc && handed && !handedRead.has(handed)) {
-      handedRead.add(handed);
-      void importFiles(handed);
-    }
+    if (doc && handed && takeHanded(handed)) void importFiles(handed);
   });
 
   const store = async (next: TenderDoc) => {
