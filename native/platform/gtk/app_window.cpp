@@ -128,6 +128,8 @@ void AppWindow::add_script(const std::string& source) {
 }
 
 void AppWindow::show() {
+    // The page process starts with the load: asked for first, its start-up overlaps the window's own.
+    webkit_web_view_load_uri(m_view, m_options.page_url.c_str());
     if (auto saved = load_window_state(m_options.state_file, std::string(context::window_label))) {
         auto areas = monitor_work_areas();
         WindowState fitted =
@@ -138,7 +140,6 @@ void AppWindow::show() {
     }
     gtk_widget_show(GTK_WIDGET(m_view));
     gtk_widget_show(GTK_WIDGET(m_window));
-    webkit_web_view_load_uri(m_view, m_options.page_url.c_str());
 }
 
 void AppWindow::emit(const std::string& event, const json& payload) {
