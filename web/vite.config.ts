@@ -78,6 +78,7 @@ export default defineConfig({
     include: ["src/**/*.test.{ts,tsx}"],
     exclude: ["e2e/**", "node_modules/**", "dist/**"],
     environment: "node",
+    setupFiles: ["src/i18n/testing/everyTable.ts"],
     // Tests that read files back through python3 or LibreOffice share a loaded machine with the whole
     // suite: a slow start is not a failure.
     testTimeout: 30_000,

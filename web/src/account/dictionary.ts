@@ -6,7 +6,8 @@ export const ACCOUNT_DICTIONARY: Readonly<Record<string, string>> = {
   "أزل هذا الجهاز": "Remove this computer",
   "أعد المحاولة": "Try again",
   "أكمل الدخول في المتصفح": "Finish signing in in your browser",
-  "أمس": "Yesterday",
+  // As the home screen writes it: one English wherever it shows.
+  "أمس": "yesterday",
   "أنشئ حساباً مجانياً": "Create a free account",
   "أوافق": "I agree",
   "إزالة": "Remove",

@@ -5,6 +5,8 @@ import { join, relative, resolve } from "node:path";
 import { describe, expect, it } from "vitest";
 import { interfaceTexts } from "./check.testing";
 import { dictionary } from "./dictionary";
+// Every table, as the page has once the workspace is in.
+import "./workspaceTexts";
 
 const src = resolve(__dirname, "..");
 

@@ -1,31 +1,24 @@
 // English for every Arabic text of the interface. The Arabic text is the key, exactly as the code
 // writes it; placeholders stay as {name}. Each page module keeps its own texts in its folder's
-// "dictionary.ts" (every exported object of it is a table), gathered here from every folder.
+// "dictionary.ts" (every exported object of it is a table), gathered here from every folder: at start the
+// tables of the screens shown before the signed-in workspace (the sign-in screens and the company data they
+// load), the others when the workspace's code is in (workspaceTexts.ts).
 import { NATIVE_TEXTS } from "./nativeTexts";
+
+export type Tables = Record<string, Record<string, unknown>>;
 
 // Browser tests load page modules in Node, where the bundler's glob is absent: the Arabic texts still work there.
 // The bundler replaces the call itself and leaves `import.meta.glob` undefined in the built page, so the call
 // is tried rather than tested for.
-function moduleTablesOf(): Record<string, Record<string, unknown>> {
+function startTablesOf(): Tables {
   try {
-    return import.meta.glob<Record<string, unknown>>(["../**/dictionary.ts", "!../i18n/dictionary.ts"], { eager: true });
+    return import.meta.glob<Record<string, unknown>>(["../account/dictionary.ts", "../data/dictionary.ts", "../takeoff/dictionary.ts"], { eager: true });
   } catch {
     return {};
   }
 }
-const moduleTables = moduleTablesOf();
 
-function gathered(): Record<string, string> {
-  const out: Record<string, string> = {};
-  for (const exports of Object.values(moduleTables))
-    for (const table of Object.values(exports))
-      if (table && typeof table === "object") Object.assign(out, table as Record<string, string>);
-  return out;
-}
-
-export const dictionary: Readonly<Record<string, string>> = {
-  ...gathered(),
-  ...NATIVE_TEXTS,
+const OWN: Readonly<Record<string, string>> = {
   "{n} بنداً": "{n} items",
   "من {n} بنداً": "of {n} items",
   "{n} غرفة": "{n} rooms",
@@ -184,3 +177,23 @@ export const dictionary: Readonly<Record<string, string>> = {
   "يقيس العنصر المرسوم الذي تنقر عليه: جداراً أو باباً أو خطاً.": "Measures the drawn element you click: a wall, a door or a line.",
   "ينسخ طول خط مرسوم في المخطط بنقرة عليه.": "Copies the length of a drawn line when you click it.",
 };
+
+// Folder tables in the order of their paths (a later table's entry wins), then the native texts and the
+// entries above: the same English whichever tables were added when.
+export function mergeTables(tables: Tables, into: Record<string, string> = {}): Record<string, string> {
+  for (const path of Object.keys(tables).sort())
+    for (const table of Object.values(tables[path]))
+      if (table && typeof table === "object") Object.assign(into, table as Record<string, string>);
+  return Object.assign(into, NATIVE_TEXTS, OWN);
+}
+
+const tables: Tables = startTablesOf();
+const merged = mergeTables(tables);
+export const dictionary: Readonly<Record<string, string>> = merged;
+
+// Once the workspace's tables are in, everything is merged again in the same order, so a text the start
+// tables already held keeps the English it has with every table.
+export function addTables(more: Tables): void {
+  Object.assign(tables, more);
+  mergeTables(tables, merged);
+}

@@ -1,7 +1,7 @@
 // The interface language and the translation functions every page calls. Arabic is the source text
 // and the dictionary's key; a text without an entry is shown in Arabic.
 import { compileArabic, compileEnglish, fill, type Compiled, type Values } from "./agreement";
-import { dictionary } from "./dictionary";
+import { addTables, dictionary, type Tables } from "./dictionary";
 
 export type Language = "ar" | "en";
 export type { Values } from "./agreement";
@@ -100,6 +100,12 @@ function compiled(lang: Language, text: string): Compiled {
     map.set(text, c);
   }
   return c;
+}
+
+// More folders' English (the workspace's, when its code is in); texts compiled before are compiled again.
+export function addTexts(tables: Tables): void {
+  addTables(tables);
+  cache.en.clear();
 }
 
 export function translateIn(lang: Language, text: string, values?: Values): string {

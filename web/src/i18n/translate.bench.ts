@@ -3,6 +3,8 @@
 // Run: npx vitest bench --run src/i18n
 import { bench, describe } from "vitest";
 import { dictionary } from "./dictionary";
+// Every table, as the page has once the workspace is in.
+import "./workspaceTexts";
 import { translateIn } from "./runtime";
 
 const MIX: Array<[string, Record<string, unknown> | undefined]> = [
