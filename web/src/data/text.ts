@@ -47,12 +47,17 @@ function normaliseRaw(text: string): string {
 /** The shared normaliser: lower-case, Arabic letters folded, punctuation to blanks. */
 export const normalise: (text: string) => string = memo(normaliseRaw);
 
-const STOP_WORDS = new Set(
-  [
-    'من', 'في', 'مع', 'و', 'او', 'الى', 'نوع', 'على', 'عن', 'ذلك', 'حسب', 'كل', 'جميع', 'مثل',
-    'of', 'to', 'in', 'on', 'including', 'all', 'as', 'the', 'and', 'or', 'for', 'with', 'by', 'at', 'per',
-  ].map(normaliseRaw),
-);
+// Made on first use: normalising compiles the Unicode pattern above, work the program's start does not need.
+let stopWords: ReadonlySet<string> | null = null;
+function isStopWord(word: string): boolean {
+  stopWords ??= new Set(
+    [
+      'من', 'في', 'مع', 'و', 'او', 'الى', 'نوع', 'على', 'عن', 'ذلك', 'حسب', 'كل', 'جميع', 'مثل',
+      'of', 'to', 'in', 'on', 'including', 'all', 'as', 'the', 'and', 'or', 'for', 'with', 'by', 'at', 'per',
+    ].map(normaliseRaw),
+  );
+  return stopWords.has(word);
+}
 
 // Longest first, so "ements" wins over "s". "ies" becomes "y".
 const SUFFIXES = ['ements', 'ement', 'ations', 'ation', 'ings', 'ing', 'ers', 'ies', 'ed', 'es', 's'];
@@ -73,7 +78,7 @@ function tokensRaw(text: string): readonly string[] {
   for (let word of normalise(text).split(' ')) {
     if (word.startsWith('ال') && word.length > 4) word = word.slice(2);
     if (word.length > 3 && word.endsWith('ه')) word = word.slice(0, -1);
-    if (word.length <= 1 || STOP_WORDS.has(word)) continue;
+    if (word.length <= 1 || isStopWord(word)) continue;
     seen.add(stem(word));
   }
   return [...seen];
