@@ -27,7 +27,6 @@ constexpr size_t piece = size_t{1} << 30;
 
 constexpr std::string_view format_error = "ملف البيانات ليس بصيغة البرنامج";
 constexpr std::string_view decrypt_error = "تعذّر فك تشفير البيانات: الملف تالف أو المفتاح لا يطابقه";
-constexpr std::string_view encrypt_error = seal_error;
 
 using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
 
@@ -53,9 +52,9 @@ Result<Sealer, std::string> Sealer::start(const DataKey& key, std::string_view t
     Sealer s(std::move(ctx), text);
     std::memcpy(s.m_head.data(), container_magic.data(), 4);
     unsigned char* nonce = s.m_head.data() + 4;
-    if (RAND_bytes(nonce, nonce_len) != 1) return fail(std::string(encrypt_error));
+    if (RAND_bytes(nonce, nonce_len) != 1) return fail(std::string(seal_error));
     if (!s.m_ctx || EVP_EncryptInit_ex(s.m_ctx.get(), EVP_aes_256_gcm(), nullptr, key.data(), nonce) != 1)
-        return fail(std::string(encrypt_error));
+        return fail(std::string(seal_error));
     return s;
 }
 
@@ -93,7 +92,7 @@ bool Sealer::next(unsigned char* out, size_t n) {
 Result<std::string, std::string> encrypt_data(const DataKey& key, std::string_view text) {
     auto sealer = TRY(Sealer::start(key, text));
     std::string out(sealer.size(), '\0');
-    if (!sealer.next(reinterpret_cast<unsigned char*>(out.data()), out.size())) return fail(std::string(encrypt_error));
+    if (!sealer.next(reinterpret_cast<unsigned char*>(out.data()), out.size())) return fail(std::string(seal_error));
     return out;
 }
 

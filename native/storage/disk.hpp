@@ -37,8 +37,8 @@ public:
     // Creates or truncates the file (private to the user) and writes the bytes, not yet flushed.
     virtual Result<void, int> write(const fs::path& path, std::string_view bytes) = 0;
     // The same for `size` bytes that `next` makes as the write goes (asked for the next `n` into `out`), so
-    // they need never be whole in memory. When `next` answers false the file is left short and the call
-    // fails with ECANCELED.
+    // they need never be whole in memory. When `next` answers false the call fails with ECANCELED and the
+    // file is left short (or as it was).
     using Pieces = std::function<bool(unsigned char* out, size_t n)>;
     virtual Result<void, int> write_pieces(const fs::path& path, size_t size, const Pieces& next);
     virtual Result<void, int> sync_file(const fs::path& path) = 0;
