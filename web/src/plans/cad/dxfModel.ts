@@ -548,10 +548,10 @@ class ModelReader {
     return true;
   }
 
-  // One pair of the entity being read, in ENTITIES or in a block.
+  // One pair of the entity being read, in ENTITIES or in a block. In two small methods rather than one, so that the
+  // compiler inlines both into the loops.
   private entityPair(code: number, kind: number): void {
     const p = this.p, e = this.e;
-    let num = -1; // which number the value gives, read at one place so that the reading is inlined
     switch (code) {
       case 8: {
         const id = p.nameId();
@@ -570,6 +570,13 @@ class ModelReader {
         if (e.embedded) return;
         if ((TEXT_IN_3 >> kind) & 1) e.textRaw += p.value();
         return;
+    }
+    this.entityNumber(code, kind);
+  }
+
+  private entityNumber(code: number, kind: number): void {
+    let num = -1; // which number the value gives, read at one place so that the reading is inlined
+    switch (code) {
       case 10: case 20: num = code; break;
       case 11: case 21: if (kind === K_LINE) num = code; break;
       case 40: if ((SIZED >> kind) & 1) num = code; break;
@@ -579,10 +586,14 @@ class ModelReader {
       case 62: if ((COLOURED >> kind) & 1) num = code; break;
       case 70: if (kind === K_LWPOLY) num = code; break;
     }
-    if (num < 0) return;
+    if (num >= 0) this.setNumber(num, kind);
+  }
+
+  private setNumber(num: number, kind: number): void {
+    const e = this.e;
     // a 20 of a polyline without its 10 is not read
     if (num === 20 && kind === K_LWPOLY && !(e.pendingX === e.pendingX)) return;
-    const v = p.num();
+    const v = this.p.num();
     switch (num) {
       case 10:
         if (kind === K_LWPOLY) e.pendingX = v;

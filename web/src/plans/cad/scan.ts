@@ -181,14 +181,15 @@ class TextTally {
     if (k) return k;
     const label = s.replace(/%%c/gi, "Ø");
     const st = /^([A-Z]{1,3})-?(\d{1,3})$/.exec(s);
-    const roomLike = s.length >= 2 && s.length <= 40 && !CONTACT_TALK.test(s) && !TITLE_TALK.test(s) && !/^[-+\d.,\s]+$/.test(s)
-      && !/[\\{}|<>_=]/.test(s) && !/[a-z][A-Z]/.test(s) && TWO_LETTERS.test(s);
+    // the text and its label are mostly the same string: its talk is tested once
+    const plain = fitsLabel(s) && !talks(s);
+    const roomLike = plain && !/^[-+\d.,\s]+$/.test(s) && !/[\\{}|<>_=]/.test(s) && !/[a-z][A-Z]/.test(s) && TWO_LETTERS.test(s);
     const level = roomLike && LEVEL_TEXT.test(s);
     k = {
       door: tagKey(s, DOOR_TAG, "D"),
       window: tagKey(s, WINDOW_TAG, "W"),
       st: st && !/^[WD]/.test(st[1]) ? st : null,
-      label: label.length >= 2 && label.length <= 40 && !CONTACT_TALK.test(label) && !TITLE_TALK.test(label) && !/^[-+]?\d+([.,]\d+)?$/.test(label)
+      label: (label === s ? plain : fitsLabel(label) && !talks(label)) && !/^[-+]?\d+([.,]\d+)?$/.test(label)
         && !SHORT_WORDS.test(label) && EQUIPMENT.test(label) && !ROOM_WORD.test(label) ? label : null,
       level,
       room: roomLike && !level && ROOM_WORD.test(s),
@@ -239,6 +240,9 @@ class TextTally {
 }
 
 const textTally = new TextTally();
+
+const fitsLabel = (t: string) => t.length >= 2 && t.length <= 40;
+const talks = (t: string) => CONTACT_TALK.test(t) || TITLE_TALK.test(t);
 
 function tagKey(text: string, re: RegExp, letter: string): string | null {
   const t = re.exec(text);
@@ -501,15 +505,26 @@ function repeatedShapes(m: DxfModel, unit: number | undefined): Shape[] {
     }
     return false;
   };
-  const counts = new Map<string, Shape>();
+  // Shapes by layer and size, sizes at most 300 cm: a rectangle's key is w * 512 + h, a circle's -1 - d. `shapes`
+  // keeps the order they were first met in.
+  const counts = new Map<string, Map<number, Shape>>();
+  const shapes: Shape[] = [];
+  const countOf = (layer: string, key: number): Shape | undefined => {
+    let l = counts.get(layer);
+    if (!l) counts.set(layer, (l = new Map()));
+    return l.get(key);
+  };
+  const add = (s: Shape, key: number) => {
+    counts.get(s.layer)!.set(key, s);
+    shapes.push(s);
+  };
   for (let ri = 0; ri < rects.length; ri++) {
     const r = rects[ri];
     if (insideRect(r.layer, r.minX, r.minY, r.maxX, r.maxY, r)) continue;
     const w = Math.round(r.w), h = Math.round(r.h);
-    const k = `${r.layer}|r|${w}|${h}`;
-    const s = counts.get(k);
+    const s = countOf(r.layer, w * 512 + h);
     if (s) s.count++;
-    else counts.set(k, { layer: r.layer, w_cm: w, h_cm: h, count: 1 });
+    else add({ layer: r.layer, w_cm: w, h_cm: h, count: 1 }, w * 512 + h);
   }
   const textAt = m.circles.length ? new Set(m.texts.map((t) => `${Math.round(t.x * 10)}|${Math.round(t.y * 10)}`)) : new Set<string>();
   for (let ci = 0; ci < m.circles.length; ci++) {
@@ -519,10 +534,9 @@ function repeatedShapes(m: DxfModel, unit: number | undefined): Shape[] {
     if (textAt.has(`${Math.round(c.x * 10)}|${Math.round(c.y * 10)}`)) continue;
     if (insideRect(c.layer, c.x - c.r, c.y - c.r, c.x + c.r, c.y + c.r)) continue;
     const dd = Math.round(d);
-    const k = `${c.layer}|c|${dd}`;
-    const s = counts.get(k);
+    const s = countOf(c.layer, -1 - dd);
     if (s) s.count++;
-    else counts.set(k, { layer: c.layer, d_cm: dd, count: 1 });
+    else add({ layer: c.layer, d_cm: dd, count: 1 }, -1 - dd);
   }
-  return [...counts.values()].filter((s) => s.count >= 3).sort((a, b) => b.count - a.count).slice(0, 25);
+  return shapes.filter((s) => s.count >= 3).sort((a, b) => b.count - a.count).slice(0, 25);
 }
