@@ -1,5 +1,5 @@
 // The drawing scanner: symbols, layers, tags, labels, shapes, sheets, unit and wall length of a DXF drawing.
-import { dxfModel, type DxfModel, type DxfText } from "./dxfModel";
+import { dxfModel, type DxfModel, type DxfPoly, type DxfText } from "./dxfModel";
 import { insertDisplayNames } from "./blockNames";
 import { splitSheets, type SheetBlocks } from "./sheets";
 import { measureRuns, type Duct, type Pipe } from "./runs";
@@ -96,8 +96,7 @@ function percentile(v: number[], p: number): number {
   return s[Math.min(s.length - 1, Math.floor(s.length * p))];
 }
 
-// Whole-number answers: a fractional one is a new heap number per comparison until the comparer is compiled.
-const smallerFirst = (a: { a: number }, b: { a: number }) => (a.a < b.a ? -1 : a.a > b.a ? 1 : 0);
+// A whole-number answer: a fractional one is a new heap number per comparison until the comparer is compiled.
 const leftFirst = (a: { minX: number }, b: { minX: number }) => (a.minX < b.minX ? -1 : a.minX > b.minX ? 1 : 0);
 
 export function polyPerimeter(pts: Float64Array, closed: boolean): number {
@@ -400,19 +399,31 @@ function scan(m: DxfModel, ctx: ScanContext): DxfExtras {
 
   // Perimeters of the reader's rooms from the polygon whose area matches.
   if (ctx.rooms.length) {
-    const closed = m.polys.filter((p) => p.closed && p.pts.length >= 6).map((p) => ({ a: p.area * u * u, p }));
-    closed.sort(smallerFirst);
+    // The areas sorted as numbers, each with the first polygon of that area: the polygon a stable sort by area
+    // would put first among its equals. An area that is no number matches no room and is left out.
+    const polys = m.polys;
+    const areas: number[] = [];
+    const firstOfArea = new Map<number, DxfPoly>();
+    for (let k = 0; k < polys.length; k++) {
+      const p = polys[k];
+      if (!p.closed || p.pts.length < 6) continue;
+      const a = p.area * u * u;
+      if (a !== a) continue;
+      areas.push(a);
+      if (!firstOfArea.has(a)) firstOfArea.set(a, p);
+    }
+    const sorted = Float64Array.from(areas).sort();
     const per: { name: string; perimeter_m: number }[] = [];
     for (let k = 0; k < ctx.rooms.length; k++) {
       const r = ctx.rooms[k];
-      let lo = 0, hi = closed.length;
+      let lo = 0, hi = sorted.length;
       while (lo < hi) {
         const mid = (lo + hi) >> 1;
-        if (closed[mid].a < r.area * 0.98) lo = mid + 1;
+        if (sorted[mid] < r.area * 0.98) lo = mid + 1;
         else hi = mid;
       }
-      if (lo < closed.length && closed[lo].a <= r.area * 1.02)
-        per.push({ name: r.name, perimeter_m: Math.round(polyPerimeter(closed[lo].p.pts, true) * u * 100) / 100 });
+      if (lo < sorted.length && sorted[lo] <= r.area * 1.02)
+        per.push({ name: r.name, perimeter_m: Math.round(polyPerimeter(firstOfArea.get(sorted[lo])!.pts, true) * u * 100) / 100 });
     }
     if (per.length) {
       out.roomPerimeters = per;
