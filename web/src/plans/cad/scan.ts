@@ -480,11 +480,18 @@ function attachCapacities(m: DxfModel): { label: Map<number, string>; used: Set<
 function repeatedShapes(m: DxfModel, unit: number | undefined): Shape[] {
   const cm = (unit ?? 0.01) * 100;
   interface Rect { layer: string; w: number; h: number; minX: number; minY: number; maxX: number; maxY: number }
+  // layers repeat from polygon to polygon: each is tested once
+  const skipLayer = new Map<string, boolean>();
+  const skipped = (layer: string) => {
+    let skip = skipLayer.get(layer);
+    if (skip === undefined) skipLayer.set(layer, (skip = SHAPE_SKIP_LAYER.test(layer)));
+    return skip;
+  };
   const rects: Rect[] = [];
   const polys = m.polys;
   for (let k = 0; k < polys.length; k++) {
     const p = polys[k];
-    if (!p.closed || p.pts.length !== 8 || SHAPE_SKIP_LAYER.test(p.layer)) continue;
+    if (!p.closed || p.pts.length !== 8 || skipped(p.layer)) continue;
     const q = p.pts;
     const s0 = hypot2(q[2] - q[0], q[3] - q[1]) * cm, s1 = hypot2(q[4] - q[2], q[5] - q[3]) * cm;
     const s2 = hypot2(q[6] - q[4], q[7] - q[5]) * cm, s3 = hypot2(q[0] - q[6], q[1] - q[7]) * cm;
@@ -541,7 +548,7 @@ function repeatedShapes(m: DxfModel, unit: number | undefined): Shape[] {
   for (let ci = 0; ci < m.circles.length; ci++) {
     const c = m.circles[ci];
     const d = c.r * 2 * cm;
-    if (d < 5 || d > 300 || CIRCLE_SKIP_LAYER.test(c.layer) || SHAPE_SKIP_LAYER.test(c.layer)) continue;
+    if (d < 5 || d > 300 || CIRCLE_SKIP_LAYER.test(c.layer) || skipped(c.layer)) continue;
     if (textAt.has(`${Math.round(c.x * 10)}|${Math.round(c.y * 10)}`)) continue;
     if (insideRect(c.layer, c.x - c.r, c.y - c.r, c.x + c.r, c.y + c.r)) continue;
     const dd = Math.round(d);
