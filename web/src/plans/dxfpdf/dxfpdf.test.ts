@@ -7,7 +7,7 @@ import { beforeAll, describe, expect, it } from "vitest";
 import { markerScale } from "../scale/resolve";
 import { BLOCKS_PREFIX, EMPTY_DRAWING, dxfToPdf, type DxfPdfResult } from "./render";
 import { blockKind, cadText, looksArShx, randomName, shxArabic, visualRuns } from "./text";
-import { quantile } from "./pages";
+import { extentCuts, quantile } from "./pages";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const web = path.resolve(here, "..", "..", "..");
@@ -256,6 +256,20 @@ describe("the quantile a page's extent is cut at", () => {
     for (const q of [0, 0.003, 0.5, 0.997, 1]) {
       const want = sorted[Math.min(sorted.length - 1, Math.max(0, Math.floor(q * (sorted.length - 1))))];
       expect(quantile(Float64Array.from(values), q), `q ${q}`).toBe(want);
+    }
+  });
+
+  // the values as the x of the segments' ends (their y the negated values), read in place: every segment in order,
+  // then every fourth left out of the list
+  it.each(cases)("is found for the ends of listed segments as for the ends gathered: %s", (_, make) => {
+    const values = make();
+    const n = values.length >> 1;
+    const S = Float64Array.from({ length: n * 4 }, (_, i) => (i % 2 ? -1 : 1) * values[2 * (i >> 2) + ((i >> 1) & 1)]);
+    const at = (a: Float64Array, q: number) => Float64Array.from(a).sort()[Math.min(a.length - 1, Math.max(0, Math.floor(q * (a.length - 1))))];
+    for (const list of [Int32Array.from({ length: n }, (_, i) => i), Int32Array.from({ length: n }, (_, i) => i).filter((i) => i % 4 !== 3)]) {
+      const xs = Float64Array.from({ length: list.length * 2 }, (_, j) => S[4 * list[j >> 1] + 2 * (j & 1)]);
+      const ys = xs.map((v) => -v);
+      expect(extentCuts(S, list, 0.003, 0.997)).toEqual([at(xs, 0.003), at(xs, 0.997), at(ys, 0.003), at(ys, 0.997)]);
     }
   });
 });
