@@ -11,6 +11,7 @@ export interface Ent {
   owner: string;
   paper: boolean;
   invisible: boolean;
+  flipped: boolean; // extruded towards negative z: drawn mirrored in its plane
   // the entity's pairs are t's pairs p0 to p1 (not included): values stay in the text until read
   t: PairTable;
   p0: number;
@@ -129,10 +130,44 @@ export function strs(e: Ent, code: number): string[] {
   return out;
 }
 
+// The first pair of each group code of one entity, found in one pass over its pairs, where each look-up by code
+// would pass over them again. Read before drawing anything else: the next entity's values replace them.
+export class Fields {
+  private at = new Int32Array(MAX_CODE + 1);
+  private seen = new Int32Array(MAX_CODE + 1);
+  private gen = 0;
+  private t: PairTable | null = null;
+
+  of(e: Ent): this {
+    const t = e.t, c = t.code, at = this.at, seen = this.seen, gen = ++this.gen;
+    for (let i = e.p0; i < e.p1; i++) {
+      const k = c[i];
+      if (k >= 0 && k <= MAX_CODE && seen[k] !== gen) { seen[k] = gen; at[k] = i; }
+    }
+    this.t = t;
+    return this;
+  }
+
+  num(code: number, dflt = 0): number {
+    if (this.seen[code] !== this.gen) return dflt;
+    const v = this.t!.number(this.at[code]);
+    return Number.isFinite(v) ? v : dflt;
+  }
+
+  str(code: number, dflt = ""): string {
+    return this.seen[code] !== this.gen ? dflt : this.t!.value(this.at[code]);
+  }
+
+  has(code: number): boolean {
+    return this.seen[code] === this.gen;
+  }
+}
+const MAX_CODE = 1071;
+
 const SECTIONS = new Set(["HEADER", "TABLES", "BLOCKS", "ENTITIES", "OBJECTS"]);
 
 function newEnt(type: string, t: PairTable): Ent {
-  return { type, layer: "0", color: 256, rgb: -1, handle: "", owner: "", paper: false, invisible: false, t, p0: t.n, p1: t.n };
+  return { type, layer: "0", color: 256, rgb: -1, handle: "", owner: "", paper: false, invisible: false, flipped: false, t, p0: t.n, p1: t.n };
 }
 
 // The pairs of the file read into entities, a slice at a time: the loop runs in plain methods, several times
@@ -235,6 +270,13 @@ class Reader {
         case 330: if (!cur.owner) cur.owner = p.value(); break;
         case 67: cur.paper = p.is("1"); break;
         case 60: cur.invisible = p.is("1"); break;
+        // the first extrusion z counts, as a look-up by code finds it
+        case 230:
+          if (pt.find(230, cur.p0, pt.n - 1) < 0) {
+            const z = pt.number(pt.n - 1);
+            cur.flipped = Number.isFinite(z) && z < 0;
+          }
+          break;
       }
     }
     return true;

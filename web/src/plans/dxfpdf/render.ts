@@ -37,35 +37,32 @@ const median = (a: number[]) => {
 
 // Door swings: quarter arcs whose centre is the end of a line as long as the radius; their radius tells the unit.
 export function checkUnit(g: Geometry, unitM: number): number {
-  if (g.swings.length < 3) return unitM;
-  const cell = Math.max(1e-9, median(g.swings.map((s) => s.r)) * 0.15);
-  const ends = new Map<number, number[]>();
-  const key = (x: number, y: number) => Math.round(x / cell) * 67_108_864 + Math.round(y / cell);
-  const put = (k: number, i: number) => {
-    const list = ends.get(k);
-    if (list) list.push(i);
-    else ends.set(k, [i]);
-  };
-  g.lineEnds.forEach((l, i) => {
-    put(key(l.x1, l.y1), i);
-    put(key(l.x2, l.y2), i);
-  });
+  const W = g.swings, L = g.lineEnds, ns = g.swingCount, nl = g.lineCount;
+  if (ns < 3) return unitM;
+  const rs: number[] = [];
+  for (let s = 0; s < ns; s++) rs.push(W[3 * s + 2]);
+  const cell = Math.max(1e-9, median(rs) * 0.15);
+  // the lines by the cells of their ends
+  const ends = new EndCells(2 * nl);
+  for (let i = 0; i < nl; i++) {
+    ends.add(Math.round(L[5 * i] / cell) * 67_108_864 + Math.round(L[5 * i + 1] / cell), i);
+    ends.add(Math.round(L[5 * i + 2] / cell) * 67_108_864 + Math.round(L[5 * i + 3] / cell), i);
+  }
   const radii: number[] = [];
-  for (const s of g.swings) {
-    const cx = Math.round(s.x / cell), cy = Math.round(s.y / cell);
+  for (let s = 0; s < ns; s++) {
+    const sx = W[3 * s], sy = W[3 * s + 1], sr = W[3 * s + 2];
+    const cx = Math.round(sx / cell), cy = Math.round(sy / cell);
     let hit = false;
     for (let dx = -1; dx <= 1 && !hit; dx++) {
       for (let dy = -1; dy <= 1 && !hit; dy++) {
-        const list = ends.get((cx + dx) * 67_108_864 + cy + dy);
-        if (!list) continue;
-        for (const i of list) {
-          const l = g.lineEnds[i];
-          const near = Math.min(Math.hypot(l.x1 - s.x, l.y1 - s.y), Math.hypot(l.x2 - s.x, l.y2 - s.y));
-          if (near <= s.r * 0.15 && Math.abs(l.len - s.r) <= s.r * 0.15) { hit = true; break; }
+        for (let k = ends.first((cx + dx) * 67_108_864 + cy + dy); k >= 0 && !hit; k = ends.next[k]) {
+          const o = 5 * ends.line[k];
+          const near = Math.min(Math.hypot(L[o] - sx, L[o + 1] - sy), Math.hypot(L[o + 2] - sx, L[o + 3] - sy));
+          if (near <= sr * 0.15 && Math.abs(L[o + 4] - sr) <= sr * 0.15) hit = true;
         }
       }
     }
-    if (hit) radii.push(s.r);
+    if (hit) radii.push(sr);
   }
   if (radii.length < 3) return unitM;
   const r = median(radii);
@@ -76,6 +73,55 @@ export function checkUnit(g: Geometry, unitM: number): number {
     if (d < bestD) { bestD = d; best = u; }
   }
   return best;
+}
+
+// Line ends by the key of their cell: chains in flat arrays under an open-addressed table of keys, as a map of
+// lists would hold them (a key equal to another, NaN to NaN included, is the same cell) without an object each.
+class EndCells {
+  line: Int32Array;
+  next: Int32Array;
+  private n = 0;
+  private keys: Float64Array;
+  private heads: Int32Array;
+  private bits = new Float64Array(1);
+  private words = new Uint32Array(this.bits.buffer);
+
+  constructor(count: number) {
+    this.line = new Int32Array(count);
+    this.next = new Int32Array(count);
+    let size = 16;
+    while (size < 2 * count) size *= 2;
+    this.keys = new Float64Array(size);
+    this.heads = new Int32Array(size).fill(-1);
+  }
+
+  // The slot of a key: where it is, or the empty one where it would go.
+  private slot(key: number): number {
+    const k = key === key ? key + 0 : NaN; // -0 is 0
+    this.bits[0] = k;
+    const mask = this.heads.length - 1;
+    const h = Math.imul(this.words[0] ^ Math.imul(this.words[1], 0x9e3779b1), 0x85ebca6b);
+    let s = (h ^ (h >>> 16)) & mask;
+    for (;;) {
+      if (this.heads[s] < 0) return s;
+      const v = this.keys[s];
+      if (v === k || (v !== v && k !== k)) return s;
+      s = (s + 1) & mask;
+    }
+  }
+
+  add(key: number, line: number) {
+    const s = this.slot(key);
+    if (this.heads[s] < 0) this.keys[s] = key === key ? key + 0 : NaN;
+    this.line[this.n] = line;
+    this.next[this.n] = this.heads[s];
+    this.heads[s] = this.n++;
+  }
+
+  // The first entry of the key's chain, -1 when none.
+  first(key: number): number {
+    return this.heads[this.slot(key)];
+  }
 }
 
 function ocName(i: number) {
