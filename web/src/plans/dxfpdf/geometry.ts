@@ -41,10 +41,15 @@ export interface HatchItem { layer: number; pattern: string; loops: number[][]; 
 
 export class Geometry {
   segs = new Float64Array(4096);
-  segLayer = new Int32Array(1024);
-  segRgb = new Int32Array(1024);
-  segTop = new Int32Array(1024); // index of the model-space entity the segment comes from
+  // the layer and colour of each segment, as an index into styleLayer and styleRgb: a view's runs are told apart by
+  // one small number
+  segStyle = new Int32Array(1024);
+  styleLayer: number[] = [];
+  styleRgb: number[] = [];
   n = 0;
+  // the segments of each model-space entity that has any, one after the other: its index, first and end segment
+  items = new Int32Array(3 * 1024);
+  itemCount = 0;
   texts: TextItem[] = [];
   blocks: BlockItem[] = [];
   hatches: HatchItem[] = [];
@@ -71,9 +76,7 @@ export class Geometry {
     // (a power of two, as growing gives, so that the segment limit is met at the same count)
     const guess = Math.min(1 << 21, Math.max(1024, 2 ** Math.ceil(Math.log2(d.entities.length * 8 + 1))));
     this.segs = new Float64Array(guess * 4);
-    this.segLayer = new Int32Array(guess);
-    this.segRgb = new Int32Array(guess);
-    this.segTop = new Int32Array(guess);
+    this.segStyle = new Int32Array(guess);
   }
 
   layer(name: string): number {
@@ -90,14 +93,42 @@ export class Geometry {
     const s = new Float64Array(this.segs.length * 2);
     s.set(this.segs);
     this.segs = s;
-    for (const k of ["segLayer", "segRgb", "segTop"] as const) {
-      const a = new Int32Array(this[k].length * 2);
-      a.set(this[k]);
-      this[k] = a;
-    }
+    const a = new Int32Array(this.segStyle.length * 2);
+    a.set(this.segStyle);
+    this.segStyle = a;
   }
 
-  private seg(m: M, x1: number, y1: number, x2: number, y2: number, layer: number, rgb: number) {
+  // The layer of each segment drawn so far.
+  get segLayer(): Int32Array {
+    if (this.layerOfSeg.length !== this.n) {
+      const out = new Int32Array(this.n), S = this.segStyle, L = this.styleLayer;
+      for (let i = 0; i < this.n; i++) out[i] = L[S[i]];
+      this.layerOfSeg = out;
+    }
+    return this.layerOfSeg;
+  }
+  private layerOfSeg = new Int32Array(0);
+
+  private styles = new Map<number, number>();
+  private lastStyleKey = -1;
+  private lastStyle = 0;
+
+  // The style of a layer and a colour (under 2^24), made on first use.
+  private style(layer: number, rgb: number): number {
+    const key = layer * 16_777_216 + rgb;
+    if (key === this.lastStyleKey) return this.lastStyle;
+    let st = this.styles.get(key);
+    if (st === undefined) {
+      st = this.styleLayer.length;
+      this.styleLayer.push(layer);
+      this.styleRgb.push(rgb);
+      this.styles.set(key, st);
+    }
+    this.lastStyleKey = key;
+    return (this.lastStyle = st);
+  }
+
+  private seg(m: M, x1: number, y1: number, x2: number, y2: number, style: number) {
     if (this.n * 4 + 4 > this.segs.length) {
       if (this.n >= LIMITS.segments) throw new TooComplex();
       this.grow();
@@ -108,16 +139,14 @@ export class Geometry {
     this.segs[o + 2] = m[0] * x2 + m[2] * y2 + m[4];
     this.segs[o + 3] = m[1] * x2 + m[3] * y2 + m[5];
     if (!Number.isFinite(this.segs[o] + this.segs[o + 1] + this.segs[o + 2] + this.segs[o + 3])) return;
-    this.segLayer[this.n] = layer;
-    this.segRgb[this.n] = rgb;
-    this.segTop[this.n] = this.top;
+    this.segStyle[this.n] = style;
     this.n++;
   }
 
   private path(m: M, pts: number[], closed: boolean, layer: number, rgb: number) {
-    const k = pts.length / 2;
-    for (let i = 0; i + 1 < k; i++) this.seg(m, pts[2 * i], pts[2 * i + 1], pts[2 * i + 2], pts[2 * i + 3], layer, rgb);
-    if (closed && k > 2) this.seg(m, pts[2 * k - 2], pts[2 * k - 1], pts[0], pts[1], layer, rgb);
+    const k = pts.length / 2, st = this.style(layer, rgb);
+    for (let i = 0; i + 1 < k; i++) this.seg(m, pts[2 * i], pts[2 * i + 1], pts[2 * i + 2], pts[2 * i + 3], st);
+    if (closed && k > 2) this.seg(m, pts[2 * k - 2], pts[2 * k - 1], pts[0], pts[1], st);
   }
 
   // Model space in file order; each entity is one top-level item for clustering and counting. The walk stops every
@@ -139,11 +168,25 @@ export class Geometry {
       const e = ents[i];
       if (e.paper || e.type === "VIEWPORT") continue;
       this.top = i;
+      const start = this.n;
       // a leaf is drawn at once, without a walk of its own
       if (e.type !== "INSERT" && e.type !== "DIMENSION") this.leaf(e, ID, "", 0xffffff, i);
       else yield* this.entity(e, ID, 0, "", 0xffffff, i, true);
+      if (this.n > start) this.item(i, start);
       if ((i & 255) === 0) yield;
     }
+  }
+
+  private item(i: number, start: number) {
+    if (this.itemCount * 3 + 3 > this.items.length) {
+      const a = new Int32Array(this.items.length * 2);
+      a.set(this.items);
+      this.items = a;
+    }
+    const o = this.itemCount++ * 3;
+    this.items[o] = i;
+    this.items[o + 1] = start;
+    this.items[o + 2] = this.n;
   }
 
   // Paper-space entities of a layout, each a top-level item numbered from `top`; they are not counted as blocks.

@@ -218,27 +218,6 @@ export function quantile(a: Float64Array, q: number): number {
   return selectRank(kept.subarray(0, nk), k - under);
 }
 
-// The runs of model-space segments of one item each, as (item, first, end) triples: an item's segments are drawn
-// one after the other, so that the passes below go item by item rather than segment by segment.
-function itemRuns(T: Int32Array, n: number, tops: number): Int32Array {
-  let count = 0;
-  for (let i = 0, last = -1; i < n; i++) {
-    const t = T[i];
-    if (t !== last && t < tops) count++;
-    last = t;
-  }
-  const runs = new Int32Array(count * 3);
-  let r = 0;
-  for (let i = 0; i < n; ) {
-    const t = T[i];
-    let j = i + 1;
-    while (j < n && T[j] === t) j++;
-    if (t < tops) { runs[r] = t; runs[r + 1] = i; runs[r + 2] = j; r += 3; }
-    i = j;
-  }
-  return runs;
-}
-
 // The box of each model-space item around its segments and text points; NaN for an item with neither.
 function itemBoxes(g: Geometry, tops: number, runs: Int32Array): Float64Array {
   const box = new Float64Array(tops * 4).fill(NaN);
@@ -316,7 +295,7 @@ function cellExtent(cr: Int32Array): [number, number, number, number] {
 
 interface Listed { segs: Int32Array; n: number }
 
-// Each item's run of segments counted for its cluster, or listed in it when `fill`.
+// Each item's segments (item, first, end in `runs`) counted for its cluster, or listed in it when `fill`.
 function listSegs(runs: Int32Array, get: (t: number) => Listed, fill: boolean) {
   for (let r = 0; r < runs.length; r += 3) {
     const c = get(runs[r]), i0 = runs[r + 1], i1 = runs[r + 2];
@@ -330,7 +309,7 @@ function listSegs(runs: Int32Array, get: (t: number) => Listed, fill: boolean) {
 
 export async function clusterPages(d: Drawing, g: Geometry, unitM: number, pause?: () => Promise<void>): Promise<Page[]> {
   const tops = d.entities.length;
-  const runs = itemRuns(g.segTop, g.n, tops);
+  const runs = g.items.subarray(0, g.itemCount * 3);
   const box = itemBoxes(g, tops, runs);
   // boxes closer than 2.5 m join: each box, grown by half the gap, marks the grid cells it covers. The grid starts at
   // the drawing's real extent (most of its items), so far-away strays neither blow it up nor lose its precision; a

@@ -175,7 +175,7 @@ export async function dxfToPdf(text: string, fontBytes?: Uint8Array | ArrayBuffe
 
   // one optional-content group per drawn layer, in name order
   const used = new Set<number>();
-  for (const p of pages) for (const gr of p.groups) layersOf(gr.segs, g.segLayer, used);
+  for (const p of pages) for (const gr of p.groups) layersOf(gr.segs, g.segStyle, g.styleLayer, used);
   for (const p of pages) for (const gr of p.groups) for (const t of gr.texts) used.add(g.texts[t].layer);
   for (const p of pages) for (const gr of p.groups) for (const h of gr.fills ?? []) used.add(g.hatches[h].layer);
   const layerOrder = [...used].sort((a, b) => (g.layerNames[a] < g.layerNames[b] ? -1 : g.layerNames[a] > g.layerNames[b] ? 1 : 0));
@@ -291,35 +291,35 @@ async function lineWork(out: Content, g: Geometry, gr: Group, layerOrder: number
   }
   // runs: one per layer and colour, in layer order and then in order of first appearance
   const segs = gr.segs;
-  const runs = new Runs(segs.length);
+  const runs = new Runs(g.styleLayer.length);
   for (let q = 0; q < segs.length; q += 0x10000) {
     if (q) await flush(true);
-    runs.add(segs, g.segLayer, g.segRgb, q, Math.min(segs.length, q + 0x10000));
+    runs.add(segs, g.segStyle, q, Math.min(segs.length, q + 0x10000));
   }
-  const { runKey, runCount, at } = runs;
+  const { runStyle, runCount, runOf } = runs;
   const rank = new Map<number, number>();
   layerOrder.forEach((li, k) => rank.set(li, k));
-  const order = runKey.map((_, r) => r).sort((x, y) => (rank.get(Math.floor(runKey[x] / 16_777_216)) ?? 0) - (rank.get(Math.floor(runKey[y] / 16_777_216)) ?? 0) || x - y);
-  const start = new Int32Array(runKey.length + 1);
+  const order = runStyle.map((_, r) => r).sort((x, y) => (rank.get(g.styleLayer[runStyle[x]]) ?? 0) - (rank.get(g.styleLayer[runStyle[y]]) ?? 0) || x - y);
+  const start = new Int32Array(runStyle.length + 1);
   order.forEach((r, k) => (start[k + 1] = start[k] + runCount[r]));
-  const slot = new Int32Array(runKey.length);
+  const slot = new Int32Array(runStyle.length);
   order.forEach((r, k) => (slot[r] = start[k]));
   const sorted = new Int32Array(segs.length);
   for (let q = 0; q < segs.length; q += 0x40000) {
     if (q) await flush(true);
-    place(sorted, slot, at, segs, q, Math.min(segs.length, q + 0x40000));
+    place(sorted, slot, runOf, g.segStyle, segs, q, Math.min(segs.length, q + 0x40000));
   }
 
   let open = -1;
   for (let k = 0; k < order.length; k++) {
-    const key = runKey[order[k]];
-    const li = Math.floor(key / 16_777_216);
+    const st = runStyle[order[k]];
+    const li = g.styleLayer[st];
     if (li !== open) {
       if (open >= 0) out.line("EMC");
       out.line(`/OC /${ocName(li)} BDC`);
       open = li;
     }
-    rgbOp(out, paperRgb(key - li * 16_777_216, false), "RG");
+    rgbOp(out, paperRgb(g.styleRgb[st], false), "RG");
     for (let q = start[k]; q < start[k + 1]; q += 5000) {
       if (q > start[k]) await flush(true);
       writeSegs(out, g.segs, sorted, q, Math.min(q + 5000, start[k + 1]), gr.m);
@@ -334,51 +334,43 @@ async function lineWork(out: Content, g: Geometry, gr: Group, layerOrder: number
 }
 
 // The layers of the listed segments added to `used`; a plain function, as the loop runs slower in the async writer.
-function layersOf(segs: Int32Array | number[], SL: Int32Array, used: Set<number>) {
-  let last = -1; // neighbouring segments mostly share their layer
+function layersOf(segs: Int32Array | number[], SS: Int32Array, layerOf: number[], used: Set<number>) {
+  let last = -1; // neighbouring segments mostly share their style
   for (let q = 0; q < segs.length; q++) {
-    const li = SL[segs[q]];
-    if (li !== last) used.add((last = li));
+    const st = SS[segs[q]];
+    if (st !== last) used.add(layerOf[(last = st)]);
   }
 }
 
-// The run of each segment of a view, one run per layer and colour in order of first appearance.
+// The runs of a view's segments: one per style (a layer and a colour), in order of first appearance.
 class Runs {
-  runKey: number[] = [];
+  runStyle: number[] = [];
   runCount: number[] = [];
-  at: Int32Array;
-  private runOf = new Map<number, number>();
-  private lastKey = -1; // neighbours mostly share their layer and colour
-  private lastRun = -1;
-  constructor(n: number) {
-    this.at = new Int32Array(n);
+  runOf: Int32Array; // style -> run, -1 for a style not in the view
+  constructor(styles: number) {
+    this.runOf = new Int32Array(styles).fill(-1);
   }
 
-  add(segs: Int32Array | number[], SL: Int32Array, SR: Int32Array, q0: number, q1: number) {
-    const { runOf, runKey, runCount, at } = this;
-    let lastKey = this.lastKey, lastRun = this.lastRun;
+  add(segs: Int32Array | number[], SS: Int32Array, q0: number, q1: number) {
+    const { runOf, runStyle, runCount } = this;
     for (let q = q0; q < q1; q++) {
-      const i = segs[q];
-      const key = SL[i] * 16_777_216 + SR[i];
-      let r = key === lastKey ? lastRun : runOf.get(key);
-      lastKey = key;
-      if (r === undefined) {
-        r = runKey.length;
-        runOf.set(key, r);
-        runKey.push(key);
+      const st = SS[segs[q]];
+      let r = runOf[st];
+      if (r < 0) {
+        r = runOf[st] = runStyle.length;
+        runStyle.push(st);
         runCount.push(0);
       }
-      lastRun = r;
-      at[q] = r;
       runCount[r]++;
     }
-    this.lastKey = lastKey;
-    this.lastRun = lastRun;
   }
 }
 
-function place(sorted: Int32Array, slot: Int32Array, at: Int32Array, segs: Int32Array | number[], q0: number, q1: number) {
-  for (let q = q0; q < q1; q++) sorted[slot[at[q]]++] = segs[q];
+function place(sorted: Int32Array, slot: Int32Array, runOf: Int32Array, SS: Int32Array, segs: Int32Array | number[], q0: number, q1: number) {
+  for (let q = q0; q < q1; q++) {
+    const i = segs[q];
+    sorted[slot[runOf[SS[i]]]++] = i;
+  }
 }
 
 // Segments listed from q0 to q1 through the view's matrix, as one stroked path; a plain function, as the loop
