@@ -68,7 +68,8 @@ export class PairTable {
     return this.text.substring(this.vs[i], this.ve[i]);
   }
 
-  // The value as Number() reads it: up to 15 digits without an exponent it is read in place, exactly.
+  // The value as Number() reads it: digits under 2^53 with up to 22 after the point and no exponent are read in
+  // place, exactly (both the digits and the power of ten are exact, and the one division rounds as Number() does).
   number(i: number): number {
     const t = this.text, e = this.ve[i];
     let k = this.vs[i];
@@ -87,7 +88,7 @@ export class PairTable {
       } else if (c === 46 && !dot) dot = true;
       else break;
     }
-    if (k < e || nd === 0 || nd > 15) return Number(this.value(i));
+    if (k < e || nd === 0 || !(m < 2 ** 53) || frac > 22) return Number(this.value(i));
     const v = m / POW10[frac];
     return neg ? -v : v;
   }
@@ -100,7 +101,7 @@ export class PairTable {
   }
 }
 
-const POW10 = [1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15];
+const POW10 = Array.from({ length: 23 }, (_, i) => Number(`1e${i}`));
 
 // Group values of an entity by code.
 export function num(e: Ent, code: number, dflt = 0): number {
