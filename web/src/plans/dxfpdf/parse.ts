@@ -7,8 +7,6 @@ export interface Ent {
   layer: string;
   color: number; // 256 by layer, 0 by block
   rgb: number; // true colour, -1 none
-  handle: string;
-  owner: string;
   paper: boolean;
   invisible: boolean;
   flipped: boolean; // extruded towards negative z: drawn mirrored in its plane
@@ -165,10 +163,26 @@ export class Fields {
 }
 const MAX_CODE = 1071;
 
+// An entity's handle (its last code 5, as a later one replaces an earlier) and owner (its first code 330 with a value):
+// read from the pairs where they are wanted, rather than a string kept for every entity.
+function handleOf(e: Ent): string {
+  for (let i = e.p1 - 1; i >= e.p0; i--) if (e.t.code[i] === 5) return e.t.value(i);
+  return "";
+}
+function ownerOf(e: Ent): string {
+  for (let i = e.p0; i < e.p1; i++) if (e.t.code[i] === 330 && e.t.ve[i] > e.t.vs[i]) return e.t.value(i);
+  return "";
+}
+
+// The kinds of entry this reader tells apart, so that each entry's kind is one shared string compared at once.
+const KINDS = new Map(["SECTION", "ENDSEC", "EOF", "LINE", "LWPOLYLINE", "POLYLINE", "VERTEX", "SEQEND", "CIRCLE", "ARC", "ELLIPSE", "SPLINE",
+  "TEXT", "MTEXT", "ATTRIB", "ATTDEF", "INSERT", "DIMENSION", "HATCH", "VIEWPORT", "BLOCK", "ENDBLK", "LAYER", "STYLE", "BLOCK_RECORD", "LAYOUT",
+].map((k) => [k, k]));
+
 const SECTIONS = new Set(["HEADER", "TABLES", "BLOCKS", "ENTITIES", "OBJECTS"]);
 
 function newEnt(type: string, t: PairTable): Ent {
-  return { type, layer: "0", color: 256, rgb: -1, handle: "", owner: "", paper: false, invisible: false, flipped: false, t, p0: t.n, p1: t.n };
+  return { type, layer: "0", color: 256, rgb: -1, paper: false, invisible: false, flipped: false, t, p0: t.n, p1: t.n };
 }
 
 // The pairs of the file read into entities, a slice at a time: the loop runs in plain methods, several times
@@ -204,7 +218,7 @@ class Reader {
     }
     if (section !== "ENTITIES" && section !== "BLOCKS") return;
     if (e.type === "BLOCK") {
-      this.block = { name: str(e, 2), flags: num(e, 70), bx: num(e, 10), by: num(e, 20), ents: [], path: str(e, 1), record: e.owner };
+      this.block = { name: str(e, 2), flags: num(e, 70), bx: num(e, 10), by: num(e, 20), ents: [], path: str(e, 1), record: ownerOf(e) };
       return;
     }
     if (e.type === "ENDBLK") {
@@ -237,7 +251,8 @@ class Reader {
       const code = p.code;
       if (code === 0) {
         this.close();
-        const v = p.value();
+        const name = p.name();
+        const v = KINDS.get(name) ?? name;
         if (v === "SECTION") {
           this.section = "";
           continue;
@@ -267,8 +282,6 @@ class Reader {
         case 8: cur.layer = p.name(); break;
         case 62: cur.color = pt.number(pt.n - 1) || 0; break;
         case 420: cur.rgb = pt.number(pt.n - 1) & 0xffffff; break;
-        case 5: cur.handle = p.value(); break;
-        case 330: if (!cur.owner) cur.owner = p.value(); break;
         case 67: cur.paper = p.is("1"); break;
         case 60: cur.invisible = p.is("1"); break;
         // the first extrusion z counts, as a look-up by code finds it
@@ -295,12 +308,12 @@ export async function parseDxf(text: string, pause?: () => Promise<void>): Promi
     if (r.type === "LAYER") {
       const name = str(r, 2);
       const c = num(r, 62, 7);
-      d.layers.set(name, { name, color: Math.abs(c) || 7, rgb: r.rgb, off: c < 0, frozen: (num(r, 70) & 1) === 1, handle: r.handle });
-      d.layerByHandle.set(r.handle, name);
+      d.layers.set(name, { name, color: Math.abs(c) || 7, rgb: r.rgb, off: c < 0, frozen: (num(r, 70) & 1) === 1, handle: handleOf(r) });
+      d.layerByHandle.set(handleOf(r), name);
     } else if (r.type === "STYLE") {
       if (isArShxFont(str(r, 3))) d.arStyles.add(str(r, 2).toUpperCase());
     } else if (r.type === "BLOCK_RECORD") {
-      d.recordName.set(r.handle, str(r, 2));
+      d.recordName.set(handleOf(r), str(r, 2));
       const tag = valueIndex(r, "AcDbBlockRepBTag");
       const src = tag >= 0 ? pt.find(1005, tag, r.p1) : -1;
       if (src >= 0) d.dynSource.set(str(r, 2), pt.value(src));
