@@ -282,6 +282,13 @@ export class Geometry {
       case "ARC":
       case "ELLIPSE":
       case "SPLINE": {
+        if (e.type === "LINE" && !shared) {
+          // a line of its own is drawn from its values, without points kept
+          const f = F.of(e);
+          this.seg(m, f.num(10), f.num(20), f.num(11), f.num(21), this.style(layer, rgb));
+          if (this.n > 0) this.lineEnd();
+          return true;
+        }
         let o = shared ? this.outlines.get(e) : undefined;
         if (o === undefined) {
           o = outline(e);

@@ -19,7 +19,10 @@ export interface Page {
 
 class Sets {
   p: Int32Array;
-  constructor(n: number) { this.p = Int32Array.from({ length: n }, (_, i) => i); }
+  constructor(n: number) {
+    this.p = new Int32Array(n);
+    for (let i = 0; i < n; i++) this.p[i] = i;
+  }
   find(i: number): number {
     while (this.p[i] !== i) { this.p[i] = this.p[this.p[i]]; i = this.p[i]; }
     return i;
@@ -81,14 +84,15 @@ class Cells {
 
 // The lower corner of the box around most of the drawing's items (0.3 % cut at each side).
 function realOrigin(box: Float64Array, tops: number): [number, number] {
-  const xs: number[] = [], ys: number[] = [];
+  const xs = new Float64Array(tops), ys = new Float64Array(tops);
+  let k = 0;
   for (let t = 0; t < tops; t++) {
     const o = t * 4;
     const x = (box[o] + box[o + 2]) / 2, y = (box[o + 1] + box[o + 3]) / 2;
-    if (Number.isFinite(x) && Number.isFinite(y)) { xs.push(x); ys.push(y); }
+    if (Number.isFinite(x) && Number.isFinite(y)) { xs[k] = x; ys[k++] = y; }
   }
-  if (!xs.length) return [0, 0];
-  return [quantile(Float64Array.from(xs), 0.003), quantile(Float64Array.from(ys), 0.003)];
+  if (!k) return [0, 0];
+  return [quantile(xs.subarray(0, k), 0.003), quantile(ys.subarray(0, k), 0.003)];
 }
 
 // The x and the y of both ends of the listed segments.
