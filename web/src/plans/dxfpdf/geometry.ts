@@ -49,6 +49,7 @@ export class Geometry {
   n = 0;
   // the segments of each model-space entity that has any, one after the other: its index, first and end segment
   items = new Int32Array(3 * 1024);
+  itemBoxes: Float64Array<ArrayBuffer> = new Float64Array(4 * 1024); // x0, y0, x1, y1 of each item's segments
   itemCount = 0;
   texts: TextItem[] = [];
   blocks: BlockItem[] = [];
@@ -177,16 +178,26 @@ export class Geometry {
     }
   }
 
+  // Entity i drew segments start to n: kept with the box around them, found while they are at hand.
   private item(i: number, start: number) {
     if (this.itemCount * 3 + 3 > this.items.length) {
       const a = new Int32Array(this.items.length * 2);
       a.set(this.items);
       this.items = a;
+      this.itemBoxes = doubled(this.itemBoxes);
     }
-    const o = this.itemCount++ * 3;
+    const k = this.itemCount++, o = k * 3;
     this.items[o] = i;
     this.items[o + 1] = start;
     this.items[o + 2] = this.n;
+    const S = this.segs, B = this.itemBoxes;
+    let x0 = Infinity, y0 = Infinity, x1 = -Infinity, y1 = -Infinity;
+    for (let q = start * 4, end = this.n * 4; q < end; q += 2) {
+      const x = S[q], y = S[q + 1];
+      if (x < x0) x0 = x; if (x > x1) x1 = x;
+      if (y < y0) y0 = y; if (y > y1) y1 = y;
+    }
+    B[4 * k] = x0; B[4 * k + 1] = y0; B[4 * k + 2] = x1; B[4 * k + 3] = y1;
   }
 
   // Paper-space entities of a layout, each a top-level item numbered from `top`; they are not counted as blocks.

@@ -223,18 +223,13 @@ export function quantile(a: Float64Array, q: number): number {
 }
 
 // The box of each model-space item around its segments and text points; NaN for an item with neither.
-function itemBoxes(g: Geometry, tops: number, runs: Int32Array): Float64Array {
+function itemBoxes(g: Geometry, tops: number): Float64Array {
   const box = new Float64Array(tops * 4).fill(NaN);
-  const S = g.segs;
-  // paper-space line work of layouts is numbered after the model's entities and is not in the runs
-  for (let r = 0; r < runs.length; r += 3) {
-    let x0 = Infinity, y0 = Infinity, x1 = -Infinity, y1 = -Infinity;
-    for (let o = runs[r + 1] * 4, end = runs[r + 2] * 4; o < end; o += 2) {
-      const x = S[o], y = S[o + 1];
-      if (x < x0) x0 = x; if (x > x1) x1 = x;
-      if (y < y0) y0 = y; if (y > y1) y1 = y;
-    }
-    const o = runs[r] * 4;
+  // paper-space line work of layouts is numbered after the model's entities and is not among the items
+  const runs = g.items, B = g.itemBoxes;
+  for (let k = 0; k < g.itemCount; k++) {
+    const o = runs[3 * k] * 4, b = 4 * k;
+    const x0 = B[b], y0 = B[b + 1], x1 = B[b + 2], y1 = B[b + 3];
     if (Number.isNaN(box[o])) { box[o] = x0; box[o + 1] = y0; box[o + 2] = x1; box[o + 3] = y1; continue; }
     if (x0 < box[o]) box[o] = x0; if (x1 > box[o + 2]) box[o + 2] = x1;
     if (y0 < box[o + 1]) box[o + 1] = y0; if (y1 > box[o + 3]) box[o + 3] = y1;
@@ -314,7 +309,7 @@ function listSegs(runs: Int32Array, get: (t: number) => Listed, fill: boolean) {
 export async function clusterPages(d: Drawing, g: Geometry, unitM: number, pause?: () => Promise<void>): Promise<Page[]> {
   const tops = d.entities.length;
   const runs = g.items.subarray(0, g.itemCount * 3);
-  const box = itemBoxes(g, tops, runs);
+  const box = itemBoxes(g, tops);
   // boxes closer than 2.5 m join: each box, grown by half the gap, marks the grid cells it covers. The grid starts at
   // the drawing's real extent (most of its items), so far-away strays neither blow it up nor lose its precision; a
   // box too far or too long for the grid stays a cluster of its own.
