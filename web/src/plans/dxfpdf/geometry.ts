@@ -69,7 +69,8 @@ export class Geometry {
   private top = 0;
   private visits = 0;
   private expanding = new Set<string>(); // blocks being drawn: a block inside itself is not drawn again
-  private read = new Map<string, string[]>();
+  private read = new Map<string, string[]>(); // a text's raw value -> its lines
+  private readM = new Map<string, string[]>(); // the same for multiline texts
   private kinds = new Map<string, string | null>(); // block name -> display kind
 
   constructor(readonly d: Drawing) {
@@ -78,6 +79,9 @@ export class Geometry {
     const guess = Math.min(1 << 21, Math.max(1024, 2 ** Math.ceil(Math.log2(d.entities.length * 8 + 1))));
     this.segs = new Float64Array(guess * 4);
     this.segStyle = new Int32Array(guess);
+    // an item per model-space entity at most
+    this.items = new Int32Array(3 * Math.max(1024, d.entities.length));
+    this.itemBoxes = new Float64Array(4 * Math.max(1024, d.entities.length));
   }
 
   layer(name: string): number {
@@ -345,7 +349,7 @@ export class Geometry {
     if (e.type === "ATTDEF" || (e.type === "ATTRIB" && f.num(70) & 1)) return e.type === "ATTRIB";
     if (this.texts.length >= LIMITS.texts) return false;
     const mtext = e.type === "MTEXT";
-    let raw = mtext ? strs(e, 3).join("") + f.str(1) : f.str(1);
+    const raw = mtext && f.has(3) ? strs(e, 3).join("") + f.str(1) : f.str(1);
     const ar = this.d.arStyles.size > 0 && this.d.arStyles.has(f.str(7, "STANDARD").toUpperCase());
     let x = f.num(10), y = f.num(20), ang = f.num(50), ha = 0, va = 0;
     const h = f.num(40, 1);
@@ -361,18 +365,18 @@ export class Geometry {
       if (ha > 2) ha = 1; // aligned, middle and fit are centred
     }
     // texts repeat (room names, notes): each raw text is read once
-    const key = (mtext ? "M" : "T") + raw;
-    let lines = this.read.get(key);
+    const read = mtext ? this.readM : this.read;
+    let lines = read.get(raw);
     if (!lines) {
       lines = cadText(raw, mtext);
-      if (this.read.size < 100_000) this.read.set(key, lines);
+      if (read.size < 100_000) read.set(raw, lines);
     }
     if (ar) lines = lines.map((l) => (looksArShx(l) || /[a-z]/i.test(l) ? shxArabic(l) : l));
     if (!lines.length) return true;
-    const a = (ang * Math.PI) / 180;
+    const a = (ang * Math.PI) / 180, ca = Math.cos(a), sa = Math.sin(a);
     const wx = m[0] * x + m[2] * y + m[4], wy = m[1] * x + m[3] * y + m[5];
-    const dx = m[0] * Math.cos(a) + m[2] * Math.sin(a), dy = m[1] * Math.cos(a) + m[3] * Math.sin(a);
-    const ux = -m[0] * Math.sin(a) + m[2] * Math.cos(a), uy = -m[1] * Math.sin(a) + m[3] * Math.cos(a);
+    const dx = m[0] * ca + m[2] * sa, dy = m[1] * ca + m[3] * sa;
+    const ux = -m[0] * sa + m[2] * ca, uy = -m[1] * sa + m[3] * ca;
     const hh = h * Math.hypot(ux, uy);
     if (!Number.isFinite(wx + wy + hh) || hh <= 0) return false;
     this.texts.push({ x: wx, y: wy, h: hh, rot: (Math.atan2(dy, dx) * 180) / Math.PI, lines, ha, va, layer, top: this.top });
