@@ -79,9 +79,12 @@ export class Geometry {
     const guess = Math.min(1 << 21, Math.max(1024, 2 ** Math.ceil(Math.log2(d.entities.length * 8 + 1))));
     this.segs = new Float64Array(guess * 4);
     this.segStyle = new Int32Array(guess);
-    // an item per model-space entity at most
-    this.items = new Int32Array(3 * Math.max(1024, d.entities.length));
-    this.itemBoxes = new Float64Array(4 * Math.max(1024, d.entities.length));
+    // an item per model-space entity at most, and about as many lines and swings; a larger drawing grows them
+    const ents = Math.max(1024, d.entities.length);
+    this.items = new Int32Array(3 * ents);
+    this.itemBoxes = new Float64Array(4 * ents);
+    this.lineEnds = new Float64Array(5 * ents);
+    this.swings = new Float64Array(3 * ents);
   }
 
   layer(name: string): number {
