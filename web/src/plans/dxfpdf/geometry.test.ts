@@ -75,7 +75,7 @@ describe("the unit told by door swings", () => {
     y: fc.oneof(fc.double({ min: -50, max: 50, noNaN: true }), fc.constantFrom(0, -0, 3e16)),
     r: fc.constantFrom(0.9, 0.8, 900, 850, 36),
     off: fc.constantFrom(0, 0.05, 0.2),
-    stretch: fc.constantFrom(1, 1.1, 1.3),
+    stretch: fc.constantFrom(1, 1.1, 1.15, 0.85, 1.3),
   });
   it("finds the same unit as a map of line ends would, whatever the doors", async () => {
     await fc.assert(fc.asyncProperty(fc.array(door, { minLength: 3, maxLength: 12 }), async (doors) => {
