@@ -8,7 +8,7 @@ import { parseDxf } from "./parse";
 import { randomName, visualRuns } from "./text";
 import { clusterPages, type Group, type Page } from "./pages";
 import { layoutPages } from "./layouts";
-import { reverseArabicLigatures, unwrapWoff } from "./font";
+import { plainLayout, reverseArabicLigatures, unwrapWoff } from "./font";
 import { Content } from "./content";
 import { deflate } from "./deflate";
 import { BLOCKS_PREFIX, UNIT_FIX_KEY } from "./keys";
@@ -121,6 +121,7 @@ export async function dxfToPdf(text: string, fontBytes?: Uint8Array | ArrayBuffe
       pdf.registerFontkit(fontkit);
       font = await pdf.embedFont(unwrapWoff(fontBytes instanceof Uint8Array ? fontBytes : new Uint8Array(fontBytes)), { subset: true });
       reverseArabicLigatures(font);
+      plainLayout(font);
       await report();
     } catch {
       font = null; // the drawing renders without its texts
