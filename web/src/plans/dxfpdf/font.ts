@@ -1,7 +1,8 @@
 // The embedded font's layout with Arabic glyphs carrying their code points in reverse, so that text copied from
 // the page, which a reader takes glyph by glyph in display order, comes out in logical order.
-import type { PDFFont } from "pdf-lib";
+import type { PDFContext, PDFFont } from "pdf-lib";
 import { inflate } from "pako";
+import { bulkStream } from "./written";
 
 interface LaidGlyph { codePoints: number[] }
 interface Layoutable { layout(text: string, features?: unknown): { glyphs: LaidGlyph[] } }
@@ -195,4 +196,25 @@ export function unwrapWoff(bytes: Uint8Array): Uint8Array {
     at += (t.data.length + 3) & ~3;
   });
   return out;
+}
+
+// The font written into the PDF where the save would write it first, its file and character map compressed as the
+// page content is (off the page thread where workers are) rather than by the library's own script deflate.
+export async function embedCompressed(font: PDFFont, context: PDFContext, compress: (bytes: Uint8Array) => Promise<Uint8Array>): Promise<void> {
+  const own = context.flateStream;
+  const pending: Promise<void>[] = [];
+  context.flateStream = (contents, dict = {}) => {
+    const raw = typeof contents === "string" ? Uint8Array.from(contents, (c) => c.charCodeAt(0)) : contents;
+    const stream = bulkStream(context, new Uint8Array(0), { ...dict, Filter: "FlateDecode" });
+    pending.push(compress(raw).then((packed) => {
+      (stream as { contents: Uint8Array }).contents = packed;
+    }));
+    return stream;
+  };
+  try {
+    await font.embed();
+  } finally {
+    context.flateStream = own;
+  }
+  await Promise.all(pending);
 }

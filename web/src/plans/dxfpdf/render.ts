@@ -8,10 +8,11 @@ import { parseDxf } from "./parse";
 import { randomName, visualRuns } from "./text";
 import { clusterPages, type Group, type Page } from "./pages";
 import { layoutPages } from "./layouts";
-import { plainLayout, reverseArabicLigatures, unwrapWoff } from "./font";
+import { embedCompressed, plainLayout, reverseArabicLigatures, unwrapWoff } from "./font";
 import { Content } from "./content";
 import { deflate } from "./deflate";
 import { BLOCKS_PREFIX, UNIT_FIX_KEY } from "./keys";
+import { bulkStream, Written } from "./written";
 
 export { BLOCKS_PREFIX, UNIT_FIX_KEY };
 
@@ -146,7 +147,7 @@ export async function dxfToPdf(text: string, fontBytes?: Uint8Array | ArrayBuffe
     }));
   }
 
-  let texts = 0;
+  let texts = 0, written = 0;
   const maps: string[] = [];
   const shaped = new Map<string, Shaped | null>();
   const laid = new Map<string, Shaped[] | null>();
@@ -176,7 +177,8 @@ export async function dxfToPdf(text: string, fontBytes?: Uint8Array | ArrayBuffe
     for (const c of chunks) {
       const bytes = await c;
       last = Date.now(); // the wait let the page run
-      page.node.addContentStream(pdf.context.register(pdf.context.stream(bytes, { Filter: "FlateDecode" })));
+      page.node.addContentStream(pdf.context.register(bulkStream(pdf.context, bytes, { Filter: "FlateDecode" })));
+      written += bytes.length;
       await report();
     }
     await report(0.65 + (0.3 * (pi + 1)) / pages.length);
@@ -195,13 +197,18 @@ export async function dxfToPdf(text: string, fontBytes?: Uint8Array | ArrayBuffe
     // the record runs to megabytes: its hex text is written here in one pass, as the library would write it
     pdf.setSubject("");
     const info = pdf.context.lookup(pdf.context.trailerInfo.Info, PDFDict);
-    info.set(PDFName.of("Subject"), PDFHexString.of(utf16Hex(BLOCKS_PREFIX + JSON.stringify(rec))));
+    const hex = utf16HexBytes(BLOCKS_PREFIX + JSON.stringify(rec));
+    info.set(PDFName.of("Subject"), new Written(hex));
+    written += hex.length;
   }
   pdf.setProducer("Brisotane");
   pdf.setCreator("Brisotane");
   pdf.setCreationDate(new Date(0));
   pdf.setModificationDate(new Date(0));
-  const bytes = await pdf.save({ useObjectStreams: false, objectsPerTick: 20 });
+  if (font) await embedCompressed(font, pdf.context, deflate);
+  // the save lets the page run after about every 8 MB it writes
+  const objects = pdf.context.enumerateIndirectObjects().length;
+  const bytes = await pdf.save({ useObjectStreams: false, objectsPerTick: Math.max(20, Math.ceil(objects / Math.ceil(written / (8 << 20)))) });
   if (Date.now() - lastReport >= 120) onProgress?.(0.99);
   return {
     bytes, scales, unitM, xrefs: [...g.xrefs],
@@ -215,14 +222,25 @@ const CHUNK = 1 << 17;
 
 // A text as a PDF hex string holds it: UTF-16 code units after a byte-order mark, four upper-case digits each.
 export function utf16Hex(s: string): string {
-  const out = new Uint8Array((s.length + 1) * 4);
-  const put = (o: number, u: number) => {
-    for (let k = 3; k >= 0; k--, u >>= 4) out[o + k] = HEX[u & 15];
-  };
-  put(0, 0xfeff);
-  for (let i = 0; i < s.length; i++) put(4 * i + 4, s.charCodeAt(i));
-  return new TextDecoder().decode(out); // ASCII digits read the same in UTF-8
+  const b = utf16HexBytes(s);
+  return new TextDecoder().decode(b.subarray(1, b.length - 1)); // ASCII digits read the same in UTF-8
 }
+
+// The same as the PDF writes it, between angle brackets.
+function utf16HexBytes(s: string): Uint8Array {
+  const out = new Uint8Array((s.length + 1) * 4 + 2);
+  out[0] = 0x3c; // "<"
+  out[out.length - 1] = 0x3e;
+  putHex(out, 1, 0xfeff);
+  for (let i = 0; i < s.length; i++) putHex(out, 4 * i + 5, s.charCodeAt(i));
+  return out;
+}
+const putHex = (out: Uint8Array, o: number, u: number) => {
+  out[o] = HEX[u >> 12];
+  out[o + 1] = HEX[(u >> 8) & 15];
+  out[o + 2] = HEX[(u >> 4) & 15];
+  out[o + 3] = HEX[u & 15];
+};
 const HEX = Uint8Array.from("0123456789ABCDEF", (c) => c.charCodeAt(0));
 const rgbOp = (out: Content, [r, g, b]: [number, number, number] | number[], op: string) => out.num(r).num(g).num(b).line(op);
 
