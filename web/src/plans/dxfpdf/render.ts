@@ -503,6 +503,7 @@ async function blockRecord(g: Geometry, pages: Page[], unitM: number, pause: () 
   const h: number[][] = [], hi: number[] = [], hl: string[] = [], hh: unknown[] = [], hhi: number[] = [];
   let unnamed = 0;
   const shown = new Map<string, string>();
+  const random = new Map<string, boolean>(); // a drawing has few kinds and many copies of each
   const r1 = (v: number) => Math.round(v * 10) / 10;
   for (let pi = 0; pi < pages.length; pi++) {
     const p = pages[pi];
@@ -524,10 +525,11 @@ async function blockRecord(g: Geometry, pages: Page[], unitM: number, pause: () 
       .map((bi) => {
         const bl = g.blocks[bi];
         const [x0, y0] = toPage(bl.box[0], bl.box[1]), [x1, y1] = toPage(bl.box[2], bl.box[3]);
-        return { bi, box: [Math.min(x0, x1), Math.min(y0, y1), Math.max(x0, x1), Math.max(y0, y1)] as [number, number, number, number] };
+        const box: [number, number, number, number] = [Math.min(x0, x1), Math.min(y0, y1), Math.max(x0, x1), Math.max(y0, y1)];
+        return { bi, box, area: (box[2] - box[0]) * (box[3] - box[1]) };
       })
       .filter((it) => it.box[2] - it.box[0] <= p.width / 4 && it.box[3] - it.box[1] <= p.height / 4)
-      .sort((u, v) => (v.box[2] - v.box[0]) * (v.box[3] - v.box[1]) - (u.box[2] - u.box[0]) * (u.box[3] - u.box[1]));
+      .sort((u, v) => v.area - u.area);
     for (let q = 0; q < items.length; q++) {
       if ((q & 255) === 255) await pause();
       const it = items[q];
@@ -536,7 +538,9 @@ async function blockRecord(g: Geometry, pages: Page[], unitM: number, pause: () 
       keep(bx);
       const bl = g.blocks[it.bi];
       let kind = bl.kind;
-      if (randomName(kind)) kind = shown.get(kind) ?? (shown.set(kind, `رمز بلا اسم ${++unnamed}`).get(kind)!);
+      let r = random.get(kind);
+      if (r === undefined) random.set(kind, (r = randomName(kind)));
+      if (r) kind = shown.get(kind) ?? (shown.set(kind, `رمز بلا اسم ${++unnamed}`).get(kind)!);
       let ki = kindIdx.get(kind);
       if (ki === undefined) { ki = kinds.length; kinds.push(kind); kindIdx.set(kind, ki); }
       h.push([pi + 1, ki, r1(bx[0]), r1(bx[1]), r1(bx[2]), r1(bx[3])]);
