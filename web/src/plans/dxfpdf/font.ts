@@ -2,6 +2,7 @@
 // the page, which a reader takes glyph by glyph in display order, comes out in logical order.
 import type { PDFContext, PDFFont } from "pdf-lib";
 import { inflate } from "pako";
+import { throughStream } from "./deflate";
 import { bulkStream } from "./written";
 
 interface LaidGlyph { codePoints: number[] }
@@ -224,11 +225,7 @@ export async function embedCompressed(font: PDFFont, context: PDFContext, compre
 async function unpack(raw: Uint8Array): Promise<Uint8Array | null> {
   if (typeof DecompressionStream !== "undefined" && typeof Response !== "undefined") {
     try {
-      const ds = new DecompressionStream("deflate");
-      const w = ds.writable.getWriter();
-      w.write(raw as BufferSource).catch(() => {}); // a failure shows in the reading
-      w.close().catch(() => {});
-      return new Uint8Array(await new Response(ds.readable).arrayBuffer());
+      return await throughStream(new DecompressionStream("deflate"), raw);
     } catch {
       // the script may still read it
     }
