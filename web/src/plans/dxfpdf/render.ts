@@ -5,7 +5,7 @@ import { PDFDict, PDFDocument, PDFHexString, PDFName, type PDFFont } from "pdf-l
 import { paperRgb } from "./colors";
 import { Geometry, type TextItem } from "./geometry";
 import { parseDxf } from "./parse";
-import { randomName, visualRuns } from "./text";
+import { displayRuns, randomName } from "./text";
 import { clusterPages, type Group, type Page } from "./pages";
 import { layoutPages } from "./layouts";
 import { embedCompressed, plainLayout, reverseArabicLigatures, unwrapWoff } from "./font";
@@ -430,6 +430,7 @@ async function drawTexts(out: Content, fontKey: string, font: PDFFont, cache: Ma
   const k = Math.sqrt(Math.abs(a * d - b * c));
   let drawn = 0;
   const glyphs = new Set(font.getCharacterSet());
+  const marked: string[] = []; // each layer's marking, made once
   // the font and size stay set from one text object to the next (nothing restores the state in between), so
   // they are written only when the size changes
   const show = (hex: string, x: number, y: number, size: number, cs: number, sn: number) => {
@@ -460,7 +461,7 @@ async function drawTexts(out: Content, fontKey: string, font: PDFFont, cache: Ma
       // a line's runs in display order, shaped once per distinct line
       let runs = laid.get(t.lines[li]);
       if (runs === undefined) {
-        const all = visualRuns(t.lines[li]).map((r) => shapeWords(font, glyphs, cache, r.rtl ? [...r.text].reverse().join("") : r.text));
+        const all = displayRuns(t.lines[li]).map((r) => shapeWords(font, glyphs, cache, r.rtl ? [...r.text].reverse().join("") : r.text));
         runs = all.some((r) => !r) ? null : (all as Shaped[]);
         if (laid.size < 200_000) laid.set(t.lines[li], runs);
       }
@@ -472,7 +473,7 @@ async function drawTexts(out: Content, fontKey: string, font: PDFFont, cache: Ma
       for (const run of runs) {
         if (run.hex !== null) {
           if (!opened) {
-            out.line(`/OC /${ocName(t.layer)} BDC`);
+            out.line(marked[t.layer] ??= `/OC /${ocName(t.layer)} BDC`);
             opened = true;
           }
           show(run.hex, x0 + dx * cs - dy * sn, y0 + dx * sn + dy * cs, size, cs, sn);
