@@ -10,8 +10,8 @@ const fonts = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..", "
 const woff = new Uint8Array(readFileSync(path.join(fonts, "noto-sans-arabic-arabic-400-normal.woff")));
 
 describe("unwrapWoff", () => {
-  it("gives the plain font the WOFF wraps: same glyphs, same advances, same shaping", async () => {
-    const plain = await unwrapWoff(woff);
+  it("gives the plain font the WOFF wraps: same glyphs, same advances, same shaping", () => {
+    const plain = unwrapWoff(woff);
     expect(String.fromCharCode(...plain.subarray(0, 4))).not.toBe("wOFF");
     const a = fontkit.create(woff as never) as any, b = fontkit.create(plain as never) as any;
     expect(b.numGlyphs).toBe(a.numGlyphs);
@@ -23,27 +23,14 @@ describe("unwrapWoff", () => {
     }
   });
 
-  it("unpacks the same font where the platform has no decompression of its own", async () => {
-    const own = globalThis.DecompressionStream;
-    let bytes: Uint8Array;
-    try {
-      (globalThis as { DecompressionStream?: unknown }).DecompressionStream = undefined;
-      bytes = await unwrapWoff(woff);
-    } finally {
-      globalThis.DecompressionStream = own;
-    }
-    expect(bytes).toEqual(await unwrapWoff(woff));
-    expect(bytes).not.toBe(woff);
-  });
-
   it.each([
     ["a plain font", () => unwrapWoff(woff)],
     ["a WOFF cut short", () => woff.subarray(0, 300)],
     ["a WOFF with a broken table", () => { const w = woff.slice(); w.fill(0, 600, 700); return w; }],
     ["not a font", () => new Uint8Array(10)],
-  ])("gives %s back as it is", async (_, make) => {
-    const bytes = await make();
-    expect(await unwrapWoff(bytes)).toBe(bytes);
+  ])("gives %s back as it is", (_, make) => {
+    const bytes = make();
+    expect(unwrapWoff(bytes)).toBe(bytes);
   });
 });
 
@@ -62,7 +49,7 @@ describe("plainLayout", () => {
   const embed = async (bytes: Uint8Array, plain: boolean) => {
     const pdf = await PDFDocument.create();
     pdf.registerFontkit(fontkit);
-    const font = await pdf.embedFont(await unwrapWoff(bytes), { subset: true });
+    const font = await pdf.embedFont(unwrapWoff(bytes), { subset: true });
     reverseArabicLigatures(font);
     if (plain) plainLayout(font);
     return font;

@@ -2,7 +2,6 @@
 // the page, which a reader takes glyph by glyph in display order, comes out in logical order.
 import type { PDFContext, PDFFont } from "pdf-lib";
 import { inflate } from "pako";
-import { throughStream } from "./deflate";
 import { bulkStream } from "./written";
 
 interface LaidGlyph { codePoints: number[] }
@@ -155,27 +154,26 @@ function mark(c: Coverage | undefined, marks: Uint8Array): boolean {
 }
 
 // A WOFF font unpacked into the plain font it wraps: the font library inflates a WOFF table again on every read,
-// once per glyph drawn and once more per glyph kept in the subset. Other fonts are given back as they are. The
-// tables are unpacked by the platform where it can, as the script inflate runs cold and several times slower.
-export async function unwrapWoff(bytes: Uint8Array): Promise<Uint8Array> {
+// once per glyph drawn and once more per glyph kept in the subset. Other fonts are given back as they are.
+export function unwrapWoff(bytes: Uint8Array): Uint8Array {
   const v = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
   if (bytes.length < 44 || v.getUint32(0) !== 0x774f4646) return bytes; // "wOFF"
   const count = v.getUint16(12);
   if (44 + count * 20 > bytes.length) return bytes;
-  const reading: Promise<Uint8Array | null>[] = [];
+  const tables: { tag: number; sum: number; data: Uint8Array }[] = [];
   for (let i = 0; i < count; i++) {
     const o = 44 + i * 20;
     const at = v.getUint32(o + 4), packed = v.getUint32(o + 8), size = v.getUint32(o + 12);
     if (at + packed > bytes.length) return bytes;
     const raw = bytes.subarray(at, at + packed);
-    reading.push(packed < size ? unpack(raw) : Promise.resolve(raw));
-  }
-  const tables: { tag: number; sum: number; data: Uint8Array }[] = [];
-  const unpacked = await Promise.all(reading);
-  for (let i = 0; i < count; i++) {
-    const data = unpacked[i];
-    if (!data || data.length !== v.getUint32(44 + i * 20 + 12)) return bytes;
-    tables.push({ tag: v.getUint32(44 + i * 20), sum: v.getUint32(44 + i * 20 + 16), data });
+    let data: Uint8Array;
+    try {
+      data = packed < size ? inflate(raw) : raw;
+    } catch {
+      return bytes;
+    }
+    if (data.length !== size) return bytes;
+    tables.push({ tag: v.getUint32(o), sum: v.getUint32(o + 16), data });
   }
   let total = 12 + count * 16;
   for (const t of tables) total += (t.data.length + 3) & ~3;
@@ -219,20 +217,4 @@ export async function embedCompressed(font: PDFFont, context: PDFContext, compre
     context.flateStream = own;
   }
   await Promise.all(pending);
-}
-
-// A zlib stream unpacked, by the platform where it can, else by the script; null where neither reads it.
-async function unpack(raw: Uint8Array): Promise<Uint8Array | null> {
-  if (typeof DecompressionStream !== "undefined" && typeof Response !== "undefined") {
-    try {
-      return await throughStream(new DecompressionStream("deflate"), raw);
-    } catch {
-      // the script may still read it
-    }
-  }
-  try {
-    return inflate(raw);
-  } catch {
-    return null;
-  }
 }

@@ -120,7 +120,7 @@ export async function dxfToPdf(text: string, fontBytes?: Uint8Array | ArrayBuffe
   if (fontBytes && g.texts.length) {
     try {
       pdf.registerFontkit(fontkit);
-      font = await pdf.embedFont(await unwrapWoff(fontBytes instanceof Uint8Array ? fontBytes : new Uint8Array(fontBytes)), { subset: true });
+      font = await pdf.embedFont(unwrapWoff(fontBytes instanceof Uint8Array ? fontBytes : new Uint8Array(fontBytes)), { subset: true });
       reverseArabicLigatures(font);
       plainLayout(font);
       await report();

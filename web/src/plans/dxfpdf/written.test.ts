@@ -57,7 +57,7 @@ describe("embedCompressed", () => {
     const runs = ["غرفة النوم ٣", "Bedroom 12", "لا"];
     const streams: Uint8Array[][] = [];
     const [theirs, ours] = await pair(async (pdf, mine) => {
-      const font = await pdf.embedFont(await unwrapWoff(woff), { subset: true });
+      const font = await pdf.embedFont(unwrapWoff(woff), { subset: true });
       const page = pdf.addPage([300, 100]);
       runs.forEach((s, i) => page.drawText(s, { x: 10, y: 20 + 20 * i, size: 12, font }));
       if (mine) await embedCompressed(font, pdf.context, deflateHere);
