@@ -183,6 +183,13 @@ describe("dxfToPdf on drawings written by ezdxf", () => {
     expect(ar.text).toContain("غرفة");
     expect(ar.text).toContain("نوم");
   });
+
+  it("writes words that share a ligature so that each reads back in logical order", async () => {
+    const ar = await render("arabic_ligatures.dxf", readFileSync("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+    expect(ar.check).toBe(0);
+    expect(ar.r.stats.texts).toBe(3);
+    for (const word of ["فلان", "سلام", "الاسم"]) expect(ar.text).toContain(word);
+  });
 });
 
 describe("text helpers", () => {

@@ -79,3 +79,18 @@ describe("plainLayout", () => {
     expect(asked).toEqual(library);
   });
 });
+
+describe("reverseArabicLigatures", () => {
+  it("gives a lam-alef its letters in display order however many runs hold it", async () => {
+    const pdf = await PDFDocument.create();
+    pdf.registerFontkit(fontkit);
+    const font = await pdf.embedFont(new Uint8Array(readFileSync("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")), { subset: true });
+    reverseArabicLigatures(font);
+    const ligatures = () => (font as any).embedder.glyphs.filter((g: any) => g.codePoints.length > 1).map((g: any) => g.codePoints);
+    for (const s of ["\u0644\u0627", "\u0627\u0644\u0627", "\u0633\u0644\u0627\u0645", "\u0644\u0627"]) {
+      font.encodeText(s);
+      expect(ligatures().length, s).toBeGreaterThan(0);
+      for (const cps of ligatures()) expect(cps, s).toEqual([0x627, 0x644]);
+    }
+  });
+});

@@ -14,9 +14,15 @@ export function reverseArabicLigatures(font: PDFFont): void {
   const fk = embedder?.font;
   if (!fk || typeof fk.layout !== "function" || (fk as unknown as { __brsReversed?: boolean }).__brsReversed) return;
   const layout = fk.layout.bind(fk);
+  // the library keeps one glyph object per glyph: each is turned once, however many runs hold it
+  const turned = new WeakSet<LaidGlyph>();
   fk.layout = (text: string, features?: unknown) => {
     const run = layout(text, features);
-    for (const g of run.glyphs) if (g.codePoints.length > 1 && g.codePoints.some(isArabic)) g.codePoints = [...g.codePoints].reverse();
+    for (const g of run.glyphs) {
+      if (turned.has(g) || g.codePoints.length < 2 || !g.codePoints.some(isArabic)) continue;
+      g.codePoints = [...g.codePoints].reverse();
+      turned.add(g);
+    }
     return run;
   };
   (fk as unknown as { __brsReversed?: boolean }).__brsReversed = true;
