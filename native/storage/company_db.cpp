@@ -111,10 +111,7 @@ Result<void, std::string> stage_database(Disk& disk, const fs::path& base, const
     auto made = make_dirs(disk, active);
     if (!made.ok()) return fail("تعذّر إنشاء مجلد البيانات: " + error_text(made.error()));
     auto key = TRY(key_exists ? load_data_key(disk, base) : load_or_create_data_key(disk, base));
-    auto sealed = TRY(encrypt_data(key, text));
-    auto staged = stage_file(disk, active / "company.brs", sealed);
-    if (!staged.ok()) return fail(staged.error().message());
-    return {};
+    return stage_sealed(disk, active / "company.brs", key, text);
 }
 
 // Whether sealing and staging can run before the text is known to be JSON: the folder and the key are

@@ -5,6 +5,7 @@
 #include <openssl/rand.h>
 #include <simdjson.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <climits>
@@ -26,7 +27,6 @@ constexpr size_t piece = size_t{1} << 30;
 
 constexpr std::string_view format_error = "ملف البيانات ليس بصيغة البرنامج";
 constexpr std::string_view decrypt_error = "تعذّر فك تشفير البيانات: الملف تالف أو المفتاح لا يطابقه";
-constexpr std::string_view encrypt_error = "فشل التشفير";
 
 using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
 
@@ -42,27 +42,57 @@ bool is_container(std::string_view bytes) { return bytes.size() >= 4 && bytes.su
 
 bool valid_utf8(std::string_view text) { return simdjson::validate_utf8(text.data(), text.size()); }
 
-Result<std::string, std::string> encrypt_data(const DataKey& key, std::string_view text) {
-    std::string out(container_overhead + text.size(), '\0');
-    auto* dst = reinterpret_cast<unsigned char*>(out.data());
-    std::memcpy(dst, container_magic.data(), 4);
-    unsigned char* nonce = dst + 4;
-    if (RAND_bytes(nonce, nonce_len) != 1) return fail(std::string(encrypt_error));
+void Sealer::FreeCtx::operator()(evp_cipher_ctx_st* ctx) const { EVP_CIPHER_CTX_free(ctx); }
 
-    CipherCtx ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
-    if (!ctx || EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, key.data(), nonce) != 1)
-        return fail(std::string(encrypt_error));
-    unsigned char* c = dst + header_len;
-    for (size_t at = 0; at < text.size(); at += piece) {
-        int n = static_cast<int>(std::min(piece, text.size() - at));
-        int len = 0;
-        if (EVP_EncryptUpdate(ctx.get(), c + at, &len, bytes_of(text) + at, n) != 1)
-            return fail(std::string(encrypt_error));
+Sealer::Sealer(std::unique_ptr<evp_cipher_ctx_st, FreeCtx> ctx, std::string_view text)
+    : m_ctx(std::move(ctx)), m_text(text) {}
+
+Result<Sealer, std::string> Sealer::start(const DataKey& key, std::string_view text) {
+    std::unique_ptr<evp_cipher_ctx_st, FreeCtx> ctx(EVP_CIPHER_CTX_new());
+    Sealer s(std::move(ctx), text);
+    std::memcpy(s.m_head.data(), container_magic.data(), 4);
+    unsigned char* nonce = s.m_head.data() + 4;
+    if (RAND_bytes(nonce, nonce_len) != 1) return fail(std::string(seal_error));
+    if (!s.m_ctx || EVP_EncryptInit_ex(s.m_ctx.get(), EVP_aes_256_gcm(), nullptr, key.data(), nonce) != 1)
+        return fail(std::string(seal_error));
+    return s;
+}
+
+bool Sealer::next(unsigned char* out, size_t n) {
+    const size_t text_end = header_len + m_text.size();
+    if (n > size() - m_at) return false;
+    while (n > 0) {
+        size_t k;
+        if (m_at < header_len) {
+            k = std::min(n, header_len - m_at);
+            std::memcpy(out, m_head.data() + m_at, k);
+        } else if (m_at < text_end) {
+            k = std::min({n, text_end - m_at, piece});
+            int len = 0;
+            if (EVP_EncryptUpdate(m_ctx.get(), out, &len, bytes_of(m_text) + (m_at - header_len), static_cast<int>(k)) != 1)
+                return false;
+        } else {
+            if (m_at == text_end) {
+                unsigned char none[tag_len];
+                int len = 0;
+                if (EVP_EncryptFinal_ex(m_ctx.get(), none, &len) != 1 ||
+                    EVP_CIPHER_CTX_ctrl(m_ctx.get(), EVP_CTRL_GCM_GET_TAG, tag_len, m_tag.data()) != 1)
+                    return false;
+            }
+            k = std::min(n, size() - m_at);
+            std::memcpy(out, m_tag.data() + (m_at - text_end), k);
+        }
+        out += k;
+        n -= k;
+        m_at += k;
     }
-    int len = 0;
-    if (EVP_EncryptFinal_ex(ctx.get(), c + text.size(), &len) != 1 ||
-        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, tag_len, c + text.size()) != 1)
-        return fail(std::string(encrypt_error));
+    return true;
+}
+
+Result<std::string, std::string> encrypt_data(const DataKey& key, std::string_view text) {
+    auto sealer = TRY(Sealer::start(key, text));
+    std::string out(sealer.size(), '\0');
+    if (!sealer.next(reinterpret_cast<unsigned char*>(out.data()), out.size())) return fail(std::string(seal_error));
     return out;
 }
 

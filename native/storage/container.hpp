@@ -4,16 +4,20 @@
 // not look at it.
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "app/result.hpp"
+
+struct evp_cipher_ctx_st;
 
 namespace brs::storage {
 
 inline constexpr std::string_view container_magic = "BRS1";
 inline constexpr size_t container_header = 4 + 12;
 inline constexpr size_t container_overhead = container_header + 16;
+inline constexpr std::string_view seal_error = "فشل التشفير";
 
 // The 32-byte data key; wiped when it goes out of scope.
 class DataKey {
@@ -28,6 +32,30 @@ public:
 
 private:
     std::array<unsigned char, 32> m_bytes{};
+};
+
+// Seals a text into the container's bytes in order, as many at a time as asked for, so a file can be
+// written from it without the sealed copy ever being whole in memory. The bytes are those encrypt_data
+// makes, under a fresh nonce. The text must outlive the sealer.
+class Sealer {
+public:
+    // Fails ("فشل التشفير") when no nonce or cipher can be had.
+    static Result<Sealer, std::string> start(const DataKey& key, std::string_view text);
+    size_t size() const { return container_overhead + m_text.size(); }
+    // The next `n` bytes into `out`; false when the cipher fails or `n` runs past the end.
+    bool next(unsigned char* out, size_t n);
+
+private:
+    struct FreeCtx {
+        void operator()(evp_cipher_ctx_st* ctx) const;
+    };
+    Sealer(std::unique_ptr<evp_cipher_ctx_st, FreeCtx> ctx, std::string_view text);
+
+    std::unique_ptr<evp_cipher_ctx_st, FreeCtx> m_ctx;
+    std::string_view m_text;
+    size_t m_at = 0;  // bytes of the container given out
+    std::array<unsigned char, container_header> m_head{};
+    std::array<unsigned char, 16> m_tag{};
 };
 
 Result<std::string, std::string> encrypt_data(const DataKey& key, std::string_view text);

@@ -12,12 +12,34 @@ std::string WriteError::message() const {
     return (step == Write ? "تعذّرت الكتابة: " : "تعذّر حفظ الملف: ") + error_text(err);
 }
 
-Result<void, WriteError> stage_file(Disk& disk, const fs::path& path, std::string_view bytes) {
-    auto tmp = platform::tmp_beside(path);
-    // The data reaches the disk before its name does: a crash never shows a short file under `path`.
-    auto wrote = disk.write(tmp, bytes);
+namespace {
+
+// The data reaches the disk before its name does: a crash never shows a short file under `path`.
+Result<void, WriteError> flushed(Disk& disk, const fs::path& tmp, Result<void, int> wrote) {
     if (wrote.ok()) wrote = disk.sync_file(tmp);
     if (!wrote.ok()) return fail(WriteError{WriteError::Write, wrote.error()});
+    return {};
+}
+
+}  // namespace
+
+Result<void, WriteError> stage_file(Disk& disk, const fs::path& path, std::string_view bytes) {
+    auto tmp = platform::tmp_beside(path);
+    return flushed(disk, tmp, disk.write(tmp, bytes));
+}
+
+Result<void, WriteError> stage_file(Disk& disk, const fs::path& path, size_t size, const Disk::Pieces& next) {
+    auto tmp = platform::tmp_beside(path);
+    return flushed(disk, tmp, disk.write_pieces(tmp, size, next));
+}
+
+Result<void, std::string> stage_sealed(Disk& disk, const fs::path& path, const DataKey& key, std::string_view text) {
+    auto sealer = TRY(Sealer::start(key, text));
+    bool sealed = true;
+    auto staged = stage_file(disk, path, sealer.size(), [&](unsigned char* out, size_t n) {
+        return sealed = sealer.next(out, n);
+    });
+    if (!staged.ok()) return fail(sealed ? staged.error().message() : std::string(seal_error));
     return {};
 }
 
@@ -70,10 +92,12 @@ Result<void, std::string> copy_file_atomic(Disk& disk, const fs::path& from, con
 Result<void, std::string> write_encrypted_file(Disk& disk, const fs::path& base, const fs::path& path,
                                                std::string_view text) {
     auto key = TRY(load_or_create_data_key(disk, base));
-    auto sealed = TRY(encrypt_data(key, text));
     auto made = make_dirs(disk, path.parent_path());
     if (!made.ok()) return fail("تعذّر إنشاء المجلد: " + error_text(made.error()));
-    return write_file_atomic(disk, path, sealed);
+    TRY_VOID(stage_sealed(disk, path, key, text));
+    auto committed = commit_file(disk, path);
+    if (!committed.ok()) return fail(committed.error().message());
+    return {};
 }
 
 Result<std::optional<std::string>, std::string> read_data_file(Disk& disk, const fs::path& base,

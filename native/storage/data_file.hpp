@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "app/result.hpp"
+#include "storage/container.hpp"
 #include "storage/disk.hpp"
 
 namespace brs::storage {
@@ -28,6 +29,11 @@ struct WriteError {
 // The two halves of replace_file, for a caller with work to do between them: the flushed temporary
 // file, then the rename and the folder flush.
 Result<void, WriteError> stage_file(Disk& disk, const fs::path& path, std::string_view bytes);
+// The same, the bytes made piece by piece as they are written (see Disk::write_pieces).
+Result<void, WriteError> stage_file(Disk& disk, const fs::path& path, size_t size, const Disk::Pieces& next);
+// Seals the text with `key` straight into the flushed temporary file beside `path`, so no sealed copy of
+// it is held in memory. Failures: "فشل التشفير", or the write's as stage_file words them.
+Result<void, std::string> stage_sealed(Disk& disk, const fs::path& path, const DataKey& key, std::string_view text);
 Result<void, WriteError> commit_file(Disk& disk, const fs::path& path, IfExists mode = IfExists::Replace);
 Result<void, WriteError> replace_file(Disk& disk, const fs::path& path, std::string_view bytes,
                                       IfExists mode = IfExists::Replace);

@@ -46,6 +46,12 @@ Result<std::string, int> Disk::read_split(const fs::path& path, std::string& hea
     return all.substr(head.size());
 }
 
+Result<void, int> Disk::write_pieces(const fs::path& path, size_t size, const Pieces& next) {
+    std::string all(size, '\0');
+    if (!next(reinterpret_cast<unsigned char*>(all.data()), size)) return fail(ECANCELED);
+    return write(path, all);
+}
+
 namespace {
 
 // Reads the open file to its end: the first `head_len` bytes into `head`, the rest returned.
@@ -141,19 +147,43 @@ Result<void, int> PosixDisk::make_dir(const fs::path& dir) {
     return {};
 }
 
-Result<void, int> PosixDisk::write(const fs::path& path, std::string_view bytes) {
-    Fd f{::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600)};
-    if (f.fd < 0) return fail(errno);
-    const char* p = bytes.data();
-    size_t left = bytes.size();
+namespace {
+
+Result<void, int> write_all(int fd, const unsigned char* p, size_t left) {
     while (left > 0) {
-        ssize_t n = ::write(f.fd, p, left);
+        ssize_t n = ::write(fd, p, left);
         if (n < 0) {
             if (errno == EINTR) continue;
             return fail(errno);
         }
         p += n;
         left -= static_cast<size_t>(n);
+    }
+    return {};
+}
+
+// Pieces small enough to stay in the cache between being made and being copied to the file.
+constexpr size_t write_piece = size_t{1} << 18;
+
+}  // namespace
+
+Result<void, int> PosixDisk::write(const fs::path& path, std::string_view bytes) {
+    Fd f{::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600)};
+    if (f.fd < 0) return fail(errno);
+    TRY_VOID(write_all(f.fd, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
+    if (int err = f.close()) return fail(err);
+    return {};
+}
+
+Result<void, int> PosixDisk::write_pieces(const fs::path& path, size_t size, const Pieces& next) {
+    Fd f{::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600)};
+    if (f.fd < 0) return fail(errno);
+    auto buf = std::make_unique_for_overwrite<unsigned char[]>(std::min(size, write_piece));
+    for (size_t at = 0; at < size;) {
+        size_t n = std::min(size - at, write_piece);
+        if (!next(buf.get(), n)) return fail(ECANCELED);
+        TRY_VOID(write_all(f.fd, buf.get(), n));
+        at += n;
     }
     if (int err = f.close()) return fail(err);
     return {};

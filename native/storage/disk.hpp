@@ -36,6 +36,11 @@ public:
     virtual Result<void, int> make_dir(const fs::path& dir) = 0;
     // Creates or truncates the file (private to the user) and writes the bytes, not yet flushed.
     virtual Result<void, int> write(const fs::path& path, std::string_view bytes) = 0;
+    // The same for `size` bytes that `next` makes as the write goes (asked for the next `n` into `out`), so
+    // they need never be whole in memory. When `next` answers false the call fails with ECANCELED and the
+    // file is left short (or as it was).
+    using Pieces = std::function<bool(unsigned char* out, size_t n)>;
+    virtual Result<void, int> write_pieces(const fs::path& path, size_t size, const Pieces& next);
     virtual Result<void, int> sync_file(const fs::path& path) = 0;
     virtual Result<void, int> sync_dir(const fs::path& dir) = 0;
     virtual Result<void, int> rename(const fs::path& from, const fs::path& to) = 0;
@@ -59,6 +64,7 @@ public:
     Result<std::vector<std::string>, int> list(const fs::path& dir) override;
     Result<void, int> make_dir(const fs::path& dir) override;
     Result<void, int> write(const fs::path& path, std::string_view bytes) override;
+    Result<void, int> write_pieces(const fs::path& path, size_t size, const Pieces& next) override;
     Result<void, int> sync_file(const fs::path& path) override;
     Result<void, int> sync_dir(const fs::path& dir) override;
     Result<void, int> rename(const fs::path& from, const fs::path& to) override;

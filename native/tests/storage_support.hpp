@@ -1,9 +1,11 @@
 #pragma once
 // Shared by the data-store tests: a private data folder per test, a clock the test sets, and a disk that
 // fails the calls a test picks.
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -56,6 +58,26 @@ public:
     DataLock lock;
 };
 
+// Files may grow to `limit` bytes until the scope ends: a write past it fails as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t limit) {
+        m_signal = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit lower = m_old;
+        lower.rlim_cur = limit;
+        ::setrlimit(RLIMIT_FSIZE, &lower);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_signal);
+    }
+
+private:
+    rlimit m_old{};
+    void (*m_signal)(int);
+};
+
 // The real disk with a settable clock and chosen calls failing: `fault` gets the call's name ("read",
 // "stat", "list", "make_dir", "write", "sync_file", "sync_dir", "rename", "rename_no_replace", "link",
 // "remove") and its first path, and answers an errno to fail with, or 0.
@@ -85,6 +107,10 @@ public:
     Result<void, int> write(const fs::path& p, std::string_view b) override {
         if (int e = hit("write", p)) return fail(e);
         return PosixDisk::write(p, b);
+    }
+    Result<void, int> write_pieces(const fs::path& p, size_t size, const Pieces& next) override {
+        if (int e = hit("write", p)) return fail(e);
+        return PosixDisk::write_pieces(p, size, next);
     }
     Result<void, int> sync_file(const fs::path& p) override {
         if (int e = hit("sync_file", p)) return fail(e);

@@ -1,7 +1,10 @@
 // The sealed container, the data key, the data files, the company database and its snapshots.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <openssl/evp.h>
 #include <sys/stat.h>
+
+#include <cstring>
 
 #include <map>
 #include <random>
@@ -39,6 +42,21 @@ std::map<std::string, std::string> tree(const fs::path& root) {
 }
 
 std::string error_of(const Result<json, std::string>& r) { return r.ok() ? "" : r.error(); }
+
+// The container as its format defines it, made with OpenSSL alone under a given nonce: what any reader of
+// the format, this program's older versions among them, expects.
+std::string sealed_by_the_format(const DataKey& key, std::string_view nonce, std::string_view text) {
+    std::string out = "BRS1" + std::string(nonce) + std::string(text.size() + 16, '\0');
+    auto* c = reinterpret_cast<unsigned char*>(out.data()) + container_header;
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    int len = 0;
+    EVP_EncryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, key.data(), reinterpret_cast<const unsigned char*>(nonce.data()));
+    EVP_EncryptUpdate(ctx, c, &len, reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+    EVP_EncryptFinal_ex(ctx, c + text.size(), &len);
+    EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_GET_TAG, 16, c + text.size());
+    EVP_CIPHER_CTX_free(ctx);
+    return out;
+}
 
 }  // namespace
 
@@ -149,6 +167,37 @@ TEST(Container, LargeTextsOpenedAtOnceAreEachChecked) {
             });
     }
     EXPECT_EQ(wrong, std::vector<int>(8, 0));
+}
+
+TEST(Container, SealedInPiecesOfAnySizeAreTheFormatsBytes) {
+    std::string long_text;
+    while (long_text.size() < 300000) long_text += "جدار خارجي 12.5 \xf0\x9f\x8f\x97 ";
+    for (std::string_view text : {std::string_view(), std::string_view("x"), std::string_view(long_text).substr(0, 16),
+                                  std::string_view(long_text)})
+    for (size_t step : {size_t{1}, size_t{7}, size_t{16}, size_t{17}, size_t{4096}, size_t{65539}, size_t{1} << 30}) {
+        if (step == 1 && text.size() > 16) continue;
+        auto sealer = Sealer::start(test_key(), text);
+        ASSERT_TRUE(sealer.ok());
+        ASSERT_EQ(sealer->size(), container_overhead + text.size());
+        std::string out(sealer->size(), '\0');
+        for (size_t at = 0; at < out.size(); at += step)
+            ASSERT_TRUE(sealer->next(reinterpret_cast<unsigned char*>(out.data()) + at, std::min(step, out.size() - at)));
+        unsigned char more = 0;
+        EXPECT_FALSE(sealer->next(&more, 1)) << "past the end";
+        EXPECT_EQ(out, sealed_by_the_format(test_key(), out.substr(4, 12), text)) << text.size() << " by " << step;
+        EXPECT_EQ(decrypt_data(test_key(), out).release_value(), text);
+    }
+    // One text sealed whole: the same bytes under its nonce, and a new nonce each time.
+    auto whole = sealed(long_text);
+    EXPECT_EQ(whole, sealed_by_the_format(test_key(), whole.substr(4, 12), long_text));
+    EXPECT_NE(whole.substr(4, 12), sealed(long_text).substr(4, 12));
+}
+
+TEST(Container, AFileSealedByThePreviousVersionOpens) {
+    auto bytes = slurp(fs::path(BRS_TEST_DATA) / "sealed_by_previous_version.brs");
+    const std::string text = R"({"name":"حصر الخرسانة","items":[{"id":1,"label":"جدار خارجي","len":12.5}]})";
+    EXPECT_EQ(decrypt_data(test_key(), bytes).release_value(), text);
+    EXPECT_EQ(bytes, sealed_by_the_format(test_key(), bytes.substr(4, 12), text));
 }
 
 TEST(Container, AnyFlippedByteIsCaught) {
@@ -284,6 +333,42 @@ TEST(DataFile, TemporaryNamesAndFailures) {
     ASSERT_FALSE(r.ok());
     EXPECT_TRUE(r.error().starts_with("تعذّرت الكتابة: ")) << r.error();
     EXPECT_EQ(slurp(target), "new");
+}
+
+TEST(DataFile, AWriteThatFailsMidwayLeavesTheOldFileWhole) {
+    // Sealed straight into the temporary file: the disk filling at any point of it (in the header, in the
+    // first piece, pieces later, in the tag) is reported and the file under the real name stays as it was.
+    DataFolder f("sealed-full");
+    auto doc = f.active() / "takeoffs" / "0123456789abcdef.json";
+    std::string old_text = R"({"old":true})", new_text;
+    while (new_text.size() < 1'000'000) new_text += R"({"id":7,"label":"جدار خارجي","len":12.5},)";
+    ASSERT_TRUE(write_encrypted_file(f.base(), doc, old_text).ok());
+    const auto old_bytes = slurp(doc);
+    const size_t full = container_overhead + new_text.size();
+    for (size_t limit : {size_t{0}, size_t{9}, size_t{70000}, size_t{800000}, full - 5}) {
+        Result<void, std::string> r;
+        {
+            FileSizeLimit disk_full(limit);
+            r = write_encrypted_file(f.base(), doc, new_text);
+        }
+        ASSERT_FALSE(r.ok()) << limit;
+        EXPECT_EQ(r.error(), "تعذّرت الكتابة: " + error_text(EFBIG)) << limit;
+        EXPECT_EQ(slurp(doc), old_bytes) << limit;
+        EXPECT_EQ(read_data_file(f.base(), doc).release_value(), old_text) << limit;
+    }
+    ASSERT_TRUE(write_encrypted_file(f.base(), doc, new_text).ok());
+    EXPECT_EQ(read_data_file(f.base(), doc).release_value(), new_text);
+    EXPECT_FALSE(fs::exists(doc.parent_path() / "0123456789abcdef.tmp"));
+
+    // The company database the same way.
+    ASSERT_TRUE(db_save(f.dir, f.lock, R"({"v":1})").ok());
+    const auto db_bytes = slurp(f.active() / "company.brs");
+    {
+        FileSizeLimit disk_full(70000);
+        EXPECT_EQ(error_of(db_save(f.dir, f.lock, "[" + new_text + "1]")), "تعذّرت الكتابة: " + error_text(EFBIG));
+    }
+    EXPECT_EQ(slurp(f.active() / "company.brs"), db_bytes);
+    EXPECT_EQ(db_load(f.dir).release_value(), json(R"({"v":1})"));
 }
 
 TEST(DataFile, PlainFilesAreSealedOnReadAndSealedFilesOpen) {
@@ -641,6 +726,40 @@ TEST(JsonCheck, AgreesWithAFullParserOnDamagedDocuments) {
         if (ours != theirs && ++disagreements <= 5) ADD_FAILURE() << (ours ? "accepted: " : "refused: ") << t;
     }
     EXPECT_EQ(disagreements, 0) << "of " << checked;
+}
+
+TEST(PosixDiskWrite, PiecesMakeTheFileOneWriteMakes) {
+    DataFolder f("write-pieces");
+    auto file = f.base() / "f.bin";
+    for (size_t size : {size_t{0}, size_t{1}, (size_t{1} << 18) - 1, size_t{1} << 18, (size_t{1} << 18) + 1,
+                        (size_t{3} << 18) + 5}) {
+        std::string bytes(size, '\0');
+        for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 131 + 7);
+        size_t given = 0, calls = 0;
+        auto r = real_disk().write_pieces(file, size, [&](unsigned char* out, size_t n) {
+            std::memcpy(out, bytes.data() + given, n);
+            given += n;
+            ++calls;
+            return true;
+        });
+        ASSERT_TRUE(r.ok()) << size;
+        EXPECT_EQ(given, size);
+        EXPECT_EQ(slurp(file), bytes) << size;
+        EXPECT_EQ(calls, (size + (size_t{1} << 18) - 1) >> 18) << size;  // never all at once
+        struct stat st {};
+        ASSERT_EQ(::stat(file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+    }
+    // Pieces that stop coming: the write fails and says so, the file is not passed off as whole.
+    auto stopped = real_disk().write_pieces(file, size_t{3} << 18, [calls = 0](unsigned char* out, size_t n) mutable {
+        std::memset(out, 'x', n);
+        return ++calls < 2;
+    });
+    ASSERT_FALSE(stopped.ok());
+    EXPECT_EQ(stopped.error(), ECANCELED);
+    EXPECT_EQ(fs::file_size(file), size_t{1} << 18);
+    EXPECT_EQ(real_disk().write_pieces(f.base() / "none" / "f.bin", 1, [](unsigned char*, size_t) { return true; }).error(),
+              ENOENT);
 }
 
 TEST(PosixDiskRead, ReadsWholeFilesOfEverySize) {

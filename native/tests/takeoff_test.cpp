@@ -21,6 +21,7 @@
 #include "platform/protect.hpp"
 #include "storage/company_db.hpp"
 #include "storage/container.hpp"
+#include "storage_support.hpp"
 #include "takeoff/store.hpp"
 
 namespace brs {
@@ -132,6 +133,25 @@ TEST_F(TakeoffStore, DocumentsAreSealedAndReplacedWhole) {
     EXPECT_EQ(takeoff::load(disk, f, key64).value(), std::optional<std::string>("[]"));
     EXPECT_FALSE(fs::exists(docs() / (key64 + ".tmp")));
     EXPECT_EQ(takeoff::load(disk, f, key32).value(), std::nullopt);  // unknown key: null, not an error
+}
+
+TEST_F(TakeoffStore, ADiskFullDuringASaveKeepsTheSavedDocument) {
+    ASSERT_TRUE(takeoff::save(disk, f, key64, R"({"v":1})"));
+    const std::string bytes = slurp(docs() / (key64 + ".json"));
+    std::string large;
+    while (large.size() < 2'000'000) large += R"({"id":7,"label":"جدار خارجي","len":12.5},)";
+    for (size_t limit : {size_t{0}, size_t{300000}, size_t{1'900'000}}) {
+        Result<void> saved;
+        {
+            storage::testing::FileSizeLimit disk_full(limit);
+            saved = takeoff::save(disk, f, key64, large);
+        }
+        ASSERT_FALSE(saved) << limit;
+        EXPECT_EQ(saved.error().code, "file");
+        EXPECT_EQ(saved.error().message, "تعذّر حفظ الحصر: تعذّرت الكتابة: " + storage::error_text(EFBIG));
+        EXPECT_EQ(slurp(docs() / (key64 + ".json")), bytes) << limit;
+        EXPECT_EQ(takeoff::load(disk, f, key64).value(), std::optional<std::string>(R"({"v":1})"));
+    }
 }
 
 TEST_F(TakeoffStore, PlainDocumentsOfOlderVersionsAreReturnedThenSealed) {

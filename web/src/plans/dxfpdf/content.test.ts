@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import fc from "fast-check";
 import { PDFHexString } from "pdf-lib";
 import { Content } from "./content";
 import { utf16Hex } from "./render";
@@ -12,6 +13,21 @@ describe("Content", () => {
     [2147483.6475, "2147483.648"], [2 ** 35 + 0.125, "34359738368.125"], [1e20, "1000000000000"], [NaN, "0"], [Infinity, "1000000000000"],
   ])("writes %d as %s", (v, s) => {
     expect(text(new Content().num(v))).toBe(`${s} `);
+  });
+
+  // thousandths as Math.round gives them, the whole part and the fraction's digits without trailing zeros
+  const thousandths = (v: number) => {
+    let m = Math.round(Math.abs(v) * 1000);
+    if (!(m <= 1e15)) m = m === m ? 1e15 : 0;
+    const whole = Math.floor(m / 1000), frac = m - whole * 1000;
+    return (v < 0 && m > 0 ? "-" : "") + String(whole) + (frac ? "." + String(frac).padStart(3, "0").replace(/0+$/, "") : "");
+  };
+  it("writes any number as its thousandths rounded, halves and the values next to them included", () => {
+    const below = (x: number) => x - Number.EPSILON * Math.max(1, Math.abs(x)); // about the next value down
+    const edges = [0.0005, below(0.0005), 1.0005, below(1.0005), 2.5e-3, 99.9995, below(99.9995), 123456.7895, 2147483.6465];
+    fc.assert(fc.property(fc.oneof(fc.double({ noNaN: true }), fc.double({ min: -1e7, max: 1e7, noNaN: true }), fc.constantFrom(...edges, ...edges.map((x) => -x))), (v) => {
+      expect(text(new Content().num(v))).toBe(`${thousandths(v)} `);
+    }), { numRuns: 20_000 });
   });
 
   it("writes a segment as a path of its own and grows past its buffer", () => {

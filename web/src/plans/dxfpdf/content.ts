@@ -3,23 +3,41 @@
 
 const DOT = 46, MINUS = 45, SPACE = 32, NL = 10, ZERO = 48;
 
+// The two digits of 0 to 99.
+const PAIRS = Uint8Array.from({ length: 200 }, (_, i) => ZERO + (i & 1 ? (i >> 1) % 10 : Math.floor((i >> 1) / 10)));
+
 // Writes v to three decimals at b[n] and a space after it; gives the end. Integers under 2^31 take the fast path.
 function put(b: Uint8Array, n: number, v: number): number {
-  let m = Math.round((v < 0 ? -v : v) * 1000);
+  // Math.round of a value not below zero, in the two operations that compile to instructions: the sum is exact
+  // but for the largest value under one half and the odd integers beyond 2^52, which the check brings back
+  const a = (v < 0 ? -v : v) * 1000;
+  let m = Math.floor(a + 0.5);
+  if (m - a > 0.5) m -= 1;
   if (!(m <= 1e15)) m = m === m ? 1e15 : 0;
   if (v < 0 && m > 0) b[n++] = MINUS;
   let frac: number;
   if (m < 2147483648) {
-    // digits of the whole part, counted first and written from the right, in 32-bit integers
-    let whole = (m / 1000) | 0;
+    // the whole part two digits at a time, in 32-bit integers
+    const whole = (m / 1000) | 0;
     frac = m - whole * 1000;
-    const k = whole < 10 ? 1 : whole < 100 ? 2 : whole < 1000 ? 3 : whole < 10000 ? 4 : whole < 100000 ? 5 : whole < 1000000 ? 6 : whole < 10000000 ? 7 : 8;
-    for (let i = n + k - 1; i >= n; i--) {
-      const q = (whole / 10) | 0;
-      b[i] = ZERO + (whole - q * 10);
-      whole = q;
+    if (whole < 100) {
+      if (whole < 10) b[n++] = ZERO + whole;
+      else { b[n] = PAIRS[2 * whole]; b[n + 1] = PAIRS[2 * whole + 1]; n += 2; }
+    } else if (whole < 10000) {
+      const hi = (whole / 100) | 0, lo = whole - hi * 100;
+      if (hi < 10) b[n++] = ZERO + hi;
+      else { b[n] = PAIRS[2 * hi]; b[n + 1] = PAIRS[2 * hi + 1]; n += 2; }
+      b[n] = PAIRS[2 * lo]; b[n + 1] = PAIRS[2 * lo + 1]; n += 2;
+    } else {
+      let w = whole, k = 5;
+      for (let t = (w / 100000) | 0; t > 0; t = (t / 10) | 0) k++;
+      for (let i = n + k - 1; i >= n; i--) {
+        const q = (w / 10) | 0;
+        b[i] = ZERO + (w - q * 10);
+        w = q;
+      }
+      n += k;
     }
-    n += k;
   } else {
     let whole = Math.floor(m / 1000);
     frac = m - whole * 1000;
@@ -33,12 +51,13 @@ function put(b: Uint8Array, n: number, v: number): number {
     n += k;
   }
   if (frac > 0) {
-    const d1 = (frac / 100) | 0, r = frac - d1 * 100, d2 = (r / 10) | 0, d3 = r - d2 * 10;
-    b[n++] = DOT;
-    b[n++] = ZERO + d1;
+    const d1 = (frac / 100) | 0, r = frac - d1 * 100;
+    b[n] = DOT;
+    b[n + 1] = ZERO + d1;
+    n += 2;
     if (r > 0) {
-      b[n++] = ZERO + d2;
-      if (d3 > 0) b[n++] = ZERO + d3;
+      b[n++] = PAIRS[2 * r];
+      if (r % 10 > 0) b[n++] = PAIRS[2 * r + 1];
     }
   }
   b[n] = SPACE;

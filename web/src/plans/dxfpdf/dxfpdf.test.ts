@@ -7,7 +7,9 @@ import { beforeAll, describe, expect, it } from "vitest";
 import { markerScale } from "../scale/resolve";
 import { BLOCKS_PREFIX, EMPTY_DRAWING, dxfToPdf, type DxfPdfResult } from "./render";
 import { blockKind, cadText, displayRuns, looksArShx, randomName, shxArabic, visualRuns } from "./text";
-import { quantile } from "./pages";
+import fc from "fast-check";
+import { extentCuts, quantile } from "./pages";
+import { PairTable } from "./parse";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const web = path.resolve(here, "..", "..", "..");
@@ -271,5 +273,48 @@ describe("the quantile a page's extent is cut at", () => {
       const want = sorted[Math.min(sorted.length - 1, Math.max(0, Math.floor(q * (sorted.length - 1))))];
       expect(quantile(Float64Array.from(values), q), `q ${q}`).toBe(want);
     }
+  });
+
+  // the values as the x of the segments' ends (their y the negated values), read in place: every segment in order,
+  // then every fourth left out of the list
+  it.each(cases)("is found for the ends of listed segments as for the ends gathered: %s", (_, make) => {
+    const values = make();
+    const n = values.length >> 1;
+    const S = Float64Array.from({ length: n * 4 }, (_, i) => (i % 2 ? -1 : 1) * values[2 * (i >> 2) + ((i >> 1) & 1)]);
+    const at = (a: Float64Array, q: number) => Float64Array.from(a).sort()[Math.min(a.length - 1, Math.max(0, Math.floor(q * (a.length - 1))))];
+    for (const list of [Int32Array.from({ length: n }, (_, i) => i), Int32Array.from({ length: n }, (_, i) => i).filter((i) => i % 4 !== 3)]) {
+      const xs = Float64Array.from({ length: list.length * 2 }, (_, j) => S[4 * list[j >> 1] + 2 * (j & 1)]);
+      const ys = xs.map((v) => -v);
+      expect(extentCuts(S, list, 0.003, 0.997)).toEqual([at(xs, 0.003), at(xs, 0.997), at(ys, 0.003), at(ys, 0.997)]);
+    }
+  });
+});
+
+describe("a drawing's value read as a number", () => {
+  // each value on a line of its own, read as the pair table reads a pair's value
+  const readAll = (values: string[]) => {
+    const text = values.join("\n");
+    const t = new PairTable(text);
+    let at = 0;
+    for (const v of values) {
+      t.push(10, at, at + v.length);
+      at += v.length + 1;
+    }
+    return values.map((_, i) => t.number(i));
+  };
+  it.each([
+    ["short and signed", ["0", "-0", "+1", "-12.5", "0.0", "-0.0", "1.", ".5", "-.25", "007", "3000.0"]],
+    ["sixteen and seventeen digits", ["4123.456789012345", "9007199254740991", "9007199254740992", "9007199254740993", "-1234.5678901234567", "0.1234567890123456789"]],
+    ["many places", ["0.0000000000000000000001", "0.00000000000000000000001", "1.0000000000000000000000", "123.45678901234567890123"]],
+    ["not plain digits", ["1e5", "-2.5E-3", "12,5", "1.2.3", " 7", "7 ", "", "-", "NaN", "inf", "0x10"]],
+  ])("is what Number() makes of it: %s", (_, values) => {
+    expect(readAll(values).map((v) => (Object.is(v, -0) ? "-0" : v))).toEqual(values.map((s) => (s === "" ? 0 : Number(s))).map((v) => (Object.is(v, -0) ? "-0" : v)));
+  });
+
+  it("is what Number() makes of any double written out in full", () => {
+    fc.assert(fc.property(fc.double({ noNaN: true, noDefaultInfinity: true }), fc.integer({ min: 0, max: 20 }), (d, places) => {
+      const values = [String(d), d.toPrecision(17), Math.abs(d) < 1e21 ? d.toFixed(places) : String(d)];
+      expect(readAll(values)).toEqual(values.map(Number));
+    }), { numRuns: 5000 });
   });
 });

@@ -1,5 +1,5 @@
 // Entities of model space drawn into flat segment arrays and text items, block inserts expanded.
-import { all, has, num, str, strs, type Block, type Drawing, type Ent } from "./parse";
+import { all, Fields, num, str, strs, type Block, type Drawing, type Ent } from "./parse";
 import { aciRgb } from "./colors";
 import { blockKind, cadText, looksArShx, shxArabic } from "./text";
 
@@ -32,16 +32,25 @@ export class TooComplex extends Error {
 
 type Walk = Generator<void, boolean, void>;
 
+// The values of the entity being read by code; one for every drawing, read at once where it is loaded.
+const F = new Fields();
+
 export interface TextItem { x: number; y: number; h: number; rot: number; lines: string[]; ha: number; va: number; layer: number; top: number }
 export interface BlockItem { kind: string; layer: number; src: number; box: [number, number, number, number] }
 export interface HatchItem { layer: number; pattern: string; loops: number[][]; src: number; solid: boolean; rgb: number }
 
 export class Geometry {
   segs = new Float64Array(4096);
-  segLayer = new Int32Array(1024);
-  segRgb = new Int32Array(1024);
-  segTop = new Int32Array(1024); // index of the model-space entity the segment comes from
+  // the layer and colour of each segment, as an index into styleLayer and styleRgb: a view's runs are told apart by
+  // one small number
+  segStyle = new Int32Array(1024);
+  styleLayer: number[] = [];
+  styleRgb: number[] = [];
   n = 0;
+  // the segments of each model-space entity that has any, one after the other: its index, first and end segment
+  items = new Int32Array(3 * 1024);
+  itemBoxes: Float64Array<ArrayBuffer> = new Float64Array(4 * 1024); // x0, y0, x1, y1 of each item's segments
+  itemCount = 0;
   texts: TextItem[] = [];
   blocks: BlockItem[] = [];
   hatches: HatchItem[] = [];
@@ -51,21 +60,31 @@ export class Geometry {
   drawn = 0;
   skipped: Record<string, number> = {};
   xrefs = new Set<string>();
-  swings: { x: number; y: number; r: number }[] = [];
-  lineEnds: { x1: number; y1: number; x2: number; y2: number; len: number }[] = [];
+  // door swings, where the unit is checked: the centre and radius of each quarter arc (x, y, r) and the ends and
+  // length of each line (x1, y1, x2, y2, length), flat
+  swings: Float64Array<ArrayBuffer> = new Float64Array(3 * 256);
+  swingCount = 0;
+  lineEnds: Float64Array<ArrayBuffer> = new Float64Array(5 * 1024);
+  lineCount = 0;
   private top = 0;
   private visits = 0;
   private expanding = new Set<string>(); // blocks being drawn: a block inside itself is not drawn again
-  private read = new Map<string, string[]>();
+  private read = new Map<string, string[]>(); // a text's raw value -> its lines
+  private readM = new Map<string, string[]>(); // the same for multiline texts
+  private kinds = new Map<string, string | null>(); // block name -> display kind
 
   constructor(readonly d: Drawing) {
     // room for the line work of an ordinary drawing at once: a few segments per entity
     // (a power of two, as growing gives, so that the segment limit is met at the same count)
     const guess = Math.min(1 << 21, Math.max(1024, 2 ** Math.ceil(Math.log2(d.entities.length * 8 + 1))));
     this.segs = new Float64Array(guess * 4);
-    this.segLayer = new Int32Array(guess);
-    this.segRgb = new Int32Array(guess);
-    this.segTop = new Int32Array(guess);
+    this.segStyle = new Int32Array(guess);
+    // an item per model-space entity at most, and about as many lines and swings; a larger drawing grows them
+    const ents = Math.max(1024, d.entities.length);
+    this.items = new Int32Array(3 * ents);
+    this.itemBoxes = new Float64Array(4 * ents);
+    this.lineEnds = new Float64Array(5 * ents);
+    this.swings = new Float64Array(3 * ents);
   }
 
   layer(name: string): number {
@@ -82,14 +101,42 @@ export class Geometry {
     const s = new Float64Array(this.segs.length * 2);
     s.set(this.segs);
     this.segs = s;
-    for (const k of ["segLayer", "segRgb", "segTop"] as const) {
-      const a = new Int32Array(this[k].length * 2);
-      a.set(this[k]);
-      this[k] = a;
-    }
+    const a = new Int32Array(this.segStyle.length * 2);
+    a.set(this.segStyle);
+    this.segStyle = a;
   }
 
-  private seg(m: M, x1: number, y1: number, x2: number, y2: number, layer: number, rgb: number) {
+  // The layer of each segment drawn so far.
+  get segLayer(): Int32Array {
+    if (this.layerOfSeg.length !== this.n) {
+      const out = new Int32Array(this.n), S = this.segStyle, L = this.styleLayer;
+      for (let i = 0; i < this.n; i++) out[i] = L[S[i]];
+      this.layerOfSeg = out;
+    }
+    return this.layerOfSeg;
+  }
+  private layerOfSeg = new Int32Array(0);
+
+  private styles = new Map<number, number>();
+  private lastStyleKey = -1;
+  private lastStyle = 0;
+
+  // The style of a layer and a colour (under 2^24), made on first use.
+  private style(layer: number, rgb: number): number {
+    const key = layer * 16_777_216 + rgb;
+    if (key === this.lastStyleKey) return this.lastStyle;
+    let st = this.styles.get(key);
+    if (st === undefined) {
+      st = this.styleLayer.length;
+      this.styleLayer.push(layer);
+      this.styleRgb.push(rgb);
+      this.styles.set(key, st);
+    }
+    this.lastStyleKey = key;
+    return (this.lastStyle = st);
+  }
+
+  private seg(m: M, x1: number, y1: number, x2: number, y2: number, style: number) {
     if (this.n * 4 + 4 > this.segs.length) {
       if (this.n >= LIMITS.segments) throw new TooComplex();
       this.grow();
@@ -100,16 +147,14 @@ export class Geometry {
     this.segs[o + 2] = m[0] * x2 + m[2] * y2 + m[4];
     this.segs[o + 3] = m[1] * x2 + m[3] * y2 + m[5];
     if (!Number.isFinite(this.segs[o] + this.segs[o + 1] + this.segs[o + 2] + this.segs[o + 3])) return;
-    this.segLayer[this.n] = layer;
-    this.segRgb[this.n] = rgb;
-    this.segTop[this.n] = this.top;
+    this.segStyle[this.n] = style;
     this.n++;
   }
 
   private path(m: M, pts: number[], closed: boolean, layer: number, rgb: number) {
-    const k = pts.length / 2;
-    for (let i = 0; i + 1 < k; i++) this.seg(m, pts[2 * i], pts[2 * i + 1], pts[2 * i + 2], pts[2 * i + 3], layer, rgb);
-    if (closed && k > 2) this.seg(m, pts[2 * k - 2], pts[2 * k - 1], pts[0], pts[1], layer, rgb);
+    const k = pts.length / 2, st = this.style(layer, rgb);
+    for (let i = 0; i + 1 < k; i++) this.seg(m, pts[2 * i], pts[2 * i + 1], pts[2 * i + 2], pts[2 * i + 3], st);
+    if (closed && k > 2) this.seg(m, pts[2 * k - 2], pts[2 * k - 1], pts[0], pts[1], st);
   }
 
   // Model space in file order; each entity is one top-level item for clustering and counting. The walk stops every
@@ -131,11 +176,35 @@ export class Geometry {
       const e = ents[i];
       if (e.paper || e.type === "VIEWPORT") continue;
       this.top = i;
+      const start = this.n;
       // a leaf is drawn at once, without a walk of its own
       if (e.type !== "INSERT" && e.type !== "DIMENSION") this.leaf(e, ID, "", 0xffffff, i);
       else yield* this.entity(e, ID, 0, "", 0xffffff, i, true);
+      if (this.n > start) this.item(i, start);
       if ((i & 255) === 0) yield;
     }
+  }
+
+  // Entity i drew segments start to n: kept with the box around them, found while they are at hand.
+  private item(i: number, start: number) {
+    if (this.itemCount * 3 + 3 > this.items.length) {
+      const a = new Int32Array(this.items.length * 2);
+      a.set(this.items);
+      this.items = a;
+      this.itemBoxes = doubled(this.itemBoxes);
+    }
+    const k = this.itemCount++, o = k * 3;
+    this.items[o] = i;
+    this.items[o + 1] = start;
+    this.items[o + 2] = this.n;
+    const S = this.segs, B = this.itemBoxes;
+    let x0 = Infinity, y0 = Infinity, x1 = -Infinity, y1 = -Infinity;
+    for (let q = start * 4, end = this.n * 4; q < end; q += 2) {
+      const x = S[q], y = S[q + 1];
+      if (x < x0) x0 = x; if (x > x1) x1 = x;
+      if (y < y0) y0 = y; if (y > y1) y1 = y;
+    }
+    B[4 * k] = x0; B[4 * k + 1] = y0; B[4 * k + 2] = x1; B[4 * k + 3] = y1;
   }
 
   // Paper-space entities of a layout, each a top-level item numbered from `top`; they are not counted as blocks.
@@ -201,7 +270,7 @@ export class Geometry {
 
   // an extrusion towards negative z mirrors the entity in its plane
   private mirrored(e: Ent, m: M): M {
-    return num(e, 230, 1) < 0 ? mul(m, [-1, 0, 0, 1, 0, 0]) : m;
+    return e.flipped ? mul(m, [-1, 0, 0, 1, 0, 0]) : m;
   }
 
   private counted(e: Ent, ok: boolean) {
@@ -231,6 +300,13 @@ export class Geometry {
       case "ARC":
       case "ELLIPSE":
       case "SPLINE": {
+        if (e.type === "LINE" && !shared) {
+          // a line of its own is drawn from its values, without points kept
+          const f = F.of(e);
+          this.seg(m, f.num(10), f.num(20), f.num(11), f.num(21), this.style(layer, rgb));
+          if (this.n > 0) this.lineEnd();
+          return true;
+        }
         let o = shared ? this.outlines.get(e) : undefined;
         if (o === undefined) {
           o = outline(e);
@@ -239,12 +315,15 @@ export class Geometry {
         if (!o) return false;
         this.path(m, o.pts, false, layer, rgb);
         if (e.type === "LINE") {
-          const k = this.n * 4 - 4;
-          if (k >= 0) this.lineEnds.push({ x1: this.segs[k], y1: this.segs[k + 1], x2: this.segs[k + 2], y2: this.segs[k + 3], len: Math.hypot(this.segs[k + 2] - this.segs[k], this.segs[k + 3] - this.segs[k + 1]) });
+          if (this.n > 0) this.lineEnd();
         } else if (o.swing) {
           const [cx, cy, r] = o.swing;
           const sc = Math.sqrt(Math.abs(m[0] * m[3] - m[1] * m[2]));
-          this.swings.push({ x: m[0] * cx + m[2] * cy + m[4], y: m[1] * cx + m[3] * cy + m[5], r: r * sc });
+          if (this.swingCount * 3 + 3 > this.swings.length) this.swings = doubled(this.swings);
+          const w = this.swings, k = this.swingCount++ * 3;
+          w[k] = m[0] * cx + m[2] * cy + m[4];
+          w[k + 1] = m[1] * cx + m[3] * cy + m[5];
+          w[k + 2] = r * sc;
         }
         return o.ok;
       }
@@ -260,38 +339,47 @@ export class Geometry {
     }
   }
 
+  // The last segment drawn, kept as a line's ends and length.
+  private lineEnd() {
+    if (this.lineCount * 5 + 5 > this.lineEnds.length) this.lineEnds = doubled(this.lineEnds);
+    const S = this.segs, k = this.n * 4 - 4, l = this.lineEnds, o = this.lineCount++ * 5;
+    l[o] = S[k]; l[o + 1] = S[k + 1]; l[o + 2] = S[k + 2]; l[o + 3] = S[k + 3];
+    l[o + 4] = Math.hypot(S[k + 2] - S[k], S[k + 3] - S[k + 1]);
+  }
+
   private text(e: Ent, m: M, layer: number): boolean {
-    if (e.type === "ATTDEF" || (e.type === "ATTRIB" && num(e, 70) & 1)) return e.type === "ATTRIB";
+    const f = F.of(e);
+    if (e.type === "ATTDEF" || (e.type === "ATTRIB" && f.num(70) & 1)) return e.type === "ATTRIB";
     if (this.texts.length >= LIMITS.texts) return false;
     const mtext = e.type === "MTEXT";
-    let raw = mtext ? strs(e, 3).join("") + str(e, 1) : str(e, 1);
-    const ar = this.d.arStyles.has(str(e, 7, "STANDARD").toUpperCase());
+    const raw = mtext && f.has(3) ? strs(e, 3).join("") + f.str(1) : f.str(1);
+    const ar = this.d.arStyles.size > 0 && this.d.arStyles.has(f.str(7, "STANDARD").toUpperCase());
+    let x = f.num(10), y = f.num(20), ang = f.num(50), ha = 0, va = 0;
+    const h = f.num(40, 1);
+    if (mtext) {
+      const ap = f.num(71, 1) - 1;
+      ha = ap % 3;
+      va = 3 - Math.floor(ap / 3); // 3 top, 2 middle, 1 bottom
+      if (f.has(11)) ang = (Math.atan2(f.num(21), f.num(11)) * 180) / Math.PI;
+    } else {
+      ha = f.num(72);
+      va = e.type === "ATTRIB" ? f.num(74) : f.num(73);
+      if ((ha || va) && f.has(11)) { x = f.num(11); y = f.num(21); }
+      if (ha > 2) ha = 1; // aligned, middle and fit are centred
+    }
     // texts repeat (room names, notes): each raw text is read once
-    const key = (mtext ? "M" : "T") + raw;
-    let lines = this.read.get(key);
+    const read = mtext ? this.readM : this.read;
+    let lines = read.get(raw);
     if (!lines) {
       lines = cadText(raw, mtext);
-      if (this.read.size < 100_000) this.read.set(key, lines);
+      if (read.size < 100_000) read.set(raw, lines);
     }
     if (ar) lines = lines.map((l) => (looksArShx(l) || /[a-z]/i.test(l) ? shxArabic(l) : l));
     if (!lines.length) return true;
-    let x = num(e, 10), y = num(e, 20), ang = num(e, 50), ha = 0, va = 0;
-    const h = num(e, 40, 1);
-    if (mtext) {
-      const ap = num(e, 71, 1) - 1;
-      ha = ap % 3;
-      va = 3 - Math.floor(ap / 3); // 3 top, 2 middle, 1 bottom
-      if (has(e, 11)) ang = (Math.atan2(num(e, 21), num(e, 11)) * 180) / Math.PI;
-    } else {
-      ha = num(e, 72);
-      va = e.type === "ATTRIB" ? num(e, 74) : num(e, 73);
-      if ((ha || va) && has(e, 11)) { x = num(e, 11); y = num(e, 21); }
-      if (ha > 2) ha = 1; // aligned, middle and fit are centred
-    }
-    const a = (ang * Math.PI) / 180;
+    const a = (ang * Math.PI) / 180, ca = Math.cos(a), sa = Math.sin(a);
     const wx = m[0] * x + m[2] * y + m[4], wy = m[1] * x + m[3] * y + m[5];
-    const dx = m[0] * Math.cos(a) + m[2] * Math.sin(a), dy = m[1] * Math.cos(a) + m[3] * Math.sin(a);
-    const ux = -m[0] * Math.sin(a) + m[2] * Math.cos(a), uy = -m[1] * Math.sin(a) + m[3] * Math.cos(a);
+    const dx = m[0] * ca + m[2] * sa, dy = m[1] * ca + m[3] * sa;
+    const ux = -m[0] * sa + m[2] * ca, uy = -m[1] * sa + m[3] * ca;
     const hh = h * Math.hypot(ux, uy);
     if (!Number.isFinite(wx + wy + hh) || hh <= 0) return false;
     this.texts.push({ x: wx, y: wy, h: hh, rot: (Math.atan2(dy, dx) * 180) / Math.PI, lines, ha, va, layer, top: this.top });
@@ -299,7 +387,11 @@ export class Geometry {
   }
 
   private *insert(e: Ent, m: M, depth: number, lname: string, rgb: number, src: number, topLevel: boolean): Walk {
-    const name = str(e, 2);
+    // the insert's values are read before its attributes are drawn
+    const f = F.of(e);
+    const name = f.str(2);
+    const sx = f.num(41, 1), sy = f.num(42, 1), cols = Math.max(1, Math.min(1000, f.num(70, 1))), rows = Math.max(1, Math.min(1000, f.num(71, 1)));
+    const cs = f.num(44), rs = f.num(45), ix = f.num(10), iy = f.num(20), ia = f.num(50);
     const b = this.d.blocks.get(name);
     if (e.type === "INSERT") for (const at of e.attribs ?? []) this.leaf(at, m, lname, rgb, src);
     if (!b) return false;
@@ -315,9 +407,7 @@ export class Geometry {
       if (e.type === "DIMENSION") {
         yield* this.children(b, m, depth + 1, lname, rgb, src);
       } else {
-        const sx = num(e, 41, 1), sy = num(e, 42, 1), cols = Math.max(1, Math.min(1000, num(e, 70, 1))), rows = Math.max(1, Math.min(1000, num(e, 71, 1)));
-        const cs = num(e, 44), rs = num(e, 45);
-        const base = mul(tr(num(e, 10), num(e, 20)), rot(num(e, 50)));
+        const base = mul(tr(ix, iy), rot(ia));
         const local = mul([sx, 0, 0, sy, 0, 0], tr(-b.bx, -b.by));
         for (let c = 0; c < cols; c++) {
           for (let r = 0; r < rows; r++) {
@@ -331,7 +421,11 @@ export class Geometry {
       this.expanding.delete(name);
     }
     if (topLevel && e.type === "INSERT" && this.n > start && this.blocks.length < LIMITS.blocks) {
-      const kind = blockKind(name) ?? blockKind(this.d.recordName.get(this.d.dynSource.get(name) ?? "") ?? "");
+      let kind = this.kinds.get(name);
+      if (kind === undefined) {
+        kind = blockKind(name) ?? blockKind(this.d.recordName.get(this.d.dynSource.get(name) ?? "") ?? "") ?? null;
+        this.kinds.set(name, kind);
+      }
       if (kind) this.blocks.push({ kind, layer: this.layer(lname), src, box: this.boxOf(start) });
     }
     return true;
@@ -372,8 +466,10 @@ interface Outline { pts: number[]; ok: boolean; swing: [number, number, number] 
 
 function outline(e: Ent): Outline | null {
   switch (e.type) {
-    case "LINE":
-      return { pts: [num(e, 10), num(e, 20), num(e, 11), num(e, 21)], ok: true, swing: null };
+    case "LINE": {
+      const f = F.of(e);
+      return { pts: [f.num(10), f.num(20), f.num(11), f.num(21)], ok: true, swing: null };
+    }
     case "LWPOLYLINE": {
       const v: number[] = [], bulge: number[] = [];
       const t = e.t;
@@ -388,23 +484,28 @@ function outline(e: Ent): Outline | null {
     case "POLYLINE": {
       const v: number[] = [], bulge: number[] = [];
       for (const x of e.vertices ?? []) {
-        if (num(x, 70) & 16) continue; // spline frame control point
-        v.push(num(x, 10), num(x, 20));
-        bulge.push(num(x, 42));
+        const f = F.of(x);
+        if (f.num(70) & 16) continue; // spline frame control point
+        v.push(f.num(10), f.num(20));
+        bulge.push(f.num(42));
       }
       return { pts: withBulges(v, bulge, (num(e, 70) & 1) === 1), ok: true, swing: null };
     }
-    case "CIRCLE":
-      return { pts: arcPoints(num(e, 10), num(e, 20), num(e, 40), 0, 360), ok: true, swing: null };
+    case "CIRCLE": {
+      const f = F.of(e);
+      return { pts: arcPoints(f.num(10), f.num(20), f.num(40), 0, 360), ok: true, swing: null };
+    }
     case "ARC": {
-      const cx = num(e, 10), cy = num(e, 20), r = num(e, 40);
-      const pts = arcPoints(cx, cy, r, num(e, 50), num(e, 51));
-      const sweep = arcSweep(num(e, 50), num(e, 51));
+      const f = F.of(e);
+      const cx = f.num(10), cy = f.num(20), r = f.num(40), a0 = f.num(50), a1 = f.num(51);
+      const pts = arcPoints(cx, cy, r, a0, a1);
+      const sweep = arcSweep(a0, a1);
       return { pts, ok: true, swing: sweep >= 80 && sweep <= 100 ? [cx, cy, r] : null };
     }
     case "ELLIPSE": {
-      const cx = num(e, 10), cy = num(e, 20), ax = num(e, 11), ay = num(e, 21), ratio = num(e, 40, 1);
-      let t0 = num(e, 41), t1 = num(e, 42, Math.PI * 2);
+      const f = F.of(e);
+      const cx = f.num(10), cy = f.num(20), ax = f.num(11), ay = f.num(21), ratio = f.num(40, 1);
+      let t0 = f.num(41), t1 = f.num(42, Math.PI * 2);
       if (t1 <= t0) t1 += Math.PI * 2;
       const bx = -ay * ratio, by = ax * ratio;
       const pts: number[] = [];
@@ -424,6 +525,12 @@ function outline(e: Ent): Outline | null {
     default:
       return null;
   }
+}
+
+function doubled(a: Float64Array<ArrayBuffer>): Float64Array<ArrayBuffer> {
+  const b = new Float64Array(a.length * 2);
+  b.set(a);
+  return b;
 }
 
 function arcSweep(a0: number, a1: number): number {

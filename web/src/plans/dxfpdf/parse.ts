@@ -7,10 +7,9 @@ export interface Ent {
   layer: string;
   color: number; // 256 by layer, 0 by block
   rgb: number; // true colour, -1 none
-  handle: string;
-  owner: string;
   paper: boolean;
   invisible: boolean;
+  flipped: boolean; // extruded towards negative z: drawn mirrored in its plane
   // the entity's pairs are t's pairs p0 to p1 (not included): values stay in the text until read
   t: PairTable;
   p0: number;
@@ -67,7 +66,8 @@ export class PairTable {
     return this.text.substring(this.vs[i], this.ve[i]);
   }
 
-  // The value as Number() reads it: up to 15 digits without an exponent it is read in place, exactly.
+  // The value as Number() reads it: digits under 2^53 with up to 22 after the point and no exponent are read in
+  // place, exactly (both the digits and the power of ten are exact, and the one division rounds as Number() does).
   number(i: number): number {
     const t = this.text, e = this.ve[i];
     let k = this.vs[i];
@@ -86,7 +86,7 @@ export class PairTable {
       } else if (c === 46 && !dot) dot = true;
       else break;
     }
-    if (k < e || nd === 0 || nd > 15) return Number(this.value(i));
+    if (k < e || nd === 0 || !(m < 2 ** 53) || frac > 22) return Number(this.value(i));
     const v = m / POW10[frac];
     return neg ? -v : v;
   }
@@ -99,7 +99,7 @@ export class PairTable {
   }
 }
 
-const POW10 = [1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15];
+const POW10 = Array.from({ length: 23 }, (_, i) => Number(`1e${i}`));
 
 // Group values of an entity by code.
 export function num(e: Ent, code: number, dflt = 0): number {
@@ -129,10 +129,60 @@ export function strs(e: Ent, code: number): string[] {
   return out;
 }
 
+// The first pair of each group code of one entity, found in one pass over its pairs, where each look-up by code
+// would pass over them again. Read before drawing anything else: the next entity's values replace them.
+export class Fields {
+  private at = new Int32Array(MAX_CODE + 1);
+  private seen = new Int32Array(MAX_CODE + 1);
+  private gen = 0;
+  private t: PairTable | null = null;
+
+  of(e: Ent): this {
+    const t = e.t, c = t.code, at = this.at, seen = this.seen, gen = ++this.gen;
+    for (let i = e.p0; i < e.p1; i++) {
+      const k = c[i];
+      if (k >= 0 && k <= MAX_CODE && seen[k] !== gen) { seen[k] = gen; at[k] = i; }
+    }
+    this.t = t;
+    return this;
+  }
+
+  num(code: number, dflt = 0): number {
+    if (this.seen[code] !== this.gen) return dflt;
+    const v = this.t!.number(this.at[code]);
+    return Number.isFinite(v) ? v : dflt;
+  }
+
+  str(code: number, dflt = ""): string {
+    return this.seen[code] !== this.gen ? dflt : this.t!.value(this.at[code]);
+  }
+
+  has(code: number): boolean {
+    return this.seen[code] === this.gen;
+  }
+}
+const MAX_CODE = 1071;
+
+// An entity's handle (its last code 5, as a later one replaces an earlier) and owner (its first code 330 with a value):
+// read from the pairs where they are wanted, rather than a string kept for every entity.
+function handleOf(e: Ent): string {
+  for (let i = e.p1 - 1; i >= e.p0; i--) if (e.t.code[i] === 5) return e.t.value(i);
+  return "";
+}
+function ownerOf(e: Ent): string {
+  for (let i = e.p0; i < e.p1; i++) if (e.t.code[i] === 330 && e.t.ve[i] > e.t.vs[i]) return e.t.value(i);
+  return "";
+}
+
+// The kinds of entry this reader tells apart, so that each entry's kind is one shared string compared at once.
+const KINDS = new Map(["SECTION", "ENDSEC", "EOF", "LINE", "LWPOLYLINE", "POLYLINE", "VERTEX", "SEQEND", "CIRCLE", "ARC", "ELLIPSE", "SPLINE",
+  "TEXT", "MTEXT", "ATTRIB", "ATTDEF", "INSERT", "DIMENSION", "HATCH", "VIEWPORT", "BLOCK", "ENDBLK", "LAYER", "STYLE", "BLOCK_RECORD", "LAYOUT",
+].map((k) => [k, k]));
+
 const SECTIONS = new Set(["HEADER", "TABLES", "BLOCKS", "ENTITIES", "OBJECTS"]);
 
 function newEnt(type: string, t: PairTable): Ent {
-  return { type, layer: "0", color: 256, rgb: -1, handle: "", owner: "", paper: false, invisible: false, t, p0: t.n, p1: t.n };
+  return { type, layer: "0", color: 256, rgb: -1, paper: false, invisible: false, flipped: false, t, p0: t.n, p1: t.n };
 }
 
 // The pairs of the file read into entities, a slice at a time: the loop runs in plain methods, several times
@@ -168,7 +218,7 @@ class Reader {
     }
     if (section !== "ENTITIES" && section !== "BLOCKS") return;
     if (e.type === "BLOCK") {
-      this.block = { name: str(e, 2), flags: num(e, 70), bx: num(e, 10), by: num(e, 20), ents: [], path: str(e, 1), record: e.owner };
+      this.block = { name: str(e, 2), flags: num(e, 70), bx: num(e, 10), by: num(e, 20), ents: [], path: str(e, 1), record: ownerOf(e) };
       return;
     }
     if (e.type === "ENDBLK") {
@@ -201,7 +251,8 @@ class Reader {
       const code = p.code;
       if (code === 0) {
         this.close();
-        const v = p.value();
+        const name = p.name();
+        const v = KINDS.get(name) ?? name;
         if (v === "SECTION") {
           this.section = "";
           continue;
@@ -231,10 +282,15 @@ class Reader {
         case 8: cur.layer = p.name(); break;
         case 62: cur.color = pt.number(pt.n - 1) || 0; break;
         case 420: cur.rgb = pt.number(pt.n - 1) & 0xffffff; break;
-        case 5: cur.handle = p.value(); break;
-        case 330: if (!cur.owner) cur.owner = p.value(); break;
         case 67: cur.paper = p.is("1"); break;
         case 60: cur.invisible = p.is("1"); break;
+        // the first extrusion z counts, as a look-up by code finds it
+        case 230:
+          if (pt.find(230, cur.p0, pt.n - 1) < 0) {
+            const z = pt.number(pt.n - 1);
+            cur.flipped = Number.isFinite(z) && z < 0;
+          }
+          break;
       }
     }
     return true;
@@ -252,12 +308,12 @@ export async function parseDxf(text: string, pause?: () => Promise<void>): Promi
     if (r.type === "LAYER") {
       const name = str(r, 2);
       const c = num(r, 62, 7);
-      d.layers.set(name, { name, color: Math.abs(c) || 7, rgb: r.rgb, off: c < 0, frozen: (num(r, 70) & 1) === 1, handle: r.handle });
-      d.layerByHandle.set(r.handle, name);
+      d.layers.set(name, { name, color: Math.abs(c) || 7, rgb: r.rgb, off: c < 0, frozen: (num(r, 70) & 1) === 1, handle: handleOf(r) });
+      d.layerByHandle.set(handleOf(r), name);
     } else if (r.type === "STYLE") {
       if (isArShxFont(str(r, 3))) d.arStyles.add(str(r, 2).toUpperCase());
     } else if (r.type === "BLOCK_RECORD") {
-      d.recordName.set(r.handle, str(r, 2));
+      d.recordName.set(handleOf(r), str(r, 2));
       const tag = valueIndex(r, "AcDbBlockRepBTag");
       const src = tag >= 0 ? pt.find(1005, tag, r.p1) : -1;
       if (src >= 0) d.dynSource.set(str(r, 2), pt.value(src));

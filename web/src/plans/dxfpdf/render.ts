@@ -38,35 +38,32 @@ const median = (a: number[]) => {
 
 // Door swings: quarter arcs whose centre is the end of a line as long as the radius; their radius tells the unit.
 export function checkUnit(g: Geometry, unitM: number): number {
-  if (g.swings.length < 3) return unitM;
-  const cell = Math.max(1e-9, median(g.swings.map((s) => s.r)) * 0.15);
-  const ends = new Map<number, number[]>();
-  const key = (x: number, y: number) => Math.round(x / cell) * 67_108_864 + Math.round(y / cell);
-  const put = (k: number, i: number) => {
-    const list = ends.get(k);
-    if (list) list.push(i);
-    else ends.set(k, [i]);
-  };
-  g.lineEnds.forEach((l, i) => {
-    put(key(l.x1, l.y1), i);
-    put(key(l.x2, l.y2), i);
-  });
+  const W = g.swings, L = g.lineEnds, ns = g.swingCount, nl = g.lineCount;
+  if (ns < 3) return unitM;
+  const rs: number[] = [];
+  for (let s = 0; s < ns; s++) rs.push(W[3 * s + 2]);
+  const cell = Math.max(1e-9, median(rs) * 0.15);
+  // the lines by the cells of their ends
+  const ends = new EndCells(2 * nl);
+  for (let i = 0; i < nl; i++) {
+    ends.add(Math.round(L[5 * i] / cell) * 67_108_864 + Math.round(L[5 * i + 1] / cell), i);
+    ends.add(Math.round(L[5 * i + 2] / cell) * 67_108_864 + Math.round(L[5 * i + 3] / cell), i);
+  }
   const radii: number[] = [];
-  for (const s of g.swings) {
-    const cx = Math.round(s.x / cell), cy = Math.round(s.y / cell);
+  for (let s = 0; s < ns; s++) {
+    const sx = W[3 * s], sy = W[3 * s + 1], sr = W[3 * s + 2];
+    const cx = Math.round(sx / cell), cy = Math.round(sy / cell);
     let hit = false;
     for (let dx = -1; dx <= 1 && !hit; dx++) {
       for (let dy = -1; dy <= 1 && !hit; dy++) {
-        const list = ends.get((cx + dx) * 67_108_864 + cy + dy);
-        if (!list) continue;
-        for (const i of list) {
-          const l = g.lineEnds[i];
-          const near = Math.min(Math.hypot(l.x1 - s.x, l.y1 - s.y), Math.hypot(l.x2 - s.x, l.y2 - s.y));
-          if (near <= s.r * 0.15 && Math.abs(l.len - s.r) <= s.r * 0.15) { hit = true; break; }
+        for (let k = ends.first((cx + dx) * 67_108_864 + cy + dy); k >= 0 && !hit; k = ends.next[k]) {
+          const o = 5 * ends.line[k];
+          const near = Math.min(Math.hypot(L[o] - sx, L[o + 1] - sy), Math.hypot(L[o + 2] - sx, L[o + 3] - sy));
+          if (near <= sr * 0.15 && Math.abs(L[o + 4] - sr) <= sr * 0.15) hit = true;
         }
       }
     }
-    if (hit) radii.push(s.r);
+    if (hit) radii.push(sr);
   }
   if (radii.length < 3) return unitM;
   const r = median(radii);
@@ -77,6 +74,55 @@ export function checkUnit(g: Geometry, unitM: number): number {
     if (d < bestD) { bestD = d; best = u; }
   }
   return best;
+}
+
+// Line ends by the key of their cell: chains in flat arrays under an open-addressed table of keys, as a map of
+// lists would hold them (a key equal to another, NaN to NaN included, is the same cell) without an object each.
+class EndCells {
+  line: Int32Array;
+  next: Int32Array;
+  private n = 0;
+  private keys: Float64Array;
+  private heads: Int32Array;
+  private bits = new Float64Array(1);
+  private words = new Uint32Array(this.bits.buffer);
+
+  constructor(count: number) {
+    this.line = new Int32Array(count);
+    this.next = new Int32Array(count);
+    let size = 16;
+    while (size < 2 * count) size *= 2;
+    this.keys = new Float64Array(size);
+    this.heads = new Int32Array(size).fill(-1);
+  }
+
+  // The slot of a key: where it is, or the empty one where it would go.
+  private slot(key: number): number {
+    const k = key === key ? key + 0 : NaN; // -0 is 0
+    this.bits[0] = k;
+    const mask = this.heads.length - 1;
+    const h = Math.imul(this.words[0] ^ Math.imul(this.words[1], 0x9e3779b1), 0x85ebca6b);
+    let s = (h ^ (h >>> 16)) & mask;
+    for (;;) {
+      if (this.heads[s] < 0) return s;
+      const v = this.keys[s];
+      if (v === k || (v !== v && k !== k)) return s;
+      s = (s + 1) & mask;
+    }
+  }
+
+  add(key: number, line: number) {
+    const s = this.slot(key);
+    if (this.heads[s] < 0) this.keys[s] = key === key ? key + 0 : NaN;
+    this.line[this.n] = line;
+    this.next[this.n] = this.heads[s];
+    this.heads[s] = this.n++;
+  }
+
+  // The first entry of the key's chain, -1 when none.
+  first(key: number): number {
+    return this.heads[this.slot(key)];
+  }
 }
 
 function ocName(i: number) {
@@ -131,7 +177,7 @@ export async function dxfToPdf(text: string, fontBytes?: Uint8Array | ArrayBuffe
 
   // one optional-content group per drawn layer, in name order
   const used = new Set<number>();
-  for (const p of pages) for (const gr of p.groups) layersOf(gr.segs, g.segLayer, used);
+  for (const p of pages) for (const gr of p.groups) layersOf(gr.segs, g.segStyle, g.styleLayer, used);
   for (const p of pages) for (const gr of p.groups) for (const t of gr.texts) used.add(g.texts[t].layer);
   for (const p of pages) for (const gr of p.groups) for (const h of gr.fills ?? []) used.add(g.hatches[h].layer);
   const layerOrder = [...used].sort((a, b) => (g.layerNames[a] < g.layerNames[b] ? -1 : g.layerNames[a] > g.layerNames[b] ? 1 : 0));
@@ -264,35 +310,35 @@ async function lineWork(out: Content, g: Geometry, gr: Group, layerOrder: number
   }
   // runs: one per layer and colour, in layer order and then in order of first appearance
   const segs = gr.segs;
-  const runs = new Runs(segs.length);
+  const runs = new Runs(g.styleLayer.length);
   for (let q = 0; q < segs.length; q += 0x10000) {
     if (q) await flush(true);
-    runs.add(segs, g.segLayer, g.segRgb, q, Math.min(segs.length, q + 0x10000));
+    runs.add(segs, g.segStyle, q, Math.min(segs.length, q + 0x10000));
   }
-  const { runKey, runCount, at } = runs;
+  const { runStyle, runCount, runOf } = runs;
   const rank = new Map<number, number>();
   layerOrder.forEach((li, k) => rank.set(li, k));
-  const order = runKey.map((_, r) => r).sort((x, y) => (rank.get(Math.floor(runKey[x] / 16_777_216)) ?? 0) - (rank.get(Math.floor(runKey[y] / 16_777_216)) ?? 0) || x - y);
-  const start = new Int32Array(runKey.length + 1);
+  const order = runStyle.map((_, r) => r).sort((x, y) => (rank.get(g.styleLayer[runStyle[x]]) ?? 0) - (rank.get(g.styleLayer[runStyle[y]]) ?? 0) || x - y);
+  const start = new Int32Array(runStyle.length + 1);
   order.forEach((r, k) => (start[k + 1] = start[k] + runCount[r]));
-  const slot = new Int32Array(runKey.length);
+  const slot = new Int32Array(runStyle.length);
   order.forEach((r, k) => (slot[r] = start[k]));
   const sorted = new Int32Array(segs.length);
   for (let q = 0; q < segs.length; q += 0x40000) {
     if (q) await flush(true);
-    place(sorted, slot, at, segs, q, Math.min(segs.length, q + 0x40000));
+    place(sorted, slot, runOf, g.segStyle, segs, q, Math.min(segs.length, q + 0x40000));
   }
 
   let open = -1;
   for (let k = 0; k < order.length; k++) {
-    const key = runKey[order[k]];
-    const li = Math.floor(key / 16_777_216);
+    const st = runStyle[order[k]];
+    const li = g.styleLayer[st];
     if (li !== open) {
       if (open >= 0) out.line("EMC");
       out.line(`/OC /${ocName(li)} BDC`);
       open = li;
     }
-    rgbOp(out, paperRgb(key - li * 16_777_216, false), "RG");
+    rgbOp(out, paperRgb(g.styleRgb[st], false), "RG");
     for (let q = start[k]; q < start[k + 1]; q += 5000) {
       if (q > start[k]) await flush(true);
       writeSegs(out, g.segs, sorted, q, Math.min(q + 5000, start[k + 1]), gr.m);
@@ -307,51 +353,43 @@ async function lineWork(out: Content, g: Geometry, gr: Group, layerOrder: number
 }
 
 // The layers of the listed segments added to `used`; a plain function, as the loop runs slower in the async writer.
-function layersOf(segs: Int32Array | number[], SL: Int32Array, used: Set<number>) {
-  let last = -1; // neighbouring segments mostly share their layer
+function layersOf(segs: Int32Array | number[], SS: Int32Array, layerOf: number[], used: Set<number>) {
+  let last = -1; // neighbouring segments mostly share their style
   for (let q = 0; q < segs.length; q++) {
-    const li = SL[segs[q]];
-    if (li !== last) used.add((last = li));
+    const st = SS[segs[q]];
+    if (st !== last) used.add(layerOf[(last = st)]);
   }
 }
 
-// The run of each segment of a view, one run per layer and colour in order of first appearance.
+// The runs of a view's segments: one per style (a layer and a colour), in order of first appearance.
 class Runs {
-  runKey: number[] = [];
+  runStyle: number[] = [];
   runCount: number[] = [];
-  at: Int32Array;
-  private runOf = new Map<number, number>();
-  private lastKey = -1; // neighbours mostly share their layer and colour
-  private lastRun = -1;
-  constructor(n: number) {
-    this.at = new Int32Array(n);
+  runOf: Int32Array; // style -> run, -1 for a style not in the view
+  constructor(styles: number) {
+    this.runOf = new Int32Array(styles).fill(-1);
   }
 
-  add(segs: Int32Array | number[], SL: Int32Array, SR: Int32Array, q0: number, q1: number) {
-    const { runOf, runKey, runCount, at } = this;
-    let lastKey = this.lastKey, lastRun = this.lastRun;
+  add(segs: Int32Array | number[], SS: Int32Array, q0: number, q1: number) {
+    const { runOf, runStyle, runCount } = this;
     for (let q = q0; q < q1; q++) {
-      const i = segs[q];
-      const key = SL[i] * 16_777_216 + SR[i];
-      let r = key === lastKey ? lastRun : runOf.get(key);
-      lastKey = key;
-      if (r === undefined) {
-        r = runKey.length;
-        runOf.set(key, r);
-        runKey.push(key);
+      const st = SS[segs[q]];
+      let r = runOf[st];
+      if (r < 0) {
+        r = runOf[st] = runStyle.length;
+        runStyle.push(st);
         runCount.push(0);
       }
-      lastRun = r;
-      at[q] = r;
       runCount[r]++;
     }
-    this.lastKey = lastKey;
-    this.lastRun = lastRun;
   }
 }
 
-function place(sorted: Int32Array, slot: Int32Array, at: Int32Array, segs: Int32Array | number[], q0: number, q1: number) {
-  for (let q = q0; q < q1; q++) sorted[slot[at[q]]++] = segs[q];
+function place(sorted: Int32Array, slot: Int32Array, runOf: Int32Array, SS: Int32Array, segs: Int32Array | number[], q0: number, q1: number) {
+  for (let q = q0; q < q1; q++) {
+    const i = segs[q];
+    sorted[slot[runOf[SS[i]]]++] = i;
+  }
 }
 
 // Segments listed from q0 to q1 through the view's matrix, as one stroked path; a plain function, as the loop
