@@ -7,7 +7,7 @@ const native = typeof CompressionStream !== "undefined" && typeof Response !== "
 
 // Bytes through one of the platform's compression streams. They go in as one write: read from a blob they would
 // cross piece by piece, each piece a turn of the page.
-export async function throughStream(stream: CompressionStream | DecompressionStream, bytes: Uint8Array): Promise<Uint8Array> {
+async function throughStream(stream: CompressionStream | DecompressionStream, bytes: Uint8Array): Promise<Uint8Array> {
   const w = stream.writable.getWriter();
   w.write(bytes as BufferSource).catch(() => {}); // a failure shows in the reading
   w.close().catch(() => {});
