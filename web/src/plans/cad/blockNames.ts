@@ -78,7 +78,7 @@ export function insertDisplayNames(m: DxfModel): ReadonlyMap<string, string | nu
   let names = insertNamesOf.get(m);
   if (!names) {
     const raw: string[] = [];
-    for (const ins of m.inserts) raw.push(ins.name);
+    for (let k = 0; k < m.inserts.length; k++) raw.push(m.inserts[k].name);
     insertNamesOf.set(m, (names = blockDisplayNames(m, raw)));
   }
   return names;

@@ -6,6 +6,7 @@ import { forgetDxfModel, parseDxf } from "./dxfModel";
 import { readFileSync } from "node:fs";
 import { ezdxfFacts, ezdxfPlans, planText, sharedFixtures } from "./testFixtures";
 import { readText, shxToArabic } from "./text";
+import { scanDxf } from "./scan";
 
 describe("dxf reader on drawings written by ezdxf", () => {
   it("reads rooms, doors and windows of a plan in millimetres", { timeout: 120_000 }, () => {
@@ -202,5 +203,30 @@ describe("floor outlines", () => {
     const cands = [...rooms, outline].map(cand);
     markFloorOutlines(cands);
     expect(cands.filter((c) => c.drop).map((c) => c.maxX)).toEqual([4100]);
+  });
+});
+
+describe("room perimeters in the scanner", () => {
+  // closed polylines in metres: name and corners
+  const drawing = (polys: [number, number][][]) => {
+    const lines = ["0", "SECTION", "2", "HEADER", "9", "$INSUNITS", "70", "6", "0", "ENDSEC", "0", "SECTION", "2", "ENTITIES"];
+    for (const pts of polys) {
+      lines.push("0", "LWPOLYLINE", "8", "A-AREA", "90", String(pts.length), "70", "1");
+      for (const [x, y] of pts) lines.push("10", String(x), "20", String(y));
+    }
+    lines.push("0", "ENDSEC", "0", "EOF");
+    return lines.join("\n") + "\n";
+  };
+  const long = [[0, 0], [8, 0], [8, 2], [0, 2]] as [number, number][]; // 16 m², 20 m round
+  const square = [[20, 0], [24, 0], [24, 4], [20, 4]] as [number, number][]; // 16 m², 16 m round
+  const small = [[30, 0], [33, 0], [33, 3], [30, 3]] as [number, number][]; // 9 m², 12 m round
+  it.each([
+    ["the first of two equal areas drawn, the long one first", [long, square, small], [20, 12]],
+    ["the first of two equal areas drawn, the square first", [square, long, small], [16, 12]],
+    ["an area within 2 % of the room's", [small, [[40, 0], [44.04, 0], [44.04, 4], [40, 4]] as [number, number][]], [16.08, 12]],
+  ])("takes %s", (_, polys, want) => {
+    forgetDxfModel();
+    const x = scanDxf(drawing(polys), { rooms: [{ name: "Office", area: 16 }, { name: "Hall", area: 9 }], doors: 0, windows: 0 });
+    expect((x.roomPerimeters ?? []).map((p) => p.perimeter_m)).toEqual(want);
   });
 });

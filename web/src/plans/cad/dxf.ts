@@ -3,6 +3,7 @@ import { dxfModel, type DxfAttrib, type DxfInsert, type DxfModel, type DxfPoly }
 import { insertDisplayNames } from "./blockNames";
 import { scanDxf, type DxfExtras } from "./scan";
 import { reconcilePlan } from "./reconcile";
+import { hypot2 } from "./hypot";
 import { description, extrasSentence, shapeName } from "./sentence";
 import type { DxfFacts, Room } from "./facts";
 import {
@@ -19,7 +20,6 @@ interface Candidate {
   area: number;
   layer: string;
   minX: number; minY: number; maxX: number; maxY: number;
-  cx: number; cy: number;
   from: number; to: number; // its name texts: indexes into one shared list
   areaLayer: boolean;
   name: string;
@@ -113,7 +113,8 @@ export function drawingUnit(m: DxfModel): { metres: number; declared: boolean; n
   const declared = m.insunits !== null ? UNIT_METRES[m.insunits] : undefined;
   if (declared) return { metres: declared, declared: true };
   let largest = 0;
-  for (const poly of m.polys) if (poly.closed) largest = Math.max(largest, Math.abs(poly.maxX), Math.abs(poly.maxY));
+  const polys = m.polys;
+  for (let k = 0; k < polys.length; k++) if (polys[k].closed) largest = Math.max(largest, Math.abs(polys[k].maxX), Math.abs(polys[k].maxY));
   const mm = largest > 500;
   return {
     metres: mm ? 0.001 : 1,
@@ -125,7 +126,8 @@ export function drawingUnit(m: DxfModel): { metres: number; declared: boolean; n
 function countTags(...lists: { text: string }[][]): { door: Map<string, number>; window: Map<string, number> } {
   const door = new Map<string, number>();
   const window = new Map<string, number>();
-  for (const list of lists) for (const { text: v } of list) {
+  for (const list of lists) for (let k = 0; k < list.length; k++) {
+    const v = list[k].text;
     if (v.length > 8) continue;
     const t = WHOLE_TAG.exec(v.trim());
     if (!t) continue;
@@ -177,7 +179,8 @@ class RoomFinder {
     this.cands = [];
     this.candNames = [];
     try {
-      for (const poly of m.polys) this.consider(poly);
+      const polys = m.polys;
+      for (let k = 0; k < polys.length; k++) this.consider(polys[k]);
       this.name();
       return this.keep();
     } finally {
@@ -251,7 +254,7 @@ class RoomFinder {
     if (candNames.length === from && !areaLayer) return;
     this.cands.push({
       area, layer: poly.layer, minX: poly.minX, minY: poly.minY, maxX: poly.maxX, maxY: poly.maxY,
-      cx: (poly.minX + poly.maxX) / 2, cy: (poly.minY + poly.maxY) / 2, from, to: candNames.length, areaLayer, name: "", best: Infinity, drop: false,
+      from, to: candNames.length, areaLayer, name: "", best: Infinity, drop: false,
     });
   }
 
@@ -267,7 +270,7 @@ class RoomFinder {
       const c = cands[k];
       for (let q = c.from; q < c.to; q++) {
         const i = candNames[q];
-        const d = Math.hypot(placed[i].x - c.cx, placed[i].y - c.cy);
+        const d = hypot2(placed[i].x - (c.minX + c.maxX) / 2, placed[i].y - (c.minY + c.maxY) / 2);
         if (ownerOf[i] < 0) {
           claimed[nClaimed++] = i;
           ownerOf[i] = k;
@@ -290,7 +293,11 @@ class RoomFinder {
 
   private keep(): Room[] {
     const named: Candidate[] = [];
-    for (const c of this.cands) if (c.name || c.to === c.from || c.areaLayer) named.push(c);
+    const cands = this.cands;
+    for (let k = 0; k < cands.length; k++) {
+      const c = cands[k];
+      if (c.name || c.to === c.from || c.areaLayer) named.push(c);
+    }
     // repeated furniture or symbols: the same name and rounded area (1 to 3,000) three times or more
     const nameIds = new Map<string, number>();
     const keys = new Float64Array(named.length);
@@ -308,7 +315,7 @@ class RoomFinder {
     // Outlines of whole floors hold three or more other candidates.
     markFloorOutlines(kept);
     const rooms: Candidate[] = [];
-    for (const c of kept) if (!c.drop) rooms.push(c);
+    for (let k = 0; k < kept.length; k++) if (!kept[k].drop) rooms.push(kept[k]);
     rooms.sort(largerFirst);
     return rooms.map(roomOf);
   }
@@ -328,7 +335,8 @@ function extentOf(texts: PlacedText[]): Box {
 
 const NO_INDEXES: number[] = [];
 const placedAttrib = (a: DxfAttrib) => a.x === a.x && a.y === a.y;
-const largerFirst = (a: Candidate, b: Candidate) => b.area - a.area;
+// a whole-number answer: a fractional one is a new heap number per comparison until the comparer is compiled
+const largerFirst = (a: Candidate, b: Candidate) => (b.area > a.area ? 1 : b.area < a.area ? -1 : 0);
 const roomOf = (c: Candidate): Room => ({ name: c.name, area: round2(c.area) });
 const roomFinder = new RoomFinder();
 
@@ -340,7 +348,8 @@ export function markFloorOutlines(cands: { minX: number; minY: number; maxX: num
   const n = cands.length;
   if (n < 4) return;
   let minX = Infinity, minY = Infinity, maxX = -Infinity, maxY = -Infinity, w = 0, h = 0;
-  for (const c of cands) {
+  for (let k = 0; k < n; k++) {
+    const c = cands[k];
     if (c.minX < minX) minX = c.minX;
     if (c.minY < minY) minY = c.minY;
     if (c.minX > maxX) maxX = c.minX;
@@ -395,7 +404,9 @@ export function countOpenings(m: DxfModel, each?: (ins: DxfInsert, key: string, 
   // names and layers repeat from insert to insert: each is tested once
   const nameKind = new Map<string, { name: string; door: boolean; window: boolean }>();
   const layerKind = new Map<string, { door: boolean; window: boolean }>();
-  for (const ins of m.inserts) {
+  const inserts = m.inserts;
+  for (let k = 0; k < inserts.length; k++) {
+    const ins = inserts[k];
     let nk = nameKind.get(ins.name);
     if (!nk) {
       const name = display.get(ins.name) ?? "";

@@ -1,6 +1,7 @@
 // One pass over a DXF text into the compact drawing model that both the reader and the scanner use.
 import { Pairs } from "./pairs";
 import { isArabicShx, readText } from "./text";
+import { hypot2 } from "./hypot";
 
 export interface DxfText { x: number; y: number; h: number; layer: string; text: string; kind: "TEXT" | "MTEXT" }
 export interface DxfAttrib { x: number; y: number; layer: string; text: string }
@@ -50,6 +51,15 @@ const PAIRS_PER_CALL = 512;
 const SEC_NONE = 0, SEC_HEADER = 1, SEC_TABLES = 2, SEC_BLOCKS = 3, SEC_ENTITIES = 4, SEC_OTHER = 5;
 // entity kinds
 const K_OTHER = 0, K_LINE = 1, K_LWPOLY = 2, K_TEXT = 3, K_MTEXT = 4, K_INSERT = 5, K_CIRCLE = 6, K_ARC = 7, K_ATTRIB = 8, K_ATTDEF = 9, K_SKIP = 10;
+
+// Which kinds read a group, as bit sets over the kinds: one test whatever the kind, where a chain of comparisons
+// would meet kinds the compiled code never saw.
+const STYLED = (1 << K_TEXT) | (1 << K_MTEXT) | (1 << K_ATTRIB) | (1 << K_ATTDEF);
+const TEXT_IN_1 = (1 << K_TEXT) | (1 << K_MTEXT) | (1 << K_ATTRIB);
+const TEXT_IN_3 = (1 << K_MTEXT) | (1 << K_ATTDEF);
+const SIZED = (1 << K_TEXT) | (1 << K_MTEXT) | (1 << K_CIRCLE) | (1 << K_ARC);
+const TURNED = (1 << K_INSERT) | (1 << K_ARC);
+const COLOURED = (1 << K_LINE) | (1 << K_LWPOLY);
 
 function kindOf(p: Pairs): number {
   const t = p.text, s = p.vs, n = p.ve - s;
@@ -301,7 +311,7 @@ class ModelReader {
         if (x === x && x2 === x2) {
           this.addBox(x, y, x2, y2);
           if (this.isWall(e.layerId, layer)) {
-            m.wallLength += Math.hypot(x2 - x, y2 - y);
+            m.wallLength += hypot2(x2 - x, y2 - y);
             m.wallSegs.push(x, y, x2, y2);
           }
           if (this.isRun(e.layerId, layer)) m.lineSegs.push({ layer, color: e.color, x1: x, y1: y, x2, y2 });
@@ -324,8 +334,8 @@ class ModelReader {
         const wall = this.isWall(e.layerId, layer);
         if (wall) {
           let len = 0;
-          for (let i = 2; i < np; i += 2) len += Math.hypot(pts[i] - pts[i - 2], pts[i + 1] - pts[i - 1]);
-          if (closed) len += Math.hypot(pts[0] - pts[np - 2], pts[1] - pts[np - 1]);
+          for (let i = 2; i < np; i += 2) len += hypot2(pts[i] - pts[i - 2], pts[i + 1] - pts[i - 1]);
+          if (closed) len += hypot2(pts[0] - pts[np - 2], pts[1] - pts[np - 1]);
           m.wallLength += len;
           for (let i = 2; i < np; i += 2) m.wallSegs.push(pts[i - 2], pts[i - 1], pts[i], pts[i + 1]);
           if (closed) m.wallSegs.push(pts[np - 2], pts[np - 1], pts[0], pts[1]);
@@ -462,7 +472,7 @@ class ModelReader {
   read(text: string): DxfModel {
     this.begin(text);
     try {
-      while (this.pairs(PAIRS_PER_CALL));
+      while (this.inEntities() ? this.entityPairs(PAIRS_PER_CALL) : this.pairs(PAIRS_PER_CALL));
       const m = this.m, p = this.p;
       for (const id of this.layerOrder) m.layerCounts.set(p.names[id], this.layerCount[id]);
       for (const [blockName, handle] of this.recordSourceHandle) {
@@ -475,8 +485,10 @@ class ModelReader {
     }
   }
 
-  // Reads up to `count` pairs; false at the end. Called again and again rather than looping over the whole text
-  // once, so that the engine compiles it as a whole function, which a collection does not throw away.
+  // Reads up to `count` pairs outside the entities of ENTITIES; false at the end. Called again and again rather
+  // than looping over the whole text once, so that the engine compiles it as a whole function, which a collection
+  // does not throw away. It hands over as soon as the entities begin: compiled before it met them, it would be
+  // thrown away at the first of them.
   private pairs(count: number): boolean {
     const p = this.p, e = this.e;
     for (let left = count; left > 0; left--) {
@@ -491,76 +503,120 @@ class ModelReader {
         }
         if (!more) return false;
         e.kind = K_SKIP;
-        // the next entity of ENTITIES, kept in this loop; everything else in marker()
-        if (this.section === SEC_ENTITIES && !this.block && !p.is("ENDSEC") && !p.is("SECTION") && !p.is("EOF")) {
-          e.kind = kindOf(p);
-          e.typeName = "";
-          e.reset(this.zeroLayer);
-          continue;
-        }
         if (this.marker() === 1) return false;
+        if (this.inEntities()) return true;
         continue;
       }
-      if ((this.expectSectionName || this.section !== SEC_ENTITIES) && this.otherPair(code)) continue;
+      if ((this.expectSectionName || this.section !== SEC_ENTITIES) && this.otherPair(code)) {
+        if (this.inEntities()) return true;
+        continue;
+      }
       const kind = e.kind;
       if (kind === K_SKIP || kind < 0) continue;
-      let num = -1; // which number the value gives, read at one place so that the reading is inlined
-      switch (code) {
-        case 8: {
-          const id = p.nameId();
-          e.layerId = id;
-          e.layer = p.names[id];
-          continue;
-        }
-        case 2: if (kind === K_INSERT) e.name = p.name(); continue;
-        case 7: if (kind === K_TEXT || kind === K_MTEXT || kind === K_ATTRIB || kind === K_ATTDEF) e.style = p.name(); continue;
-        case 101: if (kind === K_MTEXT) e.embedded = true; continue;
-        case 1:
-          if (e.embedded || kind === K_ATTDEF) continue;
-          if (kind === K_TEXT || kind === K_MTEXT || kind === K_ATTRIB) e.textRaw += p.value();
-          continue;
-        case 3:
-          if (e.embedded) continue;
-          if (kind === K_MTEXT || kind === K_ATTDEF) e.textRaw += p.value();
-          continue;
-        case 10: case 20: num = code; break;
-        case 11: case 21: if (kind === K_LINE) num = code; break;
-        case 40: if (kind === K_TEXT || kind === K_MTEXT || kind === K_CIRCLE || kind === K_ARC) num = code; break;
-        case 41: case 42: if (kind === K_INSERT) num = code; break;
-        case 50: if (kind === K_INSERT || kind === K_ARC) num = code; break;
-        case 51: if (kind === K_ARC) num = code; break;
-        case 62: if (kind === K_LINE || kind === K_LWPOLY) num = code; break;
-        case 70: if (kind === K_LWPOLY) num = code; break;
-      }
-      if (num < 0) continue;
-      // a 20 of a polyline without its 10 is not read
-      if (num === 20 && kind === K_LWPOLY && !(e.pendingX === e.pendingX)) continue;
-      const v = p.num();
-      switch (num) {
-        case 10:
-          if (kind === K_LWPOLY) e.pendingX = v;
-          else e.x = v;
-          break;
-        case 20:
-          if (kind === K_LWPOLY) {
-            const px = e.pendingX;
-            if (v === v) e.addPoint(px, v);
-            if (!(e.x === e.x)) { e.x = px; e.y = v; }
-            e.pendingX = NaN;
-          } else e.y = v;
-          break;
-        case 11: e.x2 = v; break;
-        case 21: e.y2 = v; break;
-        case 40: e.h = v; break;
-        case 41: if (v === v) e.sx = v; break;
-        case 42: if (v === v) e.sy = v; break;
-        case 50: if (v === v) { e.a0 = v; e.rot = v; } break;
-        case 51: if (v === v) e.a1 = v; break;
-        case 62: e.color = v | 0; break;
-        case 70: e.flags = v | 0; break;
-      }
+      this.entityPair(code, kind);
     }
     return true;
+  }
+
+  // Every test made on every call: a test the compiled code never saw made is a reason to throw the code away.
+  private inEntities(): boolean {
+    const entities = this.section === SEC_ENTITIES, noBlock = this.block === null, named = !this.expectSectionName;
+    return entities && noBlock && named;
+  }
+
+  // The pairs of the entities of ENTITIES, the bulk of a drawing, in a loop of their own; false at the end.
+  private entityPairs(count: number): boolean {
+    const p = this.p, e = this.e;
+    while (count-- > 0) {
+      const more = p.next();
+      const reading = e.kind !== K_SKIP && e.kind >= 0;
+      if (more && p.code !== 0) {
+        if (reading) this.entityPair(p.code, e.kind);
+        continue;
+      }
+      if (reading) this.finishEntity();
+      if (!more) return false;
+      e.kind = K_SKIP;
+      if (!p.is("ENDSEC") && !p.is("SECTION") && !p.is("EOF")) {
+        e.kind = kindOf(p);
+        e.typeName = "";
+        e.reset(this.zeroLayer);
+        continue;
+      }
+      return this.marker() !== 1;
+    }
+    return true;
+  }
+
+  // One pair of the entity being read, in ENTITIES or in a block. In two small methods rather than one, so that the
+  // compiler inlines both into the loops.
+  private entityPair(code: number, kind: number): void {
+    const p = this.p, e = this.e;
+    switch (code) {
+      case 8: {
+        const id = p.nameId();
+        e.layerId = id;
+        e.layer = p.names[id];
+        return;
+      }
+      case 2: if (kind === K_INSERT) e.name = p.name(); return;
+      case 7: if ((STYLED >> kind) & 1) e.style = p.name(); return;
+      case 101: if (kind === K_MTEXT) e.embedded = true; return;
+      case 1:
+        if (e.embedded || kind === K_ATTDEF) return;
+        if ((TEXT_IN_1 >> kind) & 1) e.textRaw += p.value();
+        return;
+      case 3:
+        if (e.embedded) return;
+        if ((TEXT_IN_3 >> kind) & 1) e.textRaw += p.value();
+        return;
+    }
+    this.entityNumber(code, kind);
+  }
+
+  private entityNumber(code: number, kind: number): void {
+    let num = -1; // which number the value gives, read at one place so that the reading is inlined
+    switch (code) {
+      case 10: case 20: num = code; break;
+      case 11: case 21: if (kind === K_LINE) num = code; break;
+      case 40: if ((SIZED >> kind) & 1) num = code; break;
+      case 41: case 42: if (kind === K_INSERT) num = code; break;
+      case 50: if ((TURNED >> kind) & 1) num = code; break;
+      case 51: if (kind === K_ARC) num = code; break;
+      case 62: if ((COLOURED >> kind) & 1) num = code; break;
+      case 70: if (kind === K_LWPOLY) num = code; break;
+    }
+    if (num >= 0) this.setNumber(num, kind);
+  }
+
+  private setNumber(num: number, kind: number): void {
+    const e = this.e;
+    // a 20 of a polyline without its 10 is not read
+    if (num === 20 && kind === K_LWPOLY && !(e.pendingX === e.pendingX)) return;
+    const v = this.p.num();
+    switch (num) {
+      case 10:
+        if (kind === K_LWPOLY) e.pendingX = v;
+        else e.x = v;
+        break;
+      case 20:
+        if (kind === K_LWPOLY) {
+          const px = e.pendingX;
+          if (v === v) e.addPoint(px, v);
+          if (!(e.x === e.x)) { e.x = px; e.y = v; }
+          e.pendingX = NaN;
+        } else e.y = v;
+        break;
+      case 11: e.x2 = v; break;
+      case 21: e.y2 = v; break;
+      case 40: e.h = v; break;
+      case 41: if (v === v) e.sx = v; break;
+      case 42: if (v === v) e.sy = v; break;
+      case 50: if (v === v) { e.a0 = v; e.rot = v; } break;
+      case 51: if (v === v) e.a1 = v; break;
+      case 62: e.color = v | 0; break;
+      case 70: e.flags = v | 0; break;
+    }
   }
 }
 

@@ -1,9 +1,10 @@
 // The drawing scanner: symbols, layers, tags, labels, shapes, sheets, unit and wall length of a DXF drawing.
-import { dxfModel, type DxfModel, type DxfText } from "./dxfModel";
+import { dxfModel, type DxfModel, type DxfPoly, type DxfText } from "./dxfModel";
 import { insertDisplayNames } from "./blockNames";
 import { splitSheets, type SheetBlocks } from "./sheets";
 import { measureRuns, type Duct, type Pipe } from "./runs";
 import type { Counts, Label, Room, Shape } from "./facts";
+import { hypot2 } from "./hypot";
 
 export interface NamedCount { name: string; count: number; layer?: string }
 export interface DxfExtras {
@@ -66,6 +67,8 @@ const EQUIPMENT = new RegExp(
 export const ROOM_WORD = /bed|living|kitchen|bath|toilet|w\.?c|majlis|hall|corridor|store|stair|lift|elev|dressing|laundry|maid|driver|garage|balcon|terrace|roof|office|prayer|guest|نوم|معيشة|مطبخ|حمام|دورة مياه|مجلس|صالة|ممر|مخزن|درج|مصعد|ملابس|غسيل|خادمة|سائق|كراج|جراج|شرفة|بلكون|تراس|سطح|مكتب|مصلى|ضيوف|استقبال|طعام/i;
 const LEVEL_TEXT = /(level|lvl|f\.?f\.?l|height|h\s*=|منسوب|مستوى|ارتفاع)\s*[:=]?\s*[-+±]?\d/i;
 const SHAPE_SKIP_LAYER = /hatch|anno|furn|detail|rebar|reinf|stair|door|window|tag|أثاث|تسليح|درج|باب|شباك/i;
+// two letters or more anywhere, found without listing every letter
+const TWO_LETTERS = /\p{L}[^]*?\p{L}/u;
 const CIRCLE_SKIP_LAYER = /beam|slab|foot|rib|كمر|بلاط|قواعد|أعصاب/i;
 
 function topCounts<T>(m: Map<string, T>, count: (v: T) => number, n: number): [string, T][] {
@@ -93,10 +96,13 @@ function percentile(v: number[], p: number): number {
   return s[Math.min(s.length - 1, Math.floor(s.length * p))];
 }
 
+// A whole-number answer: a fractional one is a new heap number per comparison until the comparer is compiled.
+const leftFirst = (a: { minX: number }, b: { minX: number }) => (a.minX < b.minX ? -1 : a.minX > b.minX ? 1 : 0);
+
 export function polyPerimeter(pts: Float64Array, closed: boolean): number {
   let len = 0;
-  for (let i = 2; i < pts.length; i += 2) len += Math.hypot(pts[i] - pts[i - 2], pts[i + 1] - pts[i - 1]);
-  if (closed && pts.length >= 4) len += Math.hypot(pts[0] - pts[pts.length - 2], pts[1] - pts[pts.length - 1]);
+  for (let i = 2; i < pts.length; i += 2) len += hypot2(pts[i] - pts[i - 2], pts[i + 1] - pts[i - 1]);
+  if (closed && pts.length >= 4) len += hypot2(pts[0] - pts[pts.length - 2], pts[1] - pts[pts.length - 1]);
   return len;
 }
 
@@ -174,14 +180,15 @@ class TextTally {
     if (k) return k;
     const label = s.replace(/%%c/gi, "Ø");
     const st = /^([A-Z]{1,3})-?(\d{1,3})$/.exec(s);
-    const roomLike = s.length >= 2 && s.length <= 40 && !CONTACT_TALK.test(s) && !TITLE_TALK.test(s) && !/^[-+\d.,\s]+$/.test(s)
-      && !/[\\{}|<>_=]/.test(s) && !/[a-z][A-Z]/.test(s) && (s.match(/\p{L}/gu)?.length ?? 0) >= 2;
+    // the text and its label are mostly the same string: its talk is tested once
+    const plain = fitsLabel(s) && !talks(s);
+    const roomLike = plain && !/^[-+\d.,\s]+$/.test(s) && !/[\\{}|<>_=]/.test(s) && !/[a-z][A-Z]/.test(s) && TWO_LETTERS.test(s);
     const level = roomLike && LEVEL_TEXT.test(s);
     k = {
       door: tagKey(s, DOOR_TAG, "D"),
       window: tagKey(s, WINDOW_TAG, "W"),
       st: st && !/^[WD]/.test(st[1]) ? st : null,
-      label: label.length >= 2 && label.length <= 40 && !CONTACT_TALK.test(label) && !TITLE_TALK.test(label) && !/^[-+]?\d+([.,]\d+)?$/.test(label)
+      label: (label === s ? plain : fitsLabel(label) && !talks(label)) && !/^[-+]?\d+([.,]\d+)?$/.test(label)
         && !SHORT_WORDS.test(label) && EQUIPMENT.test(label) && !ROOM_WORD.test(label) ? label : null,
       level,
       room: roomLike && !level && ROOM_WORD.test(s),
@@ -233,6 +240,9 @@ class TextTally {
 
 const textTally = new TextTally();
 
+const fitsLabel = (t: string) => t.length >= 2 && t.length <= 40;
+const talks = (t: string) => CONTACT_TALK.test(t) || TITLE_TALK.test(t);
+
 function tagKey(text: string, re: RegExp, letter: string): string | null {
   const t = re.exec(text);
   return t ? letter + t[1].toUpperCase() : null;
@@ -269,7 +279,11 @@ function scan(m: DxfModel, ctx: ScanContext): DxfExtras {
   for (const b of m.blocks.values()) if (b.flags & 12) xrefs++;
   if (xrefs) out.xrefs = xrefs;
   const maxScale = new Map<string, number>();
-  for (const ins of m.inserts) maxScale.set(ins.name, Math.max(maxScale.get(ins.name) ?? 0, Math.abs(ins.sx), Math.abs(ins.sy)));
+  const inserts = m.inserts;
+  for (let k = 0; k < inserts.length; k++) {
+    const ins = inserts[k];
+    maxScale.set(ins.name, Math.max(maxScale.get(ins.name) ?? 0, Math.abs(ins.sx), Math.abs(ins.sy)));
+  }
   const excluded = (raw: string): boolean => {
     const b = m.blocks.get(raw);
     if (!b) return false;
@@ -297,7 +311,8 @@ function scan(m: DxfModel, ctx: ScanContext): DxfExtras {
   let unnamed = 0;
   let stairs = 0;
   const titles = new Map<string, number>();
-  for (const ins of m.inserts) {
+  for (let k = 0; k < inserts.length; k++) {
+    const ins = inserts[k];
     const info = infoOf(ins.name);
     const display = info.display;
     let li = layerInfo.get(ins.layer);
@@ -384,18 +399,31 @@ function scan(m: DxfModel, ctx: ScanContext): DxfExtras {
 
   // Perimeters of the reader's rooms from the polygon whose area matches.
   if (ctx.rooms.length) {
-    const closed = m.polys.filter((p) => p.closed && p.pts.length >= 6).map((p) => ({ a: p.area * u * u, p }));
-    closed.sort((a, b) => a.a - b.a);
+    // The areas sorted as numbers, each with the first polygon of that area: the polygon a stable sort by area
+    // would put first among its equals. An area that is no number matches no room and is left out.
+    const polys = m.polys;
+    const areas: number[] = [];
+    const firstOfArea = new Map<number, DxfPoly>();
+    for (let k = 0; k < polys.length; k++) {
+      const p = polys[k];
+      if (!p.closed || p.pts.length < 6) continue;
+      const a = p.area * u * u;
+      if (a !== a) continue;
+      areas.push(a);
+      if (!firstOfArea.has(a)) firstOfArea.set(a, p);
+    }
+    const sorted = Float64Array.from(areas).sort();
     const per: { name: string; perimeter_m: number }[] = [];
-    for (const r of ctx.rooms) {
-      let lo = 0, hi = closed.length;
+    for (let k = 0; k < ctx.rooms.length; k++) {
+      const r = ctx.rooms[k];
+      let lo = 0, hi = sorted.length;
       while (lo < hi) {
         const mid = (lo + hi) >> 1;
-        if (closed[mid].a < r.area * 0.98) lo = mid + 1;
+        if (sorted[mid] < r.area * 0.98) lo = mid + 1;
         else hi = mid;
       }
-      if (lo < closed.length && closed[lo].a <= r.area * 1.02)
-        per.push({ name: r.name, perimeter_m: Math.round(polyPerimeter(closed[lo].p.pts, true) * u * 100) / 100 });
+      if (lo < sorted.length && sorted[lo] <= r.area * 1.02)
+        per.push({ name: r.name, perimeter_m: Math.round(polyPerimeter(firstOfArea.get(sorted[lo])!.pts, true) * u * 100) / 100 });
     }
     if (per.length) {
       out.roomPerimeters = per;
@@ -452,22 +480,32 @@ function attachCapacities(m: DxfModel): { label: Map<number, string>; used: Set<
 function repeatedShapes(m: DxfModel, unit: number | undefined): Shape[] {
   const cm = (unit ?? 0.01) * 100;
   interface Rect { layer: string; w: number; h: number; minX: number; minY: number; maxX: number; maxY: number }
+  // layers repeat from polygon to polygon: each is tested once
+  const skipLayer = new Map<string, boolean>();
+  const skipped = (layer: string) => {
+    let skip = skipLayer.get(layer);
+    if (skip === undefined) skipLayer.set(layer, (skip = SHAPE_SKIP_LAYER.test(layer)));
+    return skip;
+  };
   const rects: Rect[] = [];
-  for (const p of m.polys) {
-    if (!p.closed || p.pts.length !== 8 || SHAPE_SKIP_LAYER.test(p.layer)) continue;
+  const polys = m.polys;
+  for (let k = 0; k < polys.length; k++) {
+    const p = polys[k];
+    if (!p.closed || p.pts.length !== 8 || skipped(p.layer)) continue;
     const q = p.pts;
-    const s0 = Math.hypot(q[2] - q[0], q[3] - q[1]) * cm, s1 = Math.hypot(q[4] - q[2], q[5] - q[3]) * cm;
-    const s2 = Math.hypot(q[6] - q[4], q[7] - q[5]) * cm, s3 = Math.hypot(q[0] - q[6], q[1] - q[7]) * cm;
+    const s0 = hypot2(q[2] - q[0], q[3] - q[1]) * cm, s1 = hypot2(q[4] - q[2], q[5] - q[3]) * cm;
+    const s2 = hypot2(q[6] - q[4], q[7] - q[5]) * cm, s3 = hypot2(q[0] - q[6], q[1] - q[7]) * cm;
     if (!(s0 > 0 && s1 > 0 && s2 > 0 && s3 > 0) || Math.max(s0, s1, s2, s3) > 300 || Math.abs(s0 - s2) > 1 || Math.abs(s1 - s3) > 1) continue;
     rects.push({ layer: p.layer, w: Math.max(s0, s1), h: Math.min(s0, s1), minX: p.minX, minY: p.minY, maxX: p.maxX, maxY: p.maxY });
   }
   const byLayer = new Map<string, Rect[]>();
-  for (const r of rects) {
+  for (let k = 0; k < rects.length; k++) {
+    const r = rects[k];
     const l = byLayer.get(r.layer);
     if (l) l.push(r);
     else byLayer.set(r.layer, [r]);
   }
-  for (const l of byLayer.values()) l.sort((a, b) => a.minX - b.minX);
+  for (const l of byLayer.values()) l.sort(leftFirst);
   // Rectangles drawn inside another rectangle of their layer are parts of one symbol, not shapes of their own.
   const insideRect = (layer: string, x0: number, y0: number, x1: number, y1: number, self?: Rect) => {
     const l = byLayer.get(layer);
@@ -485,26 +523,38 @@ function repeatedShapes(m: DxfModel, unit: number | undefined): Shape[] {
     }
     return false;
   };
-  const counts = new Map<string, Shape>();
-  for (const r of rects) {
+  // Shapes by layer and size, sizes at most 300 cm: a rectangle's key is w * 512 + h, a circle's -1 - d. `shapes`
+  // keeps the order they were first met in.
+  const counts = new Map<string, Map<number, Shape>>();
+  const shapes: Shape[] = [];
+  const countOf = (layer: string, key: number): Shape | undefined => {
+    let l = counts.get(layer);
+    if (!l) counts.set(layer, (l = new Map()));
+    return l.get(key);
+  };
+  const add = (s: Shape, key: number) => {
+    counts.get(s.layer)!.set(key, s);
+    shapes.push(s);
+  };
+  for (let ri = 0; ri < rects.length; ri++) {
+    const r = rects[ri];
     if (insideRect(r.layer, r.minX, r.minY, r.maxX, r.maxY, r)) continue;
     const w = Math.round(r.w), h = Math.round(r.h);
-    const k = `${r.layer}|r|${w}|${h}`;
-    const s = counts.get(k);
+    const s = countOf(r.layer, w * 512 + h);
     if (s) s.count++;
-    else counts.set(k, { layer: r.layer, w_cm: w, h_cm: h, count: 1 });
+    else add({ layer: r.layer, w_cm: w, h_cm: h, count: 1 }, w * 512 + h);
   }
   const textAt = m.circles.length ? new Set(m.texts.map((t) => `${Math.round(t.x * 10)}|${Math.round(t.y * 10)}`)) : new Set<string>();
-  for (const c of m.circles) {
+  for (let ci = 0; ci < m.circles.length; ci++) {
+    const c = m.circles[ci];
     const d = c.r * 2 * cm;
-    if (d < 5 || d > 300 || CIRCLE_SKIP_LAYER.test(c.layer) || SHAPE_SKIP_LAYER.test(c.layer)) continue;
+    if (d < 5 || d > 300 || CIRCLE_SKIP_LAYER.test(c.layer) || skipped(c.layer)) continue;
     if (textAt.has(`${Math.round(c.x * 10)}|${Math.round(c.y * 10)}`)) continue;
     if (insideRect(c.layer, c.x - c.r, c.y - c.r, c.x + c.r, c.y + c.r)) continue;
     const dd = Math.round(d);
-    const k = `${c.layer}|c|${dd}`;
-    const s = counts.get(k);
+    const s = countOf(c.layer, -1 - dd);
     if (s) s.count++;
-    else counts.set(k, { layer: c.layer, d_cm: dd, count: 1 });
+    else add({ layer: c.layer, d_cm: dd, count: 1 }, -1 - dd);
   }
-  return [...counts.values()].filter((s) => s.count >= 3).sort((a, b) => b.count - a.count).slice(0, 25);
+  return shapes.filter((s) => s.count >= 3).sort((a, b) => b.count - a.count).slice(0, 25);
 }
