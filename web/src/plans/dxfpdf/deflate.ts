@@ -5,16 +5,20 @@ import { startWorker, type WorkerLike } from "../../workers/workerLike";
 
 const native = typeof CompressionStream !== "undefined" && typeof Response !== "undefined";
 
+// Bytes through one of the platform's compression streams. They go in as one write: read from a blob they would
+// cross piece by piece, each piece a turn of the page.
+async function throughStream(stream: CompressionStream | DecompressionStream, bytes: Uint8Array): Promise<Uint8Array> {
+  const w = stream.writable.getWriter();
+  w.write(bytes as BufferSource).catch(() => {}); // a failure shows in the reading
+  w.close().catch(() => {});
+  return new Uint8Array(await new Response(stream.readable).arrayBuffer());
+}
+
 // zlib-wrapped deflate, as a PDF's FlateDecode reads it, on this thread.
 export async function deflateHere(bytes: Uint8Array): Promise<Uint8Array> {
   if (native) {
     try {
-      // the bytes go in as one write: read from a blob they would cross piece by piece, each piece a turn of the page
-      const cs = new CompressionStream("deflate");
-      const w = cs.writable.getWriter();
-      w.write(bytes as BufferSource).catch(() => {}); // a failure shows in the reading
-      w.close().catch(() => {});
-      return new Uint8Array(await new Response(cs.readable).arrayBuffer());
+      return await throughStream(new CompressionStream("deflate"), bytes);
     } catch {
       // fall through to the script's own deflate
     }

@@ -6,7 +6,7 @@ import { fileURLToPath } from "node:url";
 import { beforeAll, describe, expect, it } from "vitest";
 import { markerScale } from "../scale/resolve";
 import { BLOCKS_PREFIX, EMPTY_DRAWING, dxfToPdf, type DxfPdfResult } from "./render";
-import { blockKind, cadText, looksArShx, randomName, shxArabic, visualRuns } from "./text";
+import { blockKind, cadText, displayRuns, looksArShx, randomName, shxArabic, visualRuns } from "./text";
 import fc from "fast-check";
 import { extentCuts, quantile } from "./pages";
 import { PairTable } from "./parse";
@@ -185,6 +185,13 @@ describe("dxfToPdf on drawings written by ezdxf", () => {
     expect(ar.text).toContain("غرفة");
     expect(ar.text).toContain("نوم");
   });
+
+  it("writes words that share a ligature so that each reads back in logical order", async () => {
+    const ar = await render("arabic_ligatures.dxf", readFileSync("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+    expect(ar.check).toBe(0);
+    expect(ar.r.stats.texts).toBe(3);
+    for (const word of ["فلان", "سلام", "الاسم"]) expect(ar.text).toContain(word);
+  });
 });
 
 describe("text helpers", () => {
@@ -228,6 +235,13 @@ describe("text helpers", () => {
   it("splits text into display runs", () => {
     expect(visualRuns("غرفة 12.5").map((r) => [r.text, r.rtl])).toEqual([["12.5", false], [" ةفرغ", true]]);
     expect(visualRuns("Room 3").map((r) => r.text)).toEqual(["Room 3"]);
+  });
+
+  it.each([
+    "", " ", "  Room 3 ", "1:100", "(12.5)", "Ø25 ±0.5°", "café İ", "\u00a0no-break", "\ud83d\ude00 smile", "x\u058f",
+    "\u0590", "\u05d0\u05d1", "غرفة 12.5", "Room غرفة", "\u08ff", "\ufb1d", "\ufdff", "\ufe70", "\ufeff", "\ufb1c", "\ufe6f", "\uff10",
+  ])("finds the display runs the full split finds: %j", (line) => {
+    expect(displayRuns(line)).toEqual(visualRuns(line));
   });
 });
 

@@ -5,13 +5,14 @@ import { PDFDict, PDFDocument, PDFHexString, PDFName, type PDFFont } from "pdf-l
 import { paperRgb } from "./colors";
 import { Geometry, type TextItem } from "./geometry";
 import { parseDxf } from "./parse";
-import { randomName, visualRuns } from "./text";
+import { displayRuns, randomName } from "./text";
 import { clusterPages, type Group, type Page } from "./pages";
 import { layoutPages } from "./layouts";
-import { reverseArabicLigatures, unwrapWoff } from "./font";
+import { embedCompressed, plainLayout, reverseArabicLigatures, unwrapWoff } from "./font";
 import { Content } from "./content";
 import { deflate } from "./deflate";
 import { BLOCKS_PREFIX, UNIT_FIX_KEY } from "./keys";
+import { bulkStream, Written } from "./written";
 
 export { BLOCKS_PREFIX, UNIT_FIX_KEY };
 
@@ -167,6 +168,7 @@ export async function dxfToPdf(text: string, fontBytes?: Uint8Array | ArrayBuffe
       pdf.registerFontkit(fontkit);
       font = await pdf.embedFont(unwrapWoff(fontBytes instanceof Uint8Array ? fontBytes : new Uint8Array(fontBytes)), { subset: true });
       reverseArabicLigatures(font);
+      plainLayout(font);
       await report();
     } catch {
       font = null; // the drawing renders without its texts
@@ -191,7 +193,7 @@ export async function dxfToPdf(text: string, fontBytes?: Uint8Array | ArrayBuffe
     }));
   }
 
-  let texts = 0;
+  let texts = 0, written = 0;
   const maps: string[] = [];
   const shaped = new Map<string, Shaped | null>();
   const laid = new Map<string, Shaped[] | null>();
@@ -221,7 +223,8 @@ export async function dxfToPdf(text: string, fontBytes?: Uint8Array | ArrayBuffe
     for (const c of chunks) {
       const bytes = await c;
       last = Date.now(); // the wait let the page run
-      page.node.addContentStream(pdf.context.register(pdf.context.stream(bytes, { Filter: "FlateDecode" })));
+      page.node.addContentStream(pdf.context.register(bulkStream(pdf.context, bytes, { Filter: "FlateDecode" })));
+      written += bytes.length;
       await report();
     }
     await report(0.65 + (0.3 * (pi + 1)) / pages.length);
@@ -240,13 +243,18 @@ export async function dxfToPdf(text: string, fontBytes?: Uint8Array | ArrayBuffe
     // the record runs to megabytes: its hex text is written here in one pass, as the library would write it
     pdf.setSubject("");
     const info = pdf.context.lookup(pdf.context.trailerInfo.Info, PDFDict);
-    info.set(PDFName.of("Subject"), PDFHexString.of(utf16Hex(BLOCKS_PREFIX + JSON.stringify(rec))));
+    const hex = utf16HexBytes(BLOCKS_PREFIX + JSON.stringify(rec));
+    info.set(PDFName.of("Subject"), new Written(hex));
+    written += hex.length;
   }
   pdf.setProducer("Brisotane");
   pdf.setCreator("Brisotane");
   pdf.setCreationDate(new Date(0));
   pdf.setModificationDate(new Date(0));
-  const bytes = await pdf.save({ useObjectStreams: false, objectsPerTick: 20 });
+  if (font) await embedCompressed(font, pdf.context, deflate);
+  // the save lets the page run after about every 8 MB it writes
+  const objects = pdf.context.enumerateIndirectObjects().length;
+  const bytes = await pdf.save({ useObjectStreams: false, objectsPerTick: Math.max(20, Math.ceil(objects / Math.ceil(written / (8 << 20)))) });
   if (Date.now() - lastReport >= 120) onProgress?.(0.99);
   return {
     bytes, scales, unitM, xrefs: [...g.xrefs],
@@ -260,14 +268,25 @@ const CHUNK = 1 << 17;
 
 // A text as a PDF hex string holds it: UTF-16 code units after a byte-order mark, four upper-case digits each.
 export function utf16Hex(s: string): string {
-  const out = new Uint8Array((s.length + 1) * 4);
-  const put = (o: number, u: number) => {
-    for (let k = 3; k >= 0; k--, u >>= 4) out[o + k] = HEX[u & 15];
-  };
-  put(0, 0xfeff);
-  for (let i = 0; i < s.length; i++) put(4 * i + 4, s.charCodeAt(i));
-  return new TextDecoder().decode(out); // ASCII digits read the same in UTF-8
+  const b = utf16HexBytes(s);
+  return new TextDecoder().decode(b.subarray(1, b.length - 1)); // ASCII digits read the same in UTF-8
 }
+
+// The same as the PDF writes it, between angle brackets.
+function utf16HexBytes(s: string): Uint8Array {
+  const out = new Uint8Array((s.length + 1) * 4 + 2);
+  out[0] = 0x3c; // "<"
+  out[out.length - 1] = 0x3e;
+  putHex(out, 1, 0xfeff);
+  for (let i = 0; i < s.length; i++) putHex(out, 4 * i + 5, s.charCodeAt(i));
+  return out;
+}
+const putHex = (out: Uint8Array, o: number, u: number) => {
+  out[o] = HEX[u >> 12];
+  out[o + 1] = HEX[(u >> 8) & 15];
+  out[o + 2] = HEX[(u >> 4) & 15];
+  out[o + 3] = HEX[u & 15];
+};
 const HEX = Uint8Array.from("0123456789ABCDEF", (c) => c.charCodeAt(0));
 const rgbOp = (out: Content, [r, g, b]: [number, number, number] | number[], op: string) => out.num(r).num(g).num(b).line(op);
 
@@ -449,6 +468,7 @@ async function drawTexts(out: Content, fontKey: string, font: PDFFont, cache: Ma
   const k = Math.sqrt(Math.abs(a * d - b * c));
   let drawn = 0;
   const glyphs = new Set(font.getCharacterSet());
+  const marked: string[] = []; // each layer's marking, made once
   // the font and size stay set from one text object to the next (nothing restores the state in between), so
   // they are written only when the size changes
   const show = (hex: string, x: number, y: number, size: number, cs: number, sn: number) => {
@@ -479,7 +499,7 @@ async function drawTexts(out: Content, fontKey: string, font: PDFFont, cache: Ma
       // a line's runs in display order, shaped once per distinct line
       let runs = laid.get(t.lines[li]);
       if (runs === undefined) {
-        const all = visualRuns(t.lines[li]).map((r) => shapeWords(font, glyphs, cache, r.rtl ? [...r.text].reverse().join("") : r.text));
+        const all = displayRuns(t.lines[li]).map((r) => shapeWords(font, glyphs, cache, r.rtl ? [...r.text].reverse().join("") : r.text));
         runs = all.some((r) => !r) ? null : (all as Shaped[]);
         if (laid.size < 200_000) laid.set(t.lines[li], runs);
       }
@@ -491,7 +511,7 @@ async function drawTexts(out: Content, fontKey: string, font: PDFFont, cache: Ma
       for (const run of runs) {
         if (run.hex !== null) {
           if (!opened) {
-            out.line(`/OC /${ocName(t.layer)} BDC`);
+            out.line(marked[t.layer] ??= `/OC /${ocName(t.layer)} BDC`);
             opened = true;
           }
           show(run.hex, x0 + dx * cs - dy * sn, y0 + dx * sn + dy * cs, size, cs, sn);
@@ -522,6 +542,7 @@ async function blockRecord(g: Geometry, pages: Page[], unitM: number, pause: () 
   const h: number[][] = [], hi: number[] = [], hl: string[] = [], hh: unknown[] = [], hhi: number[] = [];
   let unnamed = 0;
   const shown = new Map<string, string>();
+  const random = new Map<string, boolean>(); // a drawing has few kinds and many copies of each
   const r1 = (v: number) => Math.round(v * 10) / 10;
   for (let pi = 0; pi < pages.length; pi++) {
     const p = pages[pi];
@@ -543,10 +564,11 @@ async function blockRecord(g: Geometry, pages: Page[], unitM: number, pause: () 
       .map((bi) => {
         const bl = g.blocks[bi];
         const [x0, y0] = toPage(bl.box[0], bl.box[1]), [x1, y1] = toPage(bl.box[2], bl.box[3]);
-        return { bi, box: [Math.min(x0, x1), Math.min(y0, y1), Math.max(x0, x1), Math.max(y0, y1)] as [number, number, number, number] };
+        const box: [number, number, number, number] = [Math.min(x0, x1), Math.min(y0, y1), Math.max(x0, x1), Math.max(y0, y1)];
+        return { bi, box, area: (box[2] - box[0]) * (box[3] - box[1]) };
       })
       .filter((it) => it.box[2] - it.box[0] <= p.width / 4 && it.box[3] - it.box[1] <= p.height / 4)
-      .sort((u, v) => (v.box[2] - v.box[0]) * (v.box[3] - v.box[1]) - (u.box[2] - u.box[0]) * (u.box[3] - u.box[1]));
+      .sort((u, v) => v.area - u.area);
     for (let q = 0; q < items.length; q++) {
       if ((q & 255) === 255) await pause();
       const it = items[q];
@@ -555,7 +577,9 @@ async function blockRecord(g: Geometry, pages: Page[], unitM: number, pause: () 
       keep(bx);
       const bl = g.blocks[it.bi];
       let kind = bl.kind;
-      if (randomName(kind)) kind = shown.get(kind) ?? (shown.set(kind, `رمز بلا اسم ${++unnamed}`).get(kind)!);
+      let r = random.get(kind);
+      if (r === undefined) random.set(kind, (r = randomName(kind)));
+      if (r) kind = shown.get(kind) ?? (shown.set(kind, `رمز بلا اسم ${++unnamed}`).get(kind)!);
       let ki = kindIdx.get(kind);
       if (ki === undefined) { ki = kinds.length; kinds.push(kind); kindIdx.set(kind, ki); }
       h.push([pi + 1, ki, r1(bx[0]), r1(bx[1]), r1(bx[2]), r1(bx[3])]);

@@ -1,7 +1,8 @@
 // Text of CAD entities as it is drawn on the PDF page: codes, keyboard-mapped Arabic SHX fonts, direction runs,
 // and the display kinds of inserted blocks.
 import { shxToArabic } from "../cad/text";
-export { visualRuns, type Run } from "../dxfwrite/arabic";
+import { visualRuns, type Run } from "../dxfwrite/arabic";
+export { visualRuns, type Run };
 
 export const AR_SHX_FONT = /(arab|naskh|nask|kufi|farsi|thuluth|ruq|diwan|(^|[^a-z])ar([^a-z]|$)|_ar\.shx$|arb)/i;
 
@@ -86,4 +87,14 @@ export function blockKind(name: string): string | null {
   if (!n || n.startsWith("*") || COPY.test(n) || ARROWS.test(n) || /^(_?origin|base ?point|insbase)/i.test(n)) return null;
   n = n.replace(/-V\d+.*$/i, "").replace(/-\d{4,}-.*$/, "").trim();
   return n || null;
+}
+
+// A line's direction runs in display order; a line without right-to-left letters is one left-to-right run, as the
+// full split would find.
+export function displayRuns(line: string): Run[] {
+  for (let i = 0; i < line.length; i++) {
+    const c = line.charCodeAt(i);
+    if ((c >= 0x0590 && c <= 0x08ff) || (c >= 0xfb1d && c <= 0xfdff) || (c >= 0xfe70 && c <= 0xfeff)) return visualRuns(line);
+  }
+  return line ? [{ text: line, rtl: false }] : [];
 }
