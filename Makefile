@@ -52,16 +52,18 @@ bench: web
 	cd web && node bench/buildPage.mjs
 	cmake -S native -B build/bench $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	cmake --build build/bench -j $(JOBS)
-	@# Every benchmark runs; a missed goal fails the target at the end, after one line per goal.
+	@# Every benchmark runs; a missed goal fails the target at the end, after one line per goal. A goal's summary
+	@# line ends in ": met" or ": NOT met" (terminal colours taken off); detail lines stay in each benchmark's output.
 	@set -o pipefail; failed=0; : > build/bench/goals.txt; \
+	goals() { sed -E 's/(\x1b)?\[[0-9;]*m//g' "$$1" | grep -E ': (NOT )?met[[:space:]]*$$' | sed -E "s|^ *|$$2: |" >> build/bench/goals.txt || true; }; \
 	for b in build/bench/*_bench; do [ -x "$$b" ] || continue; \
 	  "$$b" | tee build/bench/last.txt || failed=1; \
-	  grep -E 'goal' build/bench/last.txt | sed -E "s|^ *|$$(basename $$b): |" >> build/bench/goals.txt || true; \
+	  goals build/bench/last.txt "$$(basename $$b)"; \
 	done; \
 	(cd web && npx vitest run --config bench/vitest.config.ts) | tee build/bench/web.txt || failed=1; \
-	grep -E 'goal' build/bench/web.txt | sed -E 's|^ *|page: |' >> build/bench/goals.txt || true; \
-	[ ! -f scripts/bench ] || scripts/bench || failed=1; \
-	! grep -qE 'OVER|NOT met|MISSED' build/bench/goals.txt || failed=1; \
+	goals build/bench/web.txt page; \
+	if [ -f scripts/bench ]; then scripts/bench | tee build/bench/web-cases.txt || failed=1; goals build/bench/web-cases.txt page; fi; \
+	! grep -qE ': NOT met[[:space:]]*$$' build/bench/goals.txt || failed=1; \
 	echo "Goals:"; cat build/bench/goals.txt; \
 	if [ $$failed -ne 0 ]; then echo "make bench: a goal was missed"; fi; exit $$failed
 

@@ -264,12 +264,13 @@ int main(int argc, char** argv) {
         std::printf("  round: window %.0f ms, bare %.0f ms\n", r.value("window_ms", 0.0), r.value("bare_ms", 0.0));
     std::printf("  through the window      %8.0f ms  (%.0f MiB/s)\n", w, mib / (w / 1000));
     std::printf("  bare handler (baseline) %8.0f ms  (%.0f MiB/s)\n", bare, mib / (bare / 1000));
-    std::printf("  ratio %.2fx (goal at most 1.3x): %s\n", w / bare, w / bare <= 1.3 ? "met" : "NOT met");
+    const bool time_met = w / bare <= 1.3, memory_met = native_peak / mib <= 1.1;
+    std::printf("  ratio %.2fx (goal at most 1.3x): %s\n", w / bare, time_met ? "met" : "NOT met");
     std::printf("  native peak minus idle  %8.0f MiB = %.2fx the file (goal at most 1.1x): %s\n", native_peak,
-                native_peak / mib, native_peak / mib <= 1.1 ? "met" : "NOT met");
+                native_peak / mib, memory_met ? "met" : "NOT met");
     std::printf("  bare handler peak minus idle %3.0f MiB = %.2fx the file (baseline)\n", bare_peak, bare_peak / mib);
     std::printf("  web process peak        %8.0f MiB (reported only)\n", static_cast<double>(web_peak) / 1024.0);
     std::fflush(stdout);
     // The window's objects and the runtime's threads are left to the process's end.
-    std::_Exit(0);
+    std::_Exit(time_met && memory_met ? 0 : 1);
 }

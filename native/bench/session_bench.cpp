@@ -97,6 +97,6 @@ int main() {
     std::printf("  queued waiters   %8.1f ms\n", h * 1000);
     std::printf("  blocked waiters  %8.1f ms (the waiters each holding a thread, for reference)\n", b * 1000);
     const double r = h / f;
-    std::printf("  session wait     %.2fx (goal %.1fx)%s\n", r, goal, r <= goal ? "" : "  OVER");
+    std::printf("  session wait     %.2fx (goal %.1fx): %s\n", r, goal, r <= goal ? "met" : "NOT met");
     return r <= goal ? 0 : 1;
 }

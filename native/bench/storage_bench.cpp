@@ -195,7 +195,7 @@ int main(int argc, char** argv) {
             if (name == g.first) goal = &g.second;
         if (goal) met = met && r <= *goal;
         if (goal)
-            std::printf("  %-16s %.2fx (goal %.1fx)%s\n", name.c_str(), r, *goal, r <= *goal ? "" : "  OVER");
+            std::printf("  %-16s %.2fx (goal %.1fx): %s\n", name.c_str(), r, *goal, r <= *goal ? "met" : "NOT met");
         else
             std::printf("  %-16s %.2fx\n", name.c_str(), r);
     }

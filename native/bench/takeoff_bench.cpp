@@ -72,8 +72,8 @@ int main() {
         double ratio = median(ours) / median(floor);
         bool met = ratio <= 1.3;
         all_met = all_met && met;
-        std::printf("takeoff %-5s 25 MiB: %.1f ms, floor %.1f ms, ratio %.2f (goal <= 1.30) %s\n", what,
-                    median(ours) * 1e3, median(floor) * 1e3, ratio, met ? "met" : "MISSED");
+        std::printf("takeoff %-5s 25 MiB: %.1f ms, floor %.1f ms, ratio %.2f (goal <= 1.30): %s\n", what,
+                    median(ours) * 1e3, median(floor) * 1e3, ratio, met ? "met" : "NOT met");
     };
     report("save", store_save, floor_save);
     report("load", store_load, floor_load);

@@ -10,6 +10,7 @@ import { tenderOf, type BoqRow } from "../src/boq/model";
 import { readSpreadsheet } from "../src/boq/spreadsheet";
 import { effectiveTrades } from "../src/boq/trades";
 import { bigWorkbook, DESCRIPTIONS } from "./boqWorkbook";
+import { verdict } from "./goal";
 
 const ms = (t0: number) => performance.now() - t0;
 const MiB = (b: number) => (b / 1048576).toFixed(0);
@@ -56,7 +57,7 @@ it("reads a 20,000 x 40 XLSX within 1.3x of ExcelJS alone", async () => {
   const ratio = med(ours) / med(bare);
   console.log(
     `boq xlsx 20000x40 (${MiB(bytes.length)} MiB): ExcelJS load ${med(bare).toFixed(0)} ms, peak +${MiB(barePeak)} MiB; ` +
-      `readSpreadsheet+autoRead ${med(ours).toFixed(0)} ms, peak +${MiB(oursPeak)} MiB; ratio ${ratio.toFixed(2)} (goal <= 1.3)`,
+      `readSpreadsheet+autoRead ${med(ours).toFixed(0)} ms, peak +${MiB(oursPeak)} MiB; ratio ${ratio.toFixed(2)} (goal <= 1.3): ${verdict(ratio <= 1.3)}`,
   );
   expect(rowsRead).toBe(20_001);
   expect(ratio).toBeLessThanOrEqual(1.3);
@@ -92,6 +93,6 @@ it("re-assigns 20,000 rows after a learned change within 0.2x of a warm full pas
   expect(inc.assign).toEqual(full.assign);
   const med = (xs: number[]) => [...xs].sort((a, b) => a - b)[2];
   const ratio = med(incT) / med(fullT);
-  console.log(`boq trades 20000 rows: warm full pass ${med(fullT).toFixed(0)} ms; learned re-assignment ${med(incT).toFixed(0)} ms; ratio ${ratio.toFixed(3)} (goal <= 0.2)`);
+  console.log(`boq trades 20000 rows: warm full pass ${med(fullT).toFixed(0)} ms; learned re-assignment ${med(incT).toFixed(0)} ms; ratio ${ratio.toFixed(3)} (goal <= 0.2): ${verdict(ratio <= 0.2)}`);
   expect(ratio).toBeLessThanOrEqual(0.2);
 });

@@ -18,6 +18,8 @@ const self = fileURLToPath(import.meta.url);
 const benchDir = process.env.BRS_BENCH_SRC ?? path.dirname(self);
 const work = path.join(tmpdir(), "brs-plans-bench");
 const MB = 1_000_000;
+// bundled for plain Node, so without the Vitest helper of goal.ts
+const verdict = (met: boolean) => (met ? "met" : "NOT met");
 
 interface Sample { ms: number; warmMs: number; peakMB: number; ok: string; warmupMs?: number }
 
@@ -143,7 +145,8 @@ async function main() {
     console.log(`  engine warm-up on a ${(statSync(warmup).size / MB).toFixed(1)} MB drawing, apart: ours ${ours.warmupMs?.toFixed(0)} ms, dxf-parser ${peer.warmupMs?.toFixed(0)} ms`);
     const speed = peer.ms / ours.ms, heap = ours.peakMB / Math.max(peer.peakMB, 1e-9);
     console.log(`  ratio: throughput ${speed.toFixed(2)}x dxf-parser (goal >= 3; second reading ${(peer.warmMs / ours.warmMs).toFixed(2)}x), peak heap ${heap.toFixed(2)}x (goal <= 0.5)`);
-    summary.push(`DXF ${path.basename(f)}: ${speed.toFixed(2)}x dxf-parser (goal >= 3), heap ${heap.toFixed(2)}x (goal <= 0.5)`);
+    summary.push(`DXF ${path.basename(f)}: ${speed.toFixed(2)}x dxf-parser (goal >= 3): ${verdict(speed >= 3)}`,
+      `DXF ${path.basename(f)}: peak heap ${heap.toFixed(2)}x dxf-parser's (goal <= 0.5): ${verdict(heap <= 0.5)}`);
     pass &&= speed >= 3 && heap <= 0.5;
   }
   for (const [label, list] of [["small", small], ["middle", middle]] as const) {
@@ -155,7 +158,7 @@ async function main() {
     line("dxf-parser parseSync", { ...peer, ms: peer.warmMs }, size);
     const speed = peer.warmMs / ours.warmMs;
     console.log(`  ratio: throughput ${speed.toFixed(2)}x dxf-parser warm (goal >= 3; first reading after the warm-up ${(peer.ms / ours.ms).toFixed(2)}x)`);
-    summary.push(`DXF ${label} drawings warm: ${speed.toFixed(2)}x dxf-parser (goal >= 3)`);
+    summary.push(`DXF ${label} drawings warm: ${speed.toFixed(2)}x dxf-parser (goal >= 3): ${verdict(speed >= 3)}`);
     pass &&= speed >= 3;
   }
   const size200 = statSync(d200).size;
@@ -169,7 +172,7 @@ async function main() {
   line("web-ifc OpenModel + areas", ip, isize);
   const r = io.ms / ip.ms;
   console.log(`  ratio: time ${r.toFixed(2)}x web-ifc (goal <= 0.5; second reading ${(io.warmMs / ip.warmMs).toFixed(2)}x)`);
-  summary.push(`IFC ${path.basename(ifcFile)}: ${r.toFixed(2)}x web-ifc's time (goal <= 0.5)`);
+  summary.push(`IFC ${path.basename(ifcFile)}: ${r.toFixed(2)}x web-ifc's time (goal <= 0.5): ${verdict(r <= 0.5)}`);
   pass &&= r <= 0.5;
   for (const s of summary) console.log(`summary: ${s}`);
   console.log(pass ? "plan readers: every goal met" : "plan readers: a goal was missed (see the ratios above)");

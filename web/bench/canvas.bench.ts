@@ -6,6 +6,7 @@ import { createServer } from "vite";
 import { chromium } from "playwright-core";
 import { chromiumPath } from "./fixtures";
 import { lineSheet } from "./browser";
+import { verdict } from "./goal";
 import { webRoot } from "../src/plans/testing/pdfFixtures";
 
 it("pointer move with 20,000 shapes against 200, and a wheel zoom's redraw on 300,000 segments", async () => {
@@ -27,9 +28,9 @@ it("pointer move with 20,000 shapes against 200, and a wheel zoom's redraw on 30
     await page.waitForFunction(() => (window as unknown as { benchReady?: boolean }).benchReady === true, null, { timeout: 60_000 });
     const r = await page.evaluate(async (dense) => (window as any).runBench(dense), await lineSheet(300_000, false));
     const ratio = r.large / r.small;
-    console.log(`pointer move to laid out: ${r.large.toFixed(2)} ms with 20,000 shapes against ${r.small.toFixed(2)} ms with 200: ${ratio.toFixed(2)}x (goal <= 2x)`);
+    console.log(`pointer move to laid out: ${r.large.toFixed(2)} ms with 20,000 shapes against ${r.small.toFixed(2)} ms with 200: ${ratio.toFixed(2)}x (goal <= 2x): ${verdict(ratio <= 2)}`);
     console.log(`wheel zoom redraw on ${r.segments.toLocaleString("en")} segments with 2,000 shapes: shapes layer ${r.zoom.shapes.toFixed(2)} ms, `
-      + `the whole event to laid out ${r.zoom.frame.toFixed(2)} ms (goal <= 16 ms)`);
+      + `the whole event to laid out ${r.zoom.frame.toFixed(2)} ms (goal <= 16 ms): ${verdict(r.zoom.shapes <= 16 && r.zoom.frame <= 16)}`);
     expect(errors).toEqual([]);
     expect(r.segments).toBeGreaterThanOrEqual(300_000);
     expect(ratio).toBeLessThanOrEqual(2);

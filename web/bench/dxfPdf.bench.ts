@@ -9,6 +9,7 @@ import { expect, it } from "vitest";
 import { parseDxf as readerModel } from "../src/plans/cad/dxfModel";
 import { dxfToPdf } from "../src/plans/dxfpdf/render";
 import { hostileDxf } from "../src/plans/testing/hostileDrawings";
+import { goal } from "./goal";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const python = existsSync("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
@@ -72,9 +73,7 @@ it("DXF to PDF against the plan reader's pass", async () => {
   await dxfToPdf(array, null);
   clearInterval(arrayTimer);
   const ratio = renderMs / readerMs;
-  console.log(`dxf to pdf summary: time ${ratio.toFixed(1)}x the reader pass (goal <= 5), longest hold ${longest.toFixed(0)} ms (goal <= 120), ` +
-    `longest hold on a 600 x 600 array ${arrayLongest.toFixed(0)} ms (goal <= 120)`);
-  expect.soft(ratio, "DXF to PDF time against the reader pass").toBeLessThanOrEqual(5);
-  expect.soft(longest, "longest hold of the page thread").toBeLessThanOrEqual(120);
-  expect.soft(arrayLongest, "longest hold on the array").toBeLessThanOrEqual(120);
+  goal(`dxf to pdf: time ${ratio.toFixed(1)}x the reader pass (goal <= 5)`, ratio <= 5);
+  goal(`dxf to pdf: longest hold of the page thread ${longest.toFixed(0)} ms (goal <= 120)`, longest <= 120);
+  goal(`dxf to pdf: longest hold on a 600 x 600 array ${arrayLongest.toFixed(0)} ms (goal <= 120)`, arrayLongest <= 120);
 });

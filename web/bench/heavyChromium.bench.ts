@@ -84,7 +84,8 @@ it("the page's heavy work in Chromium beside the real window", async () => {
     if (existsSync(windowFile) && Date.now() - statSync(windowFile).mtimeMs < 3_600_000) {
       const real = JSON.parse(readFileSync(windowFile, "utf8")) as HeavyFigures;
       const v = verdicts(real, "heavy work in the real window (WebKitGTK)", only);
-      for (const l of v.lines) console.log(`  ${l}`);
+      // window_heavy_bench printed these as its goals: here they are detail, kept out of the summary
+      for (const l of v.lines) console.log(`  (${l})`);
       okWindow = v.ok;
       const side: string[] = [];
       if (real.dxfPdf && chrome.dxfPdf) side.push(`DXF to PDF ${(real.dxfPdf.renderMs / chrome.dxfPdf.renderMs).toFixed(2)}x, its reader pass ${(real.dxfPdf.readerMs / chrome.dxfPdf.readerMs).toFixed(2)}x`);

@@ -10,6 +10,7 @@ import { pageVectors } from "../src/plans/vectors/page";
 import { pairDims, pairDimsAllPairs, type DimText } from "../src/plans/scale/dims";
 import type { Segment } from "../src/plans/vectors/segment";
 import { A1, a1Sheet } from "./a1Sheet";
+import { goal } from "./goal";
 
 usePackagePdfjs();
 
@@ -42,7 +43,7 @@ it("vector extraction of 500,000 segments against getOperatorList", async () => 
     return t;
   });
   const ratio = extract / ops;
-  console.log(`vector extraction: ${count} segments, ${extract.toFixed(0)} ms against getOperatorList ${ops.toFixed(0)} ms: ${ratio.toFixed(2)}x (goal <= 1.5x)`);
+  goal(`vector extraction: ${count} segments, ${extract.toFixed(0)} ms against getOperatorList ${ops.toFixed(0)} ms: ${ratio.toFixed(2)}x (goal <= 1.5x)`, ratio <= 1.5);
   expect(count).toBe(500_000);
 
   // The walk itself runs on the page's thread (PDF.js parses in its worker in the program):
@@ -65,7 +66,7 @@ it("vector extraction of 500,000 segments against getOperatorList", async () => 
   await extractVectors(list, view.transform, view.width, view.height);
   running = false;
   await new Promise((r) => setTimeout(r, 5));
-  console.log(`longest block of the extraction walk: ${longest.toFixed(1)} ms (budget 30 ms, goal <= 60 ms)`);
+  goal(`longest block of the extraction walk: ${longest.toFixed(1)} ms (budget 30 ms, goal <= 60 ms)`, longest <= 60);
 });
 
 it("dimension pairing of 5,000 figures: index against all pairs", () => {
@@ -87,5 +88,6 @@ it("dimension pairing of 5,000 figures: index against all pairs", () => {
   for (let i = 0; i < 4; i++) indexed = pairDims(texts, segs);
   const tIndex = ms(t0) / 5;
   expect(indexed).toEqual(all);
-  console.log(`dimension pairing: ${all.length} pairs; index ${tIndex.toFixed(1)} ms against all pairs ${tAll.toFixed(0)} ms: ${(tAll / tIndex).toFixed(0)}x faster (goal >= 20x)`);
+  goal(`dimension pairing: ${all.length} pairs; index ${tIndex.toFixed(1)} ms against all pairs ${tAll.toFixed(0)} ms: ${(tAll / tIndex).toFixed(0)}x faster (goal >= 20x)`,
+    tAll / tIndex >= 20);
 });

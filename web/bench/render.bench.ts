@@ -6,6 +6,7 @@ import { chromium } from "playwright-core";
 import { chromiumPath } from "./fixtures";
 import { lineSheet } from "./browser";
 import { webRoot } from "../src/plans/testing/pdfFixtures";
+import { goal } from "./goal";
 
 it("first render against bare PDF.js, and the longest extraction task", async () => {
   const exe = chromiumPath();
@@ -29,11 +30,12 @@ it("first render against bare PDF.js, and the longest extraction task", async ()
     await page.goto(`${url}bench/render.html`);
     await page.waitForFunction(() => (window as unknown as { benchReady?: boolean }).benchReady === true, null, { timeout: 60_000 });
     const r = await page.evaluate(async ([a, b]) => (window as any).runBench(a, b), [await lineSheet(20_000, true), await lineSheet(300_000, false)]);
-    console.log(`first render 2400 px: ours ${r.ours.toFixed(0)} ms against bare PDF.js ${r.bare.toFixed(0)} ms: ${(r.ours / r.bare).toFixed(2)}x (goal <= 1.1x)`);
+    goal(`first render 2400 px: ours ${r.ours.toFixed(0)} ms against bare PDF.js ${r.bare.toFixed(0)} ms: ${(r.ours / r.bare).toFixed(2)}x (goal <= 1.1x)`,
+      r.ours / r.bare <= 1.1);
     // The Long Tasks API reports only tasks of 50 ms or more: 0 means none was that long.
     const shown = (v: number) => (v ? `${v.toFixed(0)} ms` : "no task of 50 ms or more");
-    console.log(`longest task of vector extraction (Long Tasks API, 300,000 segments): ${shown(r.tasks.ours)} ` +
-      `(goal <= 60 ms); PDF.js getOperatorList alone: ${shown(r.tasks.floor)}`);
+    console.log(`PDF.js getOperatorList alone, its longest task: ${shown(r.tasks.floor)}`);
+    goal(`longest task of vector extraction (Long Tasks API, 300,000 segments): ${shown(r.tasks.ours)} (goal <= 60 ms)`, r.tasks.ours <= 60);
     expect(r.ours).toBeGreaterThan(0);
     // Character maps, fonts and the worker all came from our own server.
     expect(problems).toEqual([]);

@@ -11,15 +11,18 @@ import { chromium } from "playwright-core";
 import { repoRoot, webRoot } from "../src/plans/testing/pdfFixtures";
 import type { RoomsFigures } from "./roomsPage";
 import { serveBuiltPage } from "./servePage";
+import { verdict } from "./goal";
 
-const verdict = (ok: boolean) => (ok ? "met" : "NOT met");
-
-function goals(name: string, f: RoomsFigures): boolean {
+// The real window's goals are window_rooms_bench's summary lines: here they print as detail, in brackets.
+function goals(name: string, f: RoomsFigures, summary = true): boolean {
   const w = f.worker;
   console.log(`${name}: A3 450 lines first click ${f.a3First.toFixed(1)} ms, next ${f.a3.toFixed(1)} ms; A0 300,000 segments ${f.a0.toFixed(1)} ms; ` +
     (w ? `A0 through the worker first ${w.first.toFixed(0)} ms, next ${w.next.toFixed(1)} ms, page thread held ${w.hold.toFixed(1)} ms` : `no worker: ${f.workerError}`));
   const a3 = f.a3First <= 150 && f.a3 <= 150, ratio = f.a0 <= 2 * f.a3, hold = !!w && w.hold <= 60;
-  console.log(`  ${name}: A3 click at most 150 ms: ${verdict(a3)}; A0 / A3 ${(f.a0 / f.a3).toFixed(2)}x (goal at most 2x): ${verdict(ratio)}; page thread held at most 60 ms: ${verdict(hold)}`);
+  const lines = [`${name}: A3 click, the first one too (goal at most 150 ms): ${verdict(a3)}`,
+    `${name}: A0 / A3 ${(f.a0 / f.a3).toFixed(2)}x (goal at most 2x): ${verdict(ratio)}`,
+    `${name}: page thread held ${w ? `${w.hold.toFixed(1)} ms` : "(no worker)"} (goal at most 60 ms): ${verdict(hold)}`];
+  for (const l of lines) console.log(summary ? `  ${l}` : `  (${l})`);
   return a3 && ratio && hold;
 }
 
@@ -48,7 +51,7 @@ it("a room click in Chromium beside the real window", async () => {
     let okWindow = true;
     if (existsSync(windowFile) && Date.now() - statSync(windowFile).mtimeMs < 3_600_000) {
       const real = JSON.parse(readFileSync(windowFile, "utf8")) as RoomsFigures;
-      okWindow = goals("room click in the real window (WebKitGTK)", real);
+      okWindow = goals("room click in the real window (WebKitGTK)", real, false);
       console.log(`  WebKitGTK against Chromium: A3 ${(real.a3 / chrome.a3).toFixed(2)}x, A0 ${(real.a0 / chrome.a0).toFixed(2)}x` +
         (real.worker && chrome.worker ? `, A0 through the worker ${(real.worker.next / chrome.worker.next).toFixed(2)}x` : ""));
     } else console.log("  the real window's figures are not there: run native/bench/window_rooms_bench first (make bench does)");
