@@ -27,6 +27,15 @@ describe("the geometry of a drawing", () => {
     expect([...g.segs.subarray(0, 4)]).toEqual(want);
   });
 
+  it("keeps no line ends for a block's line drawn out of range by its insert", async () => {
+    const blk = pairs(0, "BLOCK", 8, "0", 2, "P", 70, 0, 10, 0, 20, 0) + pairs(0, "LINE", 8, "0", 10, 0, 20, 0, 11, 10, 21, 0) + pairs(0, "ENDBLK", 8, "0");
+    const insert = (scale: number) => pairs(0, "INSERT", 8, "A", 2, "P", 10, 0, 20, 0, 41, scale);
+    const g = await geometryOf(dxfOf(blk, pairs(0, "LINE", 8, "A", 10, 0, 20, 0, 11, 4, 21, 0) + insert(1e308) + insert(2)));
+    expect(g.n).toBe(2);
+    expect(g.lineCount).toBe(2);
+    expect([...g.lineEnds.subarray(0, 10)]).toEqual([0, 0, 4, 0, 4, 0, 0, 20, 0, 20]);
+  });
+
   it("keeps each entity's segments with the box around them, an insert's as well as a line's", async () => {
     const blk = pairs(0, "BLOCK", 8, "0", 2, "P", 70, 0, 10, 0, 20, 0) + pairs(0, "LINE", 8, "0", 10, 0, 20, 0, 11, 1, 21, 2) + pairs(0, "ENDBLK", 8, "0");
     const ents = pairs(0, "LINE", 8, "A", 10, 5, 20, 5, 11, 3, 21, 9) + pairs(0, "TEXT", 8, "A", 10, 0, 20, 0, 40, 1, 1, "x") +

@@ -302,9 +302,9 @@ export class Geometry {
       case "SPLINE": {
         if (e.type === "LINE" && !shared) {
           // a line of its own is drawn from its values, without points kept
-          const f = F.of(e);
+          const f = F.of(e), before = this.n;
           this.seg(m, f.num(10), f.num(20), f.num(11), f.num(21), this.style(layer, rgb));
-          if (this.n > 0) this.lineEnd();
+          if (this.n > before) this.lineEnd();
           return true;
         }
         let o = shared ? this.outlines.get(e) : undefined;
@@ -313,9 +313,11 @@ export class Geometry {
           if (shared) this.outlines.set(e, o);
         }
         if (!o) return false;
+        const before = this.n;
         this.path(m, o.pts, false, layer, rgb);
         if (e.type === "LINE") {
-          if (this.n > 0) this.lineEnd();
+          // a line left out as not finite has no ends to tell the unit by
+          if (this.n > before) this.lineEnd();
         } else if (o.swing) {
           const [cx, cy, r] = o.swing;
           const sc = Math.sqrt(Math.abs(m[0] * m[3] - m[1] * m[2]));
