@@ -26,6 +26,7 @@
 #include "platform/gtk/gtk_host.hpp"
 #include "platform/gtk/invoke_key.hpp"
 #include "platform/gtk/ipc_channel.hpp"
+#include "bench/window_bench.hpp"
 
 using namespace brs;
 using namespace brs::gtk;
@@ -210,14 +211,8 @@ int main(int argc, char** argv) {
     b.file = home / "مسقط كبير.dxf";
     write_drawing(b.file);
 
-    // The program's own states, in folders of this run only.
-    for (const char* var : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
-        setenv(var, (home / var).c_str(), 1);
     static States states;
-    if (auto ready = setup(states, load_settings(), {"brisotane"}); !ready) {
-        std::fprintf(stderr, "files_window_bench: %s\n", ready.error().c_str());
-        return 1;
-    }
+    if (!bench::private_states(home, states, "files_window_bench")) return 1;
     states.picked->add_opened(b.file.string());
 
     WebKitWebContext* web = make_web_context(home / "webview", home / "cache");

@@ -11,9 +11,24 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include "app/settings.hpp"
+#include "app/setup.hpp"
+#include "app/states.hpp"
 #include "platform/gtk/app_window.hpp"
 
 namespace brs::bench {
+
+// The program's states, with its data, settings and cache in folders of this run only, under `home`; false
+// after saying why when they cannot be set up.
+inline bool private_states(const std::filesystem::path& home, States& states, const char* name) {
+    for (const char* var : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+        setenv(var, (home / var).c_str(), 1);
+    if (auto ready = setup(states, load_settings(), {"brisotane"}); !ready) {
+        std::fprintf(stderr, "%s: %s\n", name, ready.error().c_str());
+        return false;
+    }
+    return true;
+}
 
 // False when the caller should end with status 0: either it ran again under xvfb-run (and this is not
 // reached), or there is no display to be had and a line saying so was printed.

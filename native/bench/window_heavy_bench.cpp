@@ -171,13 +171,8 @@ int main(int argc, char** argv) {
 
     fs::path home = fs::temp_directory_path() / ("brs-window-heavy-bench-" + std::to_string(getpid()));
     fs::create_directories(home);
-    for (const char* var : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
-        setenv(var, (home / var).c_str(), 1);
     static States states;
-    if (auto ready = setup(states, load_settings(), {"brisotane"}); !ready) {
-        std::fprintf(stderr, "window_heavy_bench: %s\n", ready.error().c_str());
-        return 1;
-    }
+    if (!bench::private_states(home, states, "window_heavy_bench")) return 1;
     static CommandTable table = command_table();
 
     Bench b;

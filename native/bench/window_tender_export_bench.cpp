@@ -299,13 +299,8 @@ int main(int argc, char** argv) {
     Bench b;
     b.home = fs::temp_directory_path() / ("brs-tender-export-bench-" + std::to_string(getpid()));
     fs::create_directories(b.home / "out");
-    for (const char* var : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
-        setenv(var, (b.home / var).c_str(), 1);
     static States states;
-    if (auto ready = setup(states, load_settings(), {"brisotane"}); !ready) {
-        std::fprintf(stderr, "window_tender_export_bench: %s\n", ready.error().c_str());
-        return 1;
-    }
+    if (!bench::private_states(b.home, states, "window_tender_export_bench")) return 1;
     // The output folder as the folder dialog's command records it.
     auto picked = record_output_folder(*states.dirs, (b.home / "out").string(), default_protected_folders());
     if (!picked) {
