@@ -8,11 +8,10 @@
 import { existsSync, readdirSync, readFileSync, statSync } from "node:fs";
 import { join } from "node:path";
 import { expect, it } from "vitest";
-import { chromium } from "playwright-core";
 import { chromiumPath } from "./fixtures";
 import { repoRoot, webRoot } from "../src/plans/testing/pdfFixtures";
 import { verdicts, type HeavyFigures } from "./heavyPage";
-import { serveBuiltPage } from "./servePage";
+import { openInChromium, serveBuiltPage } from "./servePage";
 
 
 interface Input { file?: string; list?: string[]; binary?: boolean }
@@ -66,13 +65,8 @@ it("the page's heavy work in Chromium beside the real window", async () => {
   const only = (process.env.BRS_HEAVY_ONLY ?? "").split(",").filter(Boolean);
   const inputs = JSON.parse(readFileSync(inputsFile, "utf8")) as Record<string, Input>;
   const site = await serve(dist, inputs);
-  const args = ["--disable-gpu", "--no-first-run"];
-  if (process.getuid?.() === 0) args.push("--no-sandbox");
-  const browser = await chromium.launch({ executablePath: exe, args, headless: true });
+  const { browser, page } = await openInChromium(exe, site.url, script);
   try {
-    const page = await browser.newPage();
-    await page.goto(site.url);
-    await page.addScriptTag({ content: readFileSync(script, "utf8") });
     const chrome = await page.evaluate(([assets, only]) => (window as unknown as { __heavyBench: { run: (h: unknown) => Promise<HeavyFigures> } }).__heavyBench.run({
       input: (n: string) => fetch(`/bench-input/${encodeURIComponent(n)}`).then((r) => (r.ok ? r.text() : Promise.reject(new Error(`no input ${n}`)))),
       assets, only, engine: "heavy work in Chromium",

@@ -7,10 +7,9 @@ import { existsSync, readdirSync, readFileSync, statSync } from "node:fs";
 import { chromiumPath } from "./fixtures";
 import { join } from "node:path";
 import { expect, it } from "vitest";
-import { chromium } from "playwright-core";
 import { repoRoot, webRoot } from "../src/plans/testing/pdfFixtures";
 import type { RoomsFigures } from "./roomsPage";
-import { serveBuiltPage } from "./servePage";
+import { openInChromium, serveBuiltPage } from "./servePage";
 import { verdict } from "./goal";
 
 // The real window's goals are window_rooms_bench's summary lines: here they print as detail, in brackets.
@@ -37,13 +36,8 @@ it("a room click in Chromium beside the real window", async () => {
   const worker = readdirSync(join(dist, "assets")).find((f) => f.startsWith("roomTrace.worker") && f.endsWith(".js"));
   expect(worker).toBeTruthy();
   const site = await serveBuiltPage(dist);
-  const args = ["--disable-gpu", "--no-first-run"];
-  if (process.getuid?.() === 0) args.push("--no-sandbox");
-  const browser = await chromium.launch({ executablePath: exe, args, headless: true });
+  const { browser, page } = await openInChromium(exe, site.url, script);
   try {
-    const page = await browser.newPage();
-    await page.goto(site.url);
-    await page.addScriptTag({ content: readFileSync(script, "utf8") });
     const chrome = (await page.evaluate((url) => (window as unknown as { __roomsBench: { run: (u: string) => Promise<RoomsFigures> } }).__roomsBench.run(url), `/assets/${worker}`));
     const okChrome = goals("room click in Chromium", chrome);
     // The real window's figures of this run, when its benchmark ran just before.

@@ -4,6 +4,7 @@ import { existsSync, readFileSync, statSync } from "node:fs";
 import { createServer, type ServerResponse } from "node:http";
 import type { AddressInfo } from "node:net";
 import { extname, join, normalize } from "node:path";
+import { chromium } from "playwright-core";
 
 const TYPES: Record<string, string> = { ".js": "text/javascript", ".mjs": "text/javascript", ".html": "text/html", ".wasm": "application/wasm" };
 
@@ -25,4 +26,20 @@ export function serveBuiltPage(dist: string, extra?: (url: string, res: ServerRe
   });
   return new Promise<{ url: string; close: () => void }>((resolve) =>
     server.listen(0, "127.0.0.1", () => resolve({ url: `http://127.0.0.1:${(server.address() as AddressInfo).port}/`, close: () => server.close() })));
+}
+
+// A headless system Chromium showing `url` with the bench script `script` added to it; the caller closes the browser.
+export async function openInChromium(exe: string, url: string, script: string) {
+  const args = ["--disable-gpu", "--no-first-run"];
+  if (process.getuid?.() === 0) args.push("--no-sandbox");
+  const browser = await chromium.launch({ executablePath: exe, args, headless: true });
+  try {
+    const page = await browser.newPage();
+    await page.goto(url);
+    await page.addScriptTag({ content: readFileSync(script, "utf8") });
+    return { browser, page };
+  } catch (e) {
+    await browser.close();
+    throw e;
+  }
 }
